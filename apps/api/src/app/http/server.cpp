@@ -1,0 +1,233 @@
+#include "app/http/server.hpp"
+
+#include <restinio/all.hpp>
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <restinio/router/pcre2_regex_engine.hpp>
+#include <restinio/sync_chain/fixed_size.hpp>
+
+#include <asio/post.hpp>
+#include <asio/signal_set.hpp>
+#include <asio/thread_pool.hpp>
+#include <thread>
+#include <iostream>
+#include <mutex>
+#include <regex>
+#include <set>
+
+#include "app/error_trace.hpp"
+#include "app/http/request_filters.hpp"
+#include "app/http/status_text.hpp"
+#include "app/logging.hpp"
+
+namespace teskar::api::http {
+namespace {
+
+// The server's own messages, on standard error and apart from the service log; the
+// per-connection trace (the access log) is dropped.
+class ServerMessages {
+public:
+    template <typename Builder>
+    void trace(Builder&&) {}
+    template <typename Builder>
+    void info(Builder&& builder) {
+        write("INFO", builder());
+    }
+    template <typename Builder>
+    void warn(Builder&& builder) {
+        write("WARNING", builder());
+    }
+    template <typename Builder>
+    void error(Builder&& builder) {
+        write("ERROR", builder());
+    }
+
+private:
+    void write(const char* level, const std::string& message) {
+        std::lock_guard lock(guard_);
+        std::cerr << "[http] " << level << ": " << message << std::endl;
+    }
+    std::mutex guard_;
+};
+
+using Router = restinio::router::express_router_t<restinio::router::pcre2_regex_engine_t<>>;
+using Traits = restinio::traits_t<restinio::asio_timer_manager_t, ServerMessages,
+                                  restinio::sync_chain::fixed_size_chain_t<3>>;
+
+std::string express_path(const std::string& path) {
+    static const std::regex parameter(R"(\{([A-Za-z_][A-Za-z0-9_]*)\})");
+    return std::regex_replace(path, parameter, ":$1");
+}
+
+restinio::http_method_id_t restinio_method(Method method) {
+    switch (method) {
+        case Method::Get: return restinio::http_method_get();
+        case Method::Post: return restinio::http_method_post();
+        case Method::Put: return restinio::http_method_put();
+        case Method::Patch: return restinio::http_method_patch();
+        case Method::Delete: return restinio::http_method_delete();
+    }
+    return restinio::http_method_get();
+}
+
+std::optional<std::string_view> header_value(const restinio::request_handle_t& req,
+                                             std::string_view name) {
+    if (const auto* value = req->header().try_get_field(name)) return std::string_view(*value);
+    return std::nullopt;
+}
+
+void send(const restinio::request_handle_t& req, const Reply& reply, const HeaderList& extra) {
+    auto response = req->create_response(restinio::http_status_line_t{
+        restinio::http_status_code_t{static_cast<std::uint16_t>(reply.status)},
+        status_text(reply.status)});
+    if (!reply.content_type.empty())
+        response.append_header(restinio::http_field::content_type, reply.content_type);
+    for (const auto& [name, value] : reply.headers) response.append_header(name, value);
+    for (const auto& [name, value] : extra) response.append_header(name, value);
+    response.set_body(reply.body);
+    response.done();
+}
+
+Reply error_reply(int status, const char* detail) {
+    return Reply::error(HttpError(status, detail));
+}
+
+// Runs handlers on the worker pool and writes their answers in one place.
+class Dispatcher {
+public:
+    Dispatcher(std::size_t workers, std::vector<std::string> cors_origins)
+        : workers_(workers), cors_(std::move(cors_origins)), log_(get_logger("teskar.http")) {}
+
+    const CorsPolicy& cors() const { return cors_; }
+
+    restinio::request_handling_status_t dispatch(const Route& route,
+                                                 restinio::request_handle_t req,
+                                                 restinio::router::route_params_t params) {
+        asio::post(workers_, [this, &route, req = std::move(req), params = std::move(params)]() mutable {
+            send(req, answer(route, req, std::move(params)),
+                 cors_.response_headers(header_value(req, "Origin")));
+        });
+        return restinio::request_accepted();
+    }
+
+    restinio::request_handling_status_t refuse(const restinio::request_handle_t& req,
+                                               int status, const char* detail) {
+        send(req, error_reply(status, detail), cors_.response_headers(header_value(req, "Origin")));
+        return restinio::request_accepted();
+    }
+
+    void stop() { workers_.join(); }
+
+private:
+    Reply answer(const Route& route, const restinio::request_handle_t& req,
+                 restinio::router::route_params_t params) {
+        try {
+            Request request(req, std::move(params));
+            return route.handler(request);
+        } catch (const HttpError& error) {
+            return Reply::error(error);
+        } catch (const std::exception& error) {
+            // The path only: the query string may carry a token.
+            log_->error("Unhandled error while answering {} {}\n{}", method_name(route.method),
+                        req->header().path(), describe_error(error));
+            return error_reply(500, "Internal Server Error");
+        }
+    }
+
+    asio::thread_pool workers_;
+    CorsPolicy cors_;
+    std::shared_ptr<spdlog::logger> log_;
+};
+
+std::unique_ptr<Router> build_router(const RouteTable& routes, Dispatcher& dispatcher) {
+    auto router = std::make_unique<Router>();
+    std::vector<std::string> paths;
+    for (const Route& route : routes.routes()) {
+        const std::string path = express_path(route.path);
+        router->add_handler(restinio_method(route.method), path,
+                            [&dispatcher, &route](auto req, auto params) {
+                                return dispatcher.dispatch(route, std::move(req), std::move(params));
+                            });
+        if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
+    }
+    // A known path with another method is answered after every real route had its turn.
+    for (const std::string& path : paths) {
+        router->add_handler(restinio::router::none_of_methods(), path,
+                            [&dispatcher](auto req, auto) {
+                                return dispatcher.refuse(req, 405, "Method Not Allowed");
+                            });
+    }
+    router->non_matched_request_handler(
+        [&dispatcher](auto req) { return dispatcher.refuse(req, 404, "Not Found"); });
+    return router;
+}
+
+}  // namespace
+
+void serve(const RouteTable& routes, const ServerOptions& options,
+           const std::function<void()>& on_listening) {
+    Dispatcher dispatcher(options.worker_threads, options.cors_origins);
+    const TrustedHostFilter hosts(options.trusted_hosts);
+
+    auto host_filter = [&hosts](const restinio::request_handle_t& req) {
+        if (hosts.accepts(header_value(req, "Host"))) return restinio::request_not_handled();
+        send(req, error_reply(400, "Invalid host header"), {});
+        return restinio::request_accepted();
+    };
+    auto cors_filter = [&dispatcher](const restinio::request_handle_t& req) {
+        const auto origin = header_value(req, "Origin");
+        const bool preflight = req->header().method() == restinio::http_method_options() &&
+                               origin && header_value(req, "Access-Control-Request-Method");
+        if (!preflight) return restinio::request_not_handled();
+        if (!dispatcher.cors().allows(*origin)) {
+            send(req, error_reply(400, "Disallowed CORS origin"), {});
+        } else {
+            Reply ok{200, "text/plain; charset=utf-8", "OK", {}};
+            send(req, ok,
+                 dispatcher.cors().preflight_headers(
+                     *origin, header_value(req, "Access-Control-Request-Headers")));
+        }
+        return restinio::request_accepted();
+    };
+    auto router = build_router(routes, dispatcher);
+    auto route = [&router](const restinio::request_handle_t& req) { return (*router)(req); };
+
+    restinio::incoming_http_msg_limits_t limits;
+    limits.max_body_size(options.max_body_bytes);
+
+    asio::io_context io;
+    restinio::http_server_t<Traits> server{
+        restinio::external_io_context(io),
+        restinio::server_settings_t<Traits>{}
+            .address(options.host)
+            .port(options.port)
+            .incoming_http_msg_limits(limits)
+            // Backups and exports may work for minutes before answering.
+            .handle_request_timeout(std::chrono::minutes(15))
+            .write_http_response_timelimit(std::chrono::minutes(5))
+            .request_handler(host_filter, cors_filter, route)};
+
+    std::exception_ptr failure;
+    asio::signal_set stop_signals(io, SIGINT, SIGTERM);
+    stop_signals.async_wait([&](const asio::error_code& error, int) {
+        if (error) return;
+        server.close_async([&] { io.stop(); }, [&](std::exception_ptr e) { failure = e; });
+    });
+    server.open_async(
+        [&] {
+            if (on_listening) on_listening();
+        },
+        [&](std::exception_ptr e) {
+            failure = e;
+            io.stop();
+        });
+
+    std::vector<std::thread> loop_threads;
+    for (std::size_t i = 1; i < options.io_threads; ++i) loop_threads.emplace_back([&] { io.run(); });
+    io.run();
+    io.stop();
+    for (auto& thread : loop_threads) thread.join();
+    dispatcher.stop();
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace teskar::api::http

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/http/route_table.hpp"
+
+namespace teskar::api::http {
+
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    std::uint16_t port = 8765;
+    std::size_t io_threads = 2;
+    // Handlers block (database, disk, mail): they run here, off the event loop.
+    std::size_t worker_threads = 16;
+    std::size_t max_body_bytes = 64 * 1024 * 1024;
+    std::vector<std::string> trusted_hosts;
+    std::vector<std::string> cors_origins;
+};
+
+// Serves the routes until the process is interrupted. `on_listening` runs once the
+// port is bound. Throws when the port cannot be bound.
+void serve(const RouteTable& routes, const ServerOptions& options,
+           const std::function<void()>& on_listening = {});
+
+}  // namespace teskar::api::http

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "app/http/route_table.hpp"
+#include "app/settings.hpp"
+
+namespace teskar::api {
+
+// The unauthenticated probes at the server root.
+void mount_probe_routes(http::RouteTable& routes, const Settings& settings);
+
+}  // namespace teskar::api

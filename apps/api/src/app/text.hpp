@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace teskar::api {
+
+// Surrounding blanks (space, tab, CR, LF, FF, VT) removed.
+std::string trim(std::string_view text);
+
+std::string to_lower(std::string_view text);
+
+// Split at ",", trim each piece, drop empty pieces, keep order.
+std::vector<std::string> split_list(std::string_view text);
+
+// A whole decimal integer with an optional sign; nothing else.
+std::optional<int> parse_decimal_int(std::string_view text);
+
+}  // namespace teskar::api

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace teskar::test {
+
+// A loopback port that was free a moment ago.
+int free_port();
+
+struct ServiceOptions {
+    std::filesystem::path data_dir;
+    int port = 0;  // 0: a free port
+    std::map<std::string, std::string> environment;  // besides PATH and HOME
+    bool close_standard_streams = false;
+};
+
+// The real teskar-api program, started as a child with its output in files.
+// Ended (SIGTERM, then SIGKILL) when the object goes.
+class ServiceProcess {
+public:
+    explicit ServiceProcess(ServiceOptions options);
+    ~ServiceProcess();
+    ServiceProcess(const ServiceProcess&) = delete;
+    ServiceProcess& operator=(const ServiceProcess&) = delete;
+
+    int port() const { return port_; }
+    std::string url(const std::string& path) const;
+
+    // True once /health answers 200; false when the process ended or time ran out.
+    bool wait_until_healthy(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // The exit status once the process ended within the time, else nothing.
+    std::optional<int> wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    void stop();
+
+    std::string standard_output() const;
+    std::string standard_error() const;
+
+private:
+    ServiceOptions options_;
+    int port_;
+    pid_t pid_ = -1;
+    std::optional<int> exit_status_;
+    std::filesystem::path stdout_file_;
+    std::filesystem::path stderr_file_;
+};
+
+}  // namespace teskar::test
