@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace teskar::api {
+
+// A naive UTC date-time to the microsecond: how the service stores and compares time.
+struct DateTime {
+    std::int64_t micros = 0;  // since 1970-01-01 00:00:00 UTC
+
+    auto operator<=>(const DateTime&) const = default;
+
+    static DateTime from_time_point(std::chrono::system_clock::time_point point);
+    DateTime plus_seconds(double seconds) const;
+    // Whole and fractional seconds from `earlier` to this.
+    double seconds_since(const DateTime& earlier) const;
+};
+
+// The current UTC time from the service's one clock.
+DateTime utc_now();
+
+// Moves the service's clock by `offset` (tests of time windows use it).
+void set_clock_offset_for_tests(std::chrono::microseconds offset);
+
+// "YYYY-MM-DD HH:MM:SS.ffffff": the stored form, whose texts sort as the times do.
+std::string to_storage_text(const DateTime& value);
+
+// "YYYY-MM-DDTHH:MM:SS[.ffffff]Z": the API form; the fraction only when not zero.
+std::string to_api_text(const DateTime& value);
+
+// Reads "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.f…]]" with " " or "T" between date and
+// time, and an optional "Z" or "+HH:MM"/"-HH:MM" offset (converted to UTC).
+// Nothing for any other text or an impossible date.
+std::optional<DateTime> parse_datetime(std::string_view text);
+
+}  // namespace teskar::api
