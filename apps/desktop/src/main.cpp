@@ -1,0 +1,3 @@
+#include "platform/linux/run.h"
+
+int main() { return teskar::desktop::run(); }

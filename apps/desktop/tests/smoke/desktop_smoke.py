@@ -1,0 +1,391 @@
+"""Smoke tests of the real desktop program under Xvfb.
+
+Usage: desktop_smoke.py SCENARIO --desktop PROGRAM --api TESKAR_API --artifacts DIR
+
+Each scenario installs the desktop program and teskar-api side by side in a temporary folder,
+runs it with a temporary home and data directory on a display of its own, and checks what a
+person and the page would see. Scenarios need 127.0.0.1:8765 for themselves.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+
+from xdisplay import VirtualDisplay
+
+TITLE = "Y.M.I.R. FOLM"
+PORT = 8765
+PORT_MESSAGE = ("Port 8765 is already in use by an unmanaged process. Close the other TESKAR "
+                "instance or stop the process using that port, then reopen TESKAR Operations.")
+STALE_WARNING = ("Port 8765 is occupied before the managed API starts; removing a stale "
+                 "teskar-api.exe process.")
+CONTEXT_KEYS = ["version", "connection_mode", "api_url", "ws_url", "site_server_url",
+                "data_directory", "config_path", "api_running", "configuration_locked"]
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_until(predicate, timeout, interval=0.05):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(interval)
+    return predicate()
+
+
+def port_taken():
+    with socket.socket() as probe:
+        probe.settimeout(0.25)
+        return probe.connect_ex(("127.0.0.1", PORT)) == 0
+
+
+def health():
+    try:
+        with urllib.request.urlopen(f"http://127.0.0.1:{PORT}/health", timeout=1) as answer:
+            return json.loads(answer.read())
+    except OSError:
+        return None
+
+
+def process_alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def processes_running(program):
+    """Process ids whose executable is `program`, with their parent ids."""
+    found = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            if os.readlink(f"/proc/{entry}/exe") != program:
+                continue
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            if fields[0] != "Z":
+                found[int(entry)] = int(fields[1])
+        except OSError:
+            continue
+    return found
+
+
+def environment_of(pid):
+    with open(f"/proc/{pid}/environ", "rb") as raw:
+        pairs = [item.split(b"=", 1) for item in raw.read().split(b"\0") if b"=" in item]
+    return {name.decode(): value.decode() for name, value in pairs}
+
+
+def arguments_of(pid):
+    with open(f"/proc/{pid}/cmdline", "rb") as raw:
+        return [item.decode() for item in raw.read().split(b"\0") if item]
+
+
+class Installation:
+    """The two programs side by side in a temporary folder, with a home of their own."""
+
+    def __init__(self, desktop, api, display):
+        self.root = tempfile.mkdtemp(prefix="teskar-desktop-smoke-")
+        self.bin = os.path.join(self.root, "bin")
+        os.makedirs(self.bin)
+        self.desktop = os.path.join(self.bin, "teskar-operations-desktop")
+        self.api = os.path.join(self.bin, "teskar-api")
+        shutil.copy2(desktop, self.desktop)
+        shutil.copy2(api, self.api)
+        self.home = os.path.join(self.root, "home")
+        self.data = os.path.join(self.root, "data")
+        self.downloads = os.path.join(self.home, "Downloads")
+        os.makedirs(self.home)
+        self.environment = dict(
+            os.environ, DISPLAY=display.name, GDK_BACKEND="x11", NO_AT_BRIDGE="1",
+            HOME=self.home, XDG_DATA_HOME=os.path.join(self.home, ".local/share"),
+            XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
+            XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+            TESKAR_DESKTOP_DATA_DIR=self.data)
+        self.environment.pop("TESKAR_DESKTOP_API_PORT", None)
+        self.runs = []
+
+    def start(self):
+        log = open(os.path.join(self.root, f"desktop-stderr-{len(self.runs)}.log"), "w+")
+        process = subprocess.Popen([self.desktop], env=self.environment, stdout=subprocess.DEVNULL,
+                                   stderr=log, cwd=self.root)
+        self.runs.append((process, log))
+        return process
+
+    def stderr(self, run=0):
+        log = self.runs[run][1]
+        log.flush()
+        with open(log.name) as text:
+            return text.read()
+
+    def our_services(self):
+        return processes_running(self.api)
+
+    def startup_log(self):
+        path = os.path.join(self.data, "logs", "desktop-startup-error.log")
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as log:
+            return log.read()
+
+    def close(self):
+        for process, log in self.runs:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            log.close()
+        for pid in self.our_services():
+            os.kill(pid, 9)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def open_window(display, install, run=0):
+    window = display.wait_for_window(TITLE, 20)
+    check(window is not None, f"no window titled {TITLE!r} appeared; stderr:\n{install.stderr(run)}")
+    return window
+
+
+def close_and_expect_clean_exit(display, install, window, process):
+    started = time.monotonic()
+    display.close_window(window)
+    try:
+        code = process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        raise Failure("the desktop program did not exit within 5 s of the close request")
+    check(code == 0, f"the desktop program exited with {code}; stderr:\n{install.stderr()}")
+    check(wait_until(lambda: not install.our_services(), 5 - (time.monotonic() - started)),
+          "teskar-api still runs after the window closed")
+    check(wait_until(lambda: not port_taken(), 5 - (time.monotonic() - started)),
+          "port 8765 is still taken 5 s after the close request")
+
+
+def painted(display, window):
+    """True once the window shows more than one colour (the page has drawn)."""
+    x, y, width, height = display.geometry(window)
+    image = display.connection.screen().root.get_image(x, y, width, height, 2, 0xFFFFFFFF)
+    data = image.data
+    samples = {data[i:i + 3] for i in range(0, len(data), 4 * 97)}
+    return len(samples) > 1
+
+
+def scenario_lifecycle(display, install, artifacts):
+    process = install.start()
+    answer = wait_until(health, 15, 0.1)
+    check(answer is not None and answer.get("status") == "ok", f"/health answered {answer!r}")
+
+    services = install.our_services()
+    check(len(services) == 1, f"expected one teskar-api, found {services}")
+    (service, parent), = services.items()
+    check(parent == process.pid, "teskar-api is not a child of the desktop program")
+    environment = environment_of(service)
+    check(environment.get("TESKAR_DESKTOP_DATA_DIR") == install.data,
+          f"TESKAR_DESKTOP_DATA_DIR is {environment.get('TESKAR_DESKTOP_DATA_DIR')!r}")
+    check(environment.get("TESKAR_DESKTOP_API_PORT") == "8765", "TESKAR_DESKTOP_API_PORT is not 8765")
+    check(arguments_of(service) == [install.api], f"arguments {arguments_of(service)}")
+    check(os.path.isdir(install.data), "the data directory was not created")
+
+    window = open_window(display, install)
+    x, y, width, height = display.geometry(window)
+    check((width, height) == (1480, 940), f"window size {width}x{height}")
+    check((x, y) == (60, 30), f"window not centred: at {x},{y}")
+    check(wait_until(lambda: painted(display, window), 15, 0.2), "the page never drew")
+    time.sleep(1.5)  # let the start-up gate settle before the picture
+    display.screenshot(window, os.path.join(artifacts, "desktop-window.png"))
+
+    close_and_expect_clean_exit(display, install, window, process)
+    check(install.startup_log() is None, f"start-up log written: {install.startup_log()!r}")
+
+
+def scenario_bridge(display, install, artifacts):
+    process = install.start()
+    window = open_window(display, install)
+    report_file = os.path.join(install.downloads, "bridge-report.json")
+    check(wait_until(lambda: os.path.exists(report_file), 40, 0.2),
+          f"the page saved no report; stderr:\n{install.stderr()}")
+    time.sleep(0.3)
+    with open(report_file) as saved:
+        report = json.load(saved)
+    shutil.copy(report_file, os.path.join(artifacts, "bridge-report.json"))
+    display.screenshot(window, os.path.join(artifacts, "desktop-bridge-page.png"))
+
+    check(report.get("has_host") is True, "desktopHost is missing from the page")
+    context = report.get("context", {}).get("resolved")
+    check(isinstance(context, dict), f"desktop_context did not resolve: {report.get('context')}")
+    check(list(context) == CONTEXT_KEYS, f"desktop_context keys {list(context)}")
+    expected = {"version": "1.0.0", "connection_mode": "standalone",
+                "api_url": "http://127.0.0.1:8765/api/v1",
+                "ws_url": "ws://127.0.0.1:8765/api/v1/ws/operations", "site_server_url": "",
+                "data_directory": install.data,
+                "config_path": os.path.join(install.data, "desktop-client-config.json"),
+                "configuration_locked": True}
+    for key, value in expected.items():
+        check(context[key] == value, f"desktop_context {key} is {context[key]!r}, not {value!r}")
+    check(isinstance(context["api_running"], bool), "api_running is not a boolean")
+    for key, text in [("case_variant", "command Desktop_Context not found"),
+                      ("process_facility", "command plugin:shell|spawn not found"),
+                      ("missing_argument",
+                       "invalid args `administratorConfirmed` for command "
+                       "`update_desktop_connection_config`: missing required key "
+                       "administratorConfirmed")]:
+        check(report[key] == {"rejected": text, "type": "string"},
+              f"{key} answered {report[key]!r}")
+    check(report.get("injected_inline_ran") is False, "an inline script outside the policy ran")
+    check(report.get("eval_ran") is False, "eval ran despite the policy")
+    check(report.get("health", {}).get("status") == 200 and
+          report["health"]["body"].get("status") == "ok",
+          f"the page could not reach /health: {report.get('health')}")
+    check(not os.path.exists(os.path.join(install.home, "bridge-report.json")),
+          "the download escaped the download folder")
+    check(wait_until(lambda: "Refused navigation to http://127.0.0.1:8765/health"
+                     in install.stderr(), 10, 0.1),
+          f"leaving the page origin was not refused; stderr:\n{install.stderr()}")
+    close_and_expect_clean_exit(display, install, window, process)
+
+
+class UnmanagedListener:
+    """Another program serving 127.0.0.1:8765: it accepts and closes every connection."""
+
+    def __init__(self):
+        self.socket = socket.socket()
+        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.socket.bind(("127.0.0.1", PORT))
+        self.socket.listen(16)
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _serve(self):
+        while True:
+            try:
+                connection, _ = self.socket.accept()
+            except OSError:
+                return
+            connection.close()
+
+    def close(self):
+        self.socket.shutdown(socket.SHUT_RDWR)
+        self.socket.close()
+
+
+def scenario_port_conflict(display, install, artifacts):
+    listener = UnmanagedListener()
+    try:
+        process = install.start()
+        window = open_window(display, install)
+        check(wait_until(lambda: PORT_MESSAGE in install.stderr(), 12, 0.1),
+              f"no port message on standard error:\n{install.stderr()}")
+        lines = install.stderr().splitlines()
+        check(lines[:2] == [STALE_WARNING, PORT_MESSAGE], f"standard error was {lines}")
+        check(install.startup_log() == PORT_MESSAGE.encode(),
+              f"start-up log holds {install.startup_log()!r}")
+        check(not install.our_services(), "a teskar-api was started anyway")
+        check(wait_until(lambda: painted(display, window), 15, 0.2),
+              "the window shows no page after the failed start")
+        check(process.poll() is None and display.find_window(TITLE) is not None,
+              "the window did not stay open")
+        display.screenshot(window, os.path.join(artifacts, "desktop-port-conflict.png"))
+        display.close_window(window)
+        check(process.wait(timeout=5) == 0, "the desktop program did not exit cleanly")
+        with socket.create_connection(("127.0.0.1", PORT), timeout=1):
+            pass  # the unmanaged listener was left alone
+    finally:
+        listener.close()
+
+
+def scenario_stale_service(display, install, artifacts):
+    stale = subprocess.Popen([install.api], env=dict(install.environment,
+                                                     TESKAR_DESKTOP_API_PORT=str(PORT)),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             start_new_session=True, cwd=install.root)
+    try:
+        check(wait_until(health, 15, 0.1) is not None, "the stale service did not start")
+        process = install.start()
+        window = open_window(display, install)
+        check(wait_until(lambda: stale.poll() is not None, 10, 0.05),
+              f"the stale teskar-api was not ended; stderr:\n{install.stderr()}")
+        check(install.stderr().splitlines()[0] == STALE_WARNING, "no warning about the stale service")
+        check(wait_until(lambda: any(parent == process.pid
+                                     for parent in install.our_services().values()), 10),
+              "no new teskar-api was started")
+        check(wait_until(health, 15, 0.1) is not None, "the new service does not answer")
+        close_and_expect_clean_exit(display, install, window, process)
+    finally:
+        if stale.poll() is None:
+            stale.kill()
+        stale.wait()
+
+
+def scenario_second_instance(display, install, artifacts):
+    first = install.start()
+    window = open_window(display, install)
+    check(wait_until(health, 15, 0.1) is not None, "the first instance's service does not answer")
+    second = install.start()
+    try:
+        code = second.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        raise Failure("the second instance did not exit")
+    check(code == 1, f"the second instance exited with {code}")
+    message = ("TESKAR Operations is already running for the data directory "
+               f"{install.data}; close that window before starting another one.")
+    check(install.stderr(1).splitlines() == [message], f"second stderr: {install.stderr(1)!r}")
+    check(health() is not None, "the first instance's service was disturbed")
+    close_and_expect_clean_exit(display, install, window, first)
+
+
+SCENARIOS = {
+    "lifecycle": scenario_lifecycle,
+    "bridge": scenario_bridge,
+    "port-conflict": scenario_port_conflict,
+    "stale-service": scenario_stale_service,
+    "second-instance": scenario_second_instance,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("--desktop", required=True)
+    parser.add_argument("--api", required=True)
+    parser.add_argument("--artifacts", required=True)
+    options = parser.parse_args()
+    os.makedirs(options.artifacts, exist_ok=True)
+    if port_taken():
+        print("FAIL: 127.0.0.1:8765 is taken before the test started", file=sys.stderr)
+        return 1
+    display = VirtualDisplay()
+    install = Installation(options.desktop, options.api, display)
+    try:
+        SCENARIOS[options.scenario](display, install, options.artifacts)
+    except Failure as failure:
+        print(f"FAIL: {options.scenario}: {failure}", file=sys.stderr)
+        for run in range(len(install.runs)):
+            print(f"--- desktop standard error #{run}:\n{install.stderr(run)}", file=sys.stderr)
+        return 1
+    finally:
+        install.close()
+        display.close()
+    print(f"{options.scenario}: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
