@@ -12,9 +12,13 @@
 #include "app/application.hpp"
 #include "app/atomic_file.hpp"
 #include "app/data_root.hpp"
+#include "app/db/engine.hpp"
+#include "app/db/first_run.hpp"
 #include "app/desktop_environment.hpp"
 #include "app/error_trace.hpp"
 #include "app/logging.hpp"
+#include "app/services/initial_password.hpp"
+#include "app/services/sample_data.hpp"
 #include "app/settings.hpp"
 #include "app/text.hpp"
 
@@ -63,6 +67,11 @@ int serve_desktop_api(const DataRoot& data) {
     try {
         // Steps below read the settings first (the database layer on its first load).
         const Settings& settings = get_settings();
+        db::run_first_run_gate([&data] {
+            std::cout << seed_sample_data(db::engine(),
+                                          [&data] { return desktop_initial_password(data.root); })
+                      << std::endl;
+        });
         Application application(settings);
         log->info("Application loaded; starting the local service");
         const std::uint16_t port = listening_port();

@@ -69,6 +69,8 @@ TEST_F(RequestFilters, CrossOriginRulesAdmitExactlyTheDesktopOrigins) {
         EXPECT_EQ(simple.status, 200);
         EXPECT_EQ(simple.header("access-control-allow-origin"), allowed ? origin : "");
         EXPECT_EQ(simple.header("access-control-allow-credentials"), allowed ? "true" : "");
+        // Downloads' file names must be readable from the other origin.
+        EXPECT_EQ(simple.header("access-control-expose-headers"), allowed ? "Content-Disposition" : "");
 
         const auto preflight = send_request(
             {"OPTIONS", url("/api/v1/auth/login"),

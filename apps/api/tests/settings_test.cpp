@@ -140,6 +140,29 @@ TEST(Settings, ProductionRulesInOrder) {
     }
 }
 
+TEST(Settings, SmtpSecurityMustBeAKnownWord) {
+    for (const char* accepted : {"STARTTLS", "StartTls", "ssl", "TLS", "ssl/tls", "None", " none ", ""}) {
+        SCOPED_TRACE(accepted);
+        EXPECT_EQ(build_settings({{{"smtp_security", accepted}}}).smtp_security, accepted);
+    }
+    // Each of these would otherwise fall through to a plain-text connection.
+    for (const char* refused : {"START_TLS", "tls1.2", "plain", "SSL TLS"}) {
+        SCOPED_TRACE(refused);
+        try {
+            build_settings({{{"smtp_security", refused}}});
+            ADD_FAILURE() << "accepted";
+        } catch (const SettingsError& error) {
+            EXPECT_NE(std::string(error.what()).find("smtp_security"), std::string::npos);
+        }
+    }
+}
+
+TEST(Settings, PushServiceAddress) {
+    EXPECT_EQ(build_settings({}).push_service_url, "https://exp.host/--/api/v2/push/send");
+    EXPECT_EQ(build_settings({{{"push_service_url", "https://127.0.0.1:9/send"}}}).push_service_url,
+              "https://127.0.0.1:9/send");
+}
+
 TEST(Settings, StoragePathsExpandHomeAndBecomeAbsolute) {
     const Settings settings =
         build_settings({{{"report_storage_dir", "~/evidence"}, {"backup_storage_dir", "rel/backups"}}});

@@ -5,7 +5,8 @@
 
 namespace teskar::api {
 
-// The unauthenticated probes at the server root.
+// The unauthenticated probes at the server root: /health (liveness) and /ready
+// (database round trip, evidence folder writable).
 void mount_probe_routes(http::RouteTable& routes, const Settings& settings);
 
 }  // namespace teskar::api

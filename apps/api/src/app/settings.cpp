@@ -6,6 +6,7 @@
 
 #include "app/dotenv.hpp"
 #include "app/paths.hpp"
+#include "app/services/smtp_security.hpp"
 #include "app/text.hpp"
 
 extern char** environ;
@@ -48,6 +49,7 @@ const SettingField kFields[] = {
     {"smtp_sender_name", &Settings::smtp_sender_name},
     {"smtp_report_recipients", &Settings::smtp_report_recipients},
     {"smtp_dispatch_recipients", &Settings::smtp_dispatch_recipients},
+    {"push_service_url", &Settings::push_service_url},
 };
 
 int parse_integer(const std::string& name, const std::string& raw) {
@@ -77,6 +79,15 @@ void assign(Settings& settings, const SettingField& field, const std::string& ra
             }
         },
         field.member);
+}
+
+// An unknown word would otherwise send mail, and the login, in clear text. Blank is
+// allowed: it reads as STARTTLS.
+void check_smtp_security(const Settings& settings) {
+    if (trim(settings.smtp_security).empty() || parse_smtp_security(settings.smtp_security))
+        return;
+    throw SettingsError("Setting smtp_security: \"" + settings.smtp_security +
+                        "\" is not one of STARTTLS, SSL, TLS, SSL/TLS or None");
 }
 
 void check_production_rules(const Settings& settings) {
@@ -128,6 +139,7 @@ Settings build_settings(const std::vector<SettingSource>& sources) {
             break;
         }
     }
+    check_smtp_security(settings);
     check_production_rules(settings);
     return settings;
 }

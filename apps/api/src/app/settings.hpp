@@ -37,6 +37,8 @@ struct Settings {
     std::string smtp_sender_name = "Y.M.I.R. FOLM";
     std::string smtp_report_recipients;
     std::string smtp_dispatch_recipients;
+    // The push service's send address (HTTPS).
+    std::string push_service_url = "https://exp.host/--/api/v2/push/send";
 
     std::vector<std::string> cors_origin_list() const;
     std::vector<std::string> trusted_host_list() const;

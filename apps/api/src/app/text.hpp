@@ -15,6 +15,9 @@ std::string to_lower(std::string_view text);
 // Split at ",", trim each piece, drop empty pieces, keep order.
 std::vector<std::string> split_list(std::string_view text);
 
+// Characters (code points) of UTF-8 text.
+std::size_t utf8_length(std::string_view text);
+
 // A whole decimal integer with an optional sign; nothing else.
 std::optional<int> parse_decimal_int(std::string_view text);
 

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -50,6 +52,11 @@ ServiceProcess::ServiceProcess(ServiceOptions options)
     for (auto& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
 
+    // Looked up before the fork: the child may only make async-signal-safe calls.
+    const passwd* user = options_.run_as_user ? ::getpwnam(options_.run_as_user->c_str()) : nullptr;
+    if (options_.run_as_user && !user)
+        throw std::runtime_error("no such user: " + *options_.run_as_user);
+
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
@@ -62,6 +69,9 @@ ServiceProcess::ServiceProcess(ServiceOptions options)
             ::dup2(out, STDOUT_FILENO);
             ::dup2(err, STDERR_FILENO);
         }
+        if (user && (::setgroups(0, nullptr) != 0 || ::setgid(user->pw_gid) != 0 ||
+                     ::setuid(user->pw_uid) != 0))
+            ::_exit(126);
         char* argv[] = {const_cast<char*>(TESKAR_API_BINARY), nullptr};
         ::execve(TESKAR_API_BINARY, argv, envp.data());
         ::_exit(127);

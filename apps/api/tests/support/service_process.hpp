@@ -18,6 +18,9 @@ struct ServiceOptions {
     int port = 0;  // 0: a free port
     std::map<std::string, std::string> environment;  // besides PATH and HOME
     bool close_standard_streams = false;
+    // Runs the program as this user (the caller must be root), so that permission
+    // tests are not passed by root's privileges.
+    std::optional<std::string> run_as_user = std::nullopt;
 };
 
 // The real teskar-api program, started as a child with its output in files.

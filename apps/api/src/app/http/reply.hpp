@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/http/http_error.hpp"
@@ -13,9 +15,18 @@ struct Reply {
     std::string content_type = "application/json";
     std::string body;
     HeaderList headers;
+    // Sent from disk in place of `body` when set.
+    std::optional<std::filesystem::path> file = std::nullopt;
 
     static Reply json(const Json& value, int status = 200) {
         return Reply{status, "application/json", value.dump(), {}};
+    }
+    // The file offered as a download under `filename`.
+    static Reply download(std::filesystem::path path, std::string content_type,
+                          const std::string& filename) {
+        Reply reply{200, std::move(content_type), "", {}, std::move(path)};
+        reply.headers.emplace_back("Content-Disposition", "attachment; filename=\"" + filename + "\"");
+        return reply;
     }
     static Reply no_content() { return Reply{204, "", "", {}}; }
     static Reply error(const HttpError& error) {

@@ -2,9 +2,7 @@
 
 namespace teskar::api::http {
 
-std::string_view Request::method() const {
-    return raw_->header().method().c_str();
-}
+std::string_view Request::method() const { return raw_->header().method().c_str(); }
 
 std::optional<std::string> Request::header(std::string_view name) const {
     if (const auto* value = raw_->header().try_get_field(name)) return *value;
@@ -12,7 +10,9 @@ std::optional<std::string> Request::header(std::string_view name) const {
 }
 
 std::optional<std::string> Request::query(std::string_view name) const {
-    const auto parameters = restinio::parse_query(raw_->header().query());
+    // Every character RFC 3986 allows in a query ("user:x", "a@b", "/") is accepted.
+    const auto parameters =
+        restinio::parse_query<restinio::parse_query_traits::relaxed>(raw_->header().query());
     if (!parameters.has(name)) return std::nullopt;
     return std::string(parameters[name]);
 }

@@ -30,13 +30,16 @@ HeaderList CorsPolicy::response_headers(std::optional<std::string_view> origin) 
     if (!origin || !allows(*origin)) return {};
     return {{"Access-Control-Allow-Origin", std::string(*origin)},
             {"Access-Control-Allow-Credentials", "true"},
+            // The web interface runs on another origin and reads download names.
+            {"Access-Control-Expose-Headers", "Content-Disposition"},
             {"Vary", "Origin"}};
 }
 
 HeaderList CorsPolicy::preflight_headers(std::string_view origin,
                                          std::optional<std::string_view> requested_headers) const {
     HeaderList headers = response_headers(origin);
-    headers.emplace_back("Access-Control-Allow-Methods", "DELETE, GET, HEAD, OPTIONS, PATCH, POST, PUT");
+    headers.emplace_back("Access-Control-Allow-Methods",
+                         "DELETE, GET, HEAD, OPTIONS, PATCH, POST, PUT");
     if (requested_headers && !requested_headers->empty())
         headers.emplace_back("Access-Control-Allow-Headers", std::string(*requested_headers));
     headers.emplace_back("Access-Control-Max-Age", "600");

@@ -12,18 +12,18 @@ namespace teskar::api::http {
 // Accepts a request when the host part of its Host header (the port ignored) equals
 // one of the names; an empty list accepts every request.
 class TrustedHostFilter {
-public:
+  public:
     explicit TrustedHostFilter(std::vector<std::string> names) : names_(std::move(names)) {}
     bool accepts(std::optional<std::string_view> host_header) const;
 
-private:
+  private:
     std::vector<std::string> names_;
 };
 
 // Cross-origin rules: exactly the listed origins, with credentials, every method and
-// every request header.
+// every request header; answers expose Content-Disposition (file names of downloads).
 class CorsPolicy {
-public:
+  public:
     explicit CorsPolicy(std::vector<std::string> origins) : origins_(std::move(origins)) {}
 
     bool allows(std::string_view origin) const;
@@ -33,7 +33,7 @@ public:
     HeaderList preflight_headers(std::string_view origin,
                                  std::optional<std::string_view> requested_headers) const;
 
-private:
+  private:
     std::vector<std::string> origins_;
 };
 

@@ -2,20 +2,21 @@
 
 #include <restinio/all.hpp>
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include <restinio/router/pcre2_regex_engine.hpp>
-#include <restinio/sync_chain/fixed_size.hpp>
-
 #include <asio/post.hpp>
 #include <asio/signal_set.hpp>
 #include <asio/thread_pool.hpp>
-#include <thread>
 #include <iostream>
 #include <mutex>
 #include <regex>
+#include <restinio/router/pcre2_regex_engine.hpp>
+#include <restinio/sync_chain/fixed_size.hpp>
+#include <restinio/websocket/websocket.hpp>
 #include <set>
+#include <thread>
 
 #include "app/error_trace.hpp"
 #include "app/http/request_filters.hpp"
+#include "app/http/socket_connection.hpp"
 #include "app/http/status_text.hpp"
 #include "app/logging.hpp"
 
@@ -25,7 +26,7 @@ namespace {
 // The server's own messages, on standard error and apart from the service log; the
 // per-connection trace (the access log) is dropped.
 class ServerMessages {
-public:
+  public:
     template <typename Builder>
     void trace(Builder&&) {}
     template <typename Builder>
@@ -41,10 +42,13 @@ public:
         write("ERROR", builder());
     }
 
-private:
+  private:
     void write(const char* level, const std::string& message) {
+        // Request targets may carry an access token in their query string.
+        static const std::regex query_string(R"(\?[^\s;'"]*)");
+        const std::string safe = std::regex_replace(message, query_string, "");
         std::lock_guard lock(guard_);
-        std::cerr << "[http] " << level << ": " << message << std::endl;
+        std::cerr << "[http] " << level << ": " << safe << std::endl;
     }
     std::mutex guard_;
 };
@@ -60,11 +64,16 @@ std::string express_path(const std::string& path) {
 
 restinio::http_method_id_t restinio_method(Method method) {
     switch (method) {
-        case Method::Get: return restinio::http_method_get();
-        case Method::Post: return restinio::http_method_post();
-        case Method::Put: return restinio::http_method_put();
-        case Method::Patch: return restinio::http_method_patch();
-        case Method::Delete: return restinio::http_method_delete();
+        case Method::Get:
+            return restinio::http_method_get();
+        case Method::Post:
+            return restinio::http_method_post();
+        case Method::Put:
+            return restinio::http_method_put();
+        case Method::Patch:
+            return restinio::http_method_patch();
+        case Method::Delete:
+            return restinio::http_method_delete();
     }
     return restinio::http_method_get();
 }
@@ -76,6 +85,15 @@ std::optional<std::string_view> header_value(const restinio::request_handle_t& r
 }
 
 void send(const restinio::request_handle_t& req, const Reply& reply, const HeaderList& extra) {
+    std::optional<restinio::sendfile_t> file;
+    if (reply.file) {
+        try {
+            file = restinio::sendfile(reply.file->string());
+        } catch (const std::exception&) {
+            // Gone since the handler found it.
+            return send(req, Reply::error(HttpError(404, "Not Found")), extra);
+        }
+    }
     auto response = req->create_response(restinio::http_status_line_t{
         restinio::http_status_code_t{static_cast<std::uint16_t>(reply.status)},
         status_text(reply.status)});
@@ -83,7 +101,11 @@ void send(const restinio::request_handle_t& req, const Reply& reply, const Heade
         response.append_header(restinio::http_field::content_type, reply.content_type);
     for (const auto& [name, value] : reply.headers) response.append_header(name, value);
     for (const auto& [name, value] : extra) response.append_header(name, value);
-    response.set_body(reply.body);
+    if (file) {
+        response.set_body(std::move(*file));
+    } else {
+        response.set_body(reply.body);
+    }
     response.done();
 }
 
@@ -91,33 +113,91 @@ Reply error_reply(int status, const char* detail) {
     return Reply::error(HttpError(status, detail));
 }
 
+// Matches every method: the catch-all that answers 405 on a known path.
+struct AnyMethod final : restinio::router::method_matcher_t {
+    bool match(const restinio::http_method_id_t&) const noexcept override { return true; }
+};
+
+bool asks_for_websocket(const restinio::request_handle_t& req) {
+    const auto upgrade = header_value(req, "Upgrade");
+    return req->header().connection() == restinio::http_connection_header_t::upgrade && upgrade &&
+           restinio::impl::is_equal_caseless(*upgrade, "websocket");
+}
+
 // Runs handlers on the worker pool and writes their answers in one place.
 class Dispatcher {
-public:
-    Dispatcher(std::size_t workers, std::vector<std::string> cors_origins)
-        : workers_(workers), cors_(std::move(cors_origins)), log_(get_logger("teskar.http")) {}
+  public:
+    Dispatcher(std::size_t workers, std::vector<std::string> cors_origins, asio::io_context& loop,
+               SocketRegistry& sockets)
+        : workers_(workers),
+          cors_(std::move(cors_origins)),
+          loop_(loop),
+          sockets_(sockets),
+          log_(get_logger("teskar.http")) {}
 
     const CorsPolicy& cors() const { return cors_; }
 
-    restinio::request_handling_status_t dispatch(const Route& route,
-                                                 restinio::request_handle_t req,
+    restinio::request_handling_status_t dispatch(const Route& route, restinio::request_handle_t req,
                                                  restinio::router::route_params_t params) {
-        asio::post(workers_, [this, &route, req = std::move(req), params = std::move(params)]() mutable {
+        auto respond = [this, &route, req = std::move(req), params = std::move(params)]() mutable {
             send(req, answer(route, req, std::move(params)),
                  cors_.response_headers(header_value(req, "Origin")));
-        });
+        };
+        if (route.execution == Execution::EventLoop) {
+            respond();
+        } else {
+            asio::post(workers_, std::move(respond));
+        }
         return restinio::request_accepted();
     }
 
-    restinio::request_handling_status_t refuse(const restinio::request_handle_t& req,
-                                               int status, const char* detail) {
+    restinio::request_handling_status_t refuse(const restinio::request_handle_t& req, int status,
+                                               const char* detail) {
         send(req, error_reply(status, detail), cors_.response_headers(header_value(req, "Origin")));
+        return restinio::request_accepted();
+    }
+
+    // Upgrades on the event loop (RESTinio needs it there), then opens the socket on
+    // the worker pool, where the route may block.
+    restinio::request_handling_status_t open_socket(const SocketRoute& route,
+                                                    restinio::request_handle_t req,
+                                                    restinio::router::route_params_t params) {
+        if (!asks_for_websocket(req)) return refuse(req, 400, "Expected a WebSocket upgrade");
+        auto request = std::make_shared<Request>(req, std::move(params));
+        try {
+            if (route.admit) route.admit(*request);
+        } catch (const HttpError& error) {
+            send(req, Reply::error(error), cors_.response_headers(header_value(req, "Origin")));
+            return restinio::request_accepted();
+        } catch (const std::exception&) {
+            return refuse(req, 400, "Malformed WebSocket handshake");
+        }
+        if (!req->header().has_field(restinio::http_field::sec_websocket_key))
+            return refuse(req, 400, "Malformed WebSocket handshake");
+
+        auto connection = std::make_shared<SocketConnection>(loop_, route.on_close);
+        namespace ws = restinio::websocket::basic;
+        connection->attach(ws::upgrade<Traits>(
+            *req, ws::activation_t::immediate,
+            [weak = std::weak_ptr(connection)](ws::ws_handle_t, ws::message_handle_t message) {
+                if (auto self = weak.lock()) self->receive(*message);
+            }));
+        sockets_.add(connection);
+        asio::post(workers_, [this, &route, connection, request] {
+            try {
+                route.on_open(*request, connection);
+            } catch (const std::exception& error) {
+                log_->error("Unhandled error while opening a WebSocket on {}\n{}", route.path,
+                            describe_error(error));
+                connection->close(1011);
+            }
+        });
         return restinio::request_accepted();
     }
 
     void stop() { workers_.join(); }
 
-private:
+  private:
     Reply answer(const Route& route, const restinio::request_handle_t& req,
                  restinio::router::route_params_t params) {
         try {
@@ -135,6 +215,8 @@ private:
 
     asio::thread_pool workers_;
     CorsPolicy cors_;
+    asio::io_context& loop_;
+    SocketRegistry& sockets_;
     std::shared_ptr<spdlog::logger> log_;
 };
 
@@ -143,18 +225,25 @@ std::unique_ptr<Router> build_router(const RouteTable& routes, Dispatcher& dispa
     std::vector<std::string> paths;
     for (const Route& route : routes.routes()) {
         const std::string path = express_path(route.path);
-        router->add_handler(restinio_method(route.method), path,
-                            [&dispatcher, &route](auto req, auto params) {
-                                return dispatcher.dispatch(route, std::move(req), std::move(params));
-                            });
+        router->add_handler(
+            restinio_method(route.method), path, [&dispatcher, &route](auto req, auto params) {
+                return dispatcher.dispatch(route, std::move(req), std::move(params));
+            });
+        if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
+    }
+    for (const SocketRoute& route : routes.socket_routes()) {
+        const std::string path = express_path(route.path);
+        router->add_handler(
+            restinio::http_method_get(), path, [&dispatcher, &route](auto req, auto params) {
+                return dispatcher.open_socket(route, std::move(req), std::move(params));
+            });
         if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
     }
     // A known path with another method is answered after every real route had its turn.
     for (const std::string& path : paths) {
-        router->add_handler(restinio::router::none_of_methods(), path,
-                            [&dispatcher](auto req, auto) {
-                                return dispatcher.refuse(req, 405, "Method Not Allowed");
-                            });
+        router->add_handler(AnyMethod{}, path, [&dispatcher](auto req, auto) {
+            return dispatcher.refuse(req, 405, "Method Not Allowed");
+        });
     }
     router->non_matched_request_handler(
         [&dispatcher](auto req) { return dispatcher.refuse(req, 404, "Not Found"); });
@@ -163,9 +252,31 @@ std::unique_ptr<Router> build_router(const RouteTable& routes, Dispatcher& dispa
 
 }  // namespace
 
+// The stop function only posts to the event loop; calling it under the lock keeps
+// serve() from returning in between.
+void ServerControl::stop() {
+    std::lock_guard lock(mutex_);
+    stop_requested_ = true;
+    if (stop_) stop_();
+}
+
+void ServerControl::bind(std::function<void()> stop) {
+    std::lock_guard lock(mutex_);
+    stop_ = std::move(stop);
+    if (stop_requested_) stop_();
+}
+
+void ServerControl::unbind() {
+    std::lock_guard lock(mutex_);
+    stop_ = nullptr;
+    stop_requested_ = false;
+}
+
 void serve(const RouteTable& routes, const ServerOptions& options,
-           const std::function<void()>& on_listening) {
-    Dispatcher dispatcher(options.worker_threads, options.cors_origins);
+           const std::function<void()>& on_listening, ServerControl* control) {
+    asio::io_context io;
+    SocketRegistry sockets;
+    Dispatcher dispatcher(options.worker_threads, options.cors_origins, io, sockets);
     const TrustedHostFilter hosts(options.trusted_hosts);
 
     auto host_filter = [&hosts](const restinio::request_handle_t& req) {
@@ -194,7 +305,6 @@ void serve(const RouteTable& routes, const ServerOptions& options,
     restinio::incoming_http_msg_limits_t limits;
     limits.max_body_size(options.max_body_bytes);
 
-    asio::io_context io;
     restinio::http_server_t<Traits> server{
         restinio::external_io_context(io),
         restinio::server_settings_t<Traits>{}
@@ -207,14 +317,17 @@ void serve(const RouteTable& routes, const ServerOptions& options,
             .request_handler(host_filter, cors_filter, route)};
 
     std::exception_ptr failure;
+    auto stop_server = [&] {
+        server.close_async([&] { io.stop(); }, [&](std::exception_ptr e) { failure = e; });
+    };
     asio::signal_set stop_signals(io, SIGINT, SIGTERM);
     stop_signals.async_wait([&](const asio::error_code& error, int) {
-        if (error) return;
-        server.close_async([&] { io.stop(); }, [&](std::exception_ptr e) { failure = e; });
+        if (!error) stop_server();
     });
     server.open_async(
         [&] {
             if (on_listening) on_listening();
+            if (control) control->bind([&] { asio::post(io, stop_server); });
         },
         [&](std::exception_ptr e) {
             failure = e;
@@ -222,11 +335,14 @@ void serve(const RouteTable& routes, const ServerOptions& options,
         });
 
     std::vector<std::thread> loop_threads;
-    for (std::size_t i = 1; i < options.io_threads; ++i) loop_threads.emplace_back([&] { io.run(); });
+    for (std::size_t i = 1; i < options.io_threads; ++i)
+        loop_threads.emplace_back([&] { io.run(); });
     io.run();
     io.stop();
     for (auto& thread : loop_threads) thread.join();
+    if (control) control->unbind();
     dispatcher.stop();
+    sockets.detach_all();
     if (failure) std::rethrow_exception(failure);
 }
 

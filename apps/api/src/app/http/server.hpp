@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,26 @@ struct ServerOptions {
     std::vector<std::string> cors_origins;
 };
 
-// Serves the routes until the process is interrupted. `on_listening` runs once the
-// port is bound. Throws when the port cannot be bound.
+// Lets another thread end a running serve(), as SIGINT or SIGTERM would.
+class ServerControl {
+  public:
+    // Stops a running serve(), or the next one as soon as it listens.
+    void stop();
+
+  private:
+    friend void serve(const RouteTable&, const ServerOptions&, const std::function<void()>&,
+                      ServerControl*);
+    void bind(std::function<void()> stop);
+    void unbind();
+
+    std::mutex mutex_;
+    std::function<void()> stop_;
+    bool stop_requested_ = false;
+};
+
+// Serves the routes until the process is interrupted or `control` stops it.
+// `on_listening` runs once the port is bound. Throws when the port cannot be bound.
 void serve(const RouteTable& routes, const ServerOptions& options,
-           const std::function<void()>& on_listening = {});
+           const std::function<void()>& on_listening = {}, ServerControl* control = nullptr);
 
 }  // namespace teskar::api::http

@@ -1,0 +1,118 @@
+#include "app/db/connection_pool.hpp"
+
+#include <soci/soci.h>
+
+#include <optional>
+#include <utility>
+
+#include "app/db/errors.hpp"
+
+namespace teskar::api::db {
+
+using Clock = std::chrono::steady_clock;
+
+PooledConnection::PooledConnection() = default;
+
+PooledConnection::PooledConnection(ConnectionPool* pool, std::unique_ptr<soci::session> session,
+                                   Clock::time_point opened)
+    : pool_(pool), session_(std::move(session)), opened_(opened) {}
+
+PooledConnection::PooledConnection(PooledConnection&& other) noexcept
+    : pool_(std::exchange(other.pool_, nullptr)),
+      session_(std::move(other.session_)),
+      opened_(other.opened_),
+      reusable_(other.reusable_) {}
+
+PooledConnection& PooledConnection::operator=(PooledConnection&& other) noexcept {
+    if (this != &other) {
+        release();
+        pool_ = std::exchange(other.pool_, nullptr);
+        session_ = std::move(other.session_);
+        opened_ = other.opened_;
+        reusable_ = other.reusable_;
+    }
+    return *this;
+}
+
+PooledConnection::~PooledConnection() { release(); }
+
+void PooledConnection::release() {
+    if (pool_) pool_->give_back(std::move(session_), opened_, reusable_);
+    pool_ = nullptr;
+}
+
+ConnectionPool::ConnectionPool(Opener open, Checker check, PoolOptions options)
+    : open_(std::move(open)), check_(std::move(check)), options_(options) {}
+
+ConnectionPool::~ConnectionPool() = default;
+
+int ConnectionPool::open_connections() const {
+    std::lock_guard lock(mutex_);
+    return checked_out_ + static_cast<int>(idle_.size());
+}
+
+bool ConnectionPool::usable(Idle& idle) const {
+    if (options_.recycle_after.count() > 0 && Clock::now() - idle.opened >= options_.recycle_after)
+        return false;
+    if (!options_.check_before_use) return true;
+    try {
+        check_(*idle.session);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+PooledConnection ConnectionPool::acquire() {
+    std::unique_lock lock(mutex_);
+    const int capacity = options_.pool_size + options_.max_overflow;
+    const bool got_slot = freed_.wait_for(lock, options_.checkout_timeout, [&] {
+        return !idle_.empty() || checked_out_ + static_cast<int>(idle_.size()) < capacity;
+    });
+    if (!got_slot)
+        throw DatabaseError("No database connection became free within " +
+                            std::to_string(options_.checkout_timeout.count()) + " ms (" +
+                            std::to_string(capacity) + " in use)");
+    std::optional<Idle> reused;
+    if (!idle_.empty()) {
+        reused = std::move(idle_.back());
+        idle_.pop_back();
+    }
+    ++checked_out_;
+    lock.unlock();
+
+    // A stale or dead connection is closed here and replaced by a new one.
+    if (reused && usable(*reused))
+        return PooledConnection(this, std::move(reused->session), reused->opened);
+    reused.reset();
+    try {
+        auto session = open_();
+        return PooledConnection(this, std::move(session), Clock::now());
+    } catch (...) {
+        give_back(nullptr, {}, false);
+        try {
+            rethrow_as_database_error("connect");
+        } catch (const DatabaseError&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw DatabaseError(error.what());
+        }
+    }
+}
+
+void ConnectionPool::give_back(std::unique_ptr<soci::session> session, Clock::time_point opened,
+                               bool reusable) {
+    std::unique_ptr<soci::session> to_close;
+    {
+        std::lock_guard lock(mutex_);
+        --checked_out_;
+        if (session && reusable && static_cast<int>(idle_.size()) < options_.pool_size)
+            idle_.push_back({std::move(session), opened});
+        else
+            to_close = std::move(session);
+    }
+    freed_.notify_one();
+    // to_close ends here, outside the lock.
+}
+
+}  // namespace teskar::api::db

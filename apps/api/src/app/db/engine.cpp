@@ -1,0 +1,87 @@
+#include "app/db/engine.hpp"
+
+#include <soci/postgresql/soci-postgresql.h>
+#include <soci/soci.h>
+#include <soci/sqlite3/soci-sqlite3.h>
+
+#include "app/db/statement.hpp"
+#include "app/settings.hpp"
+
+namespace teskar::api::db {
+namespace {
+
+void check_connection(soci::session& connection) { run_query(connection, "SELECT 1"); }
+
+bool is_memory_database(const DatabaseTarget& target) {
+    return target.sqlite_path.empty() || target.sqlite_path == ":memory:";
+}
+
+// Every connection of a memory database is a database of its own: keep one.
+PoolOptions fitted(PoolOptions options, const DatabaseTarget& target) {
+    if (target.dialect == Dialect::Sqlite && is_memory_database(target)) {
+        options.pool_size = 1;
+        options.max_overflow = 0;
+        options.recycle_after = std::chrono::seconds(0);
+    }
+    return options;
+}
+
+}  // namespace
+
+PoolOptions default_pool_options(Dialect dialect) {
+    PoolOptions options;
+    if (dialect == Dialect::Postgresql) {
+        options.pool_size = 10;
+        options.max_overflow = 20;
+        options.recycle_after = std::chrono::seconds(1800);
+    }
+    return options;
+}
+
+PoolOptions pool_options_for(const Settings& settings, Dialect dialect) {
+    PoolOptions options = default_pool_options(dialect);
+    if (dialect == Dialect::Postgresql) {
+        options.pool_size = settings.database_pool_size;
+        options.max_overflow = settings.database_max_overflow;
+        options.recycle_after = std::chrono::seconds(settings.database_pool_recycle_seconds);
+    }
+    return options;
+}
+
+Engine::Engine(const std::string& url, PoolOptions options)
+    : target_(parse_database_url(url)),
+      pool_([this] { return open_connection(); }, check_connection, fitted(options, target_)) {}
+
+Engine::Engine(const std::string& url)
+    : Engine(url, default_pool_options(parse_database_url(url).dialect)) {}
+
+std::unique_ptr<soci::session> Engine::open_connection() const {
+    if (target_.dialect == Dialect::Postgresql)
+        return std::make_unique<soci::session>(*soci::factory_postgresql(), target_.connect_string);
+    auto connection = std::make_unique<soci::session>(*soci::factory_sqlite3(), target_.connect_string);
+    // The time-out first: switching the journal waits for other connections' locks.
+    run_query(*connection, "PRAGMA busy_timeout = " + std::to_string(kSqliteBusyTimeoutMs));
+    run_query(*connection, "PRAGMA journal_mode = WAL");
+    return connection;
+}
+
+void Engine::ping() {
+    PooledConnection connection = connect();
+    try {
+        check_connection(connection.session());
+    } catch (...) {
+        connection.discard();
+        throw;
+    }
+}
+
+Engine& engine() {
+    static const std::unique_ptr<Engine> instance = [] {
+        const Settings& settings = get_settings();
+        const Dialect dialect = parse_database_url(settings.database_url).dialect;
+        return std::make_unique<Engine>(settings.database_url, pool_options_for(settings, dialect));
+    }();
+    return *instance;
+}
+
+}  // namespace teskar::api::db

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/db/connection_pool.hpp"
+#include "app/db/database_url.hpp"
+#include "app/db/dialect.hpp"
+
+namespace teskar::api {
+struct Settings;
+}
+
+namespace teskar::api::db {
+
+// SQLite writers wait this long for the file lock before failing.
+inline constexpr int kSqliteBusyTimeoutMs = 15000;
+
+// Pool options of a dialect without settings: SQLite 5 + 10, PostgreSQL 10 + 20
+// recycled after 1800 s.
+PoolOptions default_pool_options(Dialect dialect);
+
+// SQLite: the defaults above; PostgreSQL: database_pool_size, database_max_overflow,
+// database_pool_recycle_seconds.
+PoolOptions pool_options_for(const Settings& settings, Dialect dialect);
+
+// The connections to one database: a pool of them, each prepared for the service
+// (SQLite: WAL journal and busy time-out; PostgreSQL: UTF-8). Connects lazily.
+class Engine {
+public:
+    // Throws std::invalid_argument for a URL that names no supported database.
+    Engine(const std::string& url, PoolOptions options);
+    explicit Engine(const std::string& url);
+
+    Dialect dialect() const { return target_.dialect; }
+    // SQLite: the file path as written in the URL; empty for PostgreSQL.
+    const std::string& sqlite_path() const { return target_.sqlite_path; }
+
+    // A checked connection from the pool; throws DatabaseError when none can be had.
+    PooledConnection connect() { return pool_.acquire(); }
+    ConnectionPool& pool() { return pool_; }
+
+    // One round trip on a pooled connection; throws DatabaseError when it fails.
+    void ping();
+
+private:
+    std::unique_ptr<soci::session> open_connection() const;
+
+    DatabaseTarget target_;
+    ConnectionPool pool_;
+};
+
+// The process's engine, built on first use from get_settings().database_url.
+Engine& engine();
+
+}  // namespace teskar::api::db

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace teskar::api::db {
+
+// Any failure reported by the database or the pool, with the database's message.
+class DatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A refused constraint: unique, foreign key, not null.
+class IntegrityError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// Turns the exception being handled into one of the errors above and throws it; must
+// be called from a catch block. `sql` is added to the message for context.
+[[noreturn]] void rethrow_as_database_error(const std::string& sql);
+
+}  // namespace teskar::api::db

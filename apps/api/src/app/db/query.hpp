@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "app/db/condition.hpp"
+#include "app/db/session.hpp"
+
+namespace teskar::api::db {
+
+// Rows of one table chosen by conditions, e.g.
+//   s.query<User>().where(eq(&User::role, "admin")).order_by(&User::id, Desc).limit(50).all()
+// Several where() calls must all hold.
+template <class Row>
+class Query {
+public:
+    explicit Query(Session& session) : session_(&session) {}
+
+    Query& where(const Condition<Row>& condition) {
+        parts_.conditions.push_back(condition.fragment);
+        return *this;
+    }
+    template <class M>
+    Query& order_by(M Row::*member, Order order = Order::Asc) {
+        parts_.order.push_back({Row::table().index_of(member), order});
+        return *this;
+    }
+    Query& limit(std::int64_t count) {
+        parts_.limit = count;
+        return *this;
+    }
+    Query& offset(std::int64_t count) {
+        parts_.offset = count;
+        return *this;
+    }
+
+    std::vector<Row> all() const {
+        const ResultSet result =
+            session_->select(select_rows_sql(Row::table().info(), session_->dialect(), parts_));
+        std::vector<Row> rows;
+        rows.reserve(result.rows.size());
+        for (const auto& cells : result.rows) rows.push_back(Session::row_from_cells<Row>(cells));
+        return rows;
+    }
+    std::optional<Row> first() const {
+        Query limited = *this;
+        limited.parts_.limit = 1;
+        std::vector<Row> rows = limited.all();
+        if (rows.empty()) return std::nullopt;
+        return std::move(rows.front());
+    }
+    // Matching rows, ignoring order, limit and offset.
+    std::int64_t count() const {
+        const ResultSet result = session_->select(count_rows_sql(Row::table().info(), parts_));
+        return read_integer(result.rows.at(0).at(0), "count");
+    }
+    // Deletes the matching rows (order, limit and offset ignored); answers how many.
+    std::int64_t remove_all() const {
+        return session_->execute(delete_rows_sql(Row::table().info(), parts_));
+    }
+
+private:
+    Session* session_;
+    SelectParts parts_;
+};
+
+template <class Row>
+Query<Row> Session::query() {
+    return Query<Row>(*this);
+}
+
+}  // namespace teskar::api::db

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/db/connection_pool.hpp"
+#include "app/db/engine.hpp"
+#include "app/db/errors.hpp"
+#include "app/db/sql_text.hpp"
+#include "app/db/statement.hpp"
+#include "app/db/table.hpp"
+
+namespace teskar::api::db {
+
+template <class Row>
+class Query;
+
+// One unit of work on one pooled connection, for one request or one command run,
+// used by one thread. The connection is taken at the first statement, which also
+// begins the transaction (SQLite: BEGIN IMMEDIATE, so read-then-write work never
+// loses its snapshot to another writer). Nothing is committed unless commit() is
+// called; destruction and rollback() discard the rest. Writes (add, update, remove)
+// run at once inside the transaction, so later queries of the session see them.
+class Session {
+public:
+    Session();  // on engine()
+    explicit Session(Engine& engine);
+    Session(Session&& other) noexcept;
+    Session& operator=(Session&& other) noexcept;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session();
+
+    Dialect dialect() const { return engine_->dialect(); }
+
+    void commit();
+    void rollback();
+
+    // Hand-written SQL with ":name" placeholders, bound in order (each once).
+    long long execute(const std::string& sql, const std::vector<Value>& params = {});
+    ResultSet select(const std::string& sql, const std::vector<Value>& params = {});
+    // The first column of the first row; nothing for no row or NULL.
+    template <class T>
+    std::optional<T> scalar(const std::string& sql, const std::vector<Value>& params = {});
+
+    // INSERT of every column; unset default-now date-times take the current time and
+    // an integer key left at 0 is assigned by the database and written back.
+    template <class Row>
+    void add(Row& row);
+    // UPDATE of every column by the key; stamped date-times take the current time.
+    // Throws DatabaseError when no row has the key.
+    template <class Row>
+    void update(Row& row);
+    // DELETE by the key; false when no row had it.
+    template <class Row>
+    bool remove(const Row& row);
+    // The row with this key, if any.
+    template <class Row, class Key>
+    std::optional<Row> get(const Key& key);
+
+    template <class Row>
+    Query<Row> query();
+
+    // A statement built from declarations ("?" markers).
+    ResultSet select(const SqlFragment& statement);
+    long long execute(const SqlFragment& statement);
+
+    // Table rows from cells selected in declaration order.
+    template <class Row>
+    static Row row_from_cells(const std::vector<Value>& cells);
+
+private:
+    soci::session& connection_in_transaction();
+    void end_transaction(const char* sql);
+
+    Engine* engine_;
+    std::optional<PooledConnection> connection_;
+    bool in_transaction_ = false;
+};
+
+template <class T>
+std::optional<T> Session::scalar(const std::string& sql, const std::vector<Value>& params) {
+    const ResultSet result = select(sql, params);
+    if (result.rows.empty() || result.rows.front().empty()) return std::nullopt;
+    return from_value<std::optional<T>>(result.rows.front().front(), "scalar result");
+}
+
+template <class Row>
+Row Session::row_from_cells(const std::vector<Value>& cells) {
+    const auto& table = Row::table();
+    Row row{};
+    for (std::size_t i = 0; i < table.columns().size(); ++i)
+        table.access(i).set(row, cells.at(i));
+    return row;
+}
+
+template <class Row>
+void Session::add(Row& row) {
+    const auto& table = Row::table();
+    const DateTime now = utc_now();
+    SqlFragment statement;
+    std::vector<std::size_t> columns;
+    std::optional<std::size_t> assigned;
+    for (std::size_t i = 0; i < table.columns().size(); ++i) {
+        const ColumnInfo& column = table.columns()[i];
+        if (column.default_now) table.access(i).stamp(row, now, true);
+        Value value = table.access(i).get(row);
+        if (column.autoincrement && read_integer(value, column.name) == 0) {
+            assigned = i;
+            continue;
+        }
+        columns.push_back(i);
+        statement.params.push_back(std::move(value));
+    }
+    statement.text = insert_sql(table.info(), columns, assigned);
+    if (!assigned) {
+        execute(statement);
+        return;
+    }
+    const ResultSet result = select(statement);
+    table.access(*assigned).set(row, result.rows.at(0).at(0));
+}
+
+template <class Row>
+void Session::update(Row& row) {
+    const auto& table = Row::table();
+    const DateTime now = utc_now();
+    SqlFragment statement{update_by_key_sql(table.info()), {}};
+    for (std::size_t i = 0; i < table.columns().size(); ++i) {
+        if (table.columns()[i].primary_key) continue;
+        if (table.columns()[i].stamped) table.access(i).stamp(row, now, false);
+        statement.params.push_back(table.access(i).get(row));
+    }
+    statement.params.push_back(table.access(table.key_index()).get(row));
+    if (execute(statement) == 0)
+        throw DatabaseError("No row of " + table.name() + " has that key to update");
+}
+
+template <class Row>
+bool Session::remove(const Row& row) {
+    const auto& table = Row::table();
+    return execute(SqlFragment{delete_by_key_sql(table.info()),
+                               {table.access(table.key_index()).get(row)}}) > 0;
+}
+
+template <class Row, class Key>
+std::optional<Row> Session::get(const Key& key) {
+    const auto& table = Row::table();
+    SelectParts parts;
+    parts.conditions.push_back(
+        {quote_identifier(table.info().primary_key().name) + " = ?", {to_value(key)}});
+    const ResultSet result = select(select_rows_sql(table.info(), dialect(), parts));
+    if (result.rows.empty()) return std::nullopt;
+    return row_from_cells<Row>(result.rows.front());
+}
+
+}  // namespace teskar::api::db
+
+#include "app/db/query.hpp"

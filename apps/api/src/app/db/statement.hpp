@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/db/value.hpp"
+
+namespace soci {
+class session;
+}
+
+namespace teskar::api::db {
+
+struct ResultSet {
+    std::vector<std::string> columns;  // as the database names them
+    std::vector<std::vector<Value>> rows;
+};
+
+// Runs `sql` with `params` bound in the order of its ":name" placeholders (each
+// placeholder once). Errors become DatabaseError or IntegrityError.
+ResultSet run_query(soci::session& connection, const std::string& sql,
+                    const std::vector<Value>& params = {});
+
+// As run_query, for statements without result rows; answers the affected row count.
+long long run_command(soci::session& connection, const std::string& sql,
+                      const std::vector<Value>& params = {});
+
+}  // namespace teskar::api::db

@@ -1,0 +1,15 @@
+#include "app/schemas/auth.hpp"
+
+namespace teskar::api::schemas {
+
+const RecordSpec LoginRequest{"LoginRequest", {text("username"), text("password")}};
+
+const RecordSpec TokenResponse{
+    "TokenResponse",
+    {
+        text("access_token"),
+        text("token_type").defaults_to("bearer"),
+    },
+};
+
+}  // namespace teskar::api::schemas

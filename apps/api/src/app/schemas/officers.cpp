@@ -1,0 +1,28 @@
+#include "app/schemas/officers.hpp"
+
+namespace teskar::api::schemas {
+
+const RecordSpec OfficerStatusUpdate{
+    "OfficerStatusUpdate",
+    {
+        text("status").max_chars(40),
+        text("site").max_chars(160).defaults_to(""),
+        text("post_assignment").max_chars(160).defaults_to(""),
+        text("note").defaults_to(""),
+    },
+};
+
+const RecordSpec OfficerStatusOut{
+    "OfficerStatusOut",
+    {
+        text("username"),
+        text("status"),
+        text("site"),
+        text("post_assignment"),
+        text("current_dispatch_id"),
+        text("note"),
+        datetime("last_updated"),
+    },
+};
+
+}  // namespace teskar::api::schemas

@@ -1,0 +1,34 @@
+// teskar-migrate: brings the database of DATABASE_URL (read like the service reads
+// its settings) to the current tables and columns. The service itself upgrades only
+// SQLite files; a site server's PostgreSQL database is upgraded by running this
+// before the new service starts. Prints a JSON summary; exits non-zero on failure.
+
+#include <cstdlib>
+#include <iostream>
+
+#include "app/db/engine.hpp"
+#include "app/db/runtime_schema.hpp"
+#include "app/json.hpp"
+#include "app/settings.hpp"
+
+int main(int argc, char**) {
+    using namespace teskar::api;
+    if (argc > 1) {
+        std::cerr << "teskar-migrate takes no arguments; it reads DATABASE_URL from the "
+                     "environment or .env in the working directory.\n";
+        return 2;
+    }
+    try {
+        const db::SchemaChanges changes = db::migrate_schema(db::engine());
+        Json summary = Json::object();
+        summary["status"] = "ok";
+        summary["dialect"] = db::engine().dialect() == db::Dialect::Sqlite ? "sqlite" : "postgresql";
+        summary["created_tables"] = changes.created_tables;
+        summary["added_columns"] = changes.added_columns;
+        std::cout << summary.dump() << std::endl;
+        return EXIT_SUCCESS;
+    } catch (const std::exception& error) {
+        std::cerr << "teskar-migrate: " << error.what() << std::endl;
+        return EXIT_FAILURE;
+    }
+}

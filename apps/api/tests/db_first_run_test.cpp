@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "app/db/first_run.hpp"
+#include "app/db/schema.hpp"
+#include "app/db/session.hpp"
+#include "app/models/user.hpp"
+#include "support/db_test_database.hpp"
+#include "support/service_process.hpp"
+
+namespace teskar::test {
+namespace {
+
+using namespace api;
+
+class DbFirstRun : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        TESKAR_REQUIRE_BACKEND(GetParam());
+        database_.emplace(GetParam());
+    }
+    std::optional<TestDatabase> database_;
+};
+
+TEST_P(DbFirstRun, SeedsOnlyADatabaseWithoutUsers) {
+    int seeded = 0;
+    const auto seed = [&] { ++seeded; };
+    EXPECT_TRUE(db::run_first_run_gate(database_->engine(), seed));
+    EXPECT_EQ(seeded, 1);
+    {
+        db::Session s(database_->engine());
+        EXPECT_EQ(db::existing_tables(s).size(), 24u);
+        // An inactive user is still a user: no second seeding.
+        User retired{.username = "old", .password_hash = "h", .role = "staff", .active = false};
+        s.add(retired);
+        s.commit();
+    }
+    EXPECT_FALSE(db::run_first_run_gate(database_->engine(), seed));
+    EXPECT_EQ(seeded, 1);
+    {
+        db::Session s(database_->engine());
+        s.execute("DELETE FROM users");
+        s.commit();
+    }
+    EXPECT_TRUE(db::run_first_run_gate(database_->engine(), seed));
+    EXPECT_EQ(seeded, 2);
+}
+
+TEST_P(DbFirstRun, AFailingSeedReachesTheCaller) {
+    EXPECT_THROW(db::run_first_run_gate(database_->engine(), [] { throw std::runtime_error("seed failed"); }),
+                 std::runtime_error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DbFirstRun, ::testing::Values(Backend::Sqlite, Backend::Postgresql),
+                         [](const auto& info) { return backend_name(info.param); });
+
+TEST(DbFirstRunService, TheDesktopServiceCreatesItsDatabaseInTheDataDirectory) {
+    TempDir temp;
+    const auto data = temp / "data root";
+    {
+        ServiceProcess service(ServiceOptions{data, 0, {}, false});
+        ASSERT_TRUE(service.wait_until_healthy()) << service.standard_error();
+    }
+    ASSERT_TRUE(std::filesystem::exists(data / "teskar_platform.db"));
+    db::Engine engine("sqlite:///" + (data / "teskar_platform.db").string());
+    db::Session s(engine);
+    EXPECT_EQ(db::existing_tables(s).size(), 24u);
+    EXPECT_EQ(s.query<User>().count(), 0);
+}
+
+}  // namespace
+}  // namespace teskar::test

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "app/db/schema.hpp"
+#include "app/db/session.hpp"
+#include "app/models/gps.hpp"
+#include "app/models/settings_tables.hpp"
+#include "support/db_test_database.hpp"
+
+namespace teskar::test {
+namespace {
+
+using namespace api;
+using db::Session;
+
+GPSHistory point(const std::string& user, double latitude) {
+    return GPSHistory{.username = user, .latitude = latitude, .longitude = 2.0};
+}
+
+class DbSession : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        TESKAR_REQUIRE_BACKEND(GetParam());
+        database_.emplace(GetParam());
+        db::create_missing_tables(database_->engine());
+    }
+    std::int64_t stored_points() {
+        Session s(database_->engine());
+        return s.query<GPSHistory>().count();
+    }
+
+    std::optional<TestDatabase> database_;
+};
+
+TEST_P(DbSession, NothingIsKeptWithoutACommit) {
+    {
+        Session s(database_->engine());
+        GPSHistory row = point("amy", 1);
+        s.add(row);
+        EXPECT_EQ(s.query<GPSHistory>().count(), 1);  // the session sees its own write
+    }
+    EXPECT_EQ(stored_points(), 0);
+
+    Session s(database_->engine());
+    GPSHistory kept = point("amy", 1);
+    s.add(kept);
+    s.commit();
+    GPSHistory dropped = point("amy", 2);
+    s.add(dropped);
+    s.rollback();
+    EXPECT_EQ(stored_points(), 1);
+
+    // A moved session carries its open work; the moved-from one holds nothing.
+    Session first(database_->engine());
+    GPSHistory moved = point("amy", 3);
+    first.add(moved);
+    Session second = std::move(first);
+    second.commit();
+    EXPECT_EQ(stored_points(), 2);
+}
+
+TEST_P(DbSession, UncommittedWorkIsInvisibleToOtherSessions) {
+    Session writer(database_->engine());
+    GPSHistory row = point("amy", 1);
+    writer.add(row);
+    if (GetParam() == Backend::Postgresql) {
+        EXPECT_EQ(stored_points(), 0);
+    } else {
+        // A second SQLite session would wait for the writer's lock; read outside it.
+        auto reader = database_->new_engine(db::PoolOptions{.pool_size = 1, .max_overflow = 0});
+        db::PooledConnection connection = reader->connect();
+        EXPECT_EQ(db::read_integer(db::run_query(connection.session(), "SELECT COUNT(*) FROM gps_history").rows[0][0], "n"), 0);
+    }
+    writer.commit();
+    EXPECT_EQ(stored_points(), 1);
+}
+
+TEST_P(DbSession, EightThreadsCommittingAtOnceAllSucceed) {
+    constexpr int kThreads = 8;
+    constexpr int kCommits = 200;
+    std::atomic<int> failures{0};
+    std::string first_error;
+    std::mutex error_mutex;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kCommits; ++i) {
+                try {
+                    Session s(database_->engine());
+                    GPSHistory row = point("officer" + std::to_string(t), i);
+                    s.add(row);
+                    s.commit();
+                } catch (const std::exception& error) {
+                    if (failures++ == 0) {
+                        std::lock_guard lock(error_mutex);
+                        first_error = error.what();
+                    }
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0) << first_error;
+    EXPECT_EQ(stored_points(), kThreads * kCommits);
+}
+
+// Read-then-write work of concurrent sessions loses no update: each session holds
+// the write lock from its first statement.
+TEST(DbSessionSqlite, ReadThenWriteSessionsDoNotLoseUpdates) {
+    TestDatabase database(Backend::Sqlite);
+    db::create_missing_tables(database.engine());
+    {
+        Session s(database.engine());
+        RosterSettings settings{.late_grace_minutes = 0};
+        s.add(settings);
+        s.commit();
+    }
+    constexpr int kThreads = 8;
+    constexpr int kIncrements = 50;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kIncrements; ++i) {
+                try {
+                    Session s(database.engine());
+                    RosterSettings settings = *s.get<RosterSettings>(1);
+                    settings.late_grace_minutes += 1;
+                    s.update(settings);
+                    s.commit();
+                } catch (const std::exception&) {
+                    ++failures;
+                }
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    Session s(database.engine());
+    EXPECT_EQ(s.get<RosterSettings>(1)->late_grace_minutes, kThreads * kIncrements);
+}
+
+TEST_P(DbSession, ThePoolBoundsConnectionsAndClosesTheOverflow) {
+    auto engine = database_->new_engine(db::PoolOptions{
+        .pool_size = 1, .max_overflow = 1, .checkout_timeout = std::chrono::milliseconds(200)});
+    {
+        db::PooledConnection a = engine->connect();
+        db::PooledConnection b = engine->connect();
+        EXPECT_EQ(engine->pool().open_connections(), 2);
+        EXPECT_THROW(engine->connect(), db::DatabaseError);
+    }
+    // The overflow connection is closed on return; the kept one stays.
+    EXPECT_EQ(engine->pool().open_connections(), 1);
+    // A waiting caller gets the connection another thread gives back.
+    db::PooledConnection a = engine->connect();
+    db::PooledConnection b = engine->connect();
+    std::thread giver([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        b = db::PooledConnection();
+    });
+    EXPECT_NO_THROW(engine->connect());
+    giver.join();
+}
+
+std::int64_t backend_pid(db::Engine& engine) {
+    db::PooledConnection connection = engine.connect();
+    return db::read_integer(db::run_query(connection.session(), "SELECT pg_backend_pid()").rows[0][0], "pid");
+}
+
+TEST(DbSessionPostgresql, ADeadPooledConnectionIsReplacedSilently) {
+    TESKAR_REQUIRE_BACKEND(Backend::Postgresql);
+    TestDatabase database(Backend::Postgresql);
+    auto engine = database.new_engine(db::PoolOptions{.pool_size = 1, .max_overflow = 0});
+    const std::int64_t first = backend_pid(*engine);
+    {
+        db::Engine killer(database.url());
+        Session s(killer);
+        s.scalar<bool>("SELECT pg_terminate_backend(:pid)", {db::Value{first}});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    {
+        Session s(*engine);
+        EXPECT_EQ(s.scalar<std::int64_t>("SELECT 41 + 1"), 42);
+    }
+    EXPECT_NE(backend_pid(*engine), first);
+}
+
+TEST(DbSessionPostgresql, OldConnectionsAreRecycled) {
+    TESKAR_REQUIRE_BACKEND(Backend::Postgresql);
+    TestDatabase database(Backend::Postgresql);
+    auto engine = database.new_engine(
+        db::PoolOptions{.pool_size = 1, .max_overflow = 0, .recycle_after = std::chrono::seconds(1)});
+    const std::int64_t first = backend_pid(*engine);
+    EXPECT_EQ(backend_pid(*engine), first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_NE(backend_pid(*engine), first);
+}
+
+TEST(DbSessionPostgresql, AnUnreachableServerFailsWithADatabaseError) {
+    db::Engine engine("postgresql://nobody:secret@127.0.0.1:1/none?connect_timeout=2");
+    EXPECT_THROW(engine.ping(), db::DatabaseError);
+    EXPECT_THROW(Session(engine).scalar<int>("SELECT 1"), db::DatabaseError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DbSession, ::testing::Values(Backend::Sqlite, Backend::Postgresql),
+                         [](const auto& info) { return backend_name(info.param); });
+
+}  // namespace
+}  // namespace teskar::test

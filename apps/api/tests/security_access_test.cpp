@@ -1,0 +1,278 @@
+// Access tokens and the request guard, against real users in SQLite and PostgreSQL.
+#include <gtest/gtest.h>
+#include <jwt.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "app/datetime.hpp"
+#include "app/db/schema.hpp"
+#include "app/db/session.hpp"
+#include "app/http/http_error.hpp"
+#include "app/models/user.hpp"
+#include "app/security/current_user.hpp"
+#include "app/security/tokens.hpp"
+#include "app/settings.hpp"
+#include "support/db_test_database.hpp"
+
+namespace teskar::test {
+namespace {
+
+using namespace api;
+using namespace std::chrono_literals;
+
+// The service reads its signing key once; give the test process one unless the runner did.
+const bool kKeyInEnvironment =
+    ::setenv("JWT_SECRET", "access-test-signing-key-0123456789abcdef", 0) == 0;
+
+const std::string& signing_key() {
+    EXPECT_TRUE(kKeyInEnvironment);
+    return get_settings().jwt_secret;
+}
+
+std::int64_t now_seconds() { return utc_now().micros / 1'000'000; }
+
+// A token built by hand with libjwt, so the tests can forge what the service never makes.
+struct ForgedToken {
+    jwt_alg_t algorithm = JWT_ALG_HS256;
+    std::string key = signing_key();
+    std::optional<std::string> sub = "ann";
+    std::optional<std::int64_t> exp = now_seconds() + 600;
+    std::string role = "admin";
+    Json extra_claims = Json::object();
+
+    std::string encode() const {
+        jwt_t* raw = nullptr;
+        EXPECT_EQ(jwt_new(&raw), 0);
+        std::unique_ptr<jwt_t, decltype(&jwt_free)> token(raw, &jwt_free);
+        if (sub) jwt_add_grant(raw, "sub", sub->c_str());
+        if (exp) jwt_add_grant_int(raw, "exp", *exp);
+        jwt_add_grant(raw, "role", role.c_str());
+        jwt_add_grant_int(raw, "iat", now_seconds());
+        if (!extra_claims.empty()) jwt_add_grants_json(raw, extra_claims.dump().c_str());
+        const auto* key_bytes = reinterpret_cast<const unsigned char*>(key.data());
+        EXPECT_EQ(jwt_set_alg(raw, algorithm, algorithm == JWT_ALG_NONE ? nullptr : key_bytes,
+                              algorithm == JWT_ALG_NONE ? 0 : static_cast<int>(key.size())),
+                  0);
+        char* text = jwt_encode_str(raw);
+        std::string encoded = text ? text : "";
+        std::free(text);
+        return encoded;
+    }
+};
+
+// Moves the service clock for one test and puts it back.
+class ClockShift {
+  public:
+    explicit ClockShift(std::chrono::microseconds offset) { set_clock_offset_for_tests(offset); }
+    ~ClockShift() { set_clock_offset_for_tests(0us); }
+};
+
+TEST(AccessToken, CarriesTheFourClaimsAndDecodes) {
+    const std::int64_t before = now_seconds();
+    const std::string token = create_access_token("ann", "dispatcher");
+    const TokenClaims claims = decode_access_token(token);
+    EXPECT_EQ(claims.sub, "ann");
+    EXPECT_EQ(claims.role, "dispatcher");
+    EXPECT_GE(claims.iat, before);
+    EXPECT_LE(claims.iat, now_seconds());
+    EXPECT_EQ(claims.exp - claims.iat, get_settings().access_token_minutes * 60);
+
+    // Header and payload as JSON, independently of libjwt's reader.
+    jwt_t* raw = nullptr;
+    ASSERT_EQ(jwt_decode(&raw, token.c_str(), nullptr, 0), 0);
+    std::unique_ptr<jwt_t, decltype(&jwt_free)> decoded(raw, &jwt_free);
+    EXPECT_STREQ(jwt_get_header(raw, "alg"), "HS256");
+    EXPECT_STREQ(jwt_get_header(raw, "typ"), "JWT");
+}
+
+TEST(AccessToken, ExpiresExactlyAtExpWithoutLeeway) {
+    const std::string token = create_access_token("ann", "staff");
+    const auto lifetime = std::chrono::seconds(get_settings().access_token_minutes * 60);
+    {
+        ClockShift shift(lifetime - 1s);
+        EXPECT_NO_THROW(decode_access_token(token));
+    }
+    {
+        ClockShift shift(lifetime + 1s);
+        EXPECT_THROW(decode_access_token(token), InvalidToken);
+    }
+}
+
+TEST(AccessToken, RefusesForgedAndMalformedTokens) {
+    const std::string good = ForgedToken{}.encode();
+    ASSERT_NO_THROW(decode_access_token(good));
+    const std::string payload_swapped = [&] {
+        // The payload of another token under this token's signature.
+        const std::string other = ForgedToken{.role = "super-admin"}.encode();
+        const auto first_dot = good.find('.'), last_dot = good.rfind('.');
+        const auto other_first = other.find('.'), other_last = other.rfind('.');
+        return good.substr(0, first_dot) + other.substr(other_first, other_last - other_first) +
+               good.substr(last_dot);
+    }();
+
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"other key", ForgedToken{.key = "some-other-signing-key-0123456789"}.encode()},
+        {"alg none", ForgedToken{.algorithm = JWT_ALG_NONE}.encode()},
+        {"HS512 under the real key", ForgedToken{.algorithm = JWT_ALG_HS512}.encode()},
+        {"HS384 under the real key", ForgedToken{.algorithm = JWT_ALG_HS384}.encode()},
+        {"expired a second ago", ForgedToken{.exp = now_seconds() - 1}.encode()},
+        {"no exp", ForgedToken{.exp = std::nullopt}.encode()},
+        {"sub is a number",
+         ForgedToken{.sub = std::nullopt, .extra_claims = {{"sub", 42}}}.encode()},
+        {"payload swapped", payload_swapped},
+        {"signature cut", good.substr(0, good.rfind('.') + 1)},
+        {"not a token", "not-a-token"},
+        {"empty", ""},
+    };
+    for (const auto& [name, token] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(decode_access_token(token), InvalidToken);
+    }
+}
+
+class Guard : public ::testing::TestWithParam<Backend> {
+  protected:
+    void SetUp() override {
+        TESKAR_REQUIRE_BACKEND(GetParam());
+        database_.emplace(GetParam());
+        db::create_missing_tables(database_->engine());
+        add_user("ann", "dispatcher");
+        add_user("root", "super-admin");
+    }
+
+    void add_user(const std::string& name, const std::string& role) {
+        db::Session session(database_->engine());
+        User user{.username = name, .password_hash = "unused", .role = role};
+        session.add(user);
+        session.commit();
+    }
+
+    void change_user(const std::string& name, const std::function<void(User&)>& change) {
+        db::Session session(database_->engine());
+        std::optional<User> user =
+            session.query<User>().where(db::eq(&User::username, name)).first();
+        ASSERT_TRUE(user);
+        change(*user);
+        session.update(*user);
+        session.commit();
+    }
+
+    // The refusal of authenticate() for this Authorization value, or a failure.
+    http::HttpError refusal(const std::optional<std::string>& authorization,
+                            std::optional<roles::RoleGroup> allowed = std::nullopt) {
+        db::Session session(database_->engine());
+        try {
+            const User user = authenticate(authorization, session);
+            if (allowed) require_role(user, *allowed);
+        } catch (const http::HttpError& error) {
+            return error;
+        }
+        ADD_FAILURE() << "accepted " << authorization.value_or("(no header)");
+        return http::HttpError(0, nullptr);
+    }
+
+    static std::string bearer(const std::string& token) { return "Bearer " + token; }
+
+    std::optional<TestDatabase> database_;
+};
+
+TEST_P(Guard, AValidTokenGivesTheUserRow) {
+    db::Session session(database_->engine());
+    for (const std::string scheme : {"Bearer ", "bearer "}) {
+        const User user = authenticate(scheme + create_access_token("ann", "dispatcher"), session);
+        EXPECT_EQ(user.username, "ann");
+        EXPECT_EQ(user.role, "dispatcher");
+        EXPECT_GT(user.id, 0);
+    }
+    const auto found = user_for_token(session, create_access_token("root", "super-admin"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->username, "root");
+}
+
+TEST_P(Guard, RefusesMissingBadAndOrphanedTokensWithTheBearerChallenge) {
+    add_user("gone", "staff");
+    add_user("idle", "staff");
+    const std::string gone_token = create_access_token("gone", "staff");
+    const std::string idle_token = create_access_token("idle", "staff");
+    {
+        db::Session session(database_->engine());
+        session.remove(
+            *session.query<User>().where(db::eq(&User::username, std::string("gone"))).first());
+        session.commit();
+    }
+    change_user("idle", [](User& user) { user.active = false; });
+
+    struct Case {
+        std::string name;
+        std::optional<std::string> authorization;
+        std::string detail;
+    };
+    const std::string not_valid = "Could not validate credentials";
+    const std::vector<Case> cases = {
+        {"no header", std::nullopt, "Not authenticated"},
+        {"empty header", "", "Not authenticated"},
+        {"basic scheme", "Basic YW5uOnNlY3JldA==", "Not authenticated"},
+        {"token without scheme", create_access_token("ann", "dispatcher"), "Not authenticated"},
+        {"scheme without token", "Bearer", not_valid},
+        {"garbage", bearer("garbage"), not_valid},
+        {"other key", bearer(ForgedToken{.key = "some-other-signing-key-0123456789"}.encode()),
+         not_valid},
+        {"alg none", bearer(ForgedToken{.algorithm = JWT_ALG_NONE}.encode()), not_valid},
+        {"HS512 under the real key", bearer(ForgedToken{.algorithm = JWT_ALG_HS512}.encode()),
+         not_valid},
+        {"expired", bearer(ForgedToken{.exp = now_seconds() - 1}.encode()), not_valid},
+        {"no sub", bearer(ForgedToken{.sub = std::nullopt}.encode()), not_valid},
+        {"empty sub", bearer(ForgedToken{.sub = ""}.encode()), not_valid},
+        {"sub differs in case", bearer(ForgedToken{.sub = "ANN"}.encode()), not_valid},
+        {"user removed", bearer(gone_token), not_valid},
+        {"user deactivated", bearer(idle_token), not_valid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const http::HttpError error = refusal(c.authorization);
+        EXPECT_EQ(error.status(), 401);
+        EXPECT_EQ(error.detail(), c.detail);
+        EXPECT_EQ(error.headers(), (http::HeaderList{{"WWW-Authenticate", "Bearer"}}));
+    }
+}
+
+TEST_P(Guard, RoleOutsideTheGroupIsRefusedAfterTheTokenChecks) {
+    const http::HttpError dispatcher =
+        refusal(bearer(create_access_token("ann", "dispatcher")), roles::kSettingsEditors);
+    EXPECT_EQ(dispatcher.status(), 403);
+    EXPECT_EQ(dispatcher.detail(), "Insufficient role");
+    EXPECT_TRUE(dispatcher.headers().empty());
+
+    // Without a token the same route answers 401 first.
+    EXPECT_EQ(refusal(std::nullopt, roles::kSettingsEditors).status(), 401);
+
+    db::Session session(database_->engine());
+    const User root = authenticate(bearer(create_access_token("root", "super-admin")), session);
+    EXPECT_NO_THROW(require_role(root, roles::kSettingsEditors));
+}
+
+TEST_P(Guard, TheRoleOfTheRowWinsOverTheClaim) {
+    const std::string claims_dispatcher = create_access_token("ann", "dispatcher");
+    const std::string claims_admin = create_access_token("root", "super-admin");
+    change_user("ann", [](User& user) { user.role = "admin"; });
+    change_user("root", [](User& user) { user.role = "staff"; });
+
+    {
+        db::Session session(database_->engine());
+        EXPECT_NO_THROW(require_role(authenticate(bearer(claims_dispatcher), session),
+                                     roles::kUserAdministrators));
+    }
+    EXPECT_EQ(refusal(bearer(claims_admin), roles::kUserAdministrators).status(), 403);
+    // Role words are compared exactly.
+    change_user("ann", [](User& user) { user.role = "Admin"; });
+    EXPECT_EQ(refusal(bearer(claims_dispatcher), roles::kUserAdministrators).status(), 403);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Guard, ::testing::Values(Backend::Sqlite, Backend::Postgresql),
+                         [](const auto& info) { return backend_name(info.param); });
+
+}  // namespace
+}  // namespace teskar::test

@@ -1,0 +1,47 @@
+#include "support/maintenance_command.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+
+namespace teskar::test {
+
+CommandResult run_maintenance_command(const std::string& program,
+                                      const std::map<std::string, std::string>& environment,
+                                      const std::filesystem::path& working_dir) {
+    const auto binary = std::filesystem::path(TESKAR_API_BINARY).parent_path() / program;
+    const auto output_file = working_dir / (".command-" + std::to_string(::getpid()) + ".out");
+    std::vector<std::string> entries = {
+        std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
+        std::string("HOME=") + (std::getenv("HOME") ? std::getenv("HOME") : "/tmp")};
+    for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        const int out = ::open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+        if (::chdir(working_dir.c_str()) != 0) ::_exit(126);
+        char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
+        ::execve(binary.c_str(), argv, envp.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    CommandResult result{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+                         read_file(output_file)};
+    std::filesystem::remove(output_file);
+    return result;
+}
+
+}  // namespace teskar::test
