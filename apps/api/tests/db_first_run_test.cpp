@@ -64,7 +64,8 @@ TEST(DbFirstRunService, TheDesktopServiceCreatesItsDatabaseInTheDataDirectory) {
     db::Engine engine("sqlite:///" + (data / "teskar_platform.db").string());
     db::Session s(engine);
     EXPECT_EQ(db::existing_tables(s).size(), 24u);
-    EXPECT_EQ(s.query<User>().count(), 0);
+    // The first start seeds the seven sample accounts.
+    EXPECT_EQ(s.query<User>().count(), 7);
 }
 
 }  // namespace
