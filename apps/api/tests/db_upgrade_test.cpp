@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "app/db/runtime_schema.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
@@ -11,6 +9,8 @@
 #include "app/models/roster.hpp"
 #include "support/db_schema_reader.hpp"
 #include "support/db_test_database.hpp"
+#include "support/maintenance_command.hpp"
+#include "support/temp_dir.hpp"
 
 namespace teskar::test {
 namespace {
@@ -174,17 +174,10 @@ TEST(DbUpgradeSqlite, AFreshFileGetsEveryTableAndNoCorrections) {
     EXPECT_GE(s.scalar<std::int64_t>("PRAGMA busy_timeout").value_or(0), 5000);
 }
 
-std::filesystem::path migrate_program() {
-    return std::filesystem::path(TESKAR_API_BINARY).parent_path() / "teskar-migrate";
-}
-
-// Runs teskar-migrate in an empty folder with DATABASE_URL set; its output and status.
-std::pair<int, std::string> run_migrate(const std::string& url) {
+// Runs teskar-migrate in an empty folder with DATABASE_URL set; its status and output.
+CommandResult run_migrate(const std::string& url) {
     TempDir folder;
-    const std::string command = "cd '" + folder.path().string() + "' && env -i PATH=/usr/bin:/bin DATABASE_URL='" +
-                                url + "' '" + migrate_program().string() + "' > out.txt 2>&1";
-    const int status = std::system(command.c_str());
-    return {WEXITSTATUS(status), read_file(folder / "out.txt")};
+    return run_maintenance_command("teskar-migrate", {{"DATABASE_URL", url}}, folder.path());
 }
 
 TEST(DbUpgradePostgresql, AMissingColumnStaysMissingUntilTheMigrationRuns) {

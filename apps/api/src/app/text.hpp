@@ -18,6 +18,13 @@ std::vector<std::string> split_list(std::string_view text);
 // Characters (code points) of UTF-8 text.
 std::size_t utf8_length(std::string_view text);
 
+// The first `count` characters of UTF-8 text (all of it when shorter).
+std::string utf8_prefix(std::string_view text, std::size_t count);
+
+// The shortest text that reads back as `value`, whole numbers with ".0" ("500.0",
+// "40.7128", "1e-05"), as change records show numbers.
+std::string float_text(double value);
+
 // A whole decimal integer with an optional sign; nothing else.
 std::optional<int> parse_decimal_int(std::string_view text);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ public:
     // Throws DatabaseError when no row has the key.
     template <class Row>
     void update(Row& row);
+    // UPDATE of the named columns (and the stamped date-times) only, so that changes
+    // other requests commit meanwhile to the other columns are kept.
+    template <class Row, class... M>
+    void update_columns(Row& row, M Row::*... members);
     // DELETE by the key; false when no row had it.
     template <class Row>
     bool remove(const Row& row);
@@ -71,6 +76,8 @@ public:
     static Row row_from_cells(const std::vector<Value>& cells);
 
 private:
+    template <class Row>
+    void update_by_key(Row& row, const std::vector<std::size_t>& columns);
     soci::session& connection_in_transaction();
     void end_transaction(const char* sql);
 
@@ -124,11 +131,28 @@ void Session::add(Row& row) {
 
 template <class Row>
 void Session::update(Row& row) {
+    std::vector<std::size_t> columns;
+    for (std::size_t i = 0; i < Row::table().columns().size(); ++i)
+        if (!Row::table().columns()[i].primary_key) columns.push_back(i);
+    update_by_key(row, columns);
+}
+
+template <class Row, class... M>
+void Session::update_columns(Row& row, M Row::*... members) {
+    const auto& table = Row::table();
+    std::vector<std::size_t> columns{table.index_of(members)...};
+    for (std::size_t i = 0; i < table.columns().size(); ++i)
+        if (table.columns()[i].stamped && std::find(columns.begin(), columns.end(), i) == columns.end())
+            columns.push_back(i);
+    update_by_key(row, columns);
+}
+
+template <class Row>
+void Session::update_by_key(Row& row, const std::vector<std::size_t>& columns) {
     const auto& table = Row::table();
     const DateTime now = utc_now();
-    SqlFragment statement{update_by_key_sql(table.info()), {}};
-    for (std::size_t i = 0; i < table.columns().size(); ++i) {
-        if (table.columns()[i].primary_key) continue;
+    SqlFragment statement{update_by_key_sql(table.info(), columns), {}};
+    for (const std::size_t i : columns) {
         if (table.columns()[i].stamped) table.access(i).stamp(row, now, false);
         statement.params.push_back(table.access(i).get(row));
     }

@@ -93,15 +93,10 @@ std::string insert_sql(const TableInfo& table, const std::vector<std::size_t>& c
     return text;
 }
 
-std::string update_by_key_sql(const TableInfo& table) {
+std::string update_by_key_sql(const TableInfo& table, const std::vector<std::size_t>& columns) {
     std::string text = "UPDATE " + table_name(table) + " SET ";
-    bool first = true;
-    for (const ColumnInfo& column : table.columns) {
-        if (column.primary_key) continue;
-        if (!first) text += ", ";
-        text += quote_identifier(column.name) + " = ?";
-        first = false;
-    }
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        text += (i ? ", " : "") + quote_identifier(table.columns.at(columns[i]).name) + " = ?";
     return text + " WHERE " + quote_identifier(table.primary_key().name) + " = ?";
 }
 

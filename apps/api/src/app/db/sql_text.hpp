@@ -48,8 +48,9 @@ SqlFragment delete_rows_sql(const TableInfo& table, const SelectParts& parts);
 // INSERT of the listed columns; with `returning`, the statement answers that column.
 std::string insert_sql(const TableInfo& table, const std::vector<std::size_t>& columns,
                        const std::optional<std::size_t>& returning);
-// UPDATE of every column but the key, then the key as the last parameter.
-std::string update_by_key_sql(const TableInfo& table);
+// UPDATE of `columns` (indices, never the key) in that order, then the key as the last
+// parameter.
+std::string update_by_key_sql(const TableInfo& table, const std::vector<std::size_t>& columns);
 std::string delete_by_key_sql(const TableInfo& table);
 
 }  // namespace teskar::api::db

@@ -1,9 +1,14 @@
+#include "app/routers/admin_routes.hpp"
 #include "app/routers/routers.hpp"
 
 namespace teskar::api::routers {
 
-// Paths under /api/v1/sites, /api/v1/users and /api/v1/categories; documentation tag
-// "administration". No routes yet.
-void mount_admin_routes(http::RouteTable&, const Settings&) {}
+// /sites, /users and /categories: no route deletes, records are deactivated instead.
+void mount_admin_routes(http::RouteTable& routes, const Settings&) {
+    http::RouteGroup admin(routes, kApiPrefix, "administration");
+    mount_site_routes(admin);
+    mount_user_routes(admin);
+    mount_category_routes(admin);
+}
 
 }  // namespace teskar::api::routers

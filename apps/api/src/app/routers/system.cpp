@@ -4,13 +4,13 @@
 #include <string>
 
 #include "app/db/session.hpp"
+#include "app/http/parameters.hpp"
 #include "app/routers/routers.hpp"
 #include "app/security/current_user.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/backups.hpp"
 #include "app/services/database_target.hpp"
 #include "app/services/system_health.hpp"
-#include "app/text.hpp"
 
 namespace teskar::api::routers {
 namespace {
@@ -20,31 +20,6 @@ constexpr int kMaxBackupLimit = 500;
 
 // Roles of this family, `ADMIN_ROLES`: the settings editors.
 constexpr roles::RoleGroup ADMIN_ROLES = roles::kSettingsEditors;
-
-http::HttpError invalid_limit(const std::string& type, const std::string& message,
-                              const std::string& input, Json context = nullptr) {
-    Json error{{"type", type}, {"loc", {"query", "limit"}}, {"msg", message}, {"input", input}};
-    if (!context.is_null()) error["ctx"] = std::move(context);
-    return http::HttpError(422, Json::array({error}));
-}
-
-// The query parameter `limit`: a whole number from 1 to 500, 50 when absent.
-std::size_t backup_limit(const http::Request& request) {
-    const auto raw = request.query("limit");
-    if (!raw) return kDefaultBackupLimit;
-    const auto value = parse_decimal_int(trim(*raw));
-    if (!value)
-        throw invalid_limit("int_parsing",
-                            "Input should be a valid integer, unable to parse string as an integer",
-                            *raw);
-    if (*value < 1)
-        throw invalid_limit("greater_than_equal", "Input should be greater than or equal to 1",
-                            *raw, {{"ge", 1}});
-    if (*value > kMaxBackupLimit)
-        throw invalid_limit("less_than_equal", "Input should be less than or equal to 500", *raw,
-                            {{"le", kMaxBackupLimit}});
-    return static_cast<std::size_t>(*value);
-}
 
 }  // namespace
 
@@ -63,7 +38,8 @@ void mount_system_routes(http::RouteTable& routes, const Settings& settings) {
                    db::Session session;
                    require_user(request, session, ADMIN_ROLES);
                    session.rollback();
-                   const std::size_t limit = backup_limit(request);
+                   const auto limit = static_cast<std::size_t>(http::integer_query(
+                       request, "limit", kDefaultBackupLimit, 1, kMaxBackupLimit));
                    const auto folder = settings.backup_storage_path();
                    std::filesystem::create_directories(folder);
                    Json answer = Json::array();

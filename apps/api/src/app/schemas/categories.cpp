@@ -32,11 +32,11 @@ const RecordSpec CategoryCreate{
 const RecordSpec CategoryUpdate{
     "CategoryUpdate",
     {
-        text("category").length(2, 160).optional(),
-        text("subcategory").max_chars(160).optional(),
-        text("sop").optional(),
-        number("default_risk").range(1, 5).optional(),
-        boolean("active").optional(),
+        text("category").length(2, 160).optional().never_null(),
+        text("subcategory").max_chars(160).optional().never_null(),
+        text("sop").optional().never_null(),
+        number("default_risk").range(1, 5).optional().never_null(),
+        boolean("active").optional().never_null(),
     },
 };
 

@@ -55,6 +55,11 @@ Field& Field::or_null() {
     return *this;
 }
 
+Field& Field::never_null() {
+    nullable = false;
+    return *this;
+}
+
 const Field& RecordSpec::field(std::string_view field_name) const {
     for (const Field& f : fields)
         if (f.name == field_name) return f;

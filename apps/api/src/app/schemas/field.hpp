@@ -64,6 +64,8 @@ struct Field {
     // Left out: no value; sent as null: present with null.
     Field& optional();
     Field& or_null();
+    // After optional(): may be left out, but a null is refused (the column takes none).
+    Field& never_null();
 };
 
 // A record: its name and its fields in the order they are written.

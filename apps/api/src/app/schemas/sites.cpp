@@ -29,11 +29,11 @@ const RecordSpec SiteCreate{
 const RecordSpec SiteUpdate{
     "SiteUpdate",
     {
-        text("name").max_chars(160).optional(),
+        text("name").max_chars(160).optional().never_null(),
         number("latitude").range(-90, 90).optional(),
         number("longitude").range(-180, 180).optional(),
-        integer("geofence_radius_m").range(25, 25'000).optional(),
-        boolean("active").optional(),
+        integer("geofence_radius_m").range(25, 25'000).optional().never_null(),
+        boolean("active").optional().never_null(),
     },
 };
 

@@ -31,11 +31,11 @@ const RecordSpec UserCreate{
 const RecordSpec UserUpdate{
     "UserUpdate",
     {
-        text("email").max_chars(255).optional(),
-        text("role").max_chars(40).optional(),
-        boolean("active").optional(),
-        boolean("must_reset_password").optional(),
-        boolean("receive_eos_email").optional(),
+        text("email").max_chars(255).optional().never_null(),
+        text("role").max_chars(40).optional().never_null(),
+        boolean("active").optional().never_null(),
+        boolean("must_reset_password").optional().never_null(),
+        boolean("receive_eos_email").optional().never_null(),
     },
 };
 

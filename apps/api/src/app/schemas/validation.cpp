@@ -8,6 +8,7 @@
 
 #include "app/http/http_error.hpp"
 #include "app/schemas/email_syntax.hpp"
+#include "app/text.hpp"
 
 namespace teskar::api::schemas {
 namespace {
@@ -29,13 +30,6 @@ std::string number_text(double value) {
 
 std::string plural(std::size_t count, const char* word) {
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
-}
-
-// Length bounds count characters, not bytes (the parser has already checked UTF-8).
-std::size_t char_count(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
 }
 
 Json with(const Json& loc, const Json& step) {
@@ -124,7 +118,8 @@ class Checker {
         if (!value.is_string())
             return fail("string_type", loc, "Input should be a valid string", value);
         const auto& text = value.get_ref<const std::string&>();
-        const std::size_t count = char_count(text);
+        // Length bounds count characters, not bytes (the parser has already checked UTF-8).
+        const std::size_t count = utf8_length(text);
         // One error per field: the first rule it breaks.
         if (field.min_length && count < *field.min_length)
             return fail("string_too_short", loc,

@@ -7,15 +7,13 @@
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
 #include "app/models/category_definition.hpp"
-#include "app/models/gps.hpp"
-#include "app/models/officer_status.hpp"
 #include "app/models/roster.hpp"
 #include "app/models/settings_tables.hpp"
 #include "app/models/site.hpp"
 #include "app/models/user.hpp"
-#include "app/models/user_preference.hpp"
 #include "app/security/passwords.hpp"
-#include "app/security/roles.hpp"
+#include "app/services/field_records.hpp"
+#include "app/services/preferences.hpp"
 
 namespace teskar::api {
 namespace {
@@ -78,26 +76,8 @@ public:
             user.password_hash = password_hash();
             session_.add(user);
         }
-        if (roles::in_group(account.role, roles::kFieldRoles)) {
-            if (!session_.get<OfficerStatus>(name)) {
-                OfficerStatus status;
-                status.username = name;
-                status.status = "Available";
-                session_.add(status);
-            }
-            if (!session_.get<GPSLocation>(name)) {
-                GPSLocation location;
-                location.username = name;
-                location.sharing_enabled = false;
-                location.device_state = "Waiting";
-                session_.add(location);
-            }
-        }
-        if (!session_.get<UserPreference>(name)) {
-            UserPreference preference;
-            preference.username = name;
-            session_.add(preference);
-        }
+        ensure_field_records(session_, name, account.role, "Available");
+        ensure_preferences(session_, name);
     }
 
     void seed_site() {
