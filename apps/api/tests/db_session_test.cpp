@@ -163,6 +163,48 @@ TEST_P(DbSession, ThePoolBoundsConnectionsAndClosesTheOverflow) {
     giver.join();
 }
 
+// A row read before another session changed it writes back only the columns it names
+// (and the stamped time), so the other session's change survives.
+TEST_P(DbSession, UpdateColumnsWritesOnlyTheNamedColumnsAndTheStamp) {
+    const DateTime long_ago = *parse_datetime("2020-01-01 00:00:00");
+    {
+        Session s(database_->engine());
+        EmailSettings row{
+            .smtp_host = "mail.example.org", .updated_at = long_ago, .updated_by = "setup"};
+        s.add(row);
+        s.commit();
+    }
+    EmailSettings stale = *Session(database_->engine()).get<EmailSettings>(1);
+    {
+        Session other(database_->engine());
+        other.execute("UPDATE email_settings SET smtp_host = :host, smtp_port = :port",
+                      {db::Value{std::string("relay.example.org")}, db::Value{std::int64_t{2525}}});
+        other.commit();
+    }
+    stale.enabled = true;
+    stale.updated_by = "editor";
+    stale.smtp_host = "never-written.example.org";
+    const DateTime before = utc_now();
+    Session s(database_->engine());
+    s.update_columns(stale, &EmailSettings::enabled, &EmailSettings::updated_by);
+    s.commit();
+    EmailSettings stored = *s.get<EmailSettings>(1);
+    EXPECT_TRUE(stored.enabled);
+    EXPECT_EQ(stored.updated_by, "editor");
+    EXPECT_EQ(stored.smtp_host, "relay.example.org");
+    EXPECT_EQ(stored.smtp_port, 2525);
+    EXPECT_GE(stored.updated_at, before);
+    EXPECT_EQ(stored.updated_at, stale.updated_at);  // the row object carries the stamp
+
+    // Naming the stamped column itself is allowed; an unknown key still fails.
+    stored.smtp_port = 25;
+    s.update_columns(stored, &EmailSettings::updated_at, &EmailSettings::smtp_port);
+    s.commit();
+    EXPECT_EQ(s.get<EmailSettings>(1)->smtp_port, 25);
+    EmailSettings missing{.id = 2};
+    EXPECT_THROW(s.update_columns(missing, &EmailSettings::enabled), db::DatabaseError);
+}
+
 std::int64_t backend_pid(db::Engine& engine) {
     db::PooledConnection connection = engine.connect();
     return db::read_integer(db::run_query(connection.session(), "SELECT pg_backend_pid()").rows[0][0], "pid");

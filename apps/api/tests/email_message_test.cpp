@@ -105,5 +105,21 @@ TEST(EmailMessage, LongAsciiSubjectIsFoldedAtBlanks) {
     EXPECT_EQ(header, "Subject: " + subject);
 }
 
+TEST(EmailMessage, TheBodyEndsWithExactlyOneLineBreak) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Body", "Body\r\n"},
+        {"Body\n", "Body\r\n"},
+        {"Two\nlines\n", "Two\r\nlines\r\n"},
+        {"Gap\n\n", "Gap\r\n\r\n"},  // a blank last line the writer meant
+    };
+    for (const auto& [body, ending] : cases) {
+        EmailMessage message = valid_message();
+        message.body = body;
+        const std::string rendered = render_email_message(message);
+        const std::string text = rendered.substr(rendered.find("\r\n\r\n") + 4);
+        EXPECT_EQ(text, ending) << body;
+    }
+}
+
 }  // namespace
 }  // namespace teskar::api

@@ -167,22 +167,70 @@ public:
     std::filesystem::path storage() const { return data_dir() / "storage"; }
     std::filesystem::path backups() const { return data_dir() / "backups"; }
 
-    // A request to `path` under /api/v1 as the user of `role`; no token when empty.
-    HttpResponse call(const std::string& method, const std::string& path, std::string_view role) const {
+    // A request to `path` under /api/v1 as `user` (a role-named user unless a test added
+    // its own), with the JSON `body` when given; no token when `user` is empty.
+    HttpResponse call(const std::string& method, const std::string& path, std::string_view user,
+                      const std::optional<api::Json>& body = std::nullopt) const {
         HttpRequest request{method, service_->url("/api/v1" + path), {}, ""};
-        if (!role.empty())
+        if (!user.empty())
             request.headers.push_back("Authorization: Bearer " +
-                                      api::create_access_token(role, role));
+                                      api::create_access_token(user, role_of(user)));
+        if (body) {
+            request.headers.push_back("Content-Type: application/json");
+            request.body = body->dump();
+        }
         return send_request(request);
     }
-    HttpResponse get(const std::string& path, std::string_view role = api::roles::kManager) const {
-        return call("GET", path, role);
+    HttpResponse get(const std::string& path, std::string_view user = api::roles::kManager) const {
+        return call("GET", path, user);
     }
-    HttpResponse post(const std::string& path, std::string_view role = api::roles::kManager) const {
-        return call("POST", path, role);
+    HttpResponse post(const std::string& path, std::string_view user = api::roles::kManager) const {
+        return call("POST", path, user);
+    }
+    HttpResponse post_json(const std::string& path, const api::Json& body,
+                           std::string_view user = api::roles::kManager) const {
+        return call("POST", path, user, body);
+    }
+    HttpResponse put_json(const std::string& path, const api::Json& body,
+                          std::string_view user = api::roles::kManager) const {
+        return call("PUT", path, user, body);
+    }
+
+    // Adds an active account of that role (without preference or field rows).
+    void add_user(const std::string& name, const std::string& role) const {
+        api::User user;
+        user.username = name;
+        user.password_hash = "not used";
+        user.role = role;
+        add_row(user);
+    }
+    template <class Row>
+    void add_row(Row& row) const {
+        api::db::Engine engine("sqlite:///" + database().string());
+        api::db::Session session(engine);
+        session.add(row);
+        session.commit();
+    }
+    std::string scalar(const std::string& sql) const { return SqliteFile(database()).scalar(sql); }
+    void execute(const std::string& sql) const { SqliteFile(database()).execute(sql); }
+
+    // Every byte the service wrote: its data directory (database, WAL, logs) and output.
+    std::string everything_written() const {
+        std::string bytes;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(temp_.path()))
+            if (entry.is_regular_file()) bytes += read_file(entry.path());
+        return bytes;
     }
 
 private:
+    std::string role_of(std::string_view user) const {
+        api::db::Engine engine("sqlite:///" + database().string());
+        api::db::Session session(engine);
+        const auto row =
+            session.query<api::User>().where(api::db::eq(&api::User::username, std::string(user))).first();
+        return row ? row->role : "";
+    }
+
     TempDir temp_;
     std::unique_ptr<ServiceProcess> service_;
 };

@@ -1,5 +1,7 @@
+#include "app/http/http_error.hpp"
 #include "app/routers/admin_routes.hpp"
 #include "app/routers/routers.hpp"
+#include "app/text.hpp"
 
 namespace teskar::api::routers {
 
@@ -9,6 +11,12 @@ void mount_admin_routes(http::RouteTable& routes, const Settings&) {
     mount_site_routes(admin);
     mount_user_routes(admin);
     mount_category_routes(admin);
+}
+
+std::string trimmed_name(const std::string& sent, const char* refusal) {
+    std::string name = trim(sent);
+    if (name.empty()) throw http::HttpError(422, refusal);
+    return name;
 }
 
 }  // namespace teskar::api::routers

@@ -29,6 +29,10 @@ void require_unique_pair(db::Session& session, const std::string& category,
         throw http::HttpError(409, "This category and subcategory combination already exists");
 }
 
+std::string category_name(const std::string& sent) {
+    return trimmed_name(sent, "Category must not be empty");
+}
+
 std::string change_text(const std::string& value) { return value; }
 std::string change_text(double value) { return float_text(value); }
 std::string change_text(bool value) { return value ? "True" : "False"; }
@@ -56,7 +60,7 @@ void mount_category_routes(http::RouteGroup& admin) {
                    const User user = require_user(request, session, CATEGORY_ROLES);
                    const auto body = schemas::validate(schemas::CategoryCreate, request.body());
                    CategoryDefinition definition;
-                   definition.category = trim(body.text("category"));
+                   definition.category = category_name(body.text("category"));
                    definition.subcategory = trim(body.text("subcategory"));
                    require_unique_pair(session, definition.category, definition.subcategory);
                    definition.sop = body.text("sop");
@@ -84,7 +88,7 @@ void mount_category_routes(http::RouteGroup& admin) {
             if (!found) throw http::HttpError(404, "Category definition not found");
             CategoryDefinition definition = *found;
             const std::string category =
-                body.has("category") ? trim(body.text("category")) : definition.category;
+                body.has("category") ? category_name(body.text("category")) : definition.category;
             const std::string subcategory =
                 body.has("subcategory") ? trim(body.text("subcategory")) : definition.subcategory;
             require_unique_pair(session, category, subcategory, definition.id);

@@ -20,11 +20,9 @@ constexpr roles::RoleGroup SITE_ROLES = roles::kSettingsEditors;
 
 http::HttpError duplicate_site() { return {409, "A site with this name already exists"}; }
 
-// The trimmed name; a name of blanks only is refused on creation and on renaming alike.
+// A name of blanks only is refused on creation and on renaming alike.
 std::string site_name(const std::string& sent) {
-    std::string name = trim(sent);
-    if (name.empty()) throw http::HttpError(422, "Site name must not be empty");
-    return name;
+    return trimmed_name(sent, "Site name must not be empty");
 }
 
 void require_unique_name(db::Session& session, const std::string& name,

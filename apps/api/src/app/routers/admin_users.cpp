@@ -56,6 +56,16 @@ std::string hash_outside_transaction(db::Session& session, const std::string& pa
     return hash_password(password);
 }
 
+// The account, its preference and field rows and the audit event, in one commit.
+void store_new_user(db::Session& session, User& user, const User& actor) {
+    session.add(user);
+    ensure_preferences(session, user.username);
+    ensure_field_records(session, user.username, user.role, kNewOfficerStatus);
+    audit(session, {std::string(audit_entity::kUser), user.username, actor.username,
+                    std::string(audit_action::kUserCreated), "", "", user.role});
+    session.commit();
+}
+
 }  // namespace
 
 void mount_user_routes(http::RouteGroup& admin) {
@@ -75,7 +85,6 @@ void mount_user_routes(http::RouteGroup& admin) {
                    db::Session session;
                    const User actor = require_user(request, session, ADMIN_ROLES);
                    const auto body = schemas::validate(schemas::UserCreate, request.body());
-                   const std::string hash = hash_outside_transaction(session, body.text("password"));
                    User user;
                    user.username = body.text("username");
                    if (session.query<User>().where(db::eq(&User::username, user.username)).first())
@@ -86,16 +95,12 @@ void mount_user_routes(http::RouteGroup& admin) {
                    user.active = body.boolean("active");
                    user.must_reset_password = body.boolean("must_reset_password");
                    user.receive_eos_email = body.boolean("receive_eos_email");
-                   user.password_hash = hash;
-                   session.add(user);
-                   ensure_preferences(session, user.username);
-                   ensure_field_records(session, user.username, user.role, kNewOfficerStatus);
-                   audit(session, {std::string(audit_entity::kUser), user.username, actor.username,
-                                   std::string(audit_action::kUserCreated), "", "", user.role});
+                   user.password_hash = hash_outside_transaction(session, body.text("password"));
                    try {
-                       session.commit();
+                       store_new_user(session, user, actor);
                    } catch (const db::IntegrityError&) {
-                       throw duplicate_user();  // created by a parallel request meanwhile
+                       // The unique index: the name was taken while the password was hashed.
+                       throw duplicate_user();
                    }
                    return http::Reply::json(schemas::write_row(schemas::UserOut, user), 201);
                });

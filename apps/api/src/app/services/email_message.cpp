@@ -253,7 +253,8 @@ std::string render_email_message(const EmailMessage& message) {
     rendered += "To: " + address_list(message.recipients, 4) + "\r\n";
     rendered += "Subject: " + header_text(message.subject, 9) + "\r\n";
     rendered += "MIME-Version: 1.0\r\n";
-    const std::string text = quoted_printable(message.body) + "\r\n";
+    const std::string text =
+        quoted_printable(message.body) + (message.body.ends_with('\n') ? "" : "\r\n");
     if (message.attachments.empty()) return rendered + text_part_headers() + "\r\n" + text;
 
     // "=_" never occurs in quoted-printable or Base64 content.
