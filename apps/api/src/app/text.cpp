@@ -58,6 +58,8 @@ std::string float_text(double value) {
     return text;
 }
 
+std::string flag_text(bool value) { return value ? "True" : "False"; }
+
 std::optional<int> parse_decimal_int(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     int value = 0;

@@ -25,6 +25,9 @@ std::string utf8_prefix(std::string_view text, std::size_t count);
 // "40.7128", "1e-05"), as change records show numbers.
 std::string float_text(double value);
 
+// "True" or "False", as audit rows and notes write flags.
+std::string flag_text(bool value);
+
 // A whole decimal integer with an optional sign; nothing else.
 std::optional<int> parse_decimal_int(std::string_view text);
 

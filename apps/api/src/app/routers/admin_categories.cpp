@@ -35,7 +35,7 @@ std::string category_name(const std::string& sent) {
 
 std::string change_text(const std::string& value) { return value; }
 std::string change_text(double value) { return float_text(value); }
-std::string change_text(bool value) { return value ? "True" : "False"; }
+std::string change_text(bool value) { return flag_text(value); }
 
 }  // namespace
 

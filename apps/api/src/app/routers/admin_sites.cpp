@@ -44,7 +44,7 @@ void commit_site(db::Session& session) {
 
 // Change rows write an absent value, false and zero as empty text.
 std::string change_text(const std::string& value) { return value; }
-std::string change_text(bool value) { return value ? "True" : ""; }
+std::string change_text(bool value) { return value ? flag_text(true) : ""; }
 std::string change_text(int value) { return value ? std::to_string(value) : ""; }
 std::string change_text(const std::optional<double>& value) {
     return value && *value != 0 ? float_text(*value) : "";

@@ -39,8 +39,6 @@ void require_valid_role(const std::string& role) {
     throw http::HttpError(422, message);
 }
 
-std::string flag_text(bool value) { return value ? "True" : "False"; }
-
 User read_user(db::Session& session, const http::Request& request) {
     auto user = session.query<User>()
                     .where(db::eq(&User::username, request.path_param("username")))

@@ -30,8 +30,6 @@ constexpr int kMaxLogLimit = 2000;
 // What `updated_by` holds at most.
 constexpr std::size_t kUpdatedByLength = 80;
 
-std::string flag_text(bool value) { return value ? "True" : "False"; }
-
 Json preferences_answer(const UserPreference& preference, const User& user) {
     Json source = db::row_to_json(preference);
     source["receive_eos_email"] = user.receive_eos_email;
