@@ -82,11 +82,7 @@ TEST_F(BackupCreation, FreshInstallationHoldsTheDatabaseCopyAndTheManifestOnly) 
               (std::vector<std::string>{"backup_manifest.json", "database/teskar_platform.db"}));
 
     const Json manifest = Json::parse(unzip_member(zip, "backup_manifest.json"));
-    EXPECT_EQ(keys_of(manifest), (std::vector<std::string>{
-                        "version", "created_at", "created_by", "database_backend",
-                        "database_format", "database_file", "database_size_bytes",
-                        "database_client", "includes_environment_secrets",
-                        "evidence_file_count"}));
+    EXPECT_EQ(keys_of(manifest), kManifestKeys);
     EXPECT_EQ(manifest["version"], "1.0.0");
     EXPECT_TRUE(std::regex_match(manifest["created_at"].get<std::string>(),
                                  std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{6})?\+00:00)")))

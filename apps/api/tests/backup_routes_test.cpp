@@ -69,11 +69,7 @@ TEST_F(BackupRoutes, CreatesAVerifiedCompleteBackupAndAuditsIt) {
     EXPECT_EQ(users, "admin\nclient\ndispatcher\nmanager\nstaff\nsuper-admin\nsupervisor\nuser1\n");
 
     const Json manifest = Json::parse(unzip_member(zip, "backup_manifest.json"));
-    EXPECT_EQ(keys_of(manifest), (std::vector<std::string>{
-                                     "version", "created_at", "created_by", "database_backend",
-                                     "database_format", "database_file", "database_size_bytes",
-                                     "database_client", "includes_environment_secrets",
-                                     "evidence_file_count"}));
+    EXPECT_EQ(keys_of(manifest), kManifestKeys);
     EXPECT_EQ(manifest["created_by"], "manager");
     EXPECT_EQ(manifest["database_backend"], "sqlite");
     EXPECT_EQ(manifest["evidence_file_count"], 0);

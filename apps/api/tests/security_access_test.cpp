@@ -187,9 +187,9 @@ TEST_P(Guard, AValidTokenGivesTheUserRow) {
         EXPECT_EQ(user.role, "dispatcher");
         EXPECT_GT(user.id, 0);
     }
-    const auto found = user_for_token(session, create_access_token("root", "super-admin"));
+    const auto found = token_user(session, create_access_token("root", "super-admin"));
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->username, "root");
+    EXPECT_EQ(found->user.username, "root");
 }
 
 TEST_P(Guard, RefusesMissingBadAndOrphanedTokensWithTheBearerChallenge) {

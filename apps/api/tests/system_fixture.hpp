@@ -237,6 +237,12 @@ private:
 
 inline api::Json json_of(const HttpResponse& response) { return api::Json::parse(response.body); }
 
+// The keys of backup_manifest.json in their order.
+inline const std::vector<std::string> kManifestKeys{
+    "version",       "created_at",          "created_by",      "database_backend",
+    "database_format", "database_file",     "database_size_bytes", "database_client",
+    "includes_environment_secrets", "evidence_file_count"};
+
 // The keys of a JSON object in their order.
 inline std::vector<std::string> keys_of(const api::Json& object) {
     std::vector<std::string> keys;

@@ -1,6 +1,7 @@
 #include "app/schemas/dispatch.hpp"
 
 #include "app/schemas/audit.hpp"
+#include "app/schemas/email.hpp"
 
 namespace teskar::api::schemas {
 
@@ -76,17 +77,7 @@ const RecordSpec DispatchOut{
 
 const RecordSpec DispatchEmailDeliveryOut{
     "DispatchEmailDeliveryOut",
-    {
-        integer("id"),
-        text("dispatch_id"),
-        datetime("created_at"),
-        text("trigger_type"),
-        text("initiated_by"),
-        text_list("recipients"),
-        text("subject"),
-        text("status"),
-        text("error"),
-    },
+    delivery_fields({integer("id"), text("dispatch_id")}),
 };
 
 // `assigned_officer` arrives already written (an OfficerStatusOut) or null.

@@ -44,20 +44,20 @@ const RecordSpec EmailSettingsOut{
 
 const RecordSpec EmailTestRequest{"EmailTestRequest", {email("recipient")}};
 
+std::vector<Field> delivery_fields(std::vector<Field> key, std::vector<Field> rest) {
+    std::vector<Field> fields = std::move(key);
+    for (Field field : {datetime("created_at"), text("trigger_type"), text("initiated_by"),
+                        text_list("recipients"), text("subject"), text("status"), text("error")})
+        fields.push_back(std::move(field));
+    fields.insert(fields.end(), rest.begin(), rest.end());
+    return fields;
+}
+
+// Dispatch deliveries have no attachments.
 const RecordSpec GenericEmailLogOut{
     "GenericEmailLogOut",
-    {
-        text("record_type"),
-        text("record_id"),
-        datetime("created_at"),
-        text("trigger_type"),
-        text("initiated_by"),
-        text_list("recipients"),
-        text("subject"),
-        text("status"),
-        text("error"),
-        text_list("attachment_names").defaults_to(Json::array()),
-    },
+    delivery_fields({text("record_type"), text("record_id")},
+                    {text_list("attachment_names").defaults_to(Json::array())}),
 };
 
 }  // namespace teskar::api::schemas

@@ -1,6 +1,7 @@
 #include "app/schemas/end_of_shift.hpp"
 
 #include "app/schemas/audit.hpp"
+#include "app/schemas/email.hpp"
 
 namespace teskar::api::schemas {
 
@@ -68,18 +69,7 @@ const RecordSpec EndOfShiftOut{
 
 const RecordSpec EndOfShiftEmailDeliveryOut{
     "EndOfShiftEmailDeliveryOut",
-    {
-        integer("id"),
-        text("shift_report_id"),
-        datetime("created_at"),
-        text("trigger_type"),
-        text("initiated_by"),
-        text_list("recipients"),
-        text("subject"),
-        text("status"),
-        text("error"),
-        text_list("attachment_names"),
-    },
+    delivery_fields({integer("id"), text("shift_report_id")}, {text_list("attachment_names")}),
 };
 
 const RecordSpec EndOfShiftDetailOut{

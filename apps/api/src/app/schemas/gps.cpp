@@ -1,5 +1,7 @@
 #include "app/schemas/gps.hpp"
 
+#include "app/schemas/officers.hpp"
+
 namespace teskar::api::schemas {
 
 const RecordSpec GPSUpdate{
@@ -111,18 +113,10 @@ const RecordSpec GPSSummary{
     },
 };
 
+// An officer status with the officer's live position.
 const RecordSpec OfficerBoardOut{
     "OfficerBoardOut",
-    {
-        text("username"),
-        text("status"),
-        text("site"),
-        text("post_assignment"),
-        text("current_dispatch_id"),
-        text("note"),
-        datetime("last_updated"),
-        record("gps", GPSOut).defaults_to(nullptr),
-    },
+    officer_status_fields({record("gps", GPSOut).defaults_to(nullptr)}),
 };
 
 }  // namespace teskar::api::schemas

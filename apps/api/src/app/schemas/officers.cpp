@@ -12,17 +12,18 @@ const RecordSpec OfficerStatusUpdate{
     },
 };
 
-const RecordSpec OfficerStatusOut{
-    "OfficerStatusOut",
-    {
-        text("username"),
-        text("status"),
-        text("site"),
-        text("post_assignment"),
-        text("current_dispatch_id"),
-        text("note"),
-        datetime("last_updated"),
-    },
-};
+std::vector<Field> officer_status_fields(std::vector<Field> extra) {
+    std::vector<Field> fields{text("username"),
+                              text("status"),
+                              text("site"),
+                              text("post_assignment"),
+                              text("current_dispatch_id"),
+                              text("note"),
+                              datetime("last_updated")};
+    fields.insert(fields.end(), extra.begin(), extra.end());
+    return fields;
+}
+
+const RecordSpec OfficerStatusOut{"OfficerStatusOut", officer_status_fields()};
 
 }  // namespace teskar::api::schemas

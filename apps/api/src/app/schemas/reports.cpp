@@ -1,6 +1,7 @@
 #include "app/schemas/reports.hpp"
 
 #include "app/schemas/audit.hpp"
+#include "app/schemas/email.hpp"
 
 namespace teskar::api::schemas {
 
@@ -123,18 +124,7 @@ const RecordSpec FollowUpOut{
 
 const RecordSpec EmailDeliveryOut{
     "EmailDeliveryOut",
-    {
-        integer("id"),
-        text("report_id"),
-        datetime("created_at"),
-        text("trigger_type"),
-        text("initiated_by"),
-        text_list("recipients"),
-        text("subject"),
-        text("status"),
-        text("error"),
-        text_list("attachment_names"),
-    },
+    delivery_fields({integer("id"), text("report_id")}, {text_list("attachment_names")}),
 };
 
 const RecordSpec ReportDetailOut{

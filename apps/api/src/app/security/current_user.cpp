@@ -22,7 +22,7 @@ std::optional<std::string> bearer_token(const std::optional<std::string>& author
 
 }  // namespace
 
-std::optional<User> user_for_token(db::Session& session, std::string_view token) {
+std::optional<TokenUser> token_user(db::Session& session, std::string_view token) {
     TokenClaims claims;
     try {
         claims = decode_access_token(token);
@@ -33,15 +33,15 @@ std::optional<User> user_for_token(db::Session& session, std::string_view token)
     std::optional<User> user =
         session.query<User>().where(db::eq(&User::username, claims.sub)).first();
     if (!user || !user->active) return std::nullopt;
-    return user;
+    return TokenUser{std::move(*user), std::move(claims)};
 }
 
 User authenticate(const std::optional<std::string>& authorization, db::Session& session) {
     const auto token = bearer_token(authorization);
     if (!token) refuse("Not authenticated");
-    std::optional<User> user = user_for_token(session, *token);
-    if (!user) refuse("Could not validate credentials");
-    return std::move(*user);
+    std::optional<TokenUser> found = token_user(session, *token);
+    if (!found) refuse("Could not validate credentials");
+    return std::move(found->user);
 }
 
 void require_role(const User& user, roles::RoleGroup allowed) {

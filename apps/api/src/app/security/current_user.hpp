@@ -8,13 +8,19 @@
 #include "app/http/request.hpp"
 #include "app/models/user.hpp"
 #include "app/security/roles.hpp"
+#include "app/security/tokens.hpp"
 
 namespace teskar::api {
 
-// The active user named by the `sub` of a valid access token, read in `session`;
-// nothing when the token is refused, has no `sub`, or names no active user.
-// The WebSocket route checks its token with this.
-std::optional<User> user_for_token(db::Session& session, std::string_view token);
+// A valid access token's claims and the active user its `sub` names.
+struct TokenUser {
+    User user;
+    TokenClaims claims;
+};
+
+// The token's user, read in `session`; nothing when the token is refused, has no `sub`,
+// or names no active user. The WebSocket route checks its token with this.
+std::optional<TokenUser> token_user(db::Session& session, std::string_view token);
 
 // The signed-in user for an Authorization header value. Refusals, each with
 // WWW-Authenticate "Bearer": no header or no "Bearer" scheme: 401 "Not authenticated";
