@@ -15,7 +15,7 @@
 #include <random>
 #include <string>
 
-#include "app/services/backups.hpp"
+#include "app/services/backup/backups.hpp"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
 #include "app/models/gps.hpp"
@@ -57,7 +58,7 @@ Figures measure(const std::string& name, const std::string& url, double seconds)
     db::PoolOptions options = db::default_pool_options(db::parse_database_url(url).dialect);
     options.pool_size = 8;
     db::Engine engine(url, options);
-    db::create_missing_tables(engine);
+    data_model::create_missing_tables(engine);
     Figures figures{name};
     figures.one = commits_per_second(engine, 1, seconds);
     figures.eight = commits_per_second(engine, 8, seconds);

@@ -9,16 +9,17 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "app/app_resources.hpp"
 #include "app/application.hpp"
 #include "app/atomic_file.hpp"
 #include "app/data_root.hpp"
+#include "app/data_model/first_run.hpp"
 #include "app/db/engine.hpp"
-#include "app/db/first_run.hpp"
 #include "app/desktop_environment.hpp"
 #include "app/error_trace.hpp"
 #include "app/logging.hpp"
-#include "app/services/initial_password.hpp"
-#include "app/services/sample_data.hpp"
+#include "app/services/accounts/initial_password.hpp"
+#include "app/services/accounts/sample_data.hpp"
 #include "app/settings.hpp"
 #include "app/text.hpp"
 
@@ -65,14 +66,15 @@ int serve_desktop_api(const DataRoot& data) {
     auto log = get_logger("teskar.desktop");
     record_throw_sites(true);
     try {
-        // Steps below read the settings first (the database layer on its first load).
         const Settings& settings = get_settings();
-        db::run_first_run_gate([&data] {
-            std::cout << seed_sample_data(db::engine(),
+        AppResources resources(settings);
+        db::Engine& engine = resources.context().engine;
+        data_model::run_first_run_gate(engine, [&data, &engine] {
+            std::cout << seed_sample_data(engine,
                                           [&data] { return desktop_initial_password(data.root); })
                       << std::endl;
         });
-        Application application(settings);
+        Application application(resources.context());
         log->info("Application loaded; starting the local service");
         const std::uint16_t port = listening_port();
         application.run_startup_hook();

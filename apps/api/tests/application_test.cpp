@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/docs/openapi.hpp"
+#include "app/http/route_context.hpp"
 #include "app/json.hpp"
 #include "app/schemas/field.hpp"
 #include "support/http_client.hpp"
@@ -84,6 +85,23 @@ TEST_F(ApplicationService, OpenApiIsGeneratedFromTheRouteTable) {
     EXPECT_TRUE(description["paths"]["/ready"].contains("get"));
     EXPECT_FALSE(description["paths"].contains("/docs"));
     EXPECT_FALSE(description["paths"].contains("/openapi.json"));
+
+    // The documentation pages offer the password form against the token route.
+    EXPECT_EQ(description["components"]["securitySchemes"]["OAuth2PasswordBearer"],
+              Json::parse(R"({"type":"oauth2","flows":{"password":{"scopes":{},
+                              "tokenUrl":"/api/v1/auth/token"}}})"));
+    const Json& log = description["paths"]["/api/v1/email/log"]["get"];
+    EXPECT_EQ(log["security"], Json::parse(R"([{"OAuth2PasswordBearer":[]}])"));
+    EXPECT_EQ(log["description"], "Roles: super-admin, admin, manager.");
+    EXPECT_EQ(log["parameters"][0],
+              Json::parse(R"({"name":"limit","in":"query","required":false,
+                              "schema":{"type":"integer","minimum":1,"maximum":2000,"default":250}})"));
+    EXPECT_EQ(log["parameters"][1]["name"], "record_type");
+    EXPECT_EQ(description["paths"]["/api/v1/system/backups"]["get"]["parameters"][0]["schema"],
+              Json::parse(R"({"type":"integer","minimum":1,"maximum":500,"default":50})"));
+    EXPECT_FALSE(description["paths"]["/api/v1/auth/login"]["post"].contains("security"));
+    EXPECT_TRUE(description["paths"]["/api/v1/auth/token"]["post"]["requestBody"]["content"]
+                    .contains("application/x-www-form-urlencoded"));
 }
 
 TEST_F(ApplicationService, DocumentationRoutesDoNotExistWhenDisabled) {
@@ -107,15 +125,27 @@ TEST(OpenApi, DescribesRecordsParametersAndValidation) {
         {text("username").length(3, 80), text("role").defaults_to("staff"),
          email("email").optional().or_null(), record_list("sites", site)}};
 
+    using api::http::Access;
+    using api::http::Method;
+    using api::http::Transaction;
     api::http::RouteTable table;
-    api::http::RouteGroup users(table, "/api/v1/users", "administration");
-    const auto handler = [](api::http::Request&) { return api::http::Reply::no_content(); };
-    users.post(
-        "", {.summary = "Create a user", .body = &create, .answer = &site, .success_status = 201},
-        handler);
-    users.get("/{user_id}/sites", {.summary = "Sites", .answer = &site, .answer_is_list = true},
-              handler);
-    users.get("/hidden", {.summary = "Hidden", .listed = false}, handler);
+    api::http::RouteFamily users(table, "/api/v1/users", "administration");
+    const auto handler = [](api::http::RouteContext&) -> api::http::Answer {
+        return api::http::Reply::no_content();
+    };
+    users.add({
+        {.method = Method::Post, .path = "", .summary = "Create a user",
+         .access = Access::roles(api::roles::kUserAdministrators),
+         .transaction = Transaction::Write, .handler = handler, .body = &create, .answer = &site,
+         .status = 201},
+        {.method = Method::Get, .path = "/{user_id}/sites", .summary = "Sites",
+         .access = Access::any_user(), .transaction = Transaction::Read, .handler = handler,
+         .query = {api::http::choice_param("kind", {"a", "b"}), api::http::datetime_param("at")},
+         .answer = &site, .answer_is_list = true},
+        {.method = Method::Get, .path = "/hidden", .summary = "Hidden",
+         .access = Access::public_route(), .transaction = Transaction::None, .handler = handler,
+         .listed = false},
+    });
 
     const Json doc = api::docs::build_openapi(table, "Title", "2.0");
     const Json& post = doc["paths"]["/api/v1/users"]["post"];
@@ -125,12 +155,18 @@ TEST(OpenApi, DescribesRecordsParametersAndValidation) {
     EXPECT_EQ(post["responses"]["201"]["content"]["application/json"]["schema"]["$ref"],
               "#/components/schemas/SiteRead");
     EXPECT_TRUE(post["responses"].contains("422"));
+    EXPECT_EQ(post["description"], "Roles: super-admin, admin.");
 
     const Json& list = doc["paths"]["/api/v1/users/{user_id}/sites"]["get"];
     EXPECT_EQ(list["parameters"][0]["name"], "user_id");
     EXPECT_EQ(list["parameters"][0]["in"], "path");
+    EXPECT_EQ(list["parameters"][1],
+              Json::parse(R"({"name":"kind","in":"query","required":false,
+                              "schema":{"type":"string","enum":["a","b"]}})"));
+    EXPECT_EQ(list["parameters"][2]["schema"]["format"], "date-time");
+    EXPECT_EQ(list["description"], "Any signed-in user.");
     EXPECT_EQ(list["responses"]["200"]["content"]["application/json"]["schema"]["type"], "array");
-    EXPECT_FALSE(list["responses"].contains("422"));
+    EXPECT_TRUE(list["responses"].contains("422"));
     EXPECT_FALSE(doc["paths"].contains("/api/v1/users/hidden"));
 
     const Json& user_schema = doc["components"]["schemas"]["UserCreate"];

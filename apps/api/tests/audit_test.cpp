@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/datetime.hpp"
+#include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
 #include "support/db_test_database.hpp"
@@ -21,7 +22,7 @@ class AuditTrail : public ::testing::TestWithParam<Backend> {
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
         database_.emplace(GetParam());
-        db::create_missing_tables(database_->engine());
+        data_model::create_missing_tables(database_->engine());
     }
 
     // What another request would read.

@@ -2,6 +2,11 @@
 #include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
+#include <thread>
+#include <vector>
+
+#include "app/db/engine.hpp"
+#include "app/db/session.hpp"
 
 #include "support/http_client.hpp"
 #include "support/service_process.hpp"
@@ -115,6 +120,31 @@ TEST_F(AuthRoutes, CurrentUserNeedsAValidToken) {
         EXPECT_EQ(json::parse(response.body)["detail"], detail);
         EXPECT_EQ(response.header("www-authenticate"), "Bearer");
     }
+}
+
+// Reads never wait for the writer: while another connection holds SQLite's write lock
+// (a request waiting for it would fail after the 15 s busy time-out), signed-in reads
+// still answer.
+TEST_F(AuthRoutes, ReadsAnswerWhileAWriterHoldsTheDatabaseLock) {
+    const auto login = post_json(*service_, "/api/v1/auth/login", login_body("admin", kPassword));
+    ASSERT_EQ(login.status, 200);
+    const std::string bearer =
+        "Authorization: Bearer " + json::parse(login.body)["access_token"].get<std::string>();
+
+    api::db::Engine engine("sqlite:///" + (*temp_ / "data" / "teskar_platform.db").string());
+    api::db::Session writer(engine);
+    writer.execute("UPDATE sites SET geofence_radius_m = geofence_radius_m");
+
+    std::vector<long> statuses(20);
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < statuses.size(); ++i)
+        readers.emplace_back([&, i] {
+            const char* path = i % 2 ? "/api/v1/auth/me" : "/api/v1/users?include_inactive=true";
+            statuses[i] = http_get(service_->url(path), {bearer}).status;
+        });
+    for (auto& reader : readers) reader.join();
+    writer.rollback();
+    EXPECT_EQ(statuses, std::vector<long>(statuses.size(), 200));
 }
 
 TEST(FirstStart, WithoutASeedPasswordTheInitialPasswordGoesToAnOwnerOnlyFile) {

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "app/services/backup_zip.hpp"
+#include "app/services/backup/backup_zip.hpp"
 #include "system_fixture.hpp"
 #include "support/temp_dir.hpp"
 

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
+#include "app/http/error_status.hpp"
 #include "app/http/http_error.hpp"
-#include "app/services/backup_catalog.hpp"
-#include "app/services/backup_zip.hpp"
+#include "app/services/backup/backup_catalog.hpp"
+#include "app/services/backup/backup_zip.hpp"
 #include "support/temp_dir.hpp"
 
 namespace teskar::test {
@@ -124,8 +125,8 @@ TEST_F(BackupFolder, DownloadResolvesOnlyBareBackupNamesInsideTheFolder) {
         try {
             resolve_backup_download(folder(), name);
             ADD_FAILURE() << "resolved";
-        } catch (const http::HttpError& error) {
-            EXPECT_EQ(error.status(), 404);
+        } catch (const DomainError& error) {
+            EXPECT_EQ(http::status_of(error.kind()), 404);
             EXPECT_EQ(error.detail(), "Backup not found");
         }
     }

@@ -5,9 +5,10 @@
 #include <regex>
 #include <thread>
 
+#include "app/http/error_status.hpp"
 #include "app/http/http_error.hpp"
 #include "app/json.hpp"
-#include "app/services/backups.hpp"
+#include "app/services/backup/backups.hpp"
 #include "system_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -55,8 +56,8 @@ protected:
         try {
             create_backup(job);
             ADD_FAILURE() << "no refusal";
-        } catch (const http::HttpError& error) {
-            EXPECT_EQ(error.status(), status);
+        } catch (const DomainError& error) {
+            EXPECT_EQ(http::status_of(error.kind()), status);
             EXPECT_EQ(error.detail(), detail);
         }
     }

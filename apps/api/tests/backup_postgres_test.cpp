@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <regex>
 
+#include "app/http/error_status.hpp"
 #include "app/http/http_error.hpp"
 #include "app/json.hpp"
-#include "app/services/backups.hpp"
+#include "app/services/backup/backups.hpp"
 #include "app/text.hpp"
 #include "system_fixture.hpp"
 #include "support/temp_dir.hpp"
@@ -64,8 +65,8 @@ protected:
         try {
             create_backup(refused);
             ADD_FAILURE() << "no refusal";
-        } catch (const http::HttpError& error) {
-            EXPECT_EQ(error.status(), status);
+        } catch (const DomainError& error) {
+            EXPECT_EQ(http::status_of(error.kind()), status);
             EXPECT_EQ(error.detail(), detail);
         }
         EXPECT_TRUE(backup_folder_entries().empty());

@@ -80,7 +80,7 @@ TEST_F(BackupRoutes, CreatesAVerifiedCompleteBackupAndAuditsIt) {
         const std::string content = unzip_member(zip, member);
         EXPECT_EQ(content.find(kSmtpPassword), std::string::npos) << member;
         EXPECT_EQ(content.find(signing_key), std::string::npos) << member;
-        EXPECT_EQ(content.find(api::get_settings().jwt_secret), std::string::npos) << member;
+        EXPECT_EQ(content.find(shared_signing_key()), std::string::npos) << member;
     }
 
     EXPECT_EQ(audit_rows(), "system|" + name +

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/data_model/tables.hpp"
 #include "app/db/query.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
@@ -15,7 +16,7 @@ using Environment = std::map<std::string, std::string>;
 
 class BootstrapAdmin : public ::testing::Test {
 protected:
-    void SetUp() override { api::db::create_missing_tables(database_.engine()); }
+    void SetUp() override { api::data_model::create_missing_tables(database_.engine()); }
 
     CommandResult run(Environment environment) {
         environment["DATABASE_URL"] = database_.url();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/db/first_run.hpp"
+#include "app/data_model/first_run.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
 #include "app/models/user.hpp"
@@ -24,7 +24,7 @@ protected:
 TEST_P(DbFirstRun, SeedsOnlyADatabaseWithoutUsers) {
     int seeded = 0;
     const auto seed = [&] { ++seeded; };
-    EXPECT_TRUE(db::run_first_run_gate(database_->engine(), seed));
+    EXPECT_TRUE(data_model::run_first_run_gate(database_->engine(), seed));
     EXPECT_EQ(seeded, 1);
     {
         db::Session s(database_->engine());
@@ -34,19 +34,19 @@ TEST_P(DbFirstRun, SeedsOnlyADatabaseWithoutUsers) {
         s.add(retired);
         s.commit();
     }
-    EXPECT_FALSE(db::run_first_run_gate(database_->engine(), seed));
+    EXPECT_FALSE(data_model::run_first_run_gate(database_->engine(), seed));
     EXPECT_EQ(seeded, 1);
     {
         db::Session s(database_->engine());
         s.execute("DELETE FROM users");
         s.commit();
     }
-    EXPECT_TRUE(db::run_first_run_gate(database_->engine(), seed));
+    EXPECT_TRUE(data_model::run_first_run_gate(database_->engine(), seed));
     EXPECT_EQ(seeded, 2);
 }
 
 TEST_P(DbFirstRun, AFailingSeedReachesTheCaller) {
-    EXPECT_THROW(db::run_first_run_gate(database_->engine(), [] { throw std::runtime_error("seed failed"); }),
+    EXPECT_THROW(data_model::run_first_run_gate(database_->engine(), [] { throw std::runtime_error("seed failed"); }),
                  std::runtime_error);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/data_model/tables.hpp"
 #include "app/db/row_json.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
@@ -22,7 +23,7 @@ protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
         database_.emplace(GetParam());
-        db::create_missing_tables(database_->engine());
+        data_model::create_missing_tables(database_->engine());
     }
     Session session() { return Session(database_->engine()); }
 
@@ -144,7 +145,7 @@ TEST_P(DbRows, DateTimesAreStoredAsNaiveUtcWithSixFractionDigits) {
 
 TEST(DbRowsSqlite, OlderStoredDateTimeFormsAreRead) {
     TestDatabase database(Backend::Sqlite);
-    db::create_missing_tables(database.engine());
+    data_model::create_missing_tables(database.engine());
     const std::vector<std::pair<const char*, const char*>> forms{
         {"2025-03-01 14:05:09", "2025-03-01 14:05:09.000000"},
         {"2025-03-01T14:05:09", "2025-03-01 14:05:09.000000"},
@@ -169,24 +170,25 @@ TEST(DbRowsSqlite, OlderStoredDateTimeFormsAreRead) {
 }
 
 TEST_P(DbRows, UpdateRefreshesStampedColumnsAndRemoveDeletes) {
-    Session s = session();
+    SettableClock clock(at("2026-03-02T08:00:00Z"));
+    Session s(database_->engine(), db::TransactionMode::Write, clock);
     Post post{.post_id = "POST-1", .site = "North", .post_name = "Gate"};
     s.add(post);
     s.commit();
     const DateTime created = post.created_at;
+    EXPECT_EQ(created, at("2026-03-02T08:00:00Z"));
     EXPECT_EQ(post.updated_at, created);  // one insert, one time
 
-    set_clock_offset_for_tests(std::chrono::minutes(5));
+    clock.advance(std::chrono::minutes(5));
     post.description = "Main gate";
     s.update(post);
     s.commit();
-    set_clock_offset_for_tests(std::chrono::microseconds(0));
 
     const auto stored = s.get<Post>("POST-1");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->description, "Main gate");
     EXPECT_EQ(stored->created_at, created);
-    EXPECT_GE(stored->updated_at.seconds_since(created), 299.0);
+    EXPECT_EQ(stored->updated_at.seconds_since(created), 300.0);
     EXPECT_EQ(stored->updated_at, post.updated_at);
 
     Post missing{.post_id = "POST-404", .site = "North", .post_name = "None"};

@@ -5,7 +5,7 @@
 #include "app/db/row_json.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
-#include "app/db/tables.hpp"
+#include "app/data_model/tables.hpp"
 #include "support/db_all_models.hpp"
 #include "support/db_listed_schema.hpp"
 #include "support/db_schema_reader.hpp"
@@ -54,7 +54,7 @@ protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
         database_.emplace(GetParam());
-        db::create_missing_tables(database_->engine());
+        data_model::create_missing_tables(database_->engine());
     }
     Session session() { return Session(database_->engine()); }
 
@@ -123,7 +123,7 @@ TEST(DbDeclarations, TablesComeInTheListedOrderUnderTheirClassNames) {
         {"EndOfShiftEmailDelivery", &EndOfShiftEmailDelivery::table().info()},
         {"EmergencyEvent", &EmergencyEvent::table().info()},
     };
-    const auto& declared = db::tables();
+    const auto& declared = data_model::tables();
     ASSERT_EQ(declared.size(), listed_tables().size());
     for (std::size_t i = 0; i < declared.size(); ++i) {
         const ListedTable& listed = listed_tables()[i];
@@ -246,8 +246,8 @@ TEST_P(DbSchema, CreatingAgainMakesOnlyMissingTablesAndLeavesOthersAlone) {
         s.execute("ALTER TABLE sites ADD COLUMN legacy_note TEXT");
         s.commit();
     }
-    EXPECT_EQ(db::create_missing_tables(database_->engine()), std::vector<std::string>{"gps_history"});
-    EXPECT_TRUE(db::create_missing_tables(database_->engine()).empty());
+    EXPECT_EQ(data_model::create_missing_tables(database_->engine()), std::vector<std::string>{"gps_history"});
+    EXPECT_TRUE(data_model::create_missing_tables(database_->engine()).empty());
     Session s = session();
     EXPECT_EQ(db::existing_columns(s, "sites").back(), "legacy_note");
     EXPECT_EQ(db::existing_columns(s, "gps_history").size(), GPSHistory::table().columns().size());

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
+#include "app/db/statement.hpp"
 #include "app/models/gps.hpp"
 #include "app/models/settings_tables.hpp"
 #include "support/db_test_database.hpp"
@@ -24,7 +29,7 @@ protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
         database_.emplace(GetParam());
-        db::create_missing_tables(database_->engine());
+        data_model::create_missing_tables(database_->engine());
     }
     std::int64_t stored_points() {
         Session s(database_->engine());
@@ -110,7 +115,7 @@ TEST_P(DbSession, EightThreadsCommittingAtOnceAllSucceed) {
 // the write lock from its first statement.
 TEST(DbSessionSqlite, ReadThenWriteSessionsDoNotLoseUpdates) {
     TestDatabase database(Backend::Sqlite);
-    db::create_missing_tables(database.engine());
+    data_model::create_missing_tables(database.engine());
     {
         Session s(database.engine());
         RosterSettings settings{.late_grace_minutes = 0};
@@ -243,6 +248,75 @@ TEST(DbSessionPostgresql, AnUnreachableServerFailsWithADatabaseError) {
     db::Engine engine("postgresql://nobody:secret@127.0.0.1:1/none?connect_timeout=2");
     EXPECT_THROW(engine.ping(), db::DatabaseError);
     EXPECT_THROW(Session(engine).scalar<int>("SELECT 1"), db::DatabaseError);
+}
+
+// Work queued after a commit runs once the commit succeeds, in order; a rollback, a
+// failed commit or a session that ends without a commit runs none of it.
+TEST_P(DbSession, WorkAfterACommitRunsOnlyAfterASuccessfulOne) {
+    std::vector<std::string> ran;
+    {
+        Session s(database_->engine());
+        GPSHistory row = point("amy", 1);
+        s.add(row);
+        s.after_commit([&] { ran.push_back("broadcast"); });
+        s.after_commit([&] { throw std::runtime_error("a failing push"); });
+        s.after_commit([&] { ran.push_back("e-mail"); });
+        EXPECT_TRUE(ran.empty());
+        s.commit();
+        EXPECT_EQ(ran, (std::vector<std::string>{"broadcast", "e-mail"}));
+        s.commit();  // queued work runs once
+        EXPECT_EQ(ran.size(), 2u);
+    }
+    {
+        Session s(database_->engine());
+        GPSHistory row = point("amy", 2);
+        s.add(row);
+        s.after_commit([&] { ran.push_back("after rollback"); });
+        s.rollback();
+        s.commit();
+    }
+    {
+        Session s(database_->engine());
+        s.after_commit([&] { ran.push_back("never committed"); });
+    }
+    EXPECT_EQ(ran.size(), 2u);
+    EXPECT_EQ(stored_points(), 1);
+}
+
+TEST_P(DbSession, ReadSessionsRefuseWritesUntilTheySwitch) {
+    Session s(database_->engine(), db::TransactionMode::Read);
+    EXPECT_EQ(s.query<GPSHistory>().count(), 0);
+    GPSHistory row = point("amy", 1);
+    EXPECT_THROW(s.add(row), std::logic_error);
+    EXPECT_THROW(s.execute("DELETE FROM gps_history"), std::logic_error);
+    s.switch_mode(db::TransactionMode::Write);
+    s.add(row);
+    s.commit();
+    EXPECT_EQ(stored_points(), 1);
+}
+
+// A COMMIT the database refuses (a deferred constraint) throws and drops the queued work.
+TEST_P(DbSession, AFailedCommitRunsNoneOfTheWorkAfterIt) {
+    auto engine = database_->new_engine({.pool_size = 1, .max_overflow = 0});
+    const bool sqlite = GetParam() == Backend::Sqlite;
+    {
+        // SQLite checks foreign keys only when a connection asks for it.
+        db::PooledConnection connection = engine->connect();
+        if (sqlite) db::run_command(connection.session(), "PRAGMA foreign_keys = ON");
+        db::run_command(connection.session(), "CREATE TABLE parent (id INTEGER PRIMARY KEY)");
+        db::run_command(connection.session(),
+                        "CREATE TABLE child (id INTEGER PRIMARY KEY, parent_id INTEGER "
+                        "REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED)");
+    }
+    bool ran = false;
+    Session s(*engine);
+    s.execute("INSERT INTO child (id, parent_id) VALUES (1, 42)");  // checked at COMMIT
+    s.after_commit([&] { ran = true; });
+    EXPECT_THROW(s.commit(), std::exception);
+    EXPECT_FALSE(ran);
+    s.commit();
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(*Session(*engine).scalar<std::int64_t>("SELECT COUNT(*) FROM child"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbSession, ::testing::Values(Backend::Sqlite, Backend::Postgresql),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/db/runtime_schema.hpp"
+#include "app/data_model/runtime_schema.hpp"
+#include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
 #include "app/models/dispatch_order.hpp"
@@ -80,7 +81,7 @@ const char* const kOlderRows[] = {
 };
 
 void build_older_file(TestDatabase& database) {
-    db::create_missing_tables(database.engine());
+    data_model::create_missing_tables(database.engine());
     Session s(database.engine());
     for (const char* statement : kOlderSchema) s.execute(statement);
     for (const char* statement : kOlderRows) s.execute(statement);
@@ -91,7 +92,7 @@ TEST(DbUpgradeSqlite, AnOlderFileIsBroughtToTheCurrentColumns) {
     TestDatabase database(Backend::Sqlite);
     build_older_file(database);
     const DateTime before = utc_now();
-    db::ensure_runtime_schema(database.engine());
+    data_model::ensure_runtime_schema(database.engine());
     const DateTime after = utc_now();
 
     Session s(database.engine());
@@ -151,14 +152,12 @@ TEST(DbUpgradeSqlite, AnOlderFileIsBroughtToTheCurrentColumns) {
 TEST(DbUpgradeSqlite, ASecondRunChangesNothing) {
     TestDatabase database(Backend::Sqlite);
     build_older_file(database);
-    db::ensure_runtime_schema(database.engine());
+    data_model::ensure_runtime_schema(database.engine());
     const std::string first = [&] {
         Session s(database.engine());
         return sqlite_dump(s);
     }();
-    set_clock_offset_for_tests(std::chrono::hours(1));
-    db::ensure_runtime_schema(database.engine());
-    set_clock_offset_for_tests(std::chrono::microseconds(0));
+    data_model::ensure_runtime_schema(database.engine());
     Session s(database.engine());
     EXPECT_EQ(sqlite_dump(s), first);
     EXPECT_NE(first.find("'Call-Off'"), std::string::npos);
@@ -166,7 +165,7 @@ TEST(DbUpgradeSqlite, ASecondRunChangesNothing) {
 
 TEST(DbUpgradeSqlite, AFreshFileGetsEveryTableAndNoCorrections) {
     TestDatabase database(Backend::Sqlite);
-    db::ensure_runtime_schema(database.engine());
+    data_model::ensure_runtime_schema(database.engine());
     Session s(database.engine());
     EXPECT_EQ(db::existing_tables(s).size(), 24u);
     EXPECT_EQ(s.scalar<std::string>("PRAGMA journal_mode"), "wal");
@@ -183,7 +182,7 @@ CommandResult run_migrate(const std::string& url) {
 TEST(DbUpgradePostgresql, AMissingColumnStaysMissingUntilTheMigrationRuns) {
     TESKAR_REQUIRE_BACKEND(Backend::Postgresql);
     TestDatabase database(Backend::Postgresql);
-    db::create_missing_tables(database.engine());
+    data_model::create_missing_tables(database.engine());
     {
         Session s(database.engine());
         s.execute("ALTER TABLE posts DROP COLUMN created_at");
@@ -200,7 +199,7 @@ TEST(DbUpgradePostgresql, AMissingColumnStaysMissingUntilTheMigrationRuns) {
         return std::find(columns.begin(), columns.end(), column) != columns.end();
     };
 
-    db::ensure_runtime_schema(database.engine());
+    data_model::ensure_runtime_schema(database.engine());
     EXPECT_FALSE(has_column("posts", "created_at"));
     EXPECT_FALSE(has_column("shifts", "updated_by"));
     EXPECT_TRUE(has_column("audit_events", "id"));  // missing tables are still created

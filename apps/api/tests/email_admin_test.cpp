@@ -4,9 +4,10 @@
 #include <memory>
 #include <optional>
 
+#include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
-#include "app/services/email_admin_service.hpp"
-#include "app/services/memory_credential_vault.hpp"
+#include "app/services/email/email_admin_service.hpp"
+#include "app/services/email/memory_credential_vault.hpp"
 #include "app/settings.hpp"
 #include "support/db_test_database.hpp"
 
@@ -93,7 +94,10 @@ TEST(SmtpPassword, SourcesAreConsultedInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source + " / " + c.password);
         const PasswordVariable variable(c.variable);
-        const SmtpPasswordSources sources{c.setting, c.vault.make()};
+        Settings settings;
+        settings.smtp_password = c.setting;
+        const auto vault = c.vault.make();
+        const EmailSources sources{settings, *vault};
         EXPECT_EQ(get_smtp_password(sources), c.password);
         EXPECT_EQ(password_source(sources), c.source);
     }
@@ -126,7 +130,7 @@ TEST(SmtpPassword, SavingAnswersEachOutcome) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.message);
         auto vault = c.vault.make();
-        const CredentialChange change = save_smtp_password(c.password, {"", vault});
+        const CredentialChange change = save_smtp_password(c.password, *vault);
         EXPECT_EQ(change.success, c.expected.success);
         EXPECT_EQ(change.message, c.expected.message);
         if (c.stored_after) {
@@ -152,16 +156,17 @@ TEST(SmtpPassword, ClearingAnswersEachOutcome) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.message);
         auto vault = c.vault.make();
-        const CredentialChange change = clear_smtp_password({"", vault});
+        const CredentialChange change = clear_smtp_password(*vault);
         EXPECT_EQ(change.success, c.expected.success);
         EXPECT_EQ(change.message, c.expected.message);
     }
     // After a successful clear the password is gone from every source.
     const PasswordVariable unset(std::nullopt);
     auto vault = VaultState{true, "kept"}.make();
-    ASSERT_TRUE(clear_smtp_password({"", vault}).success);
-    EXPECT_EQ(password_source({"", vault}), "Not configured");
-    EXPECT_EQ(get_smtp_password({"", vault}), "");
+    ASSERT_TRUE(clear_smtp_password(*vault).success);
+    const Settings settings;
+    EXPECT_EQ(password_source({settings, *vault}), "Not configured");
+    EXPECT_EQ(get_smtp_password({settings, *vault}), "");
 }
 
 TEST(InitialEmailSettings, ComeFromTheSmtpSettings) {
@@ -202,17 +207,18 @@ class EmailSettingsRow : public ::testing::TestWithParam<Backend> {
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
         database_.emplace(GetParam());
-        db::create_missing_tables(database_->engine());
+        data_model::create_missing_tables(database_->engine());
     }
     db::Session open_session() { return db::Session(database_->engine()); }
 
+    const Settings settings_;
     std::optional<test::TestDatabase> database_;
 };
 
 TEST_P(EmailSettingsRow, MissingRowIsCreatedAndCommittedOnFirstRead) {
     {
         db::Session session = open_session();
-        const EmailSettings row = get_email_settings(session);
+        const EmailSettings row = get_email_settings(session, settings_);
         EXPECT_EQ(row.id, 1);
         EXPECT_EQ(row.updated_by, "Environment import");
         // The session goes without a commit of its own.
@@ -267,7 +273,7 @@ TEST_P(EmailSettingsRow, EffectiveSettingsRepairBlanksAndDefaults) {
         session.query<EmailSettings>().remove_all();
         session.add(c.row);
         session.commit();
-        const EffectiveEmailSettings effective = effective_email_settings(session);
+        const EffectiveEmailSettings effective = effective_email_settings(session, settings_);
         EXPECT_EQ(effective.enabled, c.expected.enabled);
         EXPECT_EQ(effective.smtp_host, c.expected.smtp_host);
         EXPECT_EQ(effective.smtp_port, c.expected.smtp_port);

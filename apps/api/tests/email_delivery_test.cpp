@@ -6,11 +6,13 @@
 #include <memory>
 #include <optional>
 
+#include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
 #include "app/models/user.hpp"
-#include "app/services/email_admin_service.hpp"
-#include "app/services/memory_credential_vault.hpp"
-#include "app/services/tls_trust.hpp"
+#include "app/services/email/email_admin_service.hpp"
+#include "app/settings.hpp"
+#include "app/services/email/memory_credential_vault.hpp"
+#include "app/services/net/tls_trust.hpp"
 #include "support/db_test_database.hpp"
 #include "support/service_process.hpp"
 #include "support/smtp_server.hpp"
@@ -34,15 +36,15 @@ class EmailDelivery : public ::testing::Test {
         ::unsetenv("TESKAR_SMTP_PASSWORD");
         vault_ = std::make_shared<MemoryCredentialVault>();
         vault_->write(kSmtpVaultService, kSmtpVaultAccount, kPassword);
-        replace_credential_vault(vault_);
         trust_only_ca_file(test::test_certificate().ca_file);
-        db::create_missing_tables(database_.engine());
+        data_model::create_missing_tables(database_.engine());
     }
     void TearDown() override {
         trust_system_roots();
-        replace_credential_vault(nullptr);
         if (old_variable_) ::setenv("TESKAR_SMTP_PASSWORD", old_variable_->c_str(), 1);
     }
+
+    EmailSources sources() const { return {settings_, *vault_}; }
 
     // Enabled delivery to 127.0.0.1:`port` with `security`, logging in as "mailer".
     void configure(int port, const std::string& security,
@@ -67,7 +69,8 @@ class EmailDelivery : public ::testing::Test {
                  const std::vector<EmailAttachment>& attachments = {},
                  bool ignore_enabled = false) {
         db::Session session = db::Session(database_.engine());
-        return send_message(session, recipients, subject, body, attachments, ignore_enabled);
+        return send_message(session, sources(), recipients, subject, body, attachments,
+                            ignore_enabled);
     }
 
     // The text of the EmailError that sending raises.
@@ -84,6 +87,7 @@ class EmailDelivery : public ::testing::Test {
 
     test::TestDatabase database_{test::Backend::Sqlite};
     std::shared_ptr<MemoryCredentialVault> vault_;
+    const Settings settings_;
     std::optional<std::string> old_variable_;
 };
 
@@ -304,7 +308,7 @@ TEST_F(EmailDelivery, SettingsAreCheckedInOrderBeforeAnyConnection) {
         configure(server.port(), "STARTTLS", c.change);
         try {
             db::Session session = db::Session(database_.engine());
-            send_message(session, c.recipients, c.subject, "body");
+            send_message(session, sources(), c.recipients, c.subject, "body");
             ADD_FAILURE() << "sent";
         } catch (const EmailError& error) {
             EXPECT_EQ(error.what(), c.error);

@@ -1,4 +1,4 @@
-#include "app/services/email_log.hpp"
+#include "app/services/email/email_log.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
 #include "app/models/dispatch_order.hpp"
 #include "app/models/end_of_shift.hpp"
 #include "app/models/report.hpp"
+#include "app/schemas/email.hpp"
+#include "app/schemas/writer.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::test {
@@ -27,7 +30,7 @@ class EmailLog : public ::testing::TestWithParam<Backend> {
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
         database_.emplace(GetParam());
-        db::create_missing_tables(database_->engine());
+        data_model::create_missing_tables(database_->engine());
         db::Session s(database_->engine());
         Report report{.report_id = "RPT-7", .site = "North"};
         DispatchOrder order{.dispatch_id = "DSP-7",
@@ -65,7 +68,7 @@ class EmailLog : public ::testing::TestWithParam<Backend> {
 
     Json log(const std::optional<std::string>& record_type, std::size_t limit) {
         db::Session s(database_->engine());
-        return email_log(s, record_type, limit);
+        return schemas::write_list(schemas::GenericEmailLogOut, email_log(s, record_type, limit));
     }
 
     Labels subjects(const std::optional<std::string>& record_type, std::size_t limit) {

@@ -1,4 +1,4 @@
-#include "app/services/email_message.hpp"
+#include "app/services/email/email_message.hpp"
 
 #include <gtest/gtest.h>
 

@@ -15,29 +15,27 @@ namespace {
 
 using namespace std::chrono;
 
-// Puts the service clock at `moment` (UTC) for one test, in a far-off local zone.
-class ClockAt {
+// A far-off local zone for one test: the identifier's date must not come from it.
+class FarLocalZone {
   public:
-    explicit ClockAt(const char* moment) {
+    FarLocalZone() {
         ::setenv("TZ", "Pacific/Kiritimati", 1);  // UTC+14: its date differs from UTC's
         ::tzset();
-        const DateTime target = *parse_datetime(moment);
-        const DateTime real = DateTime::from_time_point(system_clock::now());
-        set_clock_offset_for_tests(microseconds(target.micros - real.micros));
     }
-    ~ClockAt() {
-        set_clock_offset_for_tests(0us);
+    ~FarLocalZone() {
         ::unsetenv("TZ");
         ::tzset();
     }
 };
 
+DateTime at(const char* moment) { return *parse_datetime(moment); }
+
 TEST(PublicId, HasThePrefixTheUtcDateAndEightUpperCaseHexDigits) {
-    const ClockAt clock("2025-03-01T12:00:00Z");
+    const FarLocalZone zone;
     const std::regex shape(R"(^(RPT|DSP|SHF|POST|EOS|SOS)-\d{8}-[0-9A-F]{8}$)");
     for (std::string_view prefix : {kReportIdPrefix, kDispatchIdPrefix, kShiftIdPrefix,
                                     kPostIdPrefix, kEndOfShiftIdPrefix, kEmergencyIdPrefix}) {
-        const std::string id = public_id(prefix);
+        const std::string id = public_id(prefix, at("2025-03-01T12:00:00Z"));
         SCOPED_TRACE(id);
         EXPECT_TRUE(std::regex_match(id, shape));
         EXPECT_TRUE(id.starts_with(std::string(prefix) + "-20250301-"));
@@ -55,14 +53,14 @@ TEST(PublicId, TakesTheDateOfTheUtcDayWhateverTheLocalZone) {
     };
     for (const auto& [moment, start] : cases) {
         SCOPED_TRACE(moment);
-        const ClockAt clock(moment);
-        EXPECT_TRUE(public_id(kDispatchIdPrefix).starts_with(start));
+        const FarLocalZone zone;
+        EXPECT_TRUE(public_id(kDispatchIdPrefix, at(moment)).starts_with(start));
     }
 }
 
 TEST(PublicId, RandomPartDiffersBetweenCalls) {
     std::set<std::string> random_parts;
-    for (int i = 0; i < 500; ++i) random_parts.insert(public_id(kShiftIdPrefix).substr(13));
+    for (int i = 0; i < 500; ++i) random_parts.insert(public_id(kShiftIdPrefix, utc_now()).substr(13));
     // 32 random bits: 500 draws collide with a chance of about 3 in 100,000.
     EXPECT_GE(random_parts.size(), 499u);
     std::set<char> digits;

@@ -8,11 +8,12 @@
 #include <thread>
 #include <tuple>
 
+#include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
 #include "app/models/push_device.hpp"
 #include "app/models/user.hpp"
-#include "app/services/push.hpp"
-#include "app/services/tls_trust.hpp"
+#include "app/services/push/push.hpp"
+#include "app/services/net/tls_trust.hpp"
 #include "support/db_test_database.hpp"
 #include "support/https_server.hpp"
 #include "support/service_process.hpp"
@@ -65,7 +66,7 @@ class ActiveTokens : public ::testing::TestWithParam<Backend> {};
 TEST_P(ActiveTokens, OnlyActiveDevicesOfTheNamedUsers) {
     TESKAR_REQUIRE_BACKEND(GetParam());
     test::TestDatabase database(GetParam());
-    db::create_missing_tables(database.engine());
+    data_model::create_missing_tables(database.engine());
     db::Session session(database.engine());
     add_devices(session);
     const std::vector<std::pair<Strings, Strings>> cases = {
@@ -93,7 +94,7 @@ class PushDelivery : public ::testing::Test {
         if (const char* old = std::getenv(kPushSimulationVariable)) old_simulation_ = old;
         ::unsetenv(kPushSimulationVariable);
         trust_only_ca_file(test::test_certificate().ca_file);
-        db::create_missing_tables(database_.engine());
+        data_model::create_missing_tables(database_.engine());
         db::Session session(database_.engine());
         add_devices(session);
     }

@@ -10,6 +10,7 @@
 #include "app/realtime/manager.hpp"
 #include "app/realtime/operations_socket.hpp"
 #include "support/service_process.hpp"
+#include "support/test_app.hpp"
 #include "support/ws_client.hpp"
 
 namespace teskar::test {
@@ -32,16 +33,16 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
 // http::serve on a free port in a thread of its own, stopped when the object goes.
 class InProcessServer {
   public:
-    explicit InProcessServer(const http::RouteTable& routes) : port_(free_port()) {
+    InProcessServer(const http::RouteTable& routes, const api::AppContext& app) : port_(free_port()) {
         std::promise<void> listening;
         auto ready = listening.get_future();
-        thread_ = std::thread([this, &routes, listening = std::move(listening)]() mutable {
+        thread_ = std::thread([this, &routes, &app, listening = std::move(listening)]() mutable {
             http::ServerOptions options;
             options.port = static_cast<std::uint16_t>(port_);
             options.worker_threads = 4;
             options.trusted_hosts = {"127.0.0.1"};
             http::serve(
-                routes, options, [&] { listening.set_value(); }, &control_);
+                routes, app, options, [&] { listening.set_value(); }, &control_);
         });
         if (ready.wait_for(10s) != std::future_status::ready) throw std::runtime_error("no server");
     }
@@ -66,8 +67,8 @@ std::optional<realtime::SocketUser> test_users(const std::string& token) {
 class RealtimeHub : public ::testing::Test {
   protected:
     RealtimeHub() : hub_(8) {
-        realtime::mount_operations_socket(routes_, hub_, test_users);
-        server_.emplace(routes_);
+        realtime::mount_operations_socket(routes_, hub_, test_users, app_.clock());
+        server_.emplace(routes_, app_.context());
     }
 
     // A greeted client of `user` that is in the hub.
@@ -84,6 +85,7 @@ class RealtimeHub : public ::testing::Test {
         return client;
     }
 
+    TestApp app_;
     realtime::ConnectionManager hub_;  // outlives the server, whose sockets call back
     http::RouteTable routes_;
     std::optional<InProcessServer> server_;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "app/data_model/tables.hpp"
 #include "app/db/engine.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
@@ -58,7 +59,7 @@ class OperationsSocket : public ::testing::Test {
         std::filesystem::create_directories(data);
         {
             api::db::Engine engine("sqlite:///" + (data / "teskar_platform.db").string());
-            api::db::create_missing_tables(engine);
+            api::data_model::create_missing_tables(engine);
             api::db::Session session(engine);
             add_user(session, "officer.kim", true);
             add_user(session, "former.lee", false);

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
-#include "app/http/http_error.hpp"
+#include "app/errors.hpp"
 #include "app/schemas/audit.hpp"
 #include "app/schemas/categories.hpp"
 #include "app/schemas/dispatch.hpp"
@@ -165,7 +166,7 @@ class RecordRows : public ::testing::TestWithParam<Backend> {
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
         database_.emplace(GetParam());
-        db::create_missing_tables(database_->engine());
+        data_model::create_missing_tables(database_->engine());
     }
     std::optional<TestDatabase> database_;
 };
@@ -231,7 +232,7 @@ TEST_P(RecordRows, TheLongestAcceptedTextIsStored) {
     EXPECT_NO_THROW(session.add(row));
     EXPECT_NO_THROW(session.commit());
     EXPECT_THROW(schemas::validate_json(schemas::SiteCreate, {{"name", name + "e"}}),
-                 http::HttpError);
+                 DomainError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecordRows,

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/http/http_error.hpp"
+#include "app/errors.hpp"
 #include "app/schemas/auth.hpp"
 #include "app/schemas/categories.hpp"
 #include "app/schemas/dispatch.hpp"
@@ -26,9 +26,8 @@ namespace {
 Json refusal(const RecordSpec& spec, const std::string& body) {
     try {
         validate(spec, body);
-    } catch (const http::HttpError& error) {
-        EXPECT_EQ(error.status(), 422);
-        EXPECT_TRUE(error.headers().empty());
+    } catch (const DomainError& error) {
+        EXPECT_EQ(error.kind(), Refusal::Invalid);
         return error.detail();
     }
     ADD_FAILURE() << spec.name << " accepted " << body;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/data_model/tables.hpp"
 #include "app/db/query.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
@@ -7,7 +8,7 @@
 #include "app/models/roster.hpp"
 #include "app/models/user.hpp"
 #include "app/security/passwords.hpp"
-#include "app/services/sample_data.hpp"
+#include "app/services/accounts/sample_data.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::test {
@@ -79,7 +80,7 @@ TEST_P(SampleData, SecondRunAddsNothingAndNeedsNoPassword) {
 }
 
 TEST_P(SampleData, ExistingRowsAreLeftAsTheyAre) {
-    api::db::create_missing_tables(database_->engine());
+    api::data_model::create_missing_tables(database_->engine());
     {
         Session s(database_->engine());
         api::User admin;

@@ -8,13 +8,14 @@
 #include <optional>
 
 #include "app/datetime.hpp"
+#include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
-#include "app/http/http_error.hpp"
+#include "app/errors.hpp"
+#include "app/http/error_status.hpp"
 #include "app/models/user.hpp"
 #include "app/security/current_user.hpp"
 #include "app/security/tokens.hpp"
-#include "app/settings.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::test {
@@ -23,13 +24,25 @@ namespace {
 using namespace api;
 using namespace std::chrono_literals;
 
-// The service reads its signing key once; give the test process one unless the runner did.
-const bool kKeyInEnvironment =
-    ::setenv("JWT_SECRET", "access-test-signing-key-0123456789abcdef", 0) == 0;
-
 const std::string& signing_key() {
-    EXPECT_TRUE(kKeyInEnvironment);
-    return get_settings().jwt_secret;
+    static const std::string key = "access-test-signing-key-0123456789abcdef";
+    return key;
+}
+
+constexpr int kLifetimeMinutes = 480;
+
+const AccessTokens& tokens() {
+    static const AccessTokens issuer(signing_key(), kLifetimeMinutes);
+    return issuer;
+}
+
+std::string create_access_token(const std::string& username, const std::string& role) {
+    return tokens().create(username, role, utc_now());
+}
+
+// The claims as the service reads them `shift` from now.
+TokenClaims decode_access_token(const std::string& token, std::chrono::microseconds shift = 0us) {
+    return tokens().decode(token, DateTime{utc_now().micros + shift.count()});
 }
 
 std::int64_t now_seconds() { return utc_now().micros / 1'000'000; }
@@ -63,13 +76,6 @@ struct ForgedToken {
     }
 };
 
-// Moves the service clock for one test and puts it back.
-class ClockShift {
-  public:
-    explicit ClockShift(std::chrono::microseconds offset) { set_clock_offset_for_tests(offset); }
-    ~ClockShift() { set_clock_offset_for_tests(0us); }
-};
-
 TEST(AccessToken, CarriesTheFourClaimsAndDecodes) {
     const std::int64_t before = now_seconds();
     const std::string token = create_access_token("ann", "dispatcher");
@@ -78,7 +84,7 @@ TEST(AccessToken, CarriesTheFourClaimsAndDecodes) {
     EXPECT_EQ(claims.role, "dispatcher");
     EXPECT_GE(claims.iat, before);
     EXPECT_LE(claims.iat, now_seconds());
-    EXPECT_EQ(claims.exp - claims.iat, get_settings().access_token_minutes * 60);
+    EXPECT_EQ(claims.exp - claims.iat, kLifetimeMinutes * 60);
 
     // Header and payload as JSON, independently of libjwt's reader.
     jwt_t* raw = nullptr;
@@ -90,15 +96,9 @@ TEST(AccessToken, CarriesTheFourClaimsAndDecodes) {
 
 TEST(AccessToken, ExpiresExactlyAtExpWithoutLeeway) {
     const std::string token = create_access_token("ann", "staff");
-    const auto lifetime = std::chrono::seconds(get_settings().access_token_minutes * 60);
-    {
-        ClockShift shift(lifetime - 1s);
-        EXPECT_NO_THROW(decode_access_token(token));
-    }
-    {
-        ClockShift shift(lifetime + 1s);
-        EXPECT_THROW(decode_access_token(token), InvalidToken);
-    }
+    const auto lifetime = std::chrono::seconds(kLifetimeMinutes * 60);
+    EXPECT_NO_THROW(decode_access_token(token, lifetime - 1s));
+    EXPECT_THROW(decode_access_token(token, lifetime + 1s), InvalidToken);
 }
 
 TEST(AccessToken, RefusesForgedAndMalformedTokens) {
@@ -120,6 +120,14 @@ TEST(AccessToken, RefusesForgedAndMalformedTokens) {
         {"HS384 under the real key", ForgedToken{.algorithm = JWT_ALG_HS384}.encode()},
         {"expired a second ago", ForgedToken{.exp = now_seconds() - 1}.encode()},
         {"no exp", ForgedToken{.exp = std::nullopt}.encode()},
+        // Out of the range of whole seconds: never read as "does not expire".
+        {"exp 1e300", ForgedToken{.exp = std::nullopt, .extra_claims = {{"exp", 1e300}}}.encode()},
+        {"exp past int64",
+         ForgedToken{.exp = std::nullopt, .extra_claims = {{"exp", 18446744073709551615ull}}}
+             .encode()},
+        {"exp as text", ForgedToken{.exp = std::nullopt, .extra_claims = {{"exp", "9999999999"}}}
+                            .encode()},
+        {"iat 1e300", ForgedToken{.extra_claims = {{"iat", 1e300}}}.encode()},
         {"sub is a number",
          ForgedToken{.sub = std::nullopt, .extra_claims = {{"sub", 42}}}.encode()},
         {"payload swapped", payload_swapped},
@@ -138,7 +146,7 @@ class Guard : public ::testing::TestWithParam<Backend> {
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
         database_.emplace(GetParam());
-        db::create_missing_tables(database_->engine());
+        data_model::create_missing_tables(database_->engine());
         add_user("ann", "dispatcher");
         add_user("root", "super-admin");
     }
@@ -160,18 +168,22 @@ class Guard : public ::testing::TestWithParam<Backend> {
         session.commit();
     }
 
-    // The refusal of authenticate() for this Authorization value, or a failure.
-    http::HttpError refusal(const std::optional<std::string>& authorization,
-                            std::optional<roles::RoleGroup> allowed = std::nullopt) {
+    User authenticate(const std::optional<std::string>& authorization, db::Session& session) {
+        return api::authenticate(authorization, session, tokens(), utc_now());
+    }
+
+    // The answer to a refusal of authenticate() for this Authorization value, or a failure.
+    http::Reply refusal(const std::optional<std::string>& authorization,
+                        std::optional<roles::RoleGroup> allowed = std::nullopt) {
         db::Session session(database_->engine());
         try {
             const User user = authenticate(authorization, session);
             if (allowed) require_role(user, *allowed);
-        } catch (const http::HttpError& error) {
-            return error;
+        } catch (const DomainError& error) {
+            return http::refusal_reply(error);
         }
         ADD_FAILURE() << "accepted " << authorization.value_or("(no header)");
-        return http::HttpError(0, nullptr);
+        return http::Reply{};
     }
 
     static std::string bearer(const std::string& token) { return "Bearer " + token; }
@@ -187,7 +199,8 @@ TEST_P(Guard, AValidTokenGivesTheUserRow) {
         EXPECT_EQ(user.role, "dispatcher");
         EXPECT_GT(user.id, 0);
     }
-    const auto found = token_user(session, create_access_token("root", "super-admin"));
+    const auto found =
+        token_user(session, tokens(), create_access_token("root", "super-admin"), utc_now());
     ASSERT_TRUE(found);
     EXPECT_EQ(found->user.username, "root");
 }
@@ -232,22 +245,22 @@ TEST_P(Guard, RefusesMissingBadAndOrphanedTokensWithTheBearerChallenge) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const http::HttpError error = refusal(c.authorization);
-        EXPECT_EQ(error.status(), 401);
-        EXPECT_EQ(error.detail(), c.detail);
-        EXPECT_EQ(error.headers(), (http::HeaderList{{"WWW-Authenticate", "Bearer"}}));
+        const http::Reply error = refusal(c.authorization);
+        EXPECT_EQ(error.status, 401);
+        EXPECT_EQ(Json::parse(error.body), Json({{"detail", c.detail}}));
+        EXPECT_EQ(error.headers, (http::HeaderList{{"WWW-Authenticate", "Bearer"}}));
     }
 }
 
 TEST_P(Guard, RoleOutsideTheGroupIsRefusedAfterTheTokenChecks) {
-    const http::HttpError dispatcher =
+    const http::Reply dispatcher =
         refusal(bearer(create_access_token("ann", "dispatcher")), roles::kSettingsEditors);
-    EXPECT_EQ(dispatcher.status(), 403);
-    EXPECT_EQ(dispatcher.detail(), "Insufficient role");
-    EXPECT_TRUE(dispatcher.headers().empty());
+    EXPECT_EQ(dispatcher.status, 403);
+    EXPECT_EQ(dispatcher.body, R"({"detail":"Insufficient role"})");
+    EXPECT_TRUE(dispatcher.headers.empty());
 
     // Without a token the same route answers 401 first.
-    EXPECT_EQ(refusal(std::nullopt, roles::kSettingsEditors).status(), 401);
+    EXPECT_EQ(refusal(std::nullopt, roles::kSettingsEditors).status, 401);
 
     db::Session session(database_->engine());
     const User root = authenticate(bearer(create_access_token("root", "super-admin")), session);
@@ -265,10 +278,10 @@ TEST_P(Guard, TheRoleOfTheRowWinsOverTheClaim) {
         EXPECT_NO_THROW(require_role(authenticate(bearer(claims_dispatcher), session),
                                      roles::kUserAdministrators));
     }
-    EXPECT_EQ(refusal(bearer(claims_admin), roles::kUserAdministrators).status(), 403);
+    EXPECT_EQ(refusal(bearer(claims_admin), roles::kUserAdministrators).status, 403);
     // Role words are compared exactly.
     change_user("ann", [](User& user) { user.role = "Admin"; });
-    EXPECT_EQ(refusal(bearer(claims_dispatcher), roles::kUserAdministrators).status(), 403);
+    EXPECT_EQ(refusal(bearer(claims_dispatcher), roles::kUserAdministrators).status, 403);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Guard, ::testing::Values(Backend::Sqlite, Backend::Postgresql),

@@ -118,8 +118,8 @@ inline void make_sample_database(const std::filesystem::path& path) {
 
 // The test process signs tokens with the key it gives the service.
 inline const std::string& shared_signing_key() {
-    ::setenv("JWT_SECRET", "system-routes-test-signing-key-0123456789abcdef", 0);
-    return api::get_settings().jwt_secret;
+    static const std::string key = "system-routes-test-signing-key-0123456789abcdef";
+    return key;
 }
 
 // The real teskar-api on a fresh data directory, with one active user per role
@@ -174,7 +174,8 @@ public:
         HttpRequest request{method, service_->url("/api/v1" + path), {}, ""};
         if (!user.empty())
             request.headers.push_back("Authorization: Bearer " +
-                                      api::create_access_token(user, role_of(user)));
+                                      api::AccessTokens(shared_signing_key(), 480)
+                                          .create(user, role_of(user), api::utc_now()));
         if (body) {
             request.headers.push_back("Content-Type: application/json");
             request.body = body->dump();

@@ -1,10 +1,10 @@
 #include "app/application.hpp"
 
 #include <filesystem>
-#include <stdexcept>
 
-#include "app/db/runtime_schema.hpp"
-#include "app/db/schema.hpp"
+#include "app/data_model/runtime_schema.hpp"
+#include "app/data_model/tables.hpp"
+#include "app/db/engine.hpp"
 #include "app/docs/docs_routes.hpp"
 #include "app/http/server.hpp"
 #include "app/probe_routes.hpp"
@@ -12,6 +12,7 @@
 #include "app/realtime/operations_socket.hpp"
 #include "app/realtime/socket_auth.hpp"
 #include "app/routers/routers.hpp"
+#include "app/settings.hpp"
 
 namespace teskar::api {
 namespace {
@@ -24,42 +25,41 @@ std::size_t max_body_bytes(const Settings& settings) {
 
 }  // namespace
 
-Application::Application(const Settings& settings) : settings_(settings) {
-    if (settings.jwt_secret.empty())
-        throw std::runtime_error(
-            "No token signing key: set JWT_SECRET in the environment or in .env.");
-    mount_probe_routes(routes_, settings_);
-    routers::mount_auth_routes(routes_, settings_);
-    routers::mount_dashboard_routes(routes_, settings_);
-    routers::mount_reports_routes(routes_, settings_);
-    routers::mount_dispatch_routes(routes_, settings_);
-    routers::mount_gps_routes(routes_, settings_);
-    routers::mount_mobile_routes(routes_, settings_);
-    routers::mount_roster_routes(routes_, settings_);
-    routers::mount_end_of_shift_routes(routes_, settings_);
-    routers::mount_operations_routes(routes_, settings_);
-    routers::mount_admin_routes(routes_, settings_);
-    routers::mount_settings_routes(routes_, settings_);
-    routers::mount_system_routes(routes_, settings_);
-    realtime::mount_operations_socket(routes_, realtime::manager(),
-                                      realtime::authenticate_socket_token);
-    if (settings_.docs_enabled) docs::mount_docs_routes(routes_, settings_);
+Application::Application(const AppContext& app) : app_(app) {
+    mount_probe_routes(routes_, app.settings);
+    routers::mount_auth_routes(routes_);
+    routers::mount_dashboard_routes(routes_);
+    routers::mount_reports_routes(routes_);
+    routers::mount_dispatch_routes(routes_);
+    routers::mount_gps_routes(routes_);
+    routers::mount_mobile_routes(routes_);
+    routers::mount_roster_routes(routes_);
+    routers::mount_end_of_shift_routes(routes_);
+    routers::mount_operations_routes(routes_);
+    routers::mount_admin_routes(routes_);
+    routers::mount_settings_routes(routes_);
+    routers::mount_system_routes(routes_);
+    realtime::mount_operations_socket(
+        routes_, app.realtime,
+        [&app](const std::string& token) { return realtime::authenticate_socket_token(app, token); },
+        app.clock);
+    if (app.settings.docs_enabled) docs::mount_docs_routes(routes_, app.settings);
 }
 
 void Application::run_startup_hook() const {
-    db::create_missing_tables();
-    db::ensure_runtime_schema();
-    std::filesystem::create_directories(settings_.report_storage_path());
-    std::filesystem::create_directories(settings_.backup_storage_path());
+    data_model::create_missing_tables(app_.engine);
+    data_model::ensure_runtime_schema(app_.engine);
+    std::filesystem::create_directories(app_.settings.report_storage_path());
+    std::filesystem::create_directories(app_.settings.backup_storage_path());
 }
 
 void Application::serve(std::uint16_t port, const std::function<void()>& on_listening) const {
     http::ServerOptions options;
     options.port = port;
-    options.max_body_bytes = max_body_bytes(settings_);
-    options.trusted_hosts = settings_.trusted_host_list();
-    options.cors_origins = settings_.cors_origin_list();
-    http::serve(routes_, options, on_listening);
+    options.max_body_bytes = max_body_bytes(app_.settings);
+    options.trusted_hosts = app_.settings.trusted_host_list();
+    options.cors_origins = app_.settings.cors_origin_list();
+    http::serve(routes_, app_, options, on_listening);
 }
 
 }  // namespace teskar::api

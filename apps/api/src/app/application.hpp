@@ -3,18 +3,18 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/http/route_table.hpp"
-#include "app/settings.hpp"
+#include "app/app_context.hpp"
+#include "app/http/route.hpp"
 
 namespace teskar::api {
 
-// The one HTTP application: its routes and request filters, built from the settings.
+// The one HTTP application: its routes and request filters, over the shared parts of
+// `app`, which must outlive it.
 class Application {
 public:
-    // Throws when the settings cannot serve (no signing key).
-    explicit Application(const Settings& settings);
+    explicit Application(const AppContext& app);
 
-    // Prepares what requests rely on (folders); runs once before serving.
+    // Prepares what requests rely on (tables, folders); runs once before serving.
     void run_startup_hook() const;
 
     // Serves on 127.0.0.1:`port` until the process is interrupted; throws when the
@@ -22,9 +22,10 @@ public:
     void serve(std::uint16_t port, const std::function<void()>& on_listening = {}) const;
 
     const http::RouteTable& routes() const { return routes_; }
+    const AppContext& context() const { return app_; }
 
 private:
-    const Settings& settings_;
+    const AppContext& app_;
     http::RouteTable routes_;
 };
 

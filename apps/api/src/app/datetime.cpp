@@ -1,6 +1,5 @@
 #include "app/datetime.hpp"
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -8,8 +7,6 @@ namespace teskar::api {
 namespace {
 
 using namespace std::chrono;
-
-std::atomic<std::int64_t> clock_offset_micros{0};
 
 struct Civil {
     int year, month, day, hour, minute, second, micro;
@@ -80,13 +77,7 @@ double DateTime::seconds_since(const DateTime& earlier) const {
     return static_cast<double>(micros - earlier.micros) / 1e6;
 }
 
-DateTime utc_now() {
-    DateTime now = DateTime::from_time_point(system_clock::now());
-    now.micros += clock_offset_micros.load(std::memory_order_relaxed);
-    return now;
-}
-
-void set_clock_offset_for_tests(microseconds offset) { clock_offset_micros = offset.count(); }
+DateTime utc_now() { return DateTime::from_time_point(system_clock::now()); }
 
 std::string to_storage_text(const DateTime& value) {
     const Civil c = to_civil(value);

@@ -20,11 +20,8 @@ struct DateTime {
     double seconds_since(const DateTime& earlier) const;
 };
 
-// The current UTC time from the service's one clock.
+// The computer's current UTC time; rules read time through a Clock (clock.hpp) instead.
 DateTime utc_now();
-
-// Moves the service's clock by `offset` (tests of time windows use it).
-void set_clock_offset_for_tests(std::chrono::microseconds offset);
 
 // "YYYY-MM-DD HH:MM:SS.ffffff": the stored form, whose texts sort as the times do.
 std::string to_storage_text(const DateTime& value);

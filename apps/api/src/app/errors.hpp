@@ -12,7 +12,8 @@ namespace teskar::api {
 // (http/error_status.cpp); services never name a status themselves.
 enum class Refusal {
     BadRequest,        // 400
-    Unauthenticated,   // 401
+    Unauthenticated,   // 401 with the bearer challenge (WWW-Authenticate: Bearer)
+    BadCredentials,    // 401 without a challenge: a refused sign-in
     Forbidden,         // 403
     NotFound,          // 404
     Conflict,          // 409

@@ -6,17 +6,20 @@
 #include <system_error>
 
 #include "app/db/engine.hpp"
+#include "app/http/route_context.hpp"
 #include "app/services/storage.hpp"
 
 namespace teskar::api {
 namespace {
 
+using http::Access;
+using http::Method;
+using http::Transaction;
+
 constexpr const char* kReadinessFile = ".teskar-readiness";
 
-void probe_database() { db::engine().ping(); }
-
-void probe_evidence_storage() {
-    const auto probe = storage_root() / kReadinessFile;
+void probe_evidence_storage(const Settings& settings) {
+    const auto probe = storage_root(settings.report_storage_path()) / kReadinessFile;
     {
         std::ofstream file(probe, std::ios::binary | std::ios::trunc);
         file << "ok";
@@ -37,31 +40,36 @@ const char* outcome(const std::function<void()>& check) {
 }
 
 // Both checks run whatever the other answers; 503 carries them in `detail`.
-http::Reply answer_readiness(http::Request&) {
-    const Json checks{{"database", outcome(probe_database)},
-                      {"evidence_storage", outcome(probe_evidence_storage)}};
+http::Answer readiness(http::RouteContext& ctx) {
+    const Json checks{{"database", outcome([&] { ctx.app.engine.ping(); })},
+                      {"evidence_storage",
+                       outcome([&] { probe_evidence_storage(ctx.app.settings); })}};
     const bool ready = checks["database"] == "ok" && checks["evidence_storage"] == "ok";
     if (!ready) throw http::HttpError(503, Json{{"status", "not-ready"}, {"checks", checks}});
-    return http::Reply::json({{"status", "ready"}, {"checks", checks}});
+    return Json{{"status", "ready"}, {"checks", checks}};
 }
 
 }  // namespace
 
 void mount_probe_routes(http::RouteTable& routes, const Settings& settings) {
-    http::RouteGroup root(routes, "", "health");
+    http::RouteFamily root(routes, "", "health");
     // Liveness only: answers from the settings, touches neither database nor disk, so
     // it runs on the event loop and answers even while every worker is busy.
     const std::string health =
         Json{{"status", "ok"}, {"service", settings.app_name}, {"version", settings.app_version}}
             .dump();
-    root.get(
-        "/health", {.summary = "Liveness probe"},
-        [health](http::Request&) {
-            return http::Reply{200, "application/json", health, {}};
-        },
-        http::Execution::EventLoop);
-    root.get("/ready", {.summary = "Readiness probe: database and evidence storage"},
-             answer_readiness);
+    root.add({
+        {.method = Method::Get, .path = "/health", .summary = "Liveness probe",
+         .access = Access::public_route(), .transaction = Transaction::None,
+         .handler = [health](http::RouteContext&) -> http::Answer {
+             return http::Reply{200, "application/json", health, {}};
+         },
+         .execution = http::Execution::EventLoop},
+        {.method = Method::Get, .path = "/ready",
+         .summary = "Readiness probe: database and evidence storage",
+         .access = Access::public_route(), .transaction = Transaction::None,
+         .handler = readiness},
+    });
 }
 
 }  // namespace teskar::api

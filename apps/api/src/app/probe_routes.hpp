@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/http/route_table.hpp"
+#include "app/http/route.hpp"
 #include "app/settings.hpp"
 
 namespace teskar::api {

@@ -6,7 +6,7 @@
 
 #include "app/dotenv.hpp"
 #include "app/paths.hpp"
-#include "app/services/smtp_security.hpp"
+#include "app/smtp_security.hpp"
 #include "app/text.hpp"
 
 extern char** environ;

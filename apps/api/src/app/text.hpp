@@ -15,6 +15,10 @@ std::string to_lower(std::string_view text);
 // Split at ",", trim each piece, drop empty pieces, keep order.
 std::vector<std::string> split_list(std::string_view text);
 
+// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF).
+bool is_utf8(std::string_view text);
+
 // Characters (code points) of UTF-8 text.
 std::size_t utf8_length(std::string_view text);
 

@@ -6,13 +6,14 @@
 #include <iostream>
 
 #include "app/db/engine.hpp"
-#include "app/services/bootstrap_admin.hpp"
+#include "app/settings.hpp"
+#include "app/services/accounts/bootstrap_admin.hpp"
 
 int main() {
     using namespace teskar::api;
     try {
         const BootstrapRequest request = bootstrap_request_from_environment();
-        std::cout << bootstrap_administrator(db::engine(), request) << std::endl;
+        std::cout << bootstrap_administrator(*db::engine_for(get_settings()), request) << std::endl;
         return EXIT_SUCCESS;
     } catch (const std::exception& error) {
         std::cerr << error.what() << std::endl;

@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "app/db/engine.hpp"
-#include "app/db/runtime_schema.hpp"
+#include "app/data_model/runtime_schema.hpp"
 #include "app/json.hpp"
 #include "app/settings.hpp"
 
@@ -19,10 +19,11 @@ int main(int argc, char**) {
         return 2;
     }
     try {
-        const db::SchemaChanges changes = db::migrate_schema(db::engine());
+        const auto engine = db::engine_for(get_settings());
+        const data_model::SchemaChanges changes = data_model::migrate_schema(*engine);
         Json summary = Json::object();
         summary["status"] = "ok";
-        summary["dialect"] = db::engine().dialect() == db::Dialect::Sqlite ? "sqlite" : "postgresql";
+        summary["dialect"] = engine->dialect() == db::Dialect::Sqlite ? "sqlite" : "postgresql";
         summary["created_tables"] = changes.created_tables;
         summary["added_columns"] = changes.added_columns;
         std::cout << summary.dump() << std::endl;

@@ -6,13 +6,14 @@
 #include <stdexcept>
 
 #include "app/db/engine.hpp"
-#include "app/services/initial_password.hpp"
-#include "app/services/sample_data.hpp"
+#include "app/settings.hpp"
+#include "app/services/accounts/initial_password.hpp"
+#include "app/services/accounts/sample_data.hpp"
 
 int main() {
     using namespace teskar::api;
     try {
-        std::cout << seed_sample_data(db::engine(), [] {
+        std::cout << seed_sample_data(*db::engine_for(get_settings()), [] {
             if (auto password = configured_seed_password()) return *password;
             throw std::runtime_error(
                 "TESKAR_SEED_PASSWORD must be set to create the sample accounts.");

@@ -75,13 +75,9 @@ void Engine::ping() {
     }
 }
 
-Engine& engine() {
-    static const std::unique_ptr<Engine> instance = [] {
-        const Settings& settings = get_settings();
-        const Dialect dialect = parse_database_url(settings.database_url).dialect;
-        return std::make_unique<Engine>(settings.database_url, pool_options_for(settings, dialect));
-    }();
-    return *instance;
+std::unique_ptr<Engine> engine_for(const Settings& settings) {
+    const Dialect dialect = parse_database_url(settings.database_url).dialect;
+    return std::make_unique<Engine>(settings.database_url, pool_options_for(settings, dialect));
 }
 
 }  // namespace teskar::api::db

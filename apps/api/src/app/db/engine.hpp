@@ -50,7 +50,7 @@ private:
     ConnectionPool pool_;
 };
 
-// The process's engine, built on first use from get_settings().database_url.
-Engine& engine();
+// The engine the settings name: database_url with pool_options_for the settings.
+std::unique_ptr<Engine> engine_for(const Settings& settings);
 
 }  // namespace teskar::api::db

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "app/db/table.hpp"
 #include "app/json.hpp"
 
@@ -15,6 +17,14 @@ Json row_to_json(const Row& row) {
     Json result = Json::object();
     for (std::size_t i = 0; i < table.columns().size(); ++i)
         result[table.columns()[i].name] = value_to_json(table.access(i).get(row));
+    return result;
+}
+
+// row_to_json of each row, in order.
+template <class Row>
+Json rows_to_json(const std::vector<Row>& rows) {
+    Json result = Json::array();
+    for (const Row& row : rows) result.push_back(row_to_json(row));
     return result;
 }
 

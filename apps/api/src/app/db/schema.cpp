@@ -1,7 +1,6 @@
 #include "app/db/schema.hpp"
 
 #include "app/db/session.hpp"
-#include "app/db/tables.hpp"
 
 namespace teskar::api::db {
 namespace {
@@ -63,11 +62,11 @@ std::vector<std::string> existing_columns(Session& session, const std::string& t
     return names;
 }
 
-std::vector<std::string> create_missing_tables(Engine& engine) {
+std::vector<std::string> create_tables(Engine& engine, const std::vector<const TableInfo*>& tables) {
     Session session(engine);
     const std::set<std::string> present = existing_tables(session);
     std::vector<std::string> created;
-    for (const TableInfo* table : tables()) {
+    for (const TableInfo* table : tables) {
         if (present.count(table->name)) continue;
         for (const std::string& statement : create_table_statements(*table, engine.dialect()))
             session.execute(statement);
@@ -76,7 +75,5 @@ std::vector<std::string> create_missing_tables(Engine& engine) {
     session.commit();
     return created;
 }
-
-std::vector<std::string> create_missing_tables() { return create_missing_tables(engine()); }
 
 }  // namespace teskar::api::db

@@ -21,9 +21,9 @@ std::set<std::string> existing_tables(Session& session);
 // The table's column names in their stored order; empty for a missing table.
 std::vector<std::string> existing_columns(Session& session, const std::string& table);
 
-// Creates every declared table that is missing, with its indexes, in one committed
-// transaction; existing tables are left as they are. Answers the created names.
-std::vector<std::string> create_missing_tables(Engine& engine);
-std::vector<std::string> create_missing_tables();  // on engine()
+// Creates each of `tables` that is missing, in the given order, with its indexes, in
+// one committed transaction; existing tables are left as they are. Answers the
+// created names.
+std::vector<std::string> create_tables(Engine& engine, const std::vector<const TableInfo*>& tables);
 
 }  // namespace teskar::api::db

@@ -1,29 +1,46 @@
 #include "app/db/session.hpp"
 
+#include <stdexcept>
 #include <utility>
 
 #include "app/db/errors.hpp"
+#include "app/logging.hpp"
 
 namespace teskar::api::db {
+namespace {
 
-Session::Session() : Session(engine()) {}
+const char* begin_statement(Dialect dialect, TransactionMode mode) {
+    if (dialect == Dialect::Sqlite) return mode == TransactionMode::Write ? "BEGIN IMMEDIATE" : "BEGIN";
+    return mode == TransactionMode::Write ? "BEGIN" : "BEGIN READ ONLY";
+}
 
-Session::Session(Engine& engine) : engine_(&engine) {}
+}  // namespace
+
+Session::Session(Engine& engine, TransactionMode mode, const Clock& clock)
+    : engine_(&engine), mode_(mode), clock_(&clock) {}
 
 Session::Session(Session&& other) noexcept
     : engine_(other.engine_),
+      mode_(other.mode_),
+      clock_(other.clock_),
       connection_(std::move(other.connection_)),
-      in_transaction_(std::exchange(other.in_transaction_, false)) {
+      in_transaction_(std::exchange(other.in_transaction_, false)),
+      after_commit_(std::move(other.after_commit_)) {
     other.connection_.reset();
+    other.after_commit_.clear();
 }
 
 Session& Session::operator=(Session&& other) noexcept {
     if (this != &other) {
         rollback();
         engine_ = other.engine_;
+        mode_ = other.mode_;
+        clock_ = other.clock_;
         connection_ = std::move(other.connection_);
         other.connection_.reset();
         in_transaction_ = std::exchange(other.in_transaction_, false);
+        after_commit_ = std::move(other.after_commit_);
+        other.after_commit_.clear();
     }
     return *this;
 }
@@ -34,32 +51,71 @@ soci::session& Session::connection_in_transaction() {
     if (!connection_) connection_.emplace(engine_->connect());
     soci::session& connection = connection_->session();
     if (!in_transaction_) {
-        run_command(connection, dialect() == Dialect::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+        run_command(connection, begin_statement(dialect(), mode_));
         in_transaction_ = true;
     }
     return connection;
 }
 
-void Session::end_transaction(const char* sql) {
-    if (!in_transaction_) return;
-    run_command(connection_->session(), sql);
-    in_transaction_ = false;
+void Session::require_writable() const {
+    if (mode_ == TransactionMode::Read)
+        throw std::logic_error("A write in a read-only session: switch_mode(Write) first");
 }
 
-void Session::commit() { end_transaction("COMMIT"); }
-
-void Session::rollback() {
+void Session::end_transaction(const char* sql) {
+    if (!in_transaction_) return;
+    // Marked ended first: a COMMIT that fails leaves nothing to roll back on SQLite,
+    // and PostgreSQL ends the transaction by itself.
+    in_transaction_ = false;
     try {
-        end_transaction("ROLLBACK");
-    } catch (const std::exception&) {
-        // A connection that cannot roll back is in an unknown state: close it.
-        in_transaction_ = false;
-        if (connection_) connection_->discard();
+        run_command(connection_->session(), sql);
+    } catch (...) {
+        connection_->discard();
         connection_.reset();
+        throw;
     }
 }
 
+void Session::commit() {
+    try {
+        end_transaction("COMMIT");
+    } catch (...) {
+        after_commit_.clear();
+        throw;
+    }
+    run_after_commit_work();
+}
+
+void Session::run_after_commit_work() {
+    std::vector<std::function<void()>> work = std::exchange(after_commit_, {});
+    for (auto& step : work) {
+        try {
+            step();
+        } catch (const std::exception& error) {
+            get_logger("teskar.db")->error("Work after a commit failed: {}", error.what());
+        }
+    }
+}
+
+void Session::rollback() {
+    after_commit_.clear();
+    try {
+        end_transaction("ROLLBACK");
+    } catch (const std::exception&) {
+        // The connection was closed: it is in an unknown state.
+    }
+}
+
+void Session::switch_mode(TransactionMode mode) {
+    if (mode == mode_) return;
+    if (in_transaction_) end_transaction("COMMIT");
+    mode_ = mode;
+}
+
+void Session::after_commit(std::function<void()> work) { after_commit_.push_back(std::move(work)); }
+
 long long Session::execute(const std::string& sql, const std::vector<Value>& params) {
+    require_writable();
     return run_command(connection_in_transaction(), sql, params);
 }
 

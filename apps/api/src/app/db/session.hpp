@@ -1,10 +1,12 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/clock.hpp"
 #include "app/db/connection_pool.hpp"
 #include "app/db/engine.hpp"
 #include "app/db/errors.hpp"
@@ -17,16 +19,27 @@ namespace teskar::api::db {
 template <class Row>
 class Query;
 
+// Which transactions a session begins.
+enum class TransactionMode {
+    // SQLite: BEGIN (deferred), so readers run beside the writer under WAL and never
+    // take the write lock; PostgreSQL: BEGIN READ ONLY. Writes are refused.
+    Read,
+    // SQLite: BEGIN IMMEDIATE, so read-then-write work never loses its snapshot to
+    // another writer; PostgreSQL: BEGIN.
+    Write,
+};
+
 // One unit of work on one pooled connection, for one request or one command run,
 // used by one thread. The connection is taken at the first statement, which also
-// begins the transaction (SQLite: BEGIN IMMEDIATE, so read-then-write work never
-// loses its snapshot to another writer). Nothing is committed unless commit() is
-// called; destruction and rollback() discard the rest. Writes (add, update, remove)
-// run at once inside the transaction, so later queries of the session see them.
+// begins the transaction of the session's mode. Nothing is committed unless commit()
+// is called; destruction and rollback() discard the rest. Writes (add, update, remove,
+// execute) run at once inside the transaction, so later queries of the session see
+// them. Work queued with after_commit() runs only after a successful commit.
 class Session {
 public:
-    Session();  // on engine()
-    explicit Session(Engine& engine);
+    // `clock` stamps default-now and stamped date-times; it must outlive the session.
+    explicit Session(Engine& engine, TransactionMode mode = TransactionMode::Write,
+                     const Clock& clock = system_clock());
     Session(Session&& other) noexcept;
     Session& operator=(Session&& other) noexcept;
     Session(const Session&) = delete;
@@ -34,9 +47,27 @@ public:
     ~Session();
 
     Dialect dialect() const { return engine_->dialect(); }
+    Engine& engine() const { return *engine_; }
+    TransactionMode mode() const { return mode_; }
+    // The session clock's current moment.
+    DateTime now() const { return clock_->now(); }
+    const Clock& clock() const { return *clock_; }
 
+    // Ends the transaction (none open: nothing to do), then runs the after-commit work
+    // in the order it was queued. A failed COMMIT throws and drops that work.
     void commit();
+    // Discards the transaction and the after-commit work queued since the last commit.
     void rollback();
+    // Ends the open transaction (committing what it wrote) and makes the next statement
+    // begin a transaction of `mode`. Switching from Read to Write is how a reader that
+    // found something to change starts writing: it must re-read what it writes from,
+    // since the write transaction sees commits made after its reads.
+    void switch_mode(TransactionMode mode);
+
+    // `work` runs after the next successful commit, after the work queued before it;
+    // a rollback drops it. Broadcasts, e-mails and pushes of a change go here. Work that
+    // throws is logged and does not stop the rest.
+    void after_commit(std::function<void()> work);
 
     // Hand-written SQL with ":name" placeholders, bound in order (each once).
     long long execute(const std::string& sql, const std::vector<Value>& params = {});
@@ -79,11 +110,17 @@ private:
     template <class Row>
     void update_by_key(Row& row, const std::vector<std::size_t>& columns);
     soci::session& connection_in_transaction();
+    // Throws std::logic_error in a read session: a write there is a programming error.
+    void require_writable() const;
     void end_transaction(const char* sql);
+    void run_after_commit_work();
 
     Engine* engine_;
+    TransactionMode mode_;
+    const Clock* clock_;
     std::optional<PooledConnection> connection_;
     bool in_transaction_ = false;
+    std::vector<std::function<void()>> after_commit_;
 };
 
 template <class T>
@@ -104,8 +141,9 @@ Row Session::row_from_cells(const std::vector<Value>& cells) {
 
 template <class Row>
 void Session::add(Row& row) {
+    require_writable();
     const auto& table = Row::table();
-    const DateTime now = utc_now();
+    const DateTime now = this->now();
     SqlFragment statement;
     std::vector<std::size_t> columns;
     std::optional<std::size_t> assigned;
@@ -150,7 +188,7 @@ void Session::update_columns(Row& row, M Row::*... members) {
 template <class Row>
 void Session::update_by_key(Row& row, const std::vector<std::size_t>& columns) {
     const auto& table = Row::table();
-    const DateTime now = utc_now();
+    const DateTime now = this->now();
     SqlFragment statement{update_by_key_sql(table.info(), columns), {}};
     for (const std::size_t i : columns) {
         if (table.columns()[i].stamped) table.access(i).stamp(row, now, false);

@@ -4,6 +4,7 @@
 
 #include "app/docs/embedded_assets.hpp"
 #include "app/docs/openapi.hpp"
+#include "app/http/route_context.hpp"
 
 namespace teskar::api::docs {
 namespace {
@@ -63,41 +64,48 @@ http::Reply file(std::string content_type, std::string_view content) {
     return reply;
 }
 
-const http::RouteDocs kUnlisted{.summary = "API documentation", .listed = false};
+// An unlisted public page that answers `reply` as it is.
+http::RouteSpec page(const char* path, std::function<http::Reply()> reply) {
+    return {.method = http::Method::Get,
+            .path = path,
+            .summary = "API documentation",
+            .access = http::Access::public_route(),
+            .transaction = http::Transaction::None,
+            .handler = [reply = std::move(reply)](http::RouteContext&) -> http::Answer {
+                return reply();
+            },
+            .listed = false};
+}
+
+http::Reply html(const std::string& text) {
+    return http::Reply{200, "text/html; charset=utf-8", text, {}};
+}
 
 }  // namespace
 
 void mount_docs_routes(http::RouteTable& routes, const Settings& settings) {
-    http::RouteGroup root(routes, "", "documentation");
+    http::RouteFamily root(routes, "", "documentation");
 
     struct Description {
         std::once_flag built;
         std::string text;
     };
     auto description = std::make_shared<Description>();
-    root.get(kOpenApiPath, kUnlisted, [&routes, &settings, description](http::Request&) {
+    root.add(page(kOpenApiPath, [&routes, &settings, description] {
         std::call_once(description->built, [&] {
             description->text =
                 build_openapi(routes, settings.app_name, settings.app_version).dump();
         });
         return http::Reply{200, "application/json", description->text, {}};
-    });
-
-    root.get("/docs", kUnlisted, [page = swagger_page(settings.app_name)](http::Request&) {
-        return http::Reply{200, "text/html; charset=utf-8", page, {}};
-    });
-    root.get("/docs/swagger-ui-bundle.js", kUnlisted, [](http::Request&) {
-        return file("text/javascript; charset=utf-8", swagger_ui_script());
-    });
-    root.get("/docs/swagger-ui.css", kUnlisted, [](http::Request&) {
-        return file("text/css; charset=utf-8", swagger_ui_stylesheet());
-    });
-
-    root.get("/redoc", kUnlisted, [page = redoc_page(settings.app_name)](http::Request&) {
-        return http::Reply{200, "text/html; charset=utf-8", page, {}};
-    });
-    root.get("/redoc/redoc.standalone.js", kUnlisted,
-             [](http::Request&) { return file("text/javascript; charset=utf-8", redoc_script()); });
+    }));
+    root.add(page("/docs", [text = swagger_page(settings.app_name)] { return html(text); }));
+    root.add(page("/docs/swagger-ui-bundle.js",
+                  [] { return file("text/javascript; charset=utf-8", swagger_ui_script()); }));
+    root.add(page("/docs/swagger-ui.css",
+                  [] { return file("text/css; charset=utf-8", swagger_ui_stylesheet()); }));
+    root.add(page("/redoc", [text = redoc_page(settings.app_name)] { return html(text); }));
+    root.add(page("/redoc/redoc.standalone.js",
+                  [] { return file("text/javascript; charset=utf-8", redoc_script()); }));
 }
 
 }  // namespace teskar::api::docs

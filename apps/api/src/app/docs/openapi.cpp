@@ -34,6 +34,16 @@ std::string operation_id(const http::Route& route) {
     return id;
 }
 
+// The bearer token of the password flow, so that the documentation pages offer their
+// sign-in form against the token route.
+constexpr const char* kSecurityScheme = "OAuth2PasswordBearer";
+
+Json security_schemes() {
+    return {{kSecurityScheme,
+             {{"type", "oauth2"},
+              {"flows", {{"password", {{"scopes", Json::object()}, {"tokenUrl", "/api/v1/auth/token"}}}}}}}};
+}
+
 Json json_content(Json schema) {
     return Json{{"application/json", {{"schema", std::move(schema)}}}};
 }
@@ -52,27 +62,78 @@ Json validation_error_schema() {
                         {"input", Json::object()}}}}}}}}}};
 }
 
+// The schema of a declared query parameter, with its bounds and default.
+Json query_schema(const http::QueryParam& param) {
+    Json schema = Json::object();
+    switch (param.type) {
+        case http::QueryType::Integer: schema["type"] = "integer"; break;
+        case http::QueryType::Boolean: schema["type"] = "boolean"; break;
+        case http::QueryType::Text: schema["type"] = "string"; break;
+        case http::QueryType::Choice:
+            schema["type"] = "string";
+            schema["enum"] = param.choices;
+            break;
+        case http::QueryType::DateTime:
+            schema["type"] = "string";
+            schema["format"] = "date-time";
+            break;
+        case http::QueryType::Date:
+            schema["type"] = "string";
+            schema["format"] = "date";
+            break;
+    }
+    if (param.minimum) schema["minimum"] = *param.minimum;
+    if (param.maximum) schema["maximum"] = *param.maximum;
+    if (param.max_length) schema["maxLength"] = *param.max_length;
+    if (!param.fallback.is_null()) schema["default"] = param.fallback;
+    return schema;
+}
+
+Json query_parameters(const http::Route& route) {
+    Json parameters = Json::array();
+    for (const http::QueryParam& param : route.query) {
+        Json parameter{{"name", param.name},
+                       {"in", "query"},
+                       {"required", false},
+                       {"schema", query_schema(param)}};
+        if (!param.description.empty()) parameter["description"] = param.description;
+        parameters.push_back(std::move(parameter));
+    }
+    return parameters;
+}
+
+Json request_body(const http::Route& route, Json& components) {
+    Json schema = record_schema_ref(*route.body, components);
+    const char* media = route.body_kind == http::BodyKind::Form
+                            ? "application/x-www-form-urlencoded"
+                            : "application/json";
+    return {{"required", true}, {"content", {{media, {{"schema", std::move(schema)}}}}}};
+}
+
 Json operation(const http::Route& route, Json& components) {
-    const http::RouteDocs& docs = route.docs;
     Json op{{"tags", Json::array({route.tag})},
-            {"summary", docs.summary},
+            {"summary", route.summary},
+            {"description", route.access.description()},
             {"operationId", operation_id(route)}};
-    if (Json parameters = path_parameters(route.path); !parameters.empty())
-        op["parameters"] = std::move(parameters);
-    if (docs.body)
+    Json parameters = path_parameters(route.path);
+    for (Json& parameter : query_parameters(route)) parameters.push_back(std::move(parameter));
+    if (!parameters.empty()) op["parameters"] = std::move(parameters);
+    if (route.body) op["requestBody"] = request_body(route, components);
+    if (route.body_kind == http::BodyKind::Multipart)
         op["requestBody"] = {{"required", true},
-                             {"content", json_content(record_schema_ref(*docs.body, components))}};
+                             {"content", {{"multipart/form-data", {{"schema", {{"type", "object"}}}}}}}};
+    if (!route.access.is_public()) op["security"] = Json::array({{{kSecurityScheme, Json::array()}}});
 
     Json success{{"description", "Successful Response"}};
-    if (docs.answer) {
-        Json schema = record_schema_ref(*docs.answer, components);
-        if (docs.answer_is_list) schema = Json{{"type", "array"}, {"items", std::move(schema)}};
+    if (route.answer) {
+        Json schema = record_schema_ref(*route.answer, components);
+        if (route.answer_is_list) schema = Json{{"type", "array"}, {"items", std::move(schema)}};
         success["content"] = json_content(std::move(schema));
-    } else if (docs.success_status != 204) {
+    } else if (route.status != 204) {
         success["content"] = json_content(Json::object());
     }
-    Json responses{{std::to_string(docs.success_status), std::move(success)}};
-    if (docs.body) {
+    Json responses{{std::to_string(route.status), std::move(success)}};
+    if (route.body || !route.query.empty()) {
         components["HTTPValidationError"] = validation_error_schema();
         responses["422"] = {
             {"description", "Validation Error"},
@@ -89,13 +150,15 @@ Json build_openapi(const http::RouteTable& routes, std::string_view title,
     Json paths = Json::object();
     Json components = Json::object();
     for (const http::Route& route : routes.routes()) {
-        if (!route.docs.listed) continue;
+        if (!route.listed) continue;
         paths[route.path][to_lower(http::method_name(route.method))] = operation(route, components);
     }
     Json description{{"openapi", "3.1.0"},
                      {"info", {{"title", title}, {"version", version}}},
                      {"paths", std::move(paths)}};
-    if (!components.empty()) description["components"] = {{"schemas", std::move(components)}};
+    Json sections{{"securitySchemes", security_schemes()}};
+    if (!components.empty()) sections["schemas"] = std::move(components);
+    description["components"] = std::move(sections);
     return description;
 }
 

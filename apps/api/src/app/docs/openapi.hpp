@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/http/route_table.hpp"
+#include "app/http/route.hpp"
 #include "app/json.hpp"
 
 namespace teskar::api::docs {

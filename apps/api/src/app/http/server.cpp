@@ -16,6 +16,8 @@
 
 #include "app/error_trace.hpp"
 #include "app/http/request_filters.hpp"
+#include "app/http/route_frame.hpp"
+#include "app/security/hashing_pool.hpp"
 #include "app/http/socket_connection.hpp"
 #include "app/http/status_text.hpp"
 #include "app/logging.hpp"
@@ -118,6 +120,36 @@ struct AnyMethod final : restinio::router::method_matcher_t {
     bool match(const restinio::http_method_id_t&) const noexcept override { return true; }
 };
 
+// The "{name}" parameters of a route path, in order.
+std::vector<std::string> path_parameter_names(const std::string& path) {
+    static const std::regex parameter(R"(\{([A-Za-z_][A-Za-z0-9_]*)\})");
+    std::vector<std::string> names;
+    for (std::sregex_iterator it(path.begin(), path.end(), parameter), end; it != end; ++it)
+        names.push_back((*it)[1].str());
+    return names;
+}
+
+// The plain request value handlers see, from the wire.
+Request request_value(const restinio::request_handle_t& req,
+                      const restinio::router::route_params_t& params,
+                      const std::vector<std::string>& parameter_names) {
+    Request request;
+    request.method = req->header().method().c_str();
+    request.path = std::string(req->header().path());
+    request.query_parameters = parse_query_string(req->header().query());
+    for (const auto& field : req->header())
+        request.headers.emplace_back(field.name(), field.value());
+    for (const std::string& name : parameter_names)
+        if (const auto value = params.get_param(name))
+            request.path_parameters.emplace(
+                name, restinio::utils::unescape_percent_encoding(std::string(*value)));
+    request.body = req->body();
+    return request;
+}
+
+// Sign-ins wait for a hashing thread at most this long when the queue is full.
+constexpr const char* kBusyRetryAfterSeconds = "1";
+
 bool asks_for_websocket(const restinio::request_handle_t& req) {
     const auto upgrade = header_value(req, "Upgrade");
     return req->header().connection() == restinio::http_connection_header_t::upgrade && upgrade &&
@@ -127,9 +159,10 @@ bool asks_for_websocket(const restinio::request_handle_t& req) {
 // Runs handlers on the worker pool and writes their answers in one place.
 class Dispatcher {
   public:
-    Dispatcher(std::size_t workers, std::vector<std::string> cors_origins, asio::io_context& loop,
-               SocketRegistry& sockets)
-        : workers_(workers),
+    Dispatcher(const AppContext& app, std::size_t workers, std::vector<std::string> cors_origins,
+               asio::io_context& loop, SocketRegistry& sockets)
+        : app_(app),
+          workers_(workers),
           cors_(std::move(cors_origins)),
           loop_(loop),
           sockets_(sockets),
@@ -137,16 +170,31 @@ class Dispatcher {
 
     const CorsPolicy& cors() const { return cors_; }
 
-    restinio::request_handling_status_t dispatch(const Route& route, restinio::request_handle_t req,
+    restinio::request_handling_status_t dispatch(const Route& route,
+                                                 const std::vector<std::string>& parameter_names,
+                                                 restinio::request_handle_t req,
                                                  restinio::router::route_params_t params) {
-        auto respond = [this, &route, req = std::move(req), params = std::move(params)]() mutable {
-            send(req, answer(route, req, std::move(params)),
+        // Shared so that the job stays copyable (the hashing queue holds std::function).
+        auto shared_params = std::make_shared<restinio::router::route_params_t>(std::move(params));
+        auto respond = [this, &route, &parameter_names, req, shared_params] {
+            send(req, answer(route, req, *shared_params, parameter_names),
                  cors_.response_headers(header_value(req, "Origin")));
         };
-        if (route.execution == Execution::EventLoop) {
-            respond();
-        } else {
-            asio::post(workers_, std::move(respond));
+        switch (route.execution) {
+            case Execution::EventLoop:
+                respond();
+                break;
+            case Execution::WorkerPool:
+                asio::post(workers_, std::move(respond));
+                break;
+            case Execution::Hashing:
+                if (!app_.hashing.try_post(std::move(respond))) {
+                    Reply busy = Reply::error(HttpError(
+                        503, "The service is busy signing in other users. Try again shortly.",
+                        {{"Retry-After", kBusyRetryAfterSeconds}}));
+                    send(req, busy, cors_.response_headers(header_value(req, "Origin")));
+                }
+                break;
         }
         return restinio::request_accepted();
     }
@@ -160,11 +208,13 @@ class Dispatcher {
     // Upgrades on the event loop (RESTinio needs it there), then opens the socket on
     // the worker pool, where the route may block.
     restinio::request_handling_status_t open_socket(const SocketRoute& route,
+                                                    const std::vector<std::string>& parameter_names,
                                                     restinio::request_handle_t req,
                                                     restinio::router::route_params_t params) {
         if (!asks_for_websocket(req)) return refuse(req, 400, "Expected a WebSocket upgrade");
-        auto request = std::make_shared<Request>(req, std::move(params));
+        std::shared_ptr<Request> request;
         try {
+            request = std::make_shared<Request>(request_value(req, params, parameter_names));
             if (route.admit) route.admit(*request);
         } catch (const HttpError& error) {
             send(req, Reply::error(error), cors_.response_headers(header_value(req, "Origin")));
@@ -199,20 +249,16 @@ class Dispatcher {
 
   private:
     Reply answer(const Route& route, const restinio::request_handle_t& req,
-                 restinio::router::route_params_t params) {
+                 const restinio::router::route_params_t& params,
+                 const std::vector<std::string>& parameter_names) {
         try {
-            Request request(req, std::move(params));
-            return route.handler(request);
+            return run_route(route, app_, request_value(req, params, parameter_names));
         } catch (const HttpError& error) {
             return Reply::error(error);
-        } catch (const std::exception& error) {
-            // The path only: the query string may carry a token.
-            log_->error("Unhandled error while answering {} {}\n{}", method_name(route.method),
-                        req->header().path(), describe_error(error));
-            return error_reply(500, "Internal Server Error");
         }
     }
 
+    const AppContext& app_;
     asio::thread_pool workers_;
     CorsPolicy cors_;
     asio::io_context& loop_;
@@ -225,18 +271,22 @@ std::unique_ptr<Router> build_router(const RouteTable& routes, Dispatcher& dispa
     std::vector<std::string> paths;
     for (const Route& route : routes.routes()) {
         const std::string path = express_path(route.path);
-        router->add_handler(
-            restinio_method(route.method), path, [&dispatcher, &route](auto req, auto params) {
-                return dispatcher.dispatch(route, std::move(req), std::move(params));
-            });
+        router->add_handler(restinio_method(route.method), path,
+                            [&dispatcher, &route, names = path_parameter_names(route.path)](
+                                auto req, auto params) {
+                                return dispatcher.dispatch(route, names, std::move(req),
+                                                           std::move(params));
+                            });
         if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
     }
     for (const SocketRoute& route : routes.socket_routes()) {
         const std::string path = express_path(route.path);
-        router->add_handler(
-            restinio::http_method_get(), path, [&dispatcher, &route](auto req, auto params) {
-                return dispatcher.open_socket(route, std::move(req), std::move(params));
-            });
+        router->add_handler(restinio::http_method_get(), path,
+                            [&dispatcher, &route, names = path_parameter_names(route.path)](
+                                auto req, auto params) {
+                                return dispatcher.open_socket(route, names, std::move(req),
+                                                              std::move(params));
+                            });
         if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
     }
     // A known path with another method is answered after every real route had its turn.
@@ -272,11 +322,11 @@ void ServerControl::unbind() {
     stop_requested_ = false;
 }
 
-void serve(const RouteTable& routes, const ServerOptions& options,
+void serve(const RouteTable& routes, const AppContext& app, const ServerOptions& options,
            const std::function<void()>& on_listening, ServerControl* control) {
     asio::io_context io;
     SocketRegistry sockets;
-    Dispatcher dispatcher(options.worker_threads, options.cors_origins, io, sockets);
+    Dispatcher dispatcher(app, options.worker_threads, options.cors_origins, io, sockets);
     const TrustedHostFilter hosts(options.trusted_hosts);
 
     auto host_filter = [&hosts](const restinio::request_handle_t& req) {

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/http/route_table.hpp"
+#include "app/app_context.hpp"
+#include "app/http/route.hpp"
 
 namespace teskar::api::http {
 
@@ -29,8 +30,8 @@ class ServerControl {
     void stop();
 
   private:
-    friend void serve(const RouteTable&, const ServerOptions&, const std::function<void()>&,
-                      ServerControl*);
+    friend void serve(const RouteTable&, const AppContext&, const ServerOptions&,
+                      const std::function<void()>&, ServerControl*);
     void bind(std::function<void()> stop);
     void unbind();
 
@@ -39,9 +40,9 @@ class ServerControl {
     bool stop_requested_ = false;
 };
 
-// Serves the routes until the process is interrupted or `control` stops it.
+// Serves the routes with `app` until the process is interrupted or `control` stops it.
 // `on_listening` runs once the port is bound. Throws when the port cannot be bound.
-void serve(const RouteTable& routes, const ServerOptions& options,
+void serve(const RouteTable& routes, const AppContext& app, const ServerOptions& options,
            const std::function<void()>& on_listening = {}, ServerControl* control = nullptr);
 
 }  // namespace teskar::api::http

@@ -81,9 +81,4 @@ std::size_t ConnectionManager::size() const {
     return entries_.size();
 }
 
-ConnectionManager& manager() {
-    static ConnectionManager hub;
-    return hub;
-}
-
 }  // namespace teskar::api::realtime

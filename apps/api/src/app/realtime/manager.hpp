@@ -62,7 +62,4 @@ class ConnectionManager {
     std::vector<Entry> entries_;
 };
 
-// The one hub of the service process.
-ConnectionManager& manager();
-
 }  // namespace teskar::api::realtime

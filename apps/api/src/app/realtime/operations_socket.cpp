@@ -7,8 +7,8 @@
 namespace teskar::api::realtime {
 namespace {
 
-std::chrono::steady_clock::time_point steady_deadline(const DateTime& expires_at) {
-    const double seconds_left = expires_at.seconds_since(utc_now());
+std::chrono::steady_clock::time_point steady_deadline(const DateTime& expires_at, DateTime now) {
+    const double seconds_left = expires_at.seconds_since(now);
     return std::chrono::steady_clock::now() +
            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                std::chrono::duration<double>(seconds_left));
@@ -17,14 +17,15 @@ std::chrono::steady_clock::time_point steady_deadline(const DateTime& expires_at
 }  // namespace
 
 void mount_operations_socket(http::RouteTable& routes, ConnectionManager& hub,
-                             SocketAuthenticator authenticate) {
+                             SocketAuthenticator authenticate, const Clock& clock) {
     http::SocketRoute route;
     route.path = kOperationsSocketPath;
-    route.admit = [](http::Request& request) {
+    route.admit = [](const http::Request& request) {
         if (!request.query("token")) throw http::HttpError(403, "Missing token query parameter");
     };
-    route.on_open = [&hub, authenticate = std::move(authenticate)](
-                        http::Request& request, const std::shared_ptr<http::WebSocket>& socket) {
+    route.on_open = [&hub, &clock, authenticate = std::move(authenticate)](
+                        const http::Request& request,
+                        const std::shared_ptr<http::WebSocket>& socket) {
         const std::optional<SocketUser> user = authenticate(*request.query("token"));
         if (!user || user->username.empty()) {
             socket->close(kUnauthorizedCloseCode);
@@ -33,7 +34,8 @@ void mount_operations_socket(http::RouteTable& routes, ConnectionManager& hub,
         hub.connect(socket, user->username, events::connected(user->username));
         // A signed-out or expired user stops receiving events.
         if (user->expires_at)
-            socket->close_at(steady_deadline(*user->expires_at), kUnauthorizedCloseCode);
+            socket->close_at(steady_deadline(*user->expires_at, clock.now()),
+                             kUnauthorizedCloseCode);
     };
     route.on_close = [&hub](const http::WebSocket& socket) { hub.disconnect(socket); };
     routes.add_socket(std::move(route));

@@ -4,8 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "app/clock.hpp"
 #include "app/datetime.hpp"
-#include "app/http/route_table.hpp"
+#include "app/http/route.hpp"
 #include "app/realtime/manager.hpp"
 
 namespace teskar::api::realtime {
@@ -24,8 +25,8 @@ using SocketAuthenticator = std::function<std::optional<SocketUser>(const std::s
 // Registers the operations WebSocket: the `token` query parameter is required (403
 // without it); a token `authenticate` refuses gets close code 4401 right after the
 // upgrade; an accepted socket is greeted with "connected", joins `hub`, has its texts
-// discarded and is closed with 4401 when its token expires.
+// discarded and is closed with 4401 when its token expires by `clock`.
 void mount_operations_socket(http::RouteTable& routes, ConnectionManager& hub,
-                             SocketAuthenticator authenticate);
+                             SocketAuthenticator authenticate, const Clock& clock);
 
 }  // namespace teskar::api::realtime

@@ -1,17 +1,14 @@
 #pragma once
 
-#include <string>
+#include <vector>
 
-#include "app/http/route_table.hpp"
+#include "app/http/route.hpp"
 
 // The three reference lists of the administration family, mounted by admin.cpp.
 namespace teskar::api::routers {
 
-void mount_site_routes(http::RouteGroup& admin);
-void mount_user_routes(http::RouteGroup& admin);
-void mount_category_routes(http::RouteGroup& admin);
-
-// `sent` without surrounding blanks; 422 `refusal` when nothing else is left.
-std::string trimmed_name(const std::string& sent, const char* refusal);
+std::vector<http::RouteSpec> site_routes();
+std::vector<http::RouteSpec> user_routes();
+std::vector<http::RouteSpec> category_routes();
 
 }  // namespace teskar::api::routers

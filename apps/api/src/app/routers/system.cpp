@@ -1,84 +1,88 @@
-#include "app/schemas/system.hpp"
-
 #include <filesystem>
 #include <string>
 
-#include "app/db/session.hpp"
-#include "app/http/parameters.hpp"
+#include "app/http/route_context.hpp"
 #include "app/routers/routers.hpp"
-#include "app/security/current_user.hpp"
+#include "app/schemas/system.hpp"
 #include "app/services/audit.hpp"
-#include "app/services/backups.hpp"
-#include "app/services/database_target.hpp"
-#include "app/services/system_health.hpp"
+#include "app/services/backup/backups.hpp"
+#include "app/services/backup/database_target.hpp"
+#include "app/services/system/system_health.hpp"
+#include "app/settings.hpp"
 
 namespace teskar::api::routers {
 namespace {
 
+using http::Access;
+using http::Method;
+using http::RouteContext;
+using http::Transaction;
+
 constexpr int kDefaultBackupLimit = 50;
 constexpr int kMaxBackupLimit = 500;
 
-// Roles of this family, `ADMIN_ROLES`: the settings editors.
-constexpr roles::RoleGroup ADMIN_ROLES = roles::kSettingsEditors;
+// The settings editors: this family's `ADMIN_ROLES`.
+constexpr roles::RoleGroup kAdminRoles = roles::kSettingsEditors;
+
+std::filesystem::path backup_folder(const RouteContext& ctx) {
+    const auto folder = ctx.app.settings.backup_storage_path();
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+http::Answer health(RouteContext& ctx) {
+    return system_health_report(ctx.session, {ctx.app.settings, ctx.app.vault}, ctx.now());
+}
+
+http::Answer list_backup_files(RouteContext& ctx) {
+    Json answer = Json::array();
+    const auto limit = static_cast<std::size_t>(ctx.query().integer("limit"));
+    for (const auto& backup : list_backups(backup_folder(ctx), limit))
+        answer.push_back(backup_json(backup));
+    return answer;
+}
+
+// The copy may take minutes: no transaction is open meanwhile.
+http::Answer create(RouteContext& ctx) {
+    const Settings& settings = ctx.app.settings;
+    const std::string backend = backend_name(ctx.session.dialect());
+    const BackupInfo backup =
+        create_backup({backend, settings.database_url, settings.backup_storage_path(),
+                       settings.report_storage_path(), ctx.user().username, {}});
+    ctx.session.switch_mode(db::TransactionMode::Write);
+    audit(ctx.session, {std::string(audit_entity::kSystem), backup.filename, ctx.user().username,
+                        std::string(audit_action::kCompleteBackupCreated), "", "", "",
+                        backup_audit_note(backend)});
+    ctx.session.commit();
+    return backup_json(backup);
+}
+
+http::Answer download(RouteContext& ctx) {
+    const std::string filename = ctx.path("filename");
+    return http::Reply::download(resolve_backup_download(backup_folder(ctx), filename),
+                                 "application/zip", filename);
+}
 
 }  // namespace
 
-void mount_system_routes(http::RouteTable& routes, const Settings& settings) {
-    http::RouteGroup system(routes, std::string(kApiPrefix) + "/system", "system");
-
-    system.get("/health", {"System health report", nullptr, &schemas::SystemHealthOut},
-               [&settings](http::Request& request) {
-                   db::Session session;
-                   require_user(request, session, ADMIN_ROLES);
-                   return http::Reply::json(system_health_report(session, settings));
-               });
-
-    system.get("/backups", {"List complete backups", nullptr, &schemas::BackupOut, true},
-               [&settings](http::Request& request) {
-                   db::Session session;
-                   require_user(request, session, ADMIN_ROLES);
-                   session.rollback();
-                   const auto limit = static_cast<std::size_t>(http::integer_query(
-                       request, "limit", kDefaultBackupLimit, 1, kMaxBackupLimit));
-                   const auto folder = settings.backup_storage_path();
-                   std::filesystem::create_directories(folder);
-                   Json answer = Json::array();
-                   for (const auto& backup : list_backups(folder, limit))
-                       answer.push_back(backup_json(backup));
-                   return http::Reply::json(answer);
-               });
-
-    system.post("/backups", {"Create a complete backup", nullptr, &schemas::BackupOut, false, 201},
-                [&settings](http::Request& request) {
-                    db::Session session;
-                    const User user = require_user(request, session, ADMIN_ROLES);
-                    // The copy may take minutes: hold no database lock meanwhile.
-                    session.rollback();
-                    const std::string backend = backend_name(session.dialect());
-                    const BackupInfo backup = create_backup({backend,
-                                                             settings.database_url,
-                                                             settings.backup_storage_path(),
-                                                             settings.report_storage_path(),
-                                                             user.username,
-                                                             {}});
-                    audit(session, {"system", backup.filename, user.username,
-                                    std::string(audit_action::kCompleteBackupCreated), "", "", "",
-                                    backup_audit_note(backend)});
-                    session.commit();
-                    return http::Reply::json(backup_json(backup), 201);
-                });
-
-    system.get("/backups/{filename}", {"Download a complete backup"},
-               [&settings](http::Request& request) {
-                   db::Session session;
-                   require_user(request, session, ADMIN_ROLES);
-                   session.rollback();
-                   const std::string filename = request.path_param("filename");
-                   const auto folder = settings.backup_storage_path();
-                   std::filesystem::create_directories(folder);
-                   return http::Reply::download(resolve_backup_download(folder, filename),
-                                                "application/zip", filename);
-               });
+void mount_system_routes(http::RouteTable& routes) {
+    http::RouteFamily system(routes, std::string(kApiPrefix) + "/system", "system");
+    system.add({
+        {.method = Method::Get, .path = "/health", .summary = "System health report",
+         .access = Access::roles(kAdminRoles), .transaction = Transaction::Read,
+         .handler = health, .answer = &schemas::SystemHealthOut},
+        {.method = Method::Get, .path = "/backups", .summary = "List complete backups",
+         .access = Access::roles(kAdminRoles), .transaction = Transaction::None,
+         .handler = list_backup_files,
+         .query = {http::integer_param("limit", kDefaultBackupLimit, 1, kMaxBackupLimit)},
+         .answer = &schemas::BackupOut, .answer_is_list = true},
+        {.method = Method::Post, .path = "/backups", .summary = "Create a complete backup",
+         .access = Access::roles(kAdminRoles), .transaction = Transaction::None,
+         .handler = create, .answer = &schemas::BackupOut, .status = 201},
+        {.method = Method::Get, .path = "/backups/{filename}",
+         .summary = "Download a complete backup", .access = Access::roles(kAdminRoles),
+         .transaction = Transaction::None, .handler = download},
+    });
 }
 
 }  // namespace teskar::api::routers

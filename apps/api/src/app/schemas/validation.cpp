@@ -6,7 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "app/http/http_error.hpp"
+#include "app/errors.hpp"
 #include "app/schemas/email_syntax.hpp"
 #include "app/text.hpp"
 
@@ -287,7 +287,7 @@ class Checker {
     }
 };
 
-[[noreturn]] void refuse(Json errors) { throw http::HttpError(422, std::move(errors)); }
+[[noreturn]] void refuse(Json errors) { throw DomainError(Refusal::Invalid, std::move(errors)); }
 
 // The parser's message without its "[json.exception...]" tag.
 std::string parse_message(const std::exception& error) {

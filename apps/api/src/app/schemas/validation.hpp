@@ -56,7 +56,7 @@ class Record {
 };
 
 // Reads a request body as `spec`. A body that is not JSON, not an object, or breaks a
-// field's rules is refused with HttpError 422 whose detail lists every error as
+// field's rules is refused with DomainError (Refusal::Invalid) whose detail lists every error as
 // {"type", "loc": ["body", field, ...], "msg", "input"[, "ctx"]}. Unknown keys are ignored.
 Record validate(const RecordSpec& spec, std::string_view body);
 Record validate_json(const RecordSpec& spec, const Json& body);

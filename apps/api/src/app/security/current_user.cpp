@@ -1,16 +1,13 @@
 #include "app/security/current_user.hpp"
 
-#include "app/db/condition.hpp"
-#include "app/http/http_error.hpp"
-#include "app/security/tokens.hpp"
+#include "app/db/query.hpp"
+#include "app/errors.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api {
 namespace {
 
-[[noreturn]] void refuse(const char* detail) {
-    throw http::HttpError(401, detail, {{"WWW-Authenticate", "Bearer"}});
-}
+[[noreturn]] void refuse(const char* detail) { throw DomainError(Refusal::Unauthenticated, detail); }
 
 // The text after "Bearer " (scheme compared without case), or nothing for another scheme.
 std::optional<std::string> bearer_token(const std::optional<std::string>& authorization) {
@@ -22,10 +19,11 @@ std::optional<std::string> bearer_token(const std::optional<std::string>& author
 
 }  // namespace
 
-std::optional<TokenUser> token_user(db::Session& session, std::string_view token) {
+std::optional<TokenUser> token_user(db::Session& session, const AccessTokens& tokens,
+                                    std::string_view token, DateTime now) {
     TokenClaims claims;
     try {
-        claims = decode_access_token(token);
+        claims = tokens.decode(token, now);
     } catch (const InvalidToken&) {
         return std::nullopt;
     }
@@ -36,26 +34,17 @@ std::optional<TokenUser> token_user(db::Session& session, std::string_view token
     return TokenUser{std::move(*user), std::move(claims)};
 }
 
-User authenticate(const std::optional<std::string>& authorization, db::Session& session) {
+User authenticate(const std::optional<std::string>& authorization, db::Session& session,
+                  const AccessTokens& tokens, DateTime now) {
     const auto token = bearer_token(authorization);
     if (!token) refuse("Not authenticated");
-    std::optional<TokenUser> found = token_user(session, *token);
+    std::optional<TokenUser> found = token_user(session, tokens, *token, now);
     if (!found) refuse("Could not validate credentials");
     return std::move(found->user);
 }
 
 void require_role(const User& user, roles::RoleGroup allowed) {
-    if (!roles::in_group(user.role, allowed)) throw http::HttpError(403, "Insufficient role");
-}
-
-User require_user(const http::Request& request, db::Session& session) {
-    return authenticate(request.header("Authorization"), session);
-}
-
-User require_user(const http::Request& request, db::Session& session, roles::RoleGroup allowed) {
-    User user = require_user(request, session);
-    require_role(user, allowed);
-    return user;
+    if (!roles::in_group(user.role, allowed)) throw forbidden("Insufficient role");
 }
 
 }  // namespace teskar::api

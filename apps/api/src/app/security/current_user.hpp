@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "app/db/session.hpp"
-#include "app/http/request.hpp"
 #include "app/models/user.hpp"
 #include "app/security/roles.hpp"
 #include "app/security/tokens.hpp"
@@ -18,21 +17,19 @@ struct TokenUser {
     TokenClaims claims;
 };
 
-// The token's user, read in `session`; nothing when the token is refused, has no `sub`,
-// or names no active user. The WebSocket route checks its token with this.
-std::optional<TokenUser> token_user(db::Session& session, std::string_view token);
+// The token's user, read in `session`; nothing when the token is refused at `now`, has
+// no `sub`, or names no active user. The WebSocket route checks its token with this.
+std::optional<TokenUser> token_user(db::Session& session, const AccessTokens& tokens,
+                                    std::string_view token, DateTime now);
 
-// The signed-in user for an Authorization header value. Refusals, each with
-// WWW-Authenticate "Bearer": no header or no "Bearer" scheme: 401 "Not authenticated";
-// any token or user failure: 401 "Could not validate credentials".
-User authenticate(const std::optional<std::string>& authorization, db::Session& session);
+// The signed-in user for an Authorization header value. Refusals (Refusal::
+// Unauthenticated, answered with the bearer challenge): no header or no "Bearer"
+// scheme: "Not authenticated"; any token or user failure: "Could not validate
+// credentials".
+User authenticate(const std::optional<std::string>& authorization, db::Session& session,
+                  const AccessTokens& tokens, DateTime now);
 
-// 403 "Insufficient role" unless the user row's role is in `allowed`.
+// Refusal::Forbidden "Insufficient role" unless the user row's role is in `allowed`.
 void require_role(const User& user, roles::RoleGroup allowed);
-
-// The request's signed-in user, e.g. `User user = require_user(request, session);`
-User require_user(const http::Request& request, db::Session& session);
-// The same, then the role check: `require_user(request, session, roles::kCommandRoles)`.
-User require_user(const http::Request& request, db::Session& session, roles::RoleGroup allowed);
 
 }  // namespace teskar::api

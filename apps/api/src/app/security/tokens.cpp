@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "app/datetime.hpp"
 #include "app/json.hpp"
-#include "app/settings.hpp"
 
 namespace teskar::api {
 namespace {
@@ -23,16 +23,6 @@ struct CharFree {
 };
 using CharPtr = std::unique_ptr<char, CharFree>;
 
-const std::string& signing_key() {
-    // Read once; a missing key is a start-up failure, never a token signed with "".
-    static const std::string key = [] {
-        std::string secret = get_settings().jwt_secret;
-        if (secret.empty()) throw std::runtime_error("The token signing key (jwt_secret) is empty");
-        return secret;
-    }();
-    return key;
-}
-
 const unsigned char* key_bytes(const std::string& key) {
     return reinterpret_cast<const unsigned char*>(key.data());
 }
@@ -46,12 +36,35 @@ std::string text_claim(const Json& claims, const char* name) {
     return found->get<std::string>();
 }
 
+// Seconds since 1970 as a whole number; nothing for a value outside int64 (1e300 would
+// otherwise read as a token that never expires).
+std::optional<std::int64_t> seconds_claim(const Json& value) {
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned() &&
+            value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+            return std::nullopt;
+        return value.get<std::int64_t>();
+    }
+    if (!value.is_number_float()) return std::nullopt;
+    const double seconds = value.get<double>();
+    if (!std::isfinite(seconds) || seconds >= 9.2e18 || seconds <= -9.2e18) return std::nullopt;
+    return static_cast<std::int64_t>(std::floor(seconds));
+}
+
 }  // namespace
 
-std::string create_access_token(std::string_view username, std::string_view role) {
-    const std::string& key = signing_key();
-    const std::int64_t issued = whole_seconds(utc_now());
-    const std::int64_t expires = issued + std::int64_t{get_settings().access_token_minutes} * 60;
+AccessTokens::AccessTokens(std::string signing_key, int lifetime_minutes)
+    : key_(std::move(signing_key)), lifetime_minutes_(lifetime_minutes) {
+    if (key_.empty())
+        throw std::invalid_argument(
+            "No token signing key: set JWT_SECRET in the environment or in .env.");
+}
+
+std::string AccessTokens::create(std::string_view username, std::string_view role,
+                                 DateTime now) const {
+    const std::string& key = key_;
+    const std::int64_t issued = whole_seconds(now);
+    const std::int64_t expires = issued + std::int64_t{lifetime_minutes_} * 60;
 
     jwt_t* raw = nullptr;
     if (jwt_new(&raw) != 0) throw std::runtime_error("Token creation failed");
@@ -68,8 +81,8 @@ std::string create_access_token(std::string_view username, std::string_view role
     return encoded.get();
 }
 
-TokenClaims decode_access_token(std::string_view token) {
-    const std::string& key = signing_key();
+TokenClaims AccessTokens::decode(std::string_view token, DateTime now) const {
+    const std::string& key = key_;
     const std::string text(token);
     if (text.empty() || text.find('\0') != std::string::npos) throw InvalidToken("Malformed token");
 
@@ -86,16 +99,20 @@ TokenClaims decode_access_token(std::string_view token) {
     if (!claims.is_object()) throw InvalidToken("Claims are not an object");
 
     const auto exp = claims.find("exp");
-    if (exp == claims.end() || !exp->is_number()) throw InvalidToken("Token has no expiry");
-    const double now = static_cast<double>(utc_now().micros) / 1e6;
-    if (exp->get<double>() <= now) throw InvalidToken("Token has expired");
+    const auto expires = exp == claims.end() ? std::nullopt : seconds_claim(*exp);
+    if (!expires) throw InvalidToken("Token has no expiry");
+    if (exp->get<double>() <= static_cast<double>(now.micros) / 1e6)
+        throw InvalidToken("Token has expired");
 
     TokenClaims result;
     result.sub = text_claim(claims, "sub");
     result.role = text_claim(claims, "role");
-    result.exp = static_cast<std::int64_t>(std::floor(exp->get<double>()));
-    if (const auto iat = claims.find("iat"); iat != claims.end() && iat->is_number_integer())
-        result.iat = iat->get<std::int64_t>();
+    result.exp = *expires;
+    if (const auto iat = claims.find("iat"); iat != claims.end()) {
+        const auto issued = seconds_claim(*iat);
+        if (!issued) throw InvalidToken("Token has an unreadable issue time");
+        result.iat = *issued;
+    }
     return result;
 }
 

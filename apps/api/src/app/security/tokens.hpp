@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/datetime.hpp"
+
 namespace teskar::api {
 
 // The claims of an access token. `role` is the role at sign-in, for information only:
@@ -22,16 +24,26 @@ class InvalidToken : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// A compact HS256 token (header alg "HS256", typ "JWT") with `sub`, `role`, `iat` = now
-// and `exp` = now + access_token_minutes, in whole seconds of the service clock.
-// Signed with get_settings().jwt_secret, read on first use; an empty key throws
-// std::runtime_error.
-std::string create_access_token(std::string_view username, std::string_view role);
+// Issues and checks the service's access tokens under one signing key.
+class AccessTokens {
+  public:
+    // An empty key throws std::invalid_argument: no token is ever signed with "".
+    AccessTokens(std::string signing_key, int lifetime_minutes);
 
-// The claims of a token whose header names HS256, whose signature verifies under the
-// signing key, and whose numeric `exp` lies after now (no leeway). Throws InvalidToken
-// otherwise, also for a `sub` or `role` that is not text. An absent `sub` is allowed
-// here (empty); the user checks refuse it.
-TokenClaims decode_access_token(std::string_view token);
+    // A compact HS256 token (header alg "HS256", typ "JWT") with `sub`, `role`,
+    // `iat` = `now` and `exp` = `now` + the lifetime, in whole seconds.
+    std::string create(std::string_view username, std::string_view role, DateTime now) const;
+
+    // The claims of a token whose header names HS256, whose signature verifies under
+    // the key, and whose numeric `exp` lies after `now` (no leeway). Throws InvalidToken
+    // otherwise, also for a `sub` or `role` that is not text and for an `exp` or `iat`
+    // outside the range of whole seconds. An absent `sub` is allowed here (empty); the
+    // user checks refuse it.
+    TokenClaims decode(std::string_view token, DateTime now) const;
+
+  private:
+    std::string key_;
+    int lifetime_minutes_;
+};
 
 }  // namespace teskar::api

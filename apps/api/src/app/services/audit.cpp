@@ -18,7 +18,7 @@ std::string end_of_shift_marked(std::string_view review_status) {
 
 void audit(db::Session& session, const AuditEntry& entry) {
     AuditEvent row;
-    row.occurred_at = utc_now();
+    row.occurred_at = session.now();
     row.entity_type = entry.entity_type;
     row.entity_id = entry.entity_id;
     row.actor = entry.actor;

@@ -5,8 +5,8 @@
 
 namespace teskar::api {
 
-std::string public_id(std::string_view prefix) {
-    const std::string stamp = to_storage_text(utc_now());  // YYYY-MM-DD HH:MM:SS.ffffff
+std::string public_id(std::string_view prefix, DateTime now) {
+    const std::string stamp = to_storage_text(now);  // YYYY-MM-DD HH:MM:SS.ffffff
     std::string hex = hex_encode(secure_random_bytes(4));
     for (char& c : hex)
         if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');

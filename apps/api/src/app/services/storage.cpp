@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "app/secure_random.hpp"
-#include "app/settings.hpp"
 
 namespace teskar::api {
 namespace {
@@ -89,10 +88,9 @@ std::string safe_filename(std::string_view name) {
     return cleaned;
 }
 
-std::filesystem::path storage_root() {
-    const std::filesystem::path root = get_settings().report_storage_path();
-    std::filesystem::create_directories(root);
-    return std::filesystem::canonical(root);
+std::filesystem::path storage_root(const std::filesystem::path& configured) {
+    std::filesystem::create_directories(configured);
+    return std::filesystem::canonical(configured);
 }
 
 std::string create_storage_key(std::string_view report_id, std::string_view filename) {

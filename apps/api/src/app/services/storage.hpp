@@ -28,8 +28,9 @@ class InvalidStoragePath : public std::invalid_argument {
 // trailing "." and "_" stripped; "evidence" when nothing is left.
 std::string safe_filename(std::string_view name);
 
-// The evidence root (report_storage_path), created with its parents when missing.
-std::filesystem::path storage_root();
+// The evidence root at `configured` (the setting's report_storage_path), created with its
+// parents when missing, as a canonical path.
+std::filesystem::path storage_root(const std::filesystem::path& configured);
 
 // A fresh key for a file of a report: 48 random bits make keys distinct.
 std::string create_storage_key(std::string_view report_id, std::string_view filename);
@@ -37,15 +38,15 @@ std::string create_storage_key(std::string_view report_id, std::string_view file
 // The absolute path of `key` inside `root`, "." and ".." resolved and links followed.
 // Throws InvalidStoragePath when that path is neither the root nor below it.
 std::filesystem::path resolve_storage_key(std::string_view key,
-                                          const std::filesystem::path& root = storage_root());
+                                          const std::filesystem::path& root);
 
 // Writes `bytes` under `key` through "<final name>.tmp" and a rename, creating the
 // folders; readers see no file or the whole file. Returns the final path.
 // File-system errors pass to the caller; the temporary file is removed then.
 std::filesystem::path write_evidence(std::string_view key, std::string_view bytes,
-                                     const std::filesystem::path& root = storage_root());
+                                     const std::filesystem::path& root);
 
 // Removes the file of `key`; a missing file is no error.
-void delete_evidence(std::string_view key, const std::filesystem::path& root = storage_root());
+void delete_evidence(std::string_view key, const std::filesystem::path& root);
 
 }  // namespace teskar::api

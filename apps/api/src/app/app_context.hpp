@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/clock.hpp"
+
+namespace teskar::api {
+
+struct Settings;
+class AccessTokens;
+class CredentialVault;
+class HashingPool;
+class PushService;
+namespace db {
+class Engine;
+}
+namespace realtime {
+class ConnectionManager;
+}
+
+// What the service's routes and rules share, handed in rather than fetched from
+// globals: built once per process (AppResources) or by a test with its own parts.
+// Everything it names must outlive the routes that use it.
+struct AppContext {
+    const Settings& settings;
+    db::Engine& engine;
+    realtime::ConnectionManager& realtime;
+    CredentialVault& vault;
+    const Clock& clock;
+    HashingPool& hashing;
+    const AccessTokens& tokens;
+    const PushService& push;
+};
+
+}  // namespace teskar::api

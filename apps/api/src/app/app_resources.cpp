@@ -1,0 +1,23 @@
+#include "app/app_resources.hpp"
+
+#include "app/services/email/secret_service_vault.hpp"
+#include "app/settings.hpp"
+
+namespace teskar::api {
+namespace {
+
+// Sign-ins that may wait for a hashing thread before the service answers "busy".
+constexpr std::size_t kMaxWaitingHashes = 64;
+
+}  // namespace
+
+AppResources::AppResources(const Settings& settings, AppOverrides overrides)
+    : engine_(db::engine_for(settings)),
+      vault_(overrides.vault ? std::move(overrides.vault) : std::make_shared<SecretServiceVault>()),
+      hashing_(default_hashing_threads(), kMaxWaitingHashes),
+      tokens_(settings.jwt_secret, settings.access_token_minutes),
+      push_(settings.push_service_url),
+      context_{settings,  *engine_, realtime_, *vault_,
+               overrides.clock ? *overrides.clock : system_clock(), hashing_, tokens_, push_} {}
+
+}  // namespace teskar::api

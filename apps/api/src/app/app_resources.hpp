@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+#include "app/app_context.hpp"
+#include "app/db/engine.hpp"
+#include "app/realtime/manager.hpp"
+#include "app/security/hashing_pool.hpp"
+#include "app/security/tokens.hpp"
+#include "app/services/email/credential_vault.hpp"
+#include "app/services/push/push.hpp"
+
+namespace teskar::api {
+
+// Replacements a test may give for the shared parts; unset parts are the real ones.
+struct AppOverrides {
+    std::shared_ptr<CredentialVault> vault;
+    const Clock* clock = nullptr;
+};
+
+// The shared parts of one service process, built from its settings, and the context
+// that names them.
+class AppResources {
+  public:
+    // Throws when the settings cannot serve (no signing key, a database URL that names
+    // no supported database).
+    explicit AppResources(const Settings& settings, AppOverrides overrides = {});
+
+    const AppContext& context() const { return context_; }
+
+  private:
+    std::unique_ptr<db::Engine> engine_;
+    realtime::ConnectionManager realtime_;
+    std::shared_ptr<CredentialVault> vault_;
+    HashingPool hashing_;
+    AccessTokens tokens_;
+    PushService push_;
+    AppContext context_;
+};
+
+}  // namespace teskar::api

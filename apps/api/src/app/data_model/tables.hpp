@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/db/table.hpp"
+
+namespace teskar::api::db {
+class Engine;
+}
+
+namespace teskar::api::data_model {
+
+// Every table of the data model, in a fixed order in which a table comes after the
+// tables its foreign keys name.
+const std::vector<const db::TableInfo*>& tables();
+
+// Creates every table of the data model that is missing (db::create_tables).
+std::vector<std::string> create_missing_tables(db::Engine& engine);
+
+}  // namespace teskar::api::data_model

@@ -1,0 +1,163 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/http/query.hpp"
+#include "app/http/reply.hpp"
+#include "app/http/request.hpp"
+#include "app/http/web_socket.hpp"
+#include "app/json.hpp"
+#include "app/security/roles.hpp"
+
+namespace teskar::api {
+struct AppContext;
+namespace schemas {
+struct RecordSpec;
+}
+}  // namespace teskar::api
+
+// How a route is declared: everything the request frame needs (who may call it, what
+// it reads, which transaction it runs in, what it answers) is data, so the server, the
+// API description and the access tests all read the same table.
+namespace teskar::api::http {
+
+enum class Method { Get, Post, Put, Patch, Delete };
+
+const char* method_name(Method method);
+
+// Who may call a route. Has no default: every route states its decision.
+class Access {
+  public:
+    // No token needed.
+    static Access public_route() { return Access(Kind::Public, {}); }
+    // Any active user with a valid token.
+    static Access any_user() { return Access(Kind::AnyUser, {}); }
+    // Signed in with one of these roles; others get 403 "Insufficient role".
+    static Access roles(roles::RoleGroup group) { return Access(Kind::Roles, group); }
+
+    bool is_public() const { return kind_ == Kind::Public; }
+    bool checks_role() const { return kind_ == Kind::Roles; }
+    roles::RoleGroup group() const { return group_; }
+    // True when a user of `role` passes the check (false for public routes).
+    bool admits(std::string_view role) const;
+    // "Public.", "Any signed-in user." or "Roles: a, b, c."
+    std::string description() const;
+
+  private:
+    enum class Kind { Public, AnyUser, Roles };
+    Access(Kind kind, roles::RoleGroup group) : kind_(kind), group_(group) {}
+
+    Kind kind_;
+    roles::RoleGroup group_;
+};
+
+// The database transaction the handler runs in. The frame commits it after the
+// handler returns and before the answer is written.
+enum class Transaction {
+    Unset,  // refused when the route is added: every route states its kind
+    // Reads only (SQLite BEGIN, PostgreSQL READ ONLY): runs beside the writer. A rule
+    // that finds something to change switches the session to writes.
+    Read,
+    // The write transaction (SQLite BEGIN IMMEDIATE).
+    Write,
+    // The handler ends and begins transactions itself, around slow work.
+    None,
+};
+
+// Where the handler runs.
+enum class Execution {
+    WorkerPool,  // may block: database, disk, mail
+    EventLoop,   // answers from memory at once
+    // On the bounded hashing threads (sign-in): a request that would wait beyond the
+    // pool's bound is answered 503 with Retry-After at once.
+    Hashing,
+};
+
+// How the body is read before the handler runs.
+enum class BodyKind {
+    None,
+    Json,       // validated against `body`
+    Form,       // application/x-www-form-urlencoded fields validated against `body`
+    Multipart,  // left to the handler (files)
+};
+
+class RouteContext;
+
+// What a handler returns: a JSON value written with the route's status (through the
+// `answer` record when it declares one), or a reply it built itself (files, CSV,
+// another status).
+using Answer = std::variant<Json, Reply>;
+using Handler = std::function<Answer(RouteContext&)>;
+
+// One route. Paths use "{name}" for a path parameter. Declared with designated
+// initializers in this order; `access` has no default and `transaction` must be set.
+struct RouteSpec {
+    Method method = Method::Get;
+    std::string path;
+    std::string summary;
+    Access access;
+    Transaction transaction = Transaction::Unset;
+    Handler handler;
+    const schemas::RecordSpec* body = nullptr;
+    BodyKind body_kind = BodyKind::Json;  // with `body`; None without
+    std::vector<QueryParam> query = {};
+    const schemas::RecordSpec* answer = nullptr;
+    bool answer_is_list = false;
+    int status = 200;
+    Execution execution = Execution::WorkerPool;
+    bool listed = true;  // off for the documentation pages themselves
+};
+
+// A declared route with its family's prefix and documentation tag.
+struct Route : RouteSpec {
+    std::string tag;
+};
+
+// A WebSocket route. The server checks that the request asks for an upgrade and
+// calls `admit` on the event loop before upgrading: it must not block and refuses
+// with HttpError. After the upgrade `on_open` runs on a worker thread (it may block);
+// `on_close` runs once when the connection ends, whoever ended it.
+struct SocketRoute {
+    std::string path;
+    std::function<void(const Request&)> admit;
+    std::function<void(const Request&, const std::shared_ptr<WebSocket>&)> on_open;
+    std::function<void(const WebSocket&)> on_close;
+};
+
+// Every route of the application in matching order: a request is answered by the
+// first route whose method and path match; WebSocket routes come after all others.
+class RouteTable {
+  public:
+    // Throws std::logic_error for a route without transaction kind or handler.
+    void add(Route route);
+    void add_socket(SocketRoute route) { socket_routes_.push_back(std::move(route)); }
+    const std::vector<Route>& routes() const { return routes_; }
+    const std::vector<SocketRoute>& socket_routes() const { return socket_routes_; }
+
+  private:
+    std::vector<Route> routes_;
+    std::vector<SocketRoute> socket_routes_;
+};
+
+// The routes of one family: a common path prefix and documentation tag.
+class RouteFamily {
+  public:
+    RouteFamily(RouteTable& table, std::string prefix, std::string tag)
+        : table_(table), prefix_(std::move(prefix)), tag_(std::move(tag)) {}
+
+    void add(RouteSpec spec);
+    void add(std::vector<RouteSpec> specs) {
+        for (RouteSpec& spec : specs) add(std::move(spec));
+    }
+
+  private:
+    RouteTable& table_;
+    std::string prefix_;
+    std::string tag_;
+};
+
+}  // namespace teskar::api::http

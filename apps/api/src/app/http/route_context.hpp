@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/app_context.hpp"
+#include "app/db/session.hpp"
+#include "app/http/query.hpp"
+#include "app/http/request.hpp"
+#include "app/models/user.hpp"
+#include "app/schemas/validation.hpp"
+
+namespace teskar::api::http {
+
+// What a handler receives: the service's shared parts, the request, the session of
+// the route's transaction kind, and what the frame already checked (the signed-in
+// user, the body, the query).
+class RouteContext {
+  public:
+    RouteContext(const AppContext& app, const Request& request, db::Session& session,
+                 std::optional<User> user, std::optional<schemas::Record> body,
+                 QueryValues query)
+        : app(app),
+          request(request),
+          session(session),
+          user_(std::move(user)),
+          body_(std::move(body)),
+          query_(std::move(query)) {}
+
+    const AppContext& app;
+    const Request& request;
+    db::Session& session;
+
+    // The signed-in user; a public route has none (std::logic_error).
+    const User& user() const;
+    // The validated body; a route without a body record has none (std::logic_error).
+    const schemas::Record& body() const;
+    const QueryValues& query() const { return query_; }
+    // A path parameter of the route, as text or as a whole number (422 otherwise).
+    std::string path(std::string_view name) const { return request.path_param(name); }
+    std::int64_t path_integer(std::string_view name) const { return integer_path(request, name); }
+
+    DateTime now() const { return app.clock.now(); }
+    // Runs `work` after the route's commit, in order; never after a rollback.
+    void after_commit(std::function<void()> work) { session.after_commit(std::move(work)); }
+
+  private:
+    std::optional<User> user_;
+    std::optional<schemas::Record> body_;
+    QueryValues query_;
+};
+
+}  // namespace teskar::api::http

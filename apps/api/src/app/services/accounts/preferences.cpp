@@ -1,0 +1,44 @@
+#include "app/services/accounts/preferences.hpp"
+
+#include "app/services/audit.hpp"
+
+namespace teskar::api {
+
+void ensure_preferences(db::Session& session, const std::string& username) {
+    if (session.get<UserPreference>(username)) return;
+    UserPreference preference;
+    preference.username = username;
+    session.add(preference);
+}
+
+UserPreference own_preferences(db::Session& session, const std::string& username) {
+    if (auto row = session.get<UserPreference>(username)) return *row;
+    session.switch_mode(db::TransactionMode::Write);
+    try {
+        ensure_preferences(session, username);
+        session.commit();
+    } catch (const db::IntegrityError&) {
+        // A parallel request of the same user created it first.
+        session.rollback();
+    }
+    if (auto row = session.get<UserPreference>(username)) return *row;
+    throw db::DatabaseError("The preference row of " + username + " could not be created");
+}
+
+UserPreference replace_preferences(db::Session& session, User& user, const schemas::Record& body) {
+    UserPreference preference = own_preferences(session, user.username);
+    preference.theme = body.text("theme");
+    preference.language = body.text("language");
+    preference.timezone = body.text("timezone");
+    preference.compact_mode = body.boolean("compact_mode");
+    session.update(preference);
+    user.receive_eos_email = body.boolean("receive_eos_email");
+    session.update_columns(user, &User::receive_eos_email);
+    audit(session, {std::string(audit_entity::kPreference), user.username, user.username,
+                    std::string(audit_action::kPreferencesUpdated), "", "", "",
+                    "theme=" + preference.theme + "; language=" + preference.language +
+                        "; timezone=" + preference.timezone});
+    return preference;
+}
+
+}  // namespace teskar::api

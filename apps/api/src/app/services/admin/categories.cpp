@@ -1,0 +1,80 @@
+#include "app/services/admin/categories.hpp"
+
+#include <string>
+
+#include "app/db/query.hpp"
+#include "app/errors.hpp"
+#include "app/services/admin/names.hpp"
+#include "app/services/audit.hpp"
+#include "app/services/change_audit.hpp"
+#include "app/text.hpp"
+
+namespace teskar::api {
+namespace {
+
+void require_unique_pair(db::Session& session, const std::string& category,
+                         const std::string& subcategory, std::int64_t except_id = 0) {
+    if (session.query<CategoryDefinition>()
+            .where(db::lower_eq(&CategoryDefinition::category, category) &&
+                   db::lower_eq(&CategoryDefinition::subcategory, subcategory) &&
+                   db::ne(&CategoryDefinition::id, except_id))
+            .first())
+        throw conflict("This category and subcategory combination already exists");
+}
+
+std::string category_name(const std::string& sent) {
+    return required_name(sent, "Category must not be empty");
+}
+
+}  // namespace
+
+std::vector<CategoryDefinition> list_categories(db::Session& session, bool include_inactive) {
+    auto query = session.query<CategoryDefinition>();
+    if (!include_inactive) query.where(db::eq(&CategoryDefinition::active, true));
+    return query.order_by(&CategoryDefinition::category)
+        .order_by(&CategoryDefinition::subcategory)
+        .all();
+}
+
+CategoryDefinition create_category(db::Session& session, const schemas::Record& body,
+                                   const User& actor) {
+    CategoryDefinition definition;
+    definition.category = category_name(body.text("category"));
+    definition.subcategory = trim(body.text("subcategory"));
+    require_unique_pair(session, definition.category, definition.subcategory);
+    definition.sop = body.text("sop");
+    definition.default_risk = body.number("default_risk");
+    definition.active = body.boolean("active");
+    definition.created_by = definition.updated_by = actor.username;
+    session.add(definition);
+    audit(session, {std::string(audit_entity::kCategory), std::to_string(definition.id),
+                    actor.username, std::string(audit_action::kCategoryCreated), "", "",
+                    definition.category + " / " + definition.subcategory});
+    return definition;
+}
+
+CategoryDefinition update_category(db::Session& session, std::int64_t category_id,
+                                   const schemas::Record& body, const User& actor) {
+    auto found = session.get<CategoryDefinition>(category_id);
+    if (!found) throw not_found("Category definition not found");
+    CategoryDefinition definition = *found;
+    const std::string category =
+        body.has("category") ? category_name(body.text("category")) : definition.category;
+    const std::string subcategory =
+        body.has("subcategory") ? trim(body.text("subcategory")) : definition.subcategory;
+    require_unique_pair(session, category, subcategory, definition.id);
+    ChangeAudit<PlainChangeText> changes(
+        session, {std::string(audit_entity::kCategory), std::to_string(definition.id),
+                  actor.username, std::string(audit_action::kCategoryUpdated)});
+    changes.change("category", definition.category, category);
+    changes.change("subcategory", definition.subcategory, subcategory);
+    if (body.has("sop")) changes.change("sop", definition.sop, body.text("sop"));
+    if (body.has("default_risk"))
+        changes.change("default_risk", definition.default_risk, body.number("default_risk"));
+    if (body.has("active")) changes.change("active", definition.active, body.boolean("active"));
+    definition.updated_by = actor.username;
+    session.update(definition);
+    return definition;
+}
+
+}  // namespace teskar::api

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/db/session.hpp"
+#include "app/models/category_definition.hpp"
+#include "app/models/user.hpp"
+#include "app/schemas/validation.hpp"
+
+// Incident categories: (category, subcategory) pairs unique without regard to letter
+// case, inactive definitions included; never deleted, deactivated instead.
+namespace teskar::api {
+
+// By category, then subcategory; inactive ones only with `include_inactive`.
+std::vector<CategoryDefinition> list_categories(db::Session& session, bool include_inactive);
+
+// A new definition from a CategoryCreate body, with its "Category created" audit row.
+// Refusals: 422 "Category must not be empty", 409 "This category and subcategory
+// combination already exists". Not committed.
+CategoryDefinition create_category(db::Session& session, const schemas::Record& body,
+                                   const User& actor);
+
+// The fields a CategoryUpdate body names, each change audited ("Category updated");
+// `updated_by` is always the actor. Refusals: 404 "Category definition not found",
+// then those of create_category. Not committed.
+CategoryDefinition update_category(db::Session& session, std::int64_t category_id,
+                                   const schemas::Record& body, const User& actor);
+
+}  // namespace teskar::api

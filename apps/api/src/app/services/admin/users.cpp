@@ -1,0 +1,129 @@
+#include "app/services/admin/users.hpp"
+
+#include <algorithm>
+
+#include "app/db/query.hpp"
+#include "app/errors.hpp"
+#include "app/security/roles.hpp"
+#include "app/services/accounts/field_records.hpp"
+#include "app/services/accounts/preferences.hpp"
+#include "app/services/audit.hpp"
+#include "app/services/change_audit.hpp"
+#include "app/services/unique_conflict.hpp"
+#include "app/text.hpp"
+
+namespace teskar::api {
+namespace {
+
+// New field users start their officer status here.
+constexpr const char* kNewOfficerStatus = "Off Duty";
+constexpr const char* kDuplicateUser = "Username already exists";
+
+void require_valid_role(const std::string& role) {
+    if (roles::in_group(role, roles::kAllRoles)) return;
+    std::vector<std::string> names(roles::kAllRoles.begin(), roles::kAllRoles.end());
+    std::sort(names.begin(), names.end());
+    std::string message = "Role must be one of: ";
+    for (std::size_t i = 0; i < names.size(); ++i) message += (i ? ", " : "") + names[i];
+    throw invalid(message);
+}
+
+bool is_super_admin(const std::string& role) { return role == roles::kSuperAdmin; }
+
+// Super-admin accounts and the super-admin role are the super-admins' own business.
+void require_super_admin_for(const User& actor, bool touches_super_admin) {
+    if (touches_super_admin && !is_super_admin(actor.role)) throw forbidden("Insufficient role");
+}
+
+User existing_user(db::Session& session, const std::string& username) {
+    auto user = session.query<User>().where(db::eq(&User::username, username)).first();
+    if (!user) throw not_found("User not found");
+    return *user;
+}
+
+std::int64_t active_super_admins(db::Session& session) {
+    return session.query<User>()
+        .where(db::eq(&User::role, std::string(roles::kSuperAdmin)) && db::eq(&User::active, true))
+        .count();
+}
+
+}  // namespace
+
+std::vector<User> list_users(db::Session& session, bool include_inactive) {
+    auto query = session.query<User>();
+    if (!include_inactive) query.where(db::eq(&User::active, true));
+    return query.order_by(&User::username).all();
+}
+
+User new_user(db::Session& session, const schemas::Record& body, const User& actor) {
+    User user;
+    user.username = body.text("username");
+    if (session.query<User>().where(db::eq(&User::username, user.username)).first())
+        throw conflict(kDuplicateUser);
+    user.role = body.text("role");
+    require_valid_role(user.role);
+    require_super_admin_for(actor, is_super_admin(user.role));
+    user.email = trim(body.text("email"));
+    user.active = body.boolean("active");
+    user.must_reset_password = body.boolean("must_reset_password");
+    user.receive_eos_email = body.boolean("receive_eos_email");
+    return user;
+}
+
+void store_new_user(db::Session& session, User& user, const User& actor) {
+    refuse_duplicates(kDuplicateUser, [&] { session.add(user); });
+    ensure_preferences(session, user.username);
+    ensure_field_records(session, user.username, user.role, kNewOfficerStatus);
+    audit(session, {std::string(audit_entity::kUser), user.username, actor.username,
+                    std::string(audit_action::kUserCreated), "", "", user.role});
+}
+
+UserUpdateResult update_user(db::Session& session, const std::string& username,
+                             const schemas::Record& body, const User& actor) {
+    User user = existing_user(session, username);
+    if (body.has("role")) require_valid_role(body.text("role"));
+    const bool deactivating = body.has("active") && !body.boolean("active");
+    if (user.username == actor.username && deactivating)
+        throw conflict("You cannot deactivate your own active session");
+    const bool demoting = body.has("role") && !is_super_admin(body.text("role"));
+    require_super_admin_for(actor, is_super_admin(user.role) ||
+                                       (body.has("role") && is_super_admin(body.text("role"))));
+    if (is_super_admin(user.role) && user.active && (demoting || deactivating) &&
+        active_super_admins(session) <= 1)
+        throw conflict("The last active super-admin must stay an active super-admin");
+
+    const bool was_active = user.active;
+    ChangeAudit<PlainChangeText> changes(session, {std::string(audit_entity::kUser), user.username,
+                                                   actor.username,
+                                                   std::string(audit_action::kUserUpdated)});
+    if (body.has("email")) changes.change("email", user.email, trim(body.text("email")));
+    if (body.has("role")) changes.change("role", user.role, body.text("role"));
+    for (const auto& [field, member] :
+         {std::pair{"active", &User::active},
+          std::pair{"must_reset_password", &User::must_reset_password},
+          std::pair{"receive_eos_email", &User::receive_eos_email}})
+        if (body.has(field)) changes.change(field, user.*member, body.boolean(field));
+    session.update_columns(user, &User::email, &User::role, &User::active,
+                           &User::must_reset_password, &User::receive_eos_email);
+    ensure_field_records(session, user.username, user.role, kNewOfficerStatus);
+    return {user, was_active && !user.active};
+}
+
+void check_password_reset(db::Session& session, const std::string& username, const User& actor) {
+    require_super_admin_for(actor, is_super_admin(existing_user(session, username).role));
+}
+
+User reset_password(db::Session& session, const std::string& username, const std::string& hash,
+                    bool require_change, const User& actor) {
+    check_password_reset(session, username, actor);
+    User user = existing_user(session, username);
+    user.password_hash = hash;
+    user.must_reset_password = require_change;
+    session.update_columns(user, &User::password_hash, &User::must_reset_password);
+    audit(session, {std::string(audit_entity::kUser), user.username, actor.username,
+                    std::string(audit_action::kPasswordReset), "", "", "",
+                    "Temporary password assigned by administrator"});
+    return user;
+}
+
+}  // namespace teskar::api

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/db/session.hpp"
+#include "app/json.hpp"
+#include "app/services/email/email_admin_service.hpp"
+#include "app/settings.hpp"
+
+namespace teskar::api {
+
+// The source of the health report `SystemHealthOut`, computed afresh at `now`: database
+// round trip, evidence and backup folders (created when missing), e-mail readiness,
+// row counts of the main tables, and the warnings found. A failing database check is
+// a warning and leaves the counts null. Throws when a folder cannot be created.
+Json system_health_report(db::Session& session, const EmailSources& sources, DateTime now);
+
+}  // namespace teskar::api
