@@ -14,7 +14,6 @@
 
 #include "app/security/passwords.hpp"
 #include "app/security/tokens.hpp"
-#include "app/settings.hpp"
 
 namespace {
 
@@ -33,9 +32,9 @@ volatile unsigned char sink;
 
 int main() {
     using namespace teskar::api;
-    ::setenv("JWT_SECRET", "bench-signing-key-0123456789abcdef0123456789", 0);
-    const std::string key = get_settings().jwt_secret;
-    const std::string token = create_access_token("bench.user", "dispatcher");
+    const std::string key = "bench-signing-key-0123456789abcdef0123456789";
+    const AccessTokens tokens(key, 480);
+    const std::string token = tokens.create("bench.user", "dispatcher", utc_now());
     const std::string signed_part = token.substr(0, token.rfind('.'));
 
     constexpr int kTokenRounds = 200'000;
@@ -48,7 +47,7 @@ int main() {
         sink = mac[0];
     });
     const double check =
-        seconds_for(kTokenRounds, [&] { sink = decode_access_token(token).sub[0]; });
+        seconds_for(kTokenRounds, [&] { sink = tokens.decode(token, utc_now()).sub[0]; });
     std::printf(
         "token check:      %10.0f per second (bare HMAC-SHA256: %10.0f per second, ratio %.1fx)\n",
         kTokenRounds / check, kTokenRounds / hmac, check / hmac);

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "lib/messages.h"
-#include "lib/result.h"
+#include "platform/result.h"
 #include "platform/child_process.h"
 
 namespace teskar::desktop {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "lib/desktop_app.h"
-#include "lib/result.h"
+#include "platform/result.h"
 #include "platform/child_process.h"
 #include "platform/window_host.h"
 

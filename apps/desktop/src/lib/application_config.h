@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/result.h"
+#include "platform/result.h"
 #include "platform/window_host.h"
 
 namespace teskar::desktop {

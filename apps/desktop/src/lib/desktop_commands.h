@@ -6,7 +6,7 @@
 
 #include "lib/desktop_app.h"
 #include "lib/desktop_context.h"
-#include "lib/result.h"
+#include "platform/result.h"
 #include "platform/window_host.h"
 
 namespace teskar::desktop {

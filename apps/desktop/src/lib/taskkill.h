@@ -3,7 +3,7 @@
 #include <string>
 
 #include "lib/desktop_app.h"
-#include "lib/result.h"
+#include "platform/result.h"
 
 namespace teskar::desktop {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "lib/result.h"
+#include "platform/result.h"
 
 namespace teskar::desktop {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "lib/result.h"
+#include "platform/result.h"
 
 namespace teskar::desktop {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/result.h"
+#include "platform/result.h"
 
 namespace teskar::desktop {
 

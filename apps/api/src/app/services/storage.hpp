@@ -11,10 +11,10 @@
 namespace teskar::api {
 
 // File types accepted as evidence (lower case, with the dot).
-inline constexpr std::array<std::string_view, 9> ALLOWED_EXTENSIONS = {
+inline constexpr std::array<std::string_view, 9> kAllowedExtensions = {
     ".csv", ".doc", ".docx", ".jpeg", ".jpg", ".pdf", ".png", ".txt", ".webp"};
 // The types the document exports embed as pictures.
-inline constexpr std::array<std::string_view, 4> IMAGE_EXTENSIONS = {".jpeg", ".jpg", ".png",
+inline constexpr std::array<std::string_view, 4> kImageExtensions = {".jpeg", ".jpg", ".png",
                                                                      ".webp"};
 
 // A storage key that leads outside the root.

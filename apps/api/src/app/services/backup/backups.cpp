@@ -172,7 +172,7 @@ BackupInfo create_backup(const BackupJob& job) {
 
     const WorkFolder work(job.backup_folder);
     const DatabaseCopy database = copy_database(job, sqlite_file, work.path());
-    Json manifest{{"version", system::VERSION},
+    Json manifest{{"version", system::kVersion},
                   {"created_at", manifest_time(utc_now())},
                   {"created_by", job.created_by},
                   {"database_backend", job.backend},

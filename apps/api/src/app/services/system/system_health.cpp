@@ -112,7 +112,7 @@ Json system_health_report(db::Session& session, const EmailSources& sources, Dat
     if (database_ok) session.commit();
 
     return Json{{"status", warnings.empty() ? "ok" : "warning"},
-             {"version", system::VERSION},
+             {"version", system::kVersion},
              {"generated_at", to_api_text(now)},
              {"database",
               {{"status", database_ok ? "ok" : "error"},
