@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "app/documents/picture.hpp"
+#include "app/models/report.hpp"
+
+// What the report documents can show of one evidence file.
+namespace teskar::api::reports {
+
+enum class EvidenceShown {
+    Unavailable,  // an invalid key, or the file system failed
+    Nothing,      // no file, or not an image type
+    Unverified,   // an image type that does not verify as a picture
+    Picture,
+};
+
+struct EvidencePreview {
+    EvidenceShown shown = EvidenceShown::Nothing;
+    std::optional<documents::Picture> picture{};  // for EvidenceShown::Picture
+};
+
+// Resolves the photo's key inside `storage_root` and, for a file whose extension in lower
+// case is one of IMAGE_EXTENSIONS, reads and verifies it. Never throws for a problem of
+// the file itself.
+EvidencePreview preview_evidence(const ReportPhoto& photo,
+                                 const std::filesystem::path& storage_root);
+
+}  // namespace teskar::api::reports
