@@ -45,13 +45,16 @@ bool decode_with_stb(Picture& picture) {
     if (!stbi_info_from_memory(data, size, &width, &height, &channels) ||
         !within_limit(width, height))
         return false;
-    const std::unique_ptr<unsigned char, StbFree> pixels(
-        stbi_load_from_memory(data, size, &width, &height, &channels, 0));
-    if (!pixels) return false;
     picture.width = width;
     picture.height = height;
     picture.channels = channels;
-    if (picture.format == PictureFormat::Png)
+    // A JPEG is decoded in full but only to grey: its pixels are not kept, and skipping
+    // the colour conversion saves about two thirds of the time.
+    const bool jpeg = picture.format == PictureFormat::Jpeg;
+    const std::unique_ptr<unsigned char, StbFree> pixels(
+        stbi_load_from_memory(data, size, &width, &height, &channels, jpeg ? 1 : 0));
+    if (!pixels) return false;
+    if (!jpeg)
         picture.pixels.assign(pixels.get(), pixels.get() + static_cast<std::size_t>(width) *
                                                                static_cast<std::size_t>(height) *
                                                                static_cast<std::size_t>(channels));

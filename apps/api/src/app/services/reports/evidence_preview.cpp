@@ -1,7 +1,9 @@
 #include "app/services/reports/evidence_preview.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <system_error>
 
@@ -50,6 +52,25 @@ EvidencePreview preview_evidence(const ReportPhoto& photo, const fs::path& stora
         // Running out of memory while decoding is a failed verification too.
     }
     return {EvidenceShown::Unverified};
+}
+
+void for_each_preview(const std::vector<ReportPhoto>& photos, const fs::path& storage_root,
+                      const std::function<void(const ReportPhoto&, EvidencePreview&)>& show) {
+    std::deque<std::future<EvidencePreview>> pending;
+    std::size_t next = 0;
+    const auto start_next = [&] {
+        if (next == photos.size()) return;
+        pending.push_back(std::async(std::launch::async, preview_evidence,
+                                     std::cref(photos[next]), std::cref(storage_root)));
+        ++next;
+    };
+    for (std::size_t i = 0; i <= kPreviewsAhead; ++i) start_next();
+    for (const ReportPhoto& photo : photos) {
+        EvidencePreview preview = pending.front().get();
+        pending.pop_front();
+        start_next();
+        show(photo, preview);
+    }
 }
 
 }  // namespace teskar::api::reports

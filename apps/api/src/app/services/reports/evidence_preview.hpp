@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "app/documents/picture.hpp"
 #include "app/models/report.hpp"
@@ -26,5 +29,15 @@ struct EvidencePreview {
 // the file itself.
 EvidencePreview preview_evidence(const ReportPhoto& photo,
                                  const std::filesystem::path& storage_root);
+
+// How many previews are prepared ahead of the one being shown.
+inline constexpr std::size_t kPreviewsAhead = 4;
+
+// Calls `show` with each photo's preview, in order. Previews are prepared on worker
+// threads up to kPreviewsAhead ahead (decoding photos is the slow part of a document),
+// so only that many pictures are held at once.
+void for_each_preview(const std::vector<ReportPhoto>& photos,
+                      const std::filesystem::path& storage_root,
+                      const std::function<void(const ReportPhoto&, EvidencePreview&)>& show);
 
 }  // namespace teskar::api::reports

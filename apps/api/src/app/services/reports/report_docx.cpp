@@ -28,9 +28,9 @@ Rows summary_rows(const ReportContent& content) {
 void add_evidence(docx::DocxWriter& writer, const ReportContent& content,
                   const std::filesystem::path& storage_root) {
     writer.heading("Evidence", 2);
-    for (const ReportPhoto& photo : content.evidence) {
+    for_each_preview(content.evidence, storage_root, [&](const ReportPhoto& photo,
+                                                         EvidencePreview& preview) {
         writer.paragraph(evidence_line(photo, content.zone));
-        const EvidencePreview preview = preview_evidence(photo, storage_root);
         switch (preview.shown) {
             case EvidenceShown::Picture:
                 writer.picture(*preview.picture, kPictureWidthInches);
@@ -44,7 +44,7 @@ void add_evidence(docx::DocxWriter& writer, const ReportContent& content,
             case EvidenceShown::Nothing:
                 break;
         }
-    }
+    });
 }
 
 }  // namespace
