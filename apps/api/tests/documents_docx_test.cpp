@@ -23,7 +23,9 @@ TEST(DocxWriter, TakesTextsAsTheyStandAndDropsWhatXmlCannotHold) {
     writer.title("Title & <more>");
     writer.heading("Heading \"one\"", 1);
     writer.heading("Heading two", 2);
-    writer.paragraph("a\x01" "b\x0B c & <d> 'e'\tf\r\ng\rh\n\nend\xEF\xBF\xBE.");
+    writer.paragraph(
+        "a\x01"
+        "b\x0B c & <d> 'e'\tf\r\ng\rh\n\nend\xEF\xBF\xBE.");
     writer.paragraph("Bad \xC3 byte");
     const std::string file = writer.finish();
 
@@ -81,8 +83,7 @@ TEST(DocxWriter, EmbedsPicturesInlineAtTheirWidthInEmu) {
     EXPECT_EQ(png->format, api::documents::PictureFormat::Png);
     EXPECT_EQ(png->pixels, webp->pixels);
 
-    const pugi::xml_document relationships =
-        parsed(members.at("word/_rels/document.xml.rels"));
+    const pugi::xml_document relationships = parsed(members.at("word/_rels/document.xml.rels"));
     EXPECT_STREQ(
         relationships.select_node("//Relationship[@Id='rIdImage1']/@Target").attribute().value(),
         "media/image1.jpeg");

@@ -16,7 +16,8 @@ constexpr double kMargin = inches(0.5);
 constexpr double kTolerance = 0.5;  // points, for positions read back by poppler
 
 PageSetup page_setup(Orientation orientation = Orientation::Portrait) {
-    return {.orientation = orientation, .margins = {kMargin, kMargin, kMargin, kMargin},
+    return {.orientation = orientation,
+            .margins = {kMargin, kMargin, kMargin, kMargin},
             .title = "Test"};
 }
 
@@ -61,8 +62,8 @@ TEST(PdfWriter, ShowsTextAsStoredWithItsLineBreaks) {
     PdfWriter writer(page_setup());
     writer.paragraph(text("<b>not bold</b> &amp; & \"double\" 'single' (paren) back\\slash"));
     writer.paragraph(text("one\ntwo\r\nthree\rfour\ttab"));
-    writer.paragraph({.runs = {{"regular "}, {"bold", true}, {" and\nafter"}},
-                      .style = standard_styles().body});
+    writer.paragraph(
+        {.runs = {{"regular "}, {"bold", true}, {" and\nafter"}}, .style = standard_styles().body});
     const auto file = checked(writer.finish());
     EXPECT_EQ(text_of(*file),
               "<b>not bold</b> &amp; & \"double\" 'single' (paren) back\\slash\n"
@@ -135,9 +136,9 @@ TEST(PdfWriter, KeepsEveryWordOfParagraphsAndCellsInsideItsColumn) {
     table.columns = {{inches(1), cell}, {inches(2), cell}, {inches(1.5), cell}};
     table.padding = {4, 4, 4, 4};
     table.grid_width = 0.5;
-    table.rows.push_back({.cells = {{.runs = {{"short"}}},
-                                    {.runs = {{words}}},
-                                    {.runs = {{std::string(120, 'x')}}}}});
+    table.rows.push_back(
+        {.cells = {
+             {.runs = {{"short"}}}, {.runs = {{words}}}, {.runs = {{std::string(120, 'x')}}}}});
     writer.table(table);
     const auto file = checked(writer.finish());
 
@@ -232,8 +233,7 @@ TEST(PdfWriter, ScalesPicturesDownInProportionAndNeverUp) {
         double ppi;  // pixels per inch as drawn
     };
     const std::vector<Case> cases = {
-        {"4000 x 3000 JPEG limited by the height", jpeg_picture(4000, 3000), "jpeg",
-         3000 / 4.6},
+        {"4000 x 3000 JPEG limited by the height", jpeg_picture(4000, 3000), "jpeg", 3000 / 4.6},
         {"wide PNG limited by the width", png_picture(3400, 200), "image", 3400 / 6.8},
         {"small JPEG at its natural size", jpeg_picture(144, 72), "jpeg", 72},
         {"PNG with alpha", png_picture(100, 100, 4), "image", 72},
@@ -277,7 +277,8 @@ TEST(HaruDocument, RaisesTheLibrarysErrorAfterTheCallOnce) {
         document.check("setting the width");
         FAIL() << "no error raised";
     } catch (const PdfError& error) {
-        EXPECT_TRUE(std::string(error.what()).starts_with("setting the width (PDF library error 0x"))
+        EXPECT_TRUE(
+            std::string(error.what()).starts_with("setting the width (PDF library error 0x"))
             << error.what();
     }
     EXPECT_NO_THROW(document.check("after the error"));

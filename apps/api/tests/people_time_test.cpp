@@ -66,7 +66,8 @@ TEST_P(PeopleTimeOfUsers, ComeFromTheirPreferenceRowWithNewYorkForAnythingMissin
     session.commit();
 
     const DateTime winter = at("2026-01-15T12:00:00Z");
-    EXPECT_EQ(time_for_people(winter, user_display_zone(session, "berlin")), "2026-01-15 13:00 CET");
+    EXPECT_EQ(time_for_people(winter, user_display_zone(session, "berlin")),
+              "2026-01-15 13:00 CET");
     for (const char* name : {"blank", "unknown", "norow", ""}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(time_for_people(winter, user_display_zone(session, name)),

@@ -99,8 +99,11 @@ class ReportExports : public ::testing::TestWithParam<Backend> {
             write_file(root_ / key, *bytes);
         }
         db::Session s = session();
-        ReportPhoto photo{.report_id = report_id, .storage_key = key, .original_name = name,
-                          .content_type = type, .uploaded_at = at(uploaded)};
+        ReportPhoto photo{.report_id = report_id,
+                          .storage_key = key,
+                          .original_name = name,
+                          .content_type = type,
+                          .uploaded_at = at(uploaded)};
         s.add(photo);
         s.commit();
     }
@@ -115,9 +118,14 @@ class ReportExports : public ::testing::TestWithParam<Backend> {
                    const std::string& field, const std::string& old_value,
                    const std::string& new_value, const std::string& note) {
         db::Session s = session();
-        AuditEvent event{.occurred_at = at(occurred), .entity_type = "report",
-                         .entity_id = report_id, .actor = "jdoe", .action = action,
-                         .field = field, .old_value = old_value, .new_value = new_value,
+        AuditEvent event{.occurred_at = at(occurred),
+                         .entity_type = "report",
+                         .entity_id = report_id,
+                         .actor = "jdoe",
+                         .action = action,
+                         .field = field,
+                         .old_value = old_value,
+                         .new_value = new_value,
                          .note = note};
         s.add(event);
         s.commit();
@@ -221,8 +229,11 @@ TEST_P(ReportExports, TimesShowInTheSubmittersZoneWhoeverAsks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.submitter);
         const Report report = add_report(std::string("RPT-ZONE-") + c.submitter, c.submitter);
-        add_follow_up({.report_id = report.report_id, .created_at = at("2026-07-11T12:30:00Z"),
-                       .created_by = "tokyo", .entry_type = "Follow-up", .note = "checked"});
+        add_follow_up({.report_id = report.report_id,
+                       .created_at = at("2026-07-11T12:30:00Z"),
+                       .created_by = "tokyo",
+                       .entry_type = "Follow-up",
+                       .note = "checked"});
         for (const char* format : {"pdf", "word"}) {
             db::Session s = session();
             // Asked by an administrator in Tokyo.
@@ -241,15 +252,30 @@ TEST_P(ReportExports, TimesShowInTheSubmittersZoneWhoeverAsks) {
 
 TEST_P(ReportExports, FollowUpWorkflowTextsDifferBetweenPdfAndWord) {
     const Report report = add_report("RPT-FLOW", "jdoe");
-    add_follow_up({.report_id = report.report_id, .created_at = at("2026-07-11T10:00:00Z"),
-                   .created_by = "tokyo", .entry_type = "Follow-up", .status_from = "Resolved",
-                   .status_to = "Closed", .assigned_from = "", .assigned_to = "jdoe"});
-    add_follow_up({.report_id = report.report_id, .created_at = at("2026-07-11T11:00:00Z"),
-                   .created_by = "tokyo", .entry_type = "Workflow update", .note = "first note",
-                   .action_taken = "Called the guard", .status_from = "", .status_to = "Open"});
-    add_follow_up({.report_id = report.report_id, .created_at = at("2026-07-11T12:00:00Z"),
-                   .created_by = "tokyo", .entry_type = "Follow-up", .note = "only a note",
-                   .status_from = "Open", .status_to = "Open", .assigned_from = "jdoe",
+    add_follow_up({.report_id = report.report_id,
+                   .created_at = at("2026-07-11T10:00:00Z"),
+                   .created_by = "tokyo",
+                   .entry_type = "Follow-up",
+                   .status_from = "Resolved",
+                   .status_to = "Closed",
+                   .assigned_from = "",
+                   .assigned_to = "jdoe"});
+    add_follow_up({.report_id = report.report_id,
+                   .created_at = at("2026-07-11T11:00:00Z"),
+                   .created_by = "tokyo",
+                   .entry_type = "Workflow update",
+                   .note = "first note",
+                   .action_taken = "Called the guard",
+                   .status_from = "",
+                   .status_to = "Open"});
+    add_follow_up({.report_id = report.report_id,
+                   .created_at = at("2026-07-11T12:00:00Z"),
+                   .created_by = "tokyo",
+                   .entry_type = "Follow-up",
+                   .note = "only a note",
+                   .status_from = "Open",
+                   .status_to = "Open",
+                   .assigned_from = "jdoe",
                    .assigned_to = "jdoe"});
     const std::string text = flat(checked_pdf(report)->text());
     for (const char* expected : {
@@ -337,14 +363,16 @@ TEST_P(ReportExports, LongHistoriesContinueOverPagesWithTheirHeaderRows) {
     const Report report = add_report("RPT-LONG", "jdoe");
     std::string entry;
     while (entry.size() < 3000) entry += "entry" + std::to_string(entry.size()) + " ";
-    add_follow_up({.report_id = report.report_id, .created_at = at("2026-07-11T10:00:00Z"),
-                   .created_by = "jdoe", .entry_type = "Follow-up", .action_taken = entry});
+    add_follow_up({.report_id = report.report_id,
+                   .created_at = at("2026-07-11T10:00:00Z"),
+                   .created_by = "jdoe",
+                   .entry_type = "Follow-up",
+                   .action_taken = entry});
     for (int i = 0; i < 300; ++i) {
         const std::string at_text = "2026-07-12T10:" + std::to_string(10 + i / 60) + ":" +
                                     (i % 60 < 10 ? "0" : "") + std::to_string(i % 60) + "Z";
-        add_audit(report.report_id, at_text.c_str(), "Report updated",
-                  i % 2 ? "status" : "", "Open", "Closed",
-                  i % 2 ? "" : "audit note " + std::to_string(i));
+        add_audit(report.report_id, at_text.c_str(), "Report updated", i % 2 ? "status" : "",
+                  "Open", "Closed", i % 2 ? "" : "audit note " + std::to_string(i));
     }
     const auto file = checked_pdf(report);
     const std::vector<PdfWord> words = file->words();
@@ -413,8 +441,11 @@ TEST_P(ReportExports, WordFilesOpenInLibreOfficeWithTheirStylesPicturesAndLines)
               "image/jpeg", "2026-07-10T09:00:00Z", large_photo());
     add_photo(report.report_id, "reports/RPT-WORD/bbbbbbbbbbbb_bad.png", "bad.png", "image/png",
               "2026-07-10T09:01:00Z", "not a png");
-    add_follow_up({.report_id = report.report_id, .created_at = at("2026-07-11T10:00:00Z"),
-                   .created_by = "jdoe", .entry_type = "Follow-up", .status_from = "Open",
+    add_follow_up({.report_id = report.report_id,
+                   .created_at = at("2026-07-11T10:00:00Z"),
+                   .created_by = "jdoe",
+                   .entry_type = "Follow-up",
+                   .status_from = "Open",
                    .status_to = "Monitoring"});
     add_audit(report.report_id, "2026-07-12T10:00:00Z", "Report updated", "risk", "1.0", "2.5", "");
     const Report bare = add_report("RPT-WORD-BARE", "");
@@ -422,9 +453,10 @@ TEST_P(ReportExports, WordFilesOpenInLibreOfficeWithTheirStylesPicturesAndLines)
 
     const auto members = zip_members(word_file);
     const std::string& styles = members.at("word/styles.xml");
-    for (const char* style :
-         {R"(w:styleId="Title"><w:name w:val="Title"/>)", R"(w:styleId="Heading1"><w:name w:val="heading 1"/>)",
-          R"(w:styleId="Heading2"><w:name w:val="heading 2"/>)", R"(w:styleId="TableGrid"><w:name w:val="Table Grid"/>)"})
+    for (const char* style : {R"(w:styleId="Title"><w:name w:val="Title"/>)",
+                              R"(w:styleId="Heading1"><w:name w:val="heading 1"/>)",
+                              R"(w:styleId="Heading2"><w:name w:val="heading 2"/>)",
+                              R"(w:styleId="TableGrid"><w:name w:val="Table Grid"/>)"})
         EXPECT_NE(styles.find(style), std::string::npos) << style;
     const std::string& xml = members.at("word/document.xml");
     EXPECT_EQ(count_of(xml, R"(<w:tblStyle w:val="TableGrid"/>)"), 3u);
@@ -491,7 +523,8 @@ TEST_P(ReportExports, DocumentExportsCheckTheReportThenTheFormat) {
         std::optional<Refusal> refusal;
         const char* detail_or_type;
     };
-    const char* docx_type = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+    const char* docx_type =
+        "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
     const std::vector<Case> cases = {
         {"jdoe", "RPT-OWN", "pdf", std::nullopt, "application/pdf"},
         {"jdoe", "RPT-ASSIGNED", "PDF", std::nullopt, "application/pdf"},
@@ -508,7 +541,8 @@ TEST_P(ReportExports, DocumentExportsCheckTheReportThenTheFormat) {
         SCOPED_TRACE(std::string(c.user) + " " + c.report + " " + c.format);
         db::Session s = session();
         try {
-            const ExportFile file = export_report_document(s, root_, user(c.user), c.report, c.format);
+            const ExportFile file =
+                export_report_document(s, root_, user(c.user), c.report, c.format);
             ASSERT_FALSE(c.refusal);
             EXPECT_EQ(file.content_type, c.detail_or_type);
             const bool pdf = file.content_type == "application/pdf";

@@ -3,7 +3,6 @@
 #include <zip.h>
 
 #include <pugixml.hpp>
-
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -14,7 +13,8 @@ namespace teskar::test {
 namespace {
 
 std::string run(const std::vector<std::string>& arguments, int* exit_code = nullptr) {
-    api::ChildRun child{.arguments = arguments, .environment = std::nullopt,
+    api::ChildRun child{.arguments = arguments,
+                        .environment = std::nullopt,
                         .timeout = std::chrono::milliseconds(180'000)};
     const api::ChildResult result = api::run_child(child);
     if (exit_code) {
@@ -88,8 +88,7 @@ std::vector<PdfImage> PdfFile::images() const {
 }
 
 std::vector<PdfWord> PdfFile::words() const {
-    const std::string xhtml =
-        run({"pdftotext", "-enc", "UTF-8", "-bbox", path_.string(), "-"});
+    const std::string xhtml = run({"pdftotext", "-enc", "UTF-8", "-bbox", path_.string(), "-"});
     std::vector<PdfWord> words;
     int page = 0;
     const std::regex element(
@@ -133,9 +132,10 @@ std::string flat(const std::string& text) {
 std::vector<std::string> word_files_as_pdf(const std::vector<std::string>& docx_files) {
     TempDir folder;
     std::vector<std::string> arguments = {
-        "soffice", "--headless", "--norestore",
-        "-env:UserInstallation=file://" + (folder / "profile").string(), "--convert-to", "pdf",
-        "--outdir", (folder / "out").string()};
+        "soffice",      "--headless",
+        "--norestore",  "-env:UserInstallation=file://" + (folder / "profile").string(),
+        "--convert-to", "pdf",
+        "--outdir",     (folder / "out").string()};
     for (std::size_t i = 0; i < docx_files.size(); ++i) {
         const auto file = folder / ("document" + std::to_string(i) + ".docx");
         write_file(file, docx_files[i]);
@@ -170,8 +170,8 @@ std::map<std::string, std::string> zip_members(const std::string& zip) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(zip.data(), zip.size(), 0, &error);
-    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error)
-                            : nullptr;
+    zip_t* archive =
+        source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
     if (!archive) {
         const std::string message = zip_error_strerror(&error);
         zip_error_fini(&error);

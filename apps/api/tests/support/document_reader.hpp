@@ -20,7 +20,7 @@ struct PdfImage {
 };
 
 struct PdfWord {
-    int page = 0;  // from 1
+    int page = 0;                                       // from 1
     double x_min = 0, y_min = 0, x_max = 0, y_max = 0;  // points, origin top left
     std::string text;
 };

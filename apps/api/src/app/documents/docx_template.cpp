@@ -63,9 +63,10 @@ std::string document_relationships(const std::vector<std::string>& media_files) 
 <Relationship Id="rIdSettings" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/>
 )";
     for (std::size_t i = 0; i < media_files.size(); ++i)
-        xml += R"(<Relationship Id="rIdImage)" + std::to_string(i + 1) +
-               R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" Target="media/)" +
-               media_files[i] + "\"/>\n";
+        xml +=
+            R"(<Relationship Id="rIdImage)" + std::to_string(i + 1) +
+            R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" Target="media/)" +
+            media_files[i] + "\"/>\n";
     xml += "</Relationships>\n";
     return xml;
 }

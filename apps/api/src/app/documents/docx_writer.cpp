@@ -1,8 +1,7 @@
 #include "app/documents/docx_writer.hpp"
 
-#include <pugixml.hpp>
-
 #include <cmath>
+#include <pugixml.hpp>
 #include <sstream>
 #include <stdexcept>
 
@@ -64,7 +63,9 @@ struct DocxWriter::State {
 
     pugi::xml_node styled_paragraph(const char* style) {
         pugi::xml_node paragraph = body.append_child("w:p");
-        if (style) paragraph.append_child("w:pPr").append_child("w:pStyle").append_attribute("w:val") = style;
+        if (style)
+            paragraph.append_child("w:pPr").append_child("w:pStyle").append_attribute("w:val") =
+                style;
         return paragraph;
     }
 };
@@ -124,7 +125,8 @@ void DocxWriter::table(const std::vector<std::vector<std::string>>& rows) {
 void DocxWriter::picture(const documents::Picture& picture, double width_inches) {
     State& s = *state_;
     const std::size_t number = s.media.size() + 1;
-    const std::string name = "image" + std::to_string(number) + "." + media_extension(picture.format);
+    const std::string name =
+        "image" + std::to_string(number) + "." + media_extension(picture.format);
     s.media.push_back({"word/media/" + name,
                        picture.format == documents::PictureFormat::Jpeg
                            ? picture.encoded

@@ -6,8 +6,7 @@ namespace teskar::api::pdf {
 namespace {
 
 constexpr const char* kUnicodeFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kUnicodeBoldFontFile =
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* kUnicodeBoldFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr char32_t kRightArrow = U'\u2192';
 constexpr unsigned char kSymbolRightArrow = 0xAE;
 

@@ -7,7 +7,9 @@
 namespace teskar::api::pdf {
 
 Color hex_color(std::string_view text) {
-    const auto invalid = [&] { return std::invalid_argument("Not a colour: " + std::string(text)); };
+    const auto invalid = [&] {
+        return std::invalid_argument("Not a colour: " + std::string(text));
+    };
     if (text.size() != 7 || text[0] != '#') throw invalid();
     double parts[3];
     for (int i = 0; i < 3; ++i) {
@@ -22,11 +24,14 @@ Color hex_color(std::string_view text) {
 
 const StandardStyles& standard_styles() {
     static const StandardStyles styles{
-        .title = {.bold = true, .font_size = 18, .leading = 22, .space_after = 6,
+        .title = {.bold = true,
+                  .font_size = 18,
+                  .leading = 22,
+                  .space_after = 6,
                   .align = Align::Center},
         .heading1 = {.bold = true, .font_size = 18, .leading = 22, .space_after = 6},
-        .heading2 = {.bold = true, .font_size = 14, .leading = 18, .space_before = 12,
-                     .space_after = 6},
+        .heading2 =
+            {.bold = true, .font_size = 14, .leading = 18, .space_before = 12, .space_after = 6},
         .body = {.font_size = 10, .leading = 12, .space_before = 6},
     };
     return styles;

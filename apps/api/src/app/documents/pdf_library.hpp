@@ -14,9 +14,9 @@ class PdfError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Owns one libharu document (everything compressed, the UTF-8 encoding available). The library's error
-// callback only records; check() raises the recorded error after the call, so no
-// exception ever passes through the C library.
+// Owns one libharu document (everything compressed, the UTF-8 encoding available). The library's
+// error callback only records; check() raises the recorded error after the call, so no exception
+// ever passes through the C library.
 class HaruDocument {
   public:
     HaruDocument();

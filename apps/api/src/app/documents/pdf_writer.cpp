@@ -28,21 +28,23 @@ double content_height(const CellLayout& cell, std::size_t lines) {
     return static_cast<double>(lines) * cell.style.leading;
 }
 
-// Pixels without alpha over a white page: grey stays grey, colour becomes RGB.
-std::vector<unsigned char> flatten(const documents::Picture& picture, int& components) {
-    const int channels = picture.channels;
-    const bool alpha = channels == 2 || channels == 4;
-    components = channels <= 2 ? 1 : 3;
-    if (!alpha) return picture.pixels;
+bool has_alpha(const documents::Picture& picture) {
+    return picture.channels == 2 || picture.channels == 4;
+}
+
+// Pixels with alpha laid over a white page: grey stays grey, colour becomes RGB.
+std::vector<unsigned char> over_white(const documents::Picture& picture) {
+    const auto channels = static_cast<std::size_t>(picture.channels);
+    const std::size_t components = channels - 1;
     const std::size_t count =
         static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
-    std::vector<unsigned char> flat(count * static_cast<std::size_t>(components));
+    std::vector<unsigned char> flat(count * components);
     for (std::size_t i = 0; i < count; ++i) {
-        const unsigned char* pixel = picture.pixels.data() + i * static_cast<std::size_t>(channels);
-        const unsigned a = pixel[channels - 1];
-        for (int c = 0; c < components; ++c)
-            flat[i * static_cast<std::size_t>(components) + static_cast<std::size_t>(c)] =
-                static_cast<unsigned char>((pixel[c] * a + 255 * (255 - a) + 127) / 255);
+        const unsigned char* pixel = picture.pixels.data() + i * channels;
+        const unsigned alpha = pixel[components];
+        for (std::size_t c = 0; c < components; ++c)
+            flat[i * components + c] =
+                static_cast<unsigned char>((pixel[c] * alpha + 255 * (255 - alpha) + 127) / 255);
     }
     return flat;
 }
@@ -141,8 +143,8 @@ struct PdfWriter::State {
             CellLayout layout;
             layout.style = cell && cell->style ? *cell->style : row.style.value_or(column.style);
             layout.background = cell && cell->background ? cell->background
-                                : row.background      ? row.background
-                                                      : column.background;
+                                : row.background         ? row.background
+                                                         : column.background;
             if (cell) {
                 const double width = column.width - table.padding.left - table.padding.right;
                 layout.lines = break_lines(cell->runs, layout.style, width, fonts);
@@ -154,7 +156,8 @@ struct PdfWriter::State {
 
     double row_height(const Table& table, const RowLayout& row) {
         double tallest = 0;
-        for (const CellLayout& cell : row) tallest = std::max(tallest, content_height(cell, cell.left()));
+        for (const CellLayout& cell : row)
+            tallest = std::max(tallest, content_height(cell, cell.left()));
         return table.padding.top + tallest + table.padding.bottom;
     }
 
@@ -313,7 +316,8 @@ void PdfWriter::table(const Table& table) {
                 continue;
             }
             s.draw_band(table, row, counts, left);
-            if (std::all_of(row.begin(), row.end(), [](const CellLayout& c) { return c.left() == 0; }))
+            if (std::all_of(row.begin(), row.end(),
+                            [](const CellLayout& c) { return c.left() == 0; }))
                 break;
             next_page();
             page_fresh = true;
@@ -331,12 +335,12 @@ bool PdfWriter::picture(const documents::Picture& picture, double max_width, dou
             doc, reinterpret_cast<const HPDF_BYTE*>(picture.encoded.data()),
             static_cast<HPDF_UINT>(picture.encoded.size()));
     } else {
-        int components = 0;
-        const std::vector<unsigned char> pixels = flatten(picture, components);
+        const std::vector<unsigned char> flat =
+            has_alpha(picture) ? over_white(picture) : std::vector<unsigned char>{};
         image = HPDF_LoadRawImageFromMem(
-            doc, pixels.data(), static_cast<HPDF_UINT>(picture.width),
-            static_cast<HPDF_UINT>(picture.height),
-            components == 1 ? HPDF_CS_DEVICE_GRAY : HPDF_CS_DEVICE_RGB, 8);
+            doc, has_alpha(picture) ? flat.data() : picture.pixels.data(),
+            static_cast<HPDF_UINT>(picture.width), static_cast<HPDF_UINT>(picture.height),
+            picture.channels <= 2 ? HPDF_CS_DEVICE_GRAY : HPDF_CS_DEVICE_RGB, 8);
     }
     if (s.document.clear_error() || !image) return false;
 
@@ -347,10 +351,10 @@ bool PdfWriter::picture(const documents::Picture& picture, double max_width, dou
     const double drawn_width = width * scale;
     const double drawn_height = height * scale;
     s.make_room(drawn_height);
-    HPDF_Page_DrawImage(s.page, image,
-                        static_cast<HPDF_REAL>(s.frame_left() + (s.frame_width() - drawn_width) / 2),
-                        static_cast<HPDF_REAL>(s.cursor - drawn_height),
-                        static_cast<HPDF_REAL>(drawn_width), static_cast<HPDF_REAL>(drawn_height));
+    HPDF_Page_DrawImage(
+        s.page, image, static_cast<HPDF_REAL>(s.frame_left() + (s.frame_width() - drawn_width) / 2),
+        static_cast<HPDF_REAL>(s.cursor - drawn_height), static_cast<HPDF_REAL>(drawn_width),
+        static_cast<HPDF_REAL>(drawn_height));
     s.document.check("Cannot draw a picture in the PDF");
     s.cursor -= drawn_height;
     s.page_empty = false;

@@ -98,8 +98,8 @@ std::optional<Picture> verify_picture(std::string bytes) {
     Picture picture;
     picture.format = *format;
     picture.encoded = std::move(bytes);
-    const bool decoded = *format == PictureFormat::Webp ? decode_with_webp(picture)
-                                                        : decode_with_stb(picture);
+    const bool decoded =
+        *format == PictureFormat::Webp ? decode_with_webp(picture) : decode_with_stb(picture);
     if (!decoded) return std::nullopt;
     return picture;
 }
@@ -108,9 +108,8 @@ std::string picture_png(const Picture& picture) {
     if (picture.format == PictureFormat::Png) return picture.encoded;
     if (picture.pixels.empty()) throw std::logic_error("A JPEG picture has no PNG form");
     std::string png;
-    if (!stbi_write_png_to_func(append_bytes, &png, picture.width, picture.height,
-                                picture.channels, picture.pixels.data(),
-                                picture.width * picture.channels))
+    if (!stbi_write_png_to_func(append_bytes, &png, picture.width, picture.height, picture.channels,
+                                picture.pixels.data(), picture.width * picture.channels))
         throw std::runtime_error("Cannot encode the picture as PNG");
     return png;
 }

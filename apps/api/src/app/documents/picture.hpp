@@ -17,7 +17,7 @@ inline constexpr std::uint64_t kMaxPicturePixels = 64'000'000;
 struct Picture {
     PictureFormat format = PictureFormat::Png;
     std::string encoded{};  // the file's bytes
-    int width = 0;        // pixels
+    int width = 0;          // pixels
     int height = 0;
     // PNG and WebP only (JPEG files are embedded as they are): the decoded pixels, rows
     // top to bottom, `channels` bytes each (1 grey, 2 grey + alpha, 3 RGB, 4 RGBA).

@@ -28,8 +28,7 @@ std::pair<char32_t, std::size_t> read_sequence(std::string_view text, std::size_
         if (!is_continuation(byte)) return {0, 0};
         value = (value << 6) | (byte & 0x3F);
     }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return {0, 0};
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {0, 0};
     return {value, length};
 }
 

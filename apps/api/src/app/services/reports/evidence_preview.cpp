@@ -60,8 +60,8 @@ void for_each_preview(const std::vector<ReportPhoto>& photos, const fs::path& st
     std::size_t next = 0;
     const auto start_next = [&] {
         if (next == photos.size()) return;
-        pending.push_back(std::async(std::launch::async, preview_evidence,
-                                     std::cref(photos[next]), std::cref(storage_root)));
+        pending.push_back(std::async(std::launch::async, preview_evidence, std::cref(photos[next]),
+                                     std::cref(storage_root)));
         ++next;
     };
     for (std::size_t i = 0; i <= kPreviewsAhead; ++i) start_next();

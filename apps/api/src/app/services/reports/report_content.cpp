@@ -70,8 +70,8 @@ std::string entry_text(const ReportFollowUp& follow_up) {
 std::string pdf_workflow_text(const ReportFollowUp& f) {
     std::string text;
     if (!f.status_to.empty() && f.status_to != f.status_from)
-        text = fmt::format("Status: {}{}{}", f.status_from.empty() ? kDash : f.status_from,
-                           kArrow, f.status_to);
+        text = fmt::format("Status: {}{}{}", f.status_from.empty() ? kDash : f.status_from, kArrow,
+                           f.status_to);
     if (!f.assigned_to.empty() && f.assigned_to != f.assigned_from)
         text += fmt::format("{}Assigned: {}{}{}", text.empty() ? "" : "; ",
                             f.assigned_from.empty() ? kUnassigned : f.assigned_from, kArrow,
@@ -87,7 +87,8 @@ std::string docx_workflow_text(const ReportFollowUp& f) {
 
 std::string change_text(const AuditEvent& event) {
     if (!event.note.empty()) return event.note;
-    if (!event.field.empty()) return fmt::format("{}{}{}", event.old_value, kArrow, event.new_value);
+    if (!event.field.empty())
+        return fmt::format("{}{}{}", event.old_value, kArrow, event.new_value);
     return "";
 }
 

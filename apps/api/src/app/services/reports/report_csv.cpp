@@ -8,12 +8,12 @@ namespace teskar::api::reports {
 namespace {
 
 constexpr std::array<std::string_view, 22> kColumns = {
-    "report_id",       "occurred_at", "submitted_at",       "site",
-    "location_area",   "category",    "subcategory",        "sop",
-    "risk",            "comments",    "actions_taken",      "people_involved",
-    "notifications",   "external_reference", "submitted_by", "status",
-    "assigned_to",     "due_date",    "follow_up_required", "email_recipients",
-    "image_names",     "last_updated"};
+    "report_id",     "occurred_at",        "submitted_at",       "site",
+    "location_area", "category",           "subcategory",        "sop",
+    "risk",          "comments",           "actions_taken",      "people_involved",
+    "notifications", "external_reference", "submitted_by",       "status",
+    "assigned_to",   "due_date",           "follow_up_required", "email_recipients",
+    "image_names",   "last_updated"};
 
 std::string utc_or_empty(const std::optional<DateTime>& moment) {
     return moment ? to_api_text(*moment) : "";

@@ -28,23 +28,23 @@ Rows summary_rows(const ReportContent& content) {
 void add_evidence(docx::DocxWriter& writer, const ReportContent& content,
                   const std::filesystem::path& storage_root) {
     writer.heading("Evidence", 2);
-    for_each_preview(content.evidence, storage_root, [&](const ReportPhoto& photo,
-                                                         EvidencePreview& preview) {
-        writer.paragraph(evidence_line(photo, content.zone));
-        switch (preview.shown) {
-            case EvidenceShown::Picture:
-                writer.picture(*preview.picture, kPictureWidthInches);
-                break;
-            case EvidenceShown::Unverified:
-                writer.paragraph(kPreviewNotEmbedded);
-                break;
-            case EvidenceShown::Unavailable:
-                writer.paragraph(kEvidenceUnavailable);
-                break;
-            case EvidenceShown::Nothing:
-                break;
-        }
-    });
+    for_each_preview(content.evidence, storage_root,
+                     [&](const ReportPhoto& photo, EvidencePreview& preview) {
+                         writer.paragraph(evidence_line(photo, content.zone));
+                         switch (preview.shown) {
+                             case EvidenceShown::Picture:
+                                 writer.picture(*preview.picture, kPictureWidthInches);
+                                 break;
+                             case EvidenceShown::Unverified:
+                                 writer.paragraph(kPreviewNotEmbedded);
+                                 break;
+                             case EvidenceShown::Unavailable:
+                                 writer.paragraph(kEvidenceUnavailable);
+                                 break;
+                             case EvidenceShown::Nothing:
+                                 break;
+                         }
+                     });
 }
 
 }  // namespace

@@ -31,9 +31,9 @@ DocumentFormat parse_document_format(std::string_view format_name);
 // application/pdf; "{report_id}.docx", the WordprocessingML type). The session's read
 // transaction is ended before the document is drawn; the file name carries the report id
 // through safe_filename, so it never holds a quote or a line break.
-ExportFile export_report_document(db::Session& session,
-                                  const std::filesystem::path& storage_root, const User& user,
-                                  std::string_view report_id, std::string_view format_name);
+ExportFile export_report_document(db::Session& session, const std::filesystem::path& storage_root,
+                                  const User& user, std::string_view report_id,
+                                  std::string_view format_name);
 
 // GET /reports/export/csv: the reports CSV of reports_for_csv, "TESKAR_reports.csv",
 // text/csv in UTF-8. The session's read transaction is ended before the file is built.

@@ -66,7 +66,8 @@ pdf::Table summary_table(const ReportContent& content) {
     row("Observed", shown_time(r.occurred_at, content.zone), "Submitted",
         shown_time(r.submitted_at, content.zone));
     row("Category", text_or(r.category), "Type", type_text(r));
-    row("Submitted by", text_or(r.submitted_by), "Assigned to", text_or(r.assigned_to, kUnassigned));
+    row("Submitted by", text_or(r.submitted_by), "Assigned to",
+        text_or(r.assigned_to, kUnassigned));
     row("Due date", shown_due_date(r.due_date), "External ref.", text_or(r.external_reference));
     return table;
 }
@@ -93,17 +94,15 @@ pdf::Table history_table(const std::vector<std::pair<std::string_view, double>>&
 void add_evidence(pdf::PdfWriter& writer, const ReportContent& content,
                   const std::filesystem::path& storage_root, const Styles& styles) {
     writer.paragraph(paragraph("Evidence", styles.section));
-    for_each_preview(content.evidence, storage_root,
-                     [&](const ReportPhoto& photo, EvidencePreview& preview) {
-                         writer.paragraph(
-                             paragraph(evidence_line(photo, content.zone), styles.body_safe));
-                         if (preview.shown == EvidenceShown::Picture &&
-                             writer.picture(*preview.picture, inches(6.8), inches(4.6)))
-                             writer.space(8);
-                         if (preview.shown == EvidenceShown::Unavailable)
-                             writer.paragraph(paragraph(std::string(kEvidenceUnavailable),
-                                                        styles.body_safe));
-                     });
+    for_each_preview(
+        content.evidence, storage_root, [&](const ReportPhoto& photo, EvidencePreview& preview) {
+            writer.paragraph(paragraph(evidence_line(photo, content.zone), styles.body_safe));
+            if (preview.shown == EvidenceShown::Picture &&
+                writer.picture(*preview.picture, inches(6.8), inches(4.6)))
+                writer.space(8);
+            if (preview.shown == EvidenceShown::Unavailable)
+                writer.paragraph(paragraph(std::string(kEvidenceUnavailable), styles.body_safe));
+        });
 }
 
 }  // namespace
