@@ -1,0 +1,44 @@
+#include "app/services/people_time.hpp"
+
+#include <date/tz.h>
+
+#include <stdexcept>
+
+#include "app/models/user_preference.hpp"
+
+namespace teskar::api {
+namespace {
+
+constexpr const char* kFormat = "%Y-%m-%d %H:%M %Z";
+
+const date::time_zone* find_zone(std::string_view name) {
+    if (name.empty()) return nullptr;
+    try {
+        return date::locate_zone(name);
+    } catch (const std::exception&) {
+        // Unknown names, and a database that cannot be read at all.
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+DisplayZone display_zone(std::string_view name) {
+    if (const date::time_zone* zone = find_zone(name)) return DisplayZone(zone);
+    if (const date::time_zone* zone = find_zone(DEFAULT_TIMEZONE)) return DisplayZone(zone);
+    return DisplayZone::utc();
+}
+
+DisplayZone user_display_zone(db::Session& session, std::string_view username) {
+    if (username.empty()) return display_zone(DEFAULT_TIMEZONE);
+    const auto preference = session.get<UserPreference>(std::string(username));
+    return display_zone(preference ? preference->timezone : std::string(DEFAULT_TIMEZONE));
+}
+
+std::string time_for_people(const DateTime& moment, const DisplayZone& zone) {
+    const date::sys_time<std::chrono::microseconds> point{std::chrono::microseconds(moment.micros)};
+    if (!zone.zone()) return date::format(kFormat, point);
+    return date::format(kFormat, date::make_zoned(zone.zone(), point));
+}
+
+}  // namespace teskar::api

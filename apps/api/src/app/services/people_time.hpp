@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/datetime.hpp"
+#include "app/db/session.hpp"
+
+namespace date {
+class time_zone;
+}
+
+// Time shown to people (documents, e-mails, stamped actions): stored UTC moments in a
+// person's preferred zone of the system's time-zone database.
+namespace teskar::api {
+
+inline constexpr std::string_view DEFAULT_TIMEZONE = "America/New_York";
+
+// A zone of the time-zone database, or UTC.
+class DisplayZone {
+  public:
+    static DisplayZone utc() { return DisplayZone(nullptr); }
+    explicit DisplayZone(const date::time_zone* zone) : zone_(zone) {}
+
+    const date::time_zone* zone() const { return zone_; }  // nullptr for UTC
+
+  private:
+    const date::time_zone* zone_;
+};
+
+// The zone named `name`; an empty name or one the database does not know gives
+// DEFAULT_TIMEZONE, and UTC when that is unknown too.
+DisplayZone display_zone(std::string_view name);
+
+// The zone of `username`'s preference row; DEFAULT_TIMEZONE for an empty user name, a
+// missing row or an empty value. Reads through `session`, writes nothing.
+DisplayZone user_display_zone(db::Session& session, std::string_view username);
+
+// `moment` (UTC) in `zone` as "%Y-%m-%d %H:%M %Z", e.g. "2026-03-01 09:05 EST"; the
+// abbreviation as the database gives it ("UTC" for UTC, "+04" in some zones).
+std::string time_for_people(const DateTime& moment, const DisplayZone& zone);
+
+}  // namespace teskar::api

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/documents/picture.hpp"
+#include "app/models/report.hpp"
+
+// What the report documents can show of one evidence file.
+namespace teskar::api::reports {
+
+enum class EvidenceShown {
+    Unavailable,  // an invalid key, or the file system failed
+    Nothing,      // no file, or not an image type
+    Unverified,   // an image type that does not verify as a picture
+    Picture,
+};
+
+struct EvidencePreview {
+    EvidenceShown shown = EvidenceShown::Nothing;
+    std::optional<documents::Picture> picture{};  // for EvidenceShown::Picture
+};
+
+// Resolves the photo's key inside `storage_root` and, for a file whose extension in lower
+// case is one of kImageExtensions, reads and verifies it. Never throws for a problem of
+// the file itself.
+EvidencePreview preview_evidence(const ReportPhoto& photo,
+                                 const std::filesystem::path& storage_root);
+
+// How many previews are prepared ahead of the one being shown.
+inline constexpr std::size_t kPreviewsAhead = 4;
+
+// Calls `show` with each photo's preview, in order. Previews are prepared on worker
+// threads up to kPreviewsAhead ahead (decoding photos is the slow part of a document),
+// so only that many pictures are held at once.
+void for_each_preview(const std::vector<ReportPhoto>& photos,
+                      const std::filesystem::path& storage_root,
+                      const std::function<void(const ReportPhoto&, EvidencePreview&)>& show);
+
+}  // namespace teskar::api::reports

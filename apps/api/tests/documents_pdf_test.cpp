@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/documents/pdf_lines.hpp"
+#include "app/documents/pdf_writer.hpp"
+#include "support/document_reader.hpp"
+#include "support/test_pictures.hpp"
+
+namespace teskar::test {
+namespace {
+
+using namespace api::pdf;
+
+constexpr double kMargin = inches(0.5);
+constexpr double kTolerance = 0.5;  // points, for positions read back by poppler
+
+PageSetup page_setup(Orientation orientation = Orientation::Portrait) {
+    return {.orientation = orientation,
+            .margins = {kMargin, kMargin, kMargin, kMargin},
+            .title = "Test"};
+}
+
+Paragraph text(std::string content, ParagraphStyle style = standard_styles().body) {
+    return {.runs = {{std::move(content)}}, .style = style};
+}
+
+// pdftotext's text without the blank lines and form feed it ends with.
+std::string text_of(const PdfFile& file) {
+    std::string text = file.text();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\f')) text.pop_back();
+    return text;
+}
+
+// Fails when the file does not pass qpdf's check.
+std::unique_ptr<PdfFile> checked(const std::string& bytes) {
+    auto file = std::make_unique<PdfFile>(bytes);
+    std::string report;
+    EXPECT_TRUE(file->passes_qpdf_check(report)) << report;
+    return file;
+}
+
+TEST(PdfWriter, MakesLetterPagesInBothOrientationsWithTheTitleProperty) {
+    const std::vector<std::tuple<Orientation, const char*, const char*>> cases = {
+        {Orientation::Portrait, "612 x 792 pts (letter)", "RPT-20260501-1A2B3C4D"},
+        {Orientation::Landscape, "792 x 612 pts (letter)", "Schicht · Привет — \"quoted\""},
+    };
+    for (const auto& [orientation, size, title] : cases) {
+        SCOPED_TRACE(size);
+        PageSetup setup = page_setup(orientation);
+        setup.title = title;
+        PdfWriter writer(setup);
+        const auto file = checked(writer.finish());
+        const auto info = file->info();
+        EXPECT_EQ(info.at("Page size"), size);
+        EXPECT_EQ(info.at("Title"), title);
+        EXPECT_EQ(file->pages(), 1);  // an empty document still has its page
+    }
+}
+
+TEST(PdfWriter, ShowsTextAsStoredWithItsLineBreaks) {
+    PdfWriter writer(page_setup());
+    writer.paragraph(text("<b>not bold</b> &amp; & \"double\" 'single' (paren) back\\slash"));
+    writer.paragraph(text("one\ntwo\r\nthree\rfour\ttab"));
+    writer.paragraph(
+        {.runs = {{"regular "}, {"bold", true}, {" and\nafter"}}, .style = standard_styles().body});
+    const auto file = checked(writer.finish());
+    EXPECT_EQ(text_of(*file),
+              "<b>not bold</b> &amp; & \"double\" 'single' (paren) back\\slash\n"
+              "one\ntwo\nthree\nfour tab\n"
+              "regular bold and\nafter");
+    EXPECT_NE(file->fonts().find("Helvetica-Bold"), std::string::npos);
+}
+
+TEST(PdfWriter, CharactersOutsideHelveticaStayExtractable) {
+    PdfWriter writer(page_setup());
+    writer.paragraph(text("Привет — → · € ü ß 中 Ωμέγα"));
+    writer.paragraph({.runs = {{"Жирный →", true}}, .style = standard_styles().body});
+    // Bytes that are not UTF-8 and characters beyond the first plane show as U+FFFD.
+    writer.paragraph(text("bad \xFF\xFE bytes, emoji \xF0\x9F\x98\x80."));
+    const auto file = checked(writer.finish());
+    EXPECT_EQ(text_of(*file),
+              "Привет — → · € ü ß 中 Ωμέγα\nЖирный →\nbad \uFFFD\uFFFD bytes, emoji \uFFFD.");
+    const std::string fonts = file->fonts();
+    EXPECT_NE(fonts.find("DejaVuSans,Book"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("DejaVuSans-Bold"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("Symbol"), std::string::npos) << fonts;
+}
+
+TEST(PdfWriter, EmbedsNoFontForTextHelveticaHolds) {
+    PdfWriter writer(page_setup());
+    writer.paragraph(text("Plain Latin-1 text: café, naïve, 1/2 · 3 — end"));
+    const auto file = checked(writer.finish());
+    EXPECT_EQ(file->fonts().find("DejaVu"), std::string::npos);
+}
+
+TEST(BreakLines, WrapsAtBlanksAndBreaksOnlyWordsWiderThanTheLine) {
+    HaruDocument document;
+    FontSet fonts(document);
+    const ParagraphStyle style = standard_styles().body;
+    const auto lines_of = [&](const std::string& content, double width) {
+        std::vector<std::string> lines;
+        for (const Line& line : break_lines({{content}}, style, width, fonts)) {
+            std::string shown;
+            for (const Glyph& g : line.glyphs) shown += static_cast<char>(g.code_point);
+            if (line.glyphs.size() > 1) {
+                EXPECT_LE(line.width, width + 1e-9) << shown;
+            }
+            lines.push_back(shown);
+        }
+        return lines;
+    };
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(lines_of("", 100), Lines{});
+    EXPECT_EQ(lines_of("one", 100), Lines{"one"});
+    EXPECT_EQ(lines_of("one\n", 100), Lines{"one"});
+    EXPECT_EQ(lines_of("one\n\ntwo", 100), (Lines{"one", "", "two"}));
+    EXPECT_EQ(lines_of("  indented\n  too", 100), (Lines{"  indented", "  too"}));
+    // At 10 pt "aaaa" is 22.24 pt wide, a blank 2.78 pt.
+    EXPECT_EQ(lines_of("aaaa aaaa   aaaa", 50), (Lines{"aaaa aaaa", "aaaa"}));
+    EXPECT_EQ(lines_of("aaaa aaaaaaaaaaaa", 50), (Lines{"aaaa", "aaaaaaaa", "aaaa"}));
+    EXPECT_EQ(lines_of("aaaaaaaaaaaa", 50), (Lines{"aaaaaaaa", "aaaa"}));
+    // Even a line narrower than one character advances.
+    EXPECT_EQ(lines_of("aaa", 1), (Lines{"a", "a", "a"}));
+}
+
+TEST(PdfWriter, KeepsEveryWordOfParagraphsAndCellsInsideItsColumn) {
+    PdfWriter writer(page_setup());
+    const std::string long_word(400, 'W');
+    std::string words;
+    for (int i = 0; i < 120; ++i) words += "word" + std::to_string(i) + " ";
+    writer.paragraph(text(words + long_word));
+    writer.page_break();
+    Table table;
+    const ParagraphStyle cell{.font_size = 8, .leading = 10};
+    table.columns = {{inches(1), cell}, {inches(2), cell}, {inches(1.5), cell}};
+    table.padding = {4, 4, 4, 4};
+    table.grid_width = 0.5;
+    table.rows.push_back(
+        {.cells = {
+             {.runs = {{"short"}}}, {.runs = {{words}}}, {.runs = {{std::string(120, 'x')}}}}});
+    writer.table(table);
+    const auto file = checked(writer.finish());
+
+    const double page_right = inches(8.5) - kMargin;
+    const double table_left = kMargin + (inches(7.5) - inches(4.5)) / 2;
+    const double column_edges[] = {table_left, table_left + inches(1), table_left + inches(3),
+                                   table_left + inches(4.5)};
+    std::string long_word_read;
+    std::set<double> cell_lines;
+    for (const PdfWord& word : file->words()) {
+        SCOPED_TRACE(word.text);
+        EXPECT_GE(word.x_min, kMargin - kTolerance);
+        EXPECT_LE(word.x_max, page_right + kTolerance);
+        if (word.text.find_first_not_of('W') == std::string::npos) long_word_read += word.text;
+        if (word.text.starts_with("xxx")) {
+            EXPECT_GE(word.x_min, column_edges[2] + 4 - kTolerance);
+            EXPECT_LE(word.x_max, column_edges[3] - 4 + kTolerance);
+            cell_lines.insert(word.y_min);
+        }
+        if (word.text.starts_with("word") && word.page == 2) {
+            EXPECT_GE(word.x_min, column_edges[1] + 4 - kTolerance);
+            EXPECT_LE(word.x_max, column_edges[2] - 4 + kTolerance);
+        }
+    }
+    EXPECT_EQ(long_word_read, long_word);
+    EXPECT_GT(cell_lines.size(), 1u);
+}
+
+TEST(PdfWriter, RepeatsHeaderRowsOnEveryPageAndSplitsTallRows) {
+    PdfWriter writer(page_setup(Orientation::Landscape));
+    writer.paragraph(text("Before the table"));
+    Table table;
+    const ParagraphStyle cell{.font_size = 9, .leading = 11};
+    table.columns = {{inches(1.5), cell, hex_color("#eef4f7")}, {inches(5), cell}};
+    table.header_rows = 1;
+    table.padding = {3, 3, 3, 3};
+    table.grid_width = 0.35;
+    table.grid_color = hex_color("#c8d3dc");
+    ParagraphStyle header = cell;
+    header.bold = true;
+    header.color = kWhite;
+    table.rows.push_back({.cells = {{.runs = {{"Heading A"}}}, {.runs = {{"Heading B"}}}},
+                          .style = header,
+                          .background = hex_color("#12324b")});
+    std::string tall;
+    for (int i = 0; i < 600; ++i) tall += "part" + std::to_string(i) + " ";
+    for (int r = 0; r < 60; ++r)
+        table.rows.push_back({.cells = {{.runs = {{"row " + std::to_string(r)}}},
+                                        {.runs = {{r == 20 ? tall : "value"}}}}});
+    writer.table(table);
+    const auto file = checked(writer.finish());
+
+    const int pages = file->pages();
+    ASSERT_GE(pages, 3);
+    std::string all;
+    for (int page = 1; page <= pages; ++page) {
+        const std::string content = flat(file->page_text(page));
+        SCOPED_TRACE(page);
+        EXPECT_NE(content.find("Heading A Heading B"), std::string::npos);
+        all += content + " ";
+    }
+    // The tall row's parts all appear once, in order, over more than one page.
+    std::size_t at = 0;
+    for (int i = 0; i < 600; ++i) {
+        const std::string part = " part" + std::to_string(i) + " ";
+        at = all.find(part, at);
+        ASSERT_NE(at, std::string::npos) << part;
+    }
+    EXPECT_EQ(flat(file->page_text(1)).find("part599"), std::string::npos);
+    EXPECT_NE(flat(file->page_text(1)).find("row 19"), std::string::npos);
+    EXPECT_NE(all.find("row 59 value"), std::string::npos);
+}
+
+TEST(PdfWriter, PageBreakStartsANewPageOnlyAfterContent) {
+    PdfWriter writer(page_setup());
+    writer.page_break();
+    writer.paragraph(text("first"));
+    writer.page_break();
+    writer.page_break();
+    writer.paragraph(text("second"));
+    const auto file = checked(writer.finish());
+    ASSERT_EQ(file->pages(), 2);
+    EXPECT_EQ(flat(file->page_text(1)), "first");
+    EXPECT_EQ(flat(file->page_text(2)), "second");
+}
+
+TEST(PdfWriter, ScalesPicturesDownInProportionAndNeverUp) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* encoding;
+        double ppi;  // pixels per inch as drawn
+    };
+    const std::vector<Case> cases = {
+        {"4000 x 3000 JPEG limited by the height", jpeg_picture(4000, 3000), "jpeg", 3000 / 4.6},
+        {"wide PNG limited by the width", png_picture(3400, 200), "image", 3400 / 6.8},
+        {"small JPEG at its natural size", jpeg_picture(144, 72), "jpeg", 72},
+        {"PNG with alpha", png_picture(100, 100, 4), "image", 72},
+        {"WebP", webp_picture(300, 150, true), "image", 72},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfWriter writer(page_setup());
+        const auto picture = api::documents::verify_picture(c.bytes);
+        ASSERT_TRUE(picture);
+        EXPECT_TRUE(writer.picture(*picture, inches(6.8), inches(4.6)));
+        const auto file = checked(writer.finish());
+        const auto images = file->images();
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(images[0].width, picture->width);
+        EXPECT_EQ(images[0].height, picture->height);
+        EXPECT_EQ(images[0].encoding, c.encoding);
+        EXPECT_NEAR(images[0].x_ppi, c.ppi, 1);
+        EXPECT_NEAR(images[0].y_ppi, c.ppi, 1);
+    }
+}
+
+TEST(PdfWriter, MovesAPictureThatDoesNotFitToTheNextPage) {
+    PdfWriter writer(page_setup());
+    for (int i = 0; i < 40; ++i) writer.paragraph(text("line " + std::to_string(i)));
+    const auto picture = api::documents::verify_picture(jpeg_picture(400, 300));
+    ASSERT_TRUE(picture);
+    writer.picture(*picture, inches(6.8), inches(4.6));
+    const auto file = checked(writer.finish());
+    const auto images = file->images();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].page, 2);
+}
+
+TEST(HaruDocument, RaisesTheLibrarysErrorAfterTheCallOnce) {
+    HaruDocument document;
+    HPDF_Page page = HPDF_AddPage(document.get());
+    document.check("adding a page");
+    HPDF_Page_SetWidth(page, 1);  // below libharu's smallest page
+    try {
+        document.check("setting the width");
+        FAIL() << "no error raised";
+    } catch (const PdfError& error) {
+        EXPECT_TRUE(
+            std::string(error.what()).starts_with("setting the width (PDF library error 0x"))
+            << error.what();
+    }
+    EXPECT_NO_THROW(document.check("after the error"));
+    HPDF_Page_SetWidth(page, 1);
+    EXPECT_TRUE(document.clear_error());
+    EXPECT_FALSE(document.clear_error());
+}
+
+}  // namespace
+}  // namespace teskar::test

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+
+// Reading finished documents back the way people's tools do: PDFs with poppler-utils and
+// qpdf, Word files with LibreOffice and as ZIP archives.
+namespace teskar::test {
+
+struct PdfImage {
+    int page = 0;
+    int width = 0;  // pixels
+    int height = 0;
+    std::string encoding;  // "jpeg", "image" (Flate), ...
+    double x_ppi = 0;      // pixels per inch as drawn
+    double y_ppi = 0;
+};
+
+struct PdfWord {
+    int page = 0;                                       // from 1
+    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;  // points, origin top left
+    std::string text;
+};
+
+// A PDF in a temporary file.
+class PdfFile {
+  public:
+    explicit PdfFile(const std::string& bytes);
+
+    int pages() const;
+    // pdfinfo's "Key: value" lines.
+    std::map<std::string, std::string> info() const;
+    // pdftotext of one page (from 1) or of all pages.
+    std::string page_text(int page) const;
+    std::string text() const;
+    // pdftotext -layout: lines as placed on the page, table rows side by side.
+    std::string layout_text() const;
+    std::vector<PdfImage> images() const;
+    std::vector<PdfWord> words() const;
+    // pdffonts' table.
+    std::string fonts() const;
+    // qpdf --check: true when it found no error; `report` receives its output.
+    bool passes_qpdf_check(std::string& report) const;
+
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    TempDir folder_;
+    std::filesystem::path path_;
+};
+
+// Every run of blanks and line breaks as one blank, ends trimmed: table cells wrap.
+std::string flat(const std::string& text);
+
+// The PDFs LibreOffice (headless) makes of the given .docx files, in one run.
+std::vector<std::string> word_files_as_pdf(const std::vector<std::string>& docx_files);
+
+// The text of a .docx body: paragraphs (table cells too) one per line, w:br as a line
+// feed, w:tab as a tab.
+std::string docx_text(const std::string& docx);
+
+// The members of a ZIP archive held in memory, by name.
+std::map<std::string, std::string> zip_members(const std::string& zip);
+
+}  // namespace teskar::test
