@@ -47,16 +47,19 @@ std::vector<LevelChange> pending_changes(db::Session& session, DateTime now) {
 
 }  // namespace
 
+void lock_escalation_refresh(db::Session& session) {
+    session.query<Settings>()
+        .where(db::eq(&Settings::id, kEscalationSettingsId))
+        .for_update()
+        .first();
+}
+
 int refresh_dispatch_escalations(db::Session& session, DateTime now, std::string_view actor) {
     std::vector<LevelChange> changes = pending_changes(session, now);
     if (changes.empty()) return 0;
     if (session.dialect() == db::Dialect::Postgresql) {
         // Wait for any other pass that is writing, then decide again from what it left.
-        // (SQLite's write transaction already keeps other passes out.)
-        session.query<Settings>()
-            .where(db::eq(&Settings::id, kEscalationSettingsId))
-            .for_update()
-            .first();
+        lock_escalation_refresh(session);
         changes = pending_changes(session, now);
     }
     for (LevelChange& change : changes) {

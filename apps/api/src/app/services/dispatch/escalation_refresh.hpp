@@ -23,6 +23,13 @@ namespace teskar::api::dispatch {
 int refresh_dispatch_escalations(db::Session& session, DateTime now,
                                  std::string_view actor = kSystemTimerActor);
 
+// Takes the lock that writing refresh passes are serialised by, until the transaction
+// ends (PostgreSQL: settings row 1 FOR UPDATE; SQLite's write transaction needs none).
+// A request that changes orders and then refreshes takes it before its first order
+// write (after get_escalation_settings, so that the row exists), so that it never holds
+// an order another pass waits for while it waits itself.
+void lock_escalation_refresh(db::Session& session);
+
 // The live state of one order for its answer.
 struct OrderState : EscalationState {
     std::vector<std::string> allowed_next_statuses;
