@@ -1,0 +1,129 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/datetime.hpp"
+#include "app/json.hpp"
+#include "app/models/dispatch_order.hpp"
+#include "app/models/settings_tables.hpp"
+
+namespace teskar::api::dispatch {
+
+// Orders that are escalated, refreshed and counted as active.
+inline constexpr std::array<std::string_view, 4> kActiveStatuses{"New", "Acknowledged", "En Route",
+                                                                 "On Scene"};
+inline constexpr std::array<std::string_view, 2> kFinalStatuses{"Completed", "Cancelled"};
+// The only accepted priorities; their order is the threshold table's.
+inline constexpr std::array<std::string_view, 4> kPriorities{"Routine", "Priority", "Urgent",
+                                                             "Emergency"};
+// "None" is a stored word, not a null.
+inline constexpr std::array<std::string_view, 4> kEscalationLevels{"None", "Watch", "Overdue",
+                                                                   "Critical"};
+// What every filter and counter of "escalated" orders counts.
+inline constexpr std::array<std::string_view, 3> kEscalatedLevels{"Watch", "Overdue", "Critical"};
+
+inline constexpr std::string_view kLevelNone = "None";
+inline constexpr std::string_view kLevelWatch = "Watch";
+inline constexpr std::string_view kLevelOverdue = "Overdue";
+inline constexpr std::string_view kLevelCritical = "Critical";
+
+bool is_active_status(std::string_view status);
+
+// The statuses an order may move to next, in the order people are offered them.
+struct StatusTransitions {
+    std::string_view from{};
+    std::span<const std::string_view> next{};
+};
+
+namespace detail {
+inline constexpr std::array<std::string_view, 2> kFromNew{"Acknowledged", "Cancelled"};
+inline constexpr std::array<std::string_view, 4> kFromAcknowledged{"En Route", "On Scene",
+                                                                   "Completed", "Cancelled"};
+inline constexpr std::array<std::string_view, 3> kFromEnRoute{"On Scene", "Completed", "Cancelled"};
+inline constexpr std::array<std::string_view, 2> kFromOnScene{"Completed", "Cancelled"};
+}  // namespace detail
+
+// Completed and Cancelled are final.
+inline constexpr std::array<StatusTransitions, 6> kTransitions{{
+    {"New", detail::kFromNew},
+    {"Acknowledged", detail::kFromAcknowledged},
+    {"En Route", detail::kFromEnRoute},
+    {"On Scene", detail::kFromOnScene},
+    {"Completed", {}},
+    {"Cancelled", {}},
+}};
+
+// A new list with the status's row of kTransitions; empty for an unknown status.
+std::vector<std::string> allowed_next_statuses(std::string_view status);
+
+// The stage keys of the threshold table, in its order.
+inline constexpr std::array<std::string_view, 4> kStageKeys{"acknowledge", "en_route", "on_scene",
+                                                            "on_scene_duration"};
+
+// Whole minutes per priority (kPriorities order) and stage (kStageKeys order).
+inline constexpr std::array<std::array<int, 4>, 4> kDefaultThresholds{{
+    {10, 15, 20, 90},
+    {5, 10, 15, 60},
+    {3, 5, 10, 45},
+    {1, 3, 5, 30},
+}};
+
+// Bounds of the other settings: Watch begins at a share of the threshold (a stored 0
+// reads as the default), Critical at a multiple of it.
+inline constexpr int kDefaultWatchPercent = 80;
+inline constexpr int kMaximumWatchPercent = 99;
+inline constexpr double kDefaultCriticalMultiplier = 2.0;
+inline constexpr double kMinimumCriticalMultiplier = 1.1;
+
+// kDefaultThresholds as the stored JSON form {"Routine": {"acknowledge": 10, …}, …}.
+Json default_thresholds();
+
+// The complete 4 x 4 table from any value: entries that are missing or not whole
+// numbers take the default, fractions are cut toward zero, everything is at least 1,
+// unknown priorities and stages are dropped. Keys in kPriorities/kStageKeys order.
+Json normalized_thresholds(const Json& value);
+
+// The stage an order's status is in: what its escalation measures and from when.
+struct EscalationStage {
+    std::string key{};     // empty for a status that is not active
+    std::string reason{};  // shown while the level is not "None"
+    std::optional<DateTime> start{};
+};
+
+// The stage of the order's status with its start, the first stamp of the status's
+// fall-back list that is set (On Scene never falls back to `acknowledged_at`).
+EscalationStage escalation_stage(const DispatchOrder& order);
+
+// The escalation state of one order at one moment.
+struct EscalationState {
+    std::string level = std::string(kLevelNone);
+    std::string reason{};
+    double elapsed_minutes = 0.0;  // one decimal
+    int threshold_minutes = 0;
+    std::string timer{};
+    std::string stage{};
+};
+
+// The state of `order` at `now` under `settings` (as get_escalation_settings gives
+// it). Needs no database.
+EscalationState calculate_escalation(const DispatchOrder& order,
+                                     const DispatchEscalationSettings& settings, DateTime now);
+
+// The settings reduced to what the computation needs, for computing many orders at
+// one moment without normalising the table each time.
+struct EscalationRules {
+    bool enabled = true;
+    double watch_fraction = 0.8;
+    double critical_multiplier = 2.0;
+    std::array<std::array<int, 4>, 4> thresholds = kDefaultThresholds;
+};
+EscalationRules escalation_rules(const DispatchEscalationSettings& settings);
+EscalationState calculate_escalation(const DispatchOrder& order, const EscalationRules& rules,
+                                     DateTime now);
+
+}  // namespace teskar::api::dispatch

@@ -1,0 +1,92 @@
+#include "app/services/dispatch/escalation_refresh.hpp"
+
+#include "app/db/condition.hpp"
+#include "app/services/dispatch/escalation_settings.hpp"
+
+namespace teskar::api::dispatch {
+namespace {
+
+using Settings = DispatchEscalationSettings;
+
+bool holds_escalated_at(std::string_view level) {
+    return level == kLevelOverdue || level == kLevelCritical;
+}
+
+// One order whose stored level or reason is to change.
+struct LevelChange {
+    DispatchOrder order;  // with the new values set
+    std::string old_level;
+};
+
+// The changes a pass at `now` makes to the active orders, computed without writing.
+std::vector<LevelChange> pending_changes(db::Session& session, DateTime now) {
+    const EscalationRules rules = escalation_rules(get_escalation_settings(session, now));
+    const std::vector<std::string> active(kActiveStatuses.begin(), kActiveStatuses.end());
+    std::vector<LevelChange> changes;
+    for (DispatchOrder& order :
+         session.query<DispatchOrder>().where(db::in(&DispatchOrder::status, active)).all()) {
+        const EscalationState state = calculate_escalation(order, rules, now);
+        const std::string old_level =
+            order.escalation_level.empty() ? std::string(kLevelNone) : order.escalation_level;
+        if (state.level == old_level && state.reason == order.escalation_reason) continue;
+
+        const bool reason_changed = state.reason != order.escalation_reason;
+        if (!holds_escalated_at(state.level))
+            order.escalated_at.reset();
+        else if (!holds_escalated_at(old_level) || reason_changed)
+            order.escalated_at = now;
+        order.escalation_level = state.level;
+        order.escalation_reason = state.reason;
+        order.escalation_acknowledged_at.reset();
+        order.escalation_acknowledged_by.clear();
+        order.escalation_acknowledgement_note.clear();
+        changes.push_back({std::move(order), old_level});
+    }
+    return changes;
+}
+
+}  // namespace
+
+void lock_escalation_refresh(db::Session& session) {
+    session.query<Settings>()
+        .where(db::eq(&Settings::id, kEscalationSettingsId))
+        .for_update()
+        .first();
+}
+
+int refresh_dispatch_escalations(db::Session& session, DateTime now, std::string_view actor) {
+    std::vector<LevelChange> changes = pending_changes(session, now);
+    if (changes.empty()) return 0;
+    if (session.dialect() == db::Dialect::Postgresql) {
+        // Wait for any other pass that is writing, then decide again from what it left.
+        lock_escalation_refresh(session);
+        changes = pending_changes(session, now);
+    }
+    for (LevelChange& change : changes) {
+        DispatchOrder& order = change.order;
+        session.update_columns(order, &DispatchOrder::escalation_level,
+                               &DispatchOrder::escalation_reason, &DispatchOrder::escalated_at,
+                               &DispatchOrder::escalation_acknowledged_at,
+                               &DispatchOrder::escalation_acknowledged_by,
+                               &DispatchOrder::escalation_acknowledgement_note);
+        audit(session, {.entity_type = std::string(audit_entity::kDispatch),
+                        .entity_id = order.dispatch_id,
+                        .actor = std::string(actor),
+                        .action = std::string(audit_action::kDispatchEscalationChanged),
+                        .field = "escalation_level",
+                        .old_value = change.old_level,
+                        .new_value = order.escalation_level,
+                        .note = order.escalation_reason});
+    }
+    return static_cast<int>(changes.size());
+}
+
+OrderState order_state(db::Session& session, const DispatchOrder& order, DateTime now) {
+    OrderState state;
+    static_cast<EscalationState&>(state) =
+        calculate_escalation(order, get_escalation_settings(session, now), now);
+    state.allowed_next_statuses = allowed_next_statuses(order.status);
+    return state;
+}
+
+}  // namespace teskar::api::dispatch
