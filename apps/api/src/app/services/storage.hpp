@@ -30,6 +30,9 @@ std::string safe_filename(std::string_view name);
 
 // The evidence root (report_storage_path), created with its parents when missing.
 std::filesystem::path storage_root();
+// The evidence root at `configured` (a report_storage_path value), created with its
+// parents when missing; absolute with links resolved.
+std::filesystem::path storage_root(const std::filesystem::path& configured);
 
 // A fresh key for a file of a report: 48 random bits make keys distinct.
 std::string create_storage_key(std::string_view report_id, std::string_view filename);
@@ -44,6 +47,11 @@ std::filesystem::path resolve_storage_key(std::string_view key,
 // File-system errors pass to the caller; the temporary file is removed then.
 std::filesystem::path write_evidence(std::string_view key, std::string_view bytes,
                                      const std::filesystem::path& root = storage_root());
+
+// Copies the file at `source` under `key` like write_evidence, streamed in chunks
+// rather than read whole. File-system errors (also of the source) pass to the caller.
+std::filesystem::path copy_evidence_file(std::string_view key, const std::filesystem::path& source,
+                                         const std::filesystem::path& root);
 
 // Removes the file of `key`; a missing file is no error.
 void delete_evidence(std::string_view key, const std::filesystem::path& root = storage_root());
