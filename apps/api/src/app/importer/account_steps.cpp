@@ -36,6 +36,7 @@ std::vector<std::string> new_user_names(const SourceData& data, const RunKeys& s
 
 void import_users(RunState& state, const PasswordHashes& hashes) {
     const Json& entries = state.data.users;
+    std::vector<std::string> added;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         ++state.counts.users;
         const Json& entry = entries[i];
@@ -54,8 +55,11 @@ void import_users(RunState& state, const PasswordHashes& hashes) {
         user.receive_eos_email = receive && json_truth(*receive);
         user.active = true;
         add_checked(state, user, std::string(kUsersFile) + " " + entry_place(i));
-        ensure_preferences(state.session, name);
+        added.push_back(name);
     }
+    // The preference rows refer to the users: these must be stored first.
+    state.inserts.flush();
+    for (const std::string& name : added) ensure_preferences(state.session, name);
 }
 
 void import_sites(RunState& state) {

@@ -108,12 +108,10 @@ CsvTable::CsvTable(std::string_view text, std::string file) : file_(std::move(fi
     while (auto record = parser.next()) records_.push_back(std::move(*record));
 }
 
-bool CsvTable::has_column(std::string_view name) const {
-    return columns_.contains(std::string(name));
-}
+bool CsvTable::has_column(std::string_view name) const { return columns_.contains(name); }
 
 std::optional<std::string_view> CsvTable::cell(const Record& record, std::string_view name) const {
-    const auto found = columns_.find(std::string(name));
+    const auto found = columns_.find(name);
     if (found == columns_.end()) return std::nullopt;
     if (found->second >= record.cells.size()) return std::string_view{};
     return std::string_view(record.cells[found->second]);

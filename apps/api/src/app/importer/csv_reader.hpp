@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +34,16 @@ class CsvTable {
     std::optional<std::string_view> cell(const Record& record, std::string_view name) const;
 
   private:
+    // Looked up by std::string_view without building a text for each cell.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+
     std::string file_;
-    std::unordered_map<std::string, std::size_t> columns_;
+    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> columns_;
     std::vector<Record> records_;
 };
 

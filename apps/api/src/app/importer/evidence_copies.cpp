@@ -37,4 +37,8 @@ std::string EvidenceCopies::copy(const std::string& report_id, const std::string
     return key;
 }
 
+void EvidenceCopies::flush() const {
+    if (!keys_.empty()) flush_evidence_store(storage_root(storage_));
+}
+
 }  // namespace teskar::api::importer

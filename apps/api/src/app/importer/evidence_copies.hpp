@@ -23,6 +23,8 @@ class EvidenceCopies {
     std::string copy(const std::string& report_id, const std::string& file_name,
                      const std::filesystem::path& source);
 
+    // Writes the copied files to the disk: due before their records are committed.
+    void flush() const;
     void keep() { kept_ = true; }
 
   private:

@@ -1,6 +1,7 @@
 #include "app/importer/import_run.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "app/db/engine.hpp"
@@ -13,10 +14,10 @@
 namespace teskar::api::importer {
 namespace {
 
-// Each Argon2id hash already runs four lanes of its own.
-unsigned hashing_threads() { return std::max(1u, std::thread::hardware_concurrency() / 2); }
+constexpr const char* kSqliteRunCache = "PRAGMA cache_size = -262144";  // KiB: 256 MiB
 
 }  // namespace
+unsigned hashing_threads() { return std::max(1u, std::thread::hardware_concurrency() / 2); }
 
 std::filesystem::path data_folder(const std::string& source) {
     const std::filesystem::path folder = std::filesystem::path(source) / "data";
@@ -37,28 +38,38 @@ ImportCounts import_records(db::Engine& engine, const SourceData& data,
                             std::ostream& warnings) {
     EvidenceCopies copies(storage);
     db::Session session(engine);
+    // The run's writes stay in memory until the commit instead of spilling page by page.
+    if (session.dialect() == db::Dialect::Sqlite) session.execute(kSqliteRunCache);
     RunState state = start_run(session, data, warnings);
-    import_users(state, hashes);
-    import_sites(state);
-    import_reports(state);
-    // The session writes each row at once, so the steps below see this run's users,
-    // sites and reports (and, in the last step, its orders and end-of-shift reports).
-    import_evidence(state, source_folder, copies);
-    import_report_audit(state);
-    import_report_emails(state);
-    import_dispatch_orders(state);
-    import_dispatch_audit(state);
-    import_officer_statuses(state);
-    import_gps_locations(state);
-    import_gps_history(state);
-    import_gps_settings(state);
-    import_posts(state);
-    import_shifts(state);
-    import_categories(state);
-    import_preferences(state);
-    import_email_settings(state);
-    import_end_of_shift_reports(state);
-    import_other_emails(state);
+    // New rows are written after each step, so the steps that follow find the users,
+    // sites and reports of this run (and, in the last step, its orders and end-of-shift
+    // reports).
+    const std::function<void()> steps[] = {
+        [&] { import_users(state, hashes); },
+        [&] { import_sites(state); },
+        [&] { import_reports(state); },
+        [&] { import_evidence(state, source_folder, copies); },
+        [&] { import_report_audit(state); },
+        [&] { import_report_emails(state); },
+        [&] { import_dispatch_orders(state); },
+        [&] { import_dispatch_audit(state); },
+        [&] { import_officer_statuses(state); },
+        [&] { import_gps_locations(state); },
+        [&] { import_gps_history(state); },
+        [&] { import_gps_settings(state); },
+        [&] { import_posts(state); },
+        [&] { import_shifts(state); },
+        [&] { import_categories(state); },
+        [&] { import_preferences(state); },
+        [&] { import_email_settings(state); },
+        [&] { import_end_of_shift_reports(state); },
+        [&] { import_other_emails(state); },
+    };
+    for (const auto& step : steps) {
+        step();
+        state.inserts.flush();
+    }
+    copies.flush();
     session.commit();
     copies.keep();
     return state.counts;

@@ -30,6 +30,9 @@ struct ImportRequest {
 // the copied evidence removed again. Skipped rows are reported on `warnings`.
 ImportCounts run_import(db::Engine& engine, const ImportRequest& request, std::ostream& warnings);
 
+// How many hashes run at once: each Argon2id hash already uses four lanes of its own.
+unsigned hashing_threads();
+
 // `source`/data; throws DataFolderMissing ("Data folder not found: …") when it is not
 // a folder.
 std::filesystem::path data_folder(const std::string& source);

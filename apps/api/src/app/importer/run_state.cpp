@@ -43,7 +43,8 @@ RunState start_run(db::Session& session, const SourceData& data, std::ostream& w
                    .posts = RunKeys::load(session, &Post::post_id),
                    .shifts = RunKeys::load(session, &Shift::shift_id),
                    .end_of_shift = RunKeys::load(session, &EndOfShift::shift_report_id),
-                   .before = {}};
+                   .before = {},
+                   .inserts = InsertBatches(session)};
     state.before.audit_events = highest_id<AuditEvent>(session);
     state.before.email_deliveries = highest_id<EmailDelivery>(session);
     state.before.dispatch_email_deliveries = highest_id<DispatchEmailDelivery>(session);

@@ -9,6 +9,7 @@
 
 #include "app/db/session.hpp"
 #include "app/importer/import_error.hpp"
+#include "app/importer/insert_batches.hpp"
 #include "app/importer/run_keys.hpp"
 #include "app/importer/source_data.hpp"
 #include "app/importer/source_row.hpp"
@@ -28,7 +29,8 @@ struct LogBaseline {
     std::int64_t report_photos = 0;
 };
 
-// What the steps of one run share. The session holds the run's one transaction.
+// What the steps of one run share. The session holds the run's one transaction; new
+// rows wait in `inserts` until the run flushes them after each step.
 struct RunState {
     db::Session& session;
     const SourceData& data;
@@ -36,6 +38,7 @@ struct RunState {
     ImportCounts counts{};
     RunKeys users, sites, reports, dispatch_orders, posts, shifts, end_of_shift;
     LogBaseline before{};
+    InsertBatches inserts;
 };
 
 // The keys and log baselines stored now, read in `session`.
@@ -58,13 +61,14 @@ void check_fits(const Row& row, const std::string& place) {
     }
 }
 
+// Queues a new row for insertion after checking it fits.
 template <class Row>
 void add_checked(RunState& state, Row& row, const std::string& place) {
     check_fits(row, place);
-    state.session.add(row);
+    state.inserts.add(row);
 }
 
-// Adds the row when it is new, else updates it.
+// Adds the row when it is new, else updates it, at once.
 template <class Row>
 void save_checked(RunState& state, Row& row, bool stored, const std::string& place) {
     check_fits(row, place);

@@ -1,3 +1,6 @@
+#include <set>
+#include <utility>
+
 #include "app/db/query.hpp"
 #include "app/importer/import_steps.hpp"
 #include "app/models/category_definition.hpp"
@@ -27,6 +30,7 @@ void import_categories(RunState& state) {
     if (!state.data.categories) return;
     const Json* categories = json_member(*state.data.categories, "categories");
     if (!categories || !categories->is_object()) return;
+    std::set<std::pair<std::string, std::string>> added;  // waiting to be written
     for (const auto& [category, value] : categories->items()) {
         std::vector<std::string> subcategories;
         if (value.is_array() && !value.empty())
@@ -34,7 +38,8 @@ void import_categories(RunState& state) {
         else
             subcategories.emplace_back();
         for (const std::string& subcategory : subcategories) {
-            if (state.session.query<CategoryDefinition>()
+            if (!added.emplace(category, subcategory).second ||
+                state.session.query<CategoryDefinition>()
                     .where(db::eq(&CategoryDefinition::category, category) &&
                            db::eq(&CategoryDefinition::subcategory, subcategory))
                     .first())

@@ -68,9 +68,9 @@ class PartialFile {
         }
     }
 
-    // Flushes and closes the file, which then stays.
-    void finish() {
-        if (::fsync(fd_) != 0) fail("Cannot flush", path_);
+    // Closes the file, which then stays; with `flush`, after writing it to the disk.
+    void finish(bool flush) {
+        if (flush && ::fsync(fd_) != 0) fail("Cannot flush", path_);
         const int fd = std::exchange(fd_, -1);
         if (::close(fd) != 0) fail("Cannot close", path_);
         finished_ = true;
@@ -82,7 +82,7 @@ class PartialFile {
     bool finished_ = false;
 };
 
-// A file opened for reading, closed when the object goes.
+// A file (or folder) opened for reading, closed when the object goes.
 class SourceFile {
   public:
     explicit SourceFile(const std::filesystem::path& path) : path_(path) {
@@ -102,15 +102,17 @@ class SourceFile {
         }
     }
 
+    int descriptor() const { return fd_; }
+
   private:
     std::filesystem::path path_;
     int fd_ = -1;
 };
 
 // Writes the file of `key` through "<final name>.tmp" and a rename; `fill` writes the
-// content into the temporary file.
+// content into the temporary file, which is flushed to the disk first when `flush`.
 std::filesystem::path write_atomically(std::string_view key, const std::filesystem::path& root,
-                                       const std::function<void(PartialFile&)>& fill) {
+                                       bool flush, const std::function<void(PartialFile&)>& fill) {
     const std::filesystem::path target = resolve_storage_key(key, root);
     std::filesystem::create_directories(target.parent_path());
     std::filesystem::path temporary = target;
@@ -118,7 +120,7 @@ std::filesystem::path write_atomically(std::string_view key, const std::filesyst
     {
         PartialFile file(temporary);
         fill(file);
-        file.finish();
+        file.finish(flush);
     }
     std::error_code error;
     std::filesystem::rename(temporary, target, error);
@@ -174,17 +176,22 @@ std::filesystem::path resolve_storage_key(std::string_view key, const std::files
 
 std::filesystem::path write_evidence(std::string_view key, std::string_view bytes,
                                      const std::filesystem::path& root) {
-    return write_atomically(key, root, [bytes](PartialFile& file) { file.write(bytes); });
+    return write_atomically(key, root, true, [bytes](PartialFile& file) { file.write(bytes); });
 }
 
 std::filesystem::path copy_evidence_file(std::string_view key, const std::filesystem::path& source,
                                          const std::filesystem::path& root) {
-    return write_atomically(key, root, [&source](PartialFile& file) {
+    return write_atomically(key, root, false, [&source](PartialFile& file) {
         const SourceFile input(source);
         std::array<char, kCopyChunk> buffer;
         while (const std::size_t got = input.read(buffer.data(), buffer.size()))
             file.write({buffer.data(), got});
     });
+}
+
+void flush_evidence_store(const std::filesystem::path& root) {
+    const SourceFile folder(root);
+    if (::syncfs(folder.descriptor()) != 0) fail("Cannot flush", root);
 }
 
 void delete_evidence(std::string_view key, const std::filesystem::path& root) {
