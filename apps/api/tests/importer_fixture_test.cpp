@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <regex>
 
 #include "app/db/query.hpp"
+#include "app/db/schema.hpp"
 #include "app/db/session.hpp"
 #include "app/security/passwords.hpp"
 #include "support/db_all_models.hpp"
@@ -634,6 +636,32 @@ TEST_P(ImporterFixture, ASecondRunAddsAndCopiesNothing) {
     const auto users = s.query<User>().order_by(&User::id).all();
     for (std::size_t i = 0; i < users.size(); ++i)
         EXPECT_EQ(users[i].password_hash, hashes[i].password_hash);
+}
+
+TEST_P(ImporterFixture, TwoRunsAtOnceImportTheFolderOnce) {
+    db::create_missing_tables(database_->engine());  // the runs meet on the records
+    // Each run in its own working folder: the command's output files are named there.
+    auto run_in = [this](const char* folder) {
+        fs::create_directories(temp_ / folder);
+        return std::async(std::launch::async, [this, folder] {
+            return run_importer({database_->url(), temp_ / "store", temp_ / folder}, source_);
+        });
+    };
+    auto first = run_in("work one");
+    auto second = run_in("work two");
+    const CommandStreams results[] = {first.get(), second.get()};
+    // A run that meets the other's keys may fail; then it keeps nothing.
+    EXPECT_TRUE(results[0].status == 0 || results[1].status == 0)
+        << results[0].both() << results[1].both();
+    db::Session s = session();
+    EXPECT_EQ(s.query<User>().count(), 4);
+    EXPECT_EQ(s.query<Report>().count(), 4);
+    EXPECT_EQ(s.query<ReportPhoto>().count(), 4);
+    EXPECT_EQ(s.query<AuditEvent>().count(), 4);
+    EXPECT_EQ(s.query<GPSHistory>().count(), 2);
+    EXPECT_EQ(s.query<EmailDelivery>().count(), 2);
+    EXPECT_EQ(s.query<UserPreference>().count(), 4);
+    EXPECT_EQ(files_below(temp_ / "store").size(), 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ImporterFixture,

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "app/db/errors.hpp"
 #include "app/db/sql_text.hpp"
+#include "app/importer/import_error.hpp"
 
 namespace teskar::api::importer {
 namespace {
@@ -48,11 +50,18 @@ void InsertBatches::write(Pending& pending) {
         statement.params.assign(
             std::make_move_iterator(begin),
             std::make_move_iterator(begin + static_cast<std::ptrdiff_t>(count * width)));
-        // The SQLite driver binds "?" markers by position as it binds named ones.
-        if (sqlite)
-            session_->execute(statement.text, statement.params);
-        else
-            session_->execute(statement);
+        try {
+            // The SQLite driver binds "?" markers by position as it binds named ones.
+            if (sqlite)
+                session_->execute(statement.text, statement.params);
+            else
+                session_->execute(statement);
+        } catch (const db::DatabaseError& error) {
+            // The database's reason, without the statement of a few hundred markers.
+            const std::string reason = error.what();
+            throw ImportError("Cannot add the rows of " + pending.table->name + ": " +
+                              reason.substr(0, reason.find(" [SQL: ")));
+        }
     }
     pending.values.clear();
 }
