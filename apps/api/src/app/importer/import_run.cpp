@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kSqliteRunCache = "PRAGMA cache_size = -262144";  // KiB: 256 MiB
 
 }  // namespace
+
 unsigned hashing_threads() { return std::max(1u, std::thread::hardware_concurrency() / 2); }
 
 std::filesystem::path data_folder(const std::string& source) {

@@ -193,8 +193,11 @@ std::optional<DateTime> read_datetime(Cell value) {
     if (!value) return std::nullopt;
     const std::string text = trim(*value);
     if (text.empty() || text == "NaT" || text == "nan") return std::nullopt;
-    for (const std::string_view pattern : kPatterns)
-        if (const auto civil = match_pattern(pattern, text)) return to_datetime(*civil);
+    for (const std::string_view pattern : kPatterns) {
+        const auto civil = match_pattern(pattern, text);
+        if (!civil) continue;
+        if (const auto value = to_datetime(*civil)) return value;
+    }
     return parse_datetime(text);
 }
 
