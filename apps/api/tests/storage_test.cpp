@@ -131,5 +131,28 @@ TEST_F(EvidenceStore, DeleteRemovesTheFileAndToleratesAMissingOne) {
     EXPECT_NO_THROW(api::delete_evidence("reports/never/written.txt", root_));
 }
 
+TEST_F(EvidenceStore, CopyStreamsAFileUnderItsKeyAndLeavesNothingWhenItFails) {
+    // Several chunks of copying, with every byte value.
+    std::string content;
+    for (int i = 0; i < 200'000; ++i) content += static_cast<char>(i % 256);
+    write_file(temp_ / "photo.jpg", content);
+    const std::string key = "reports/RPT-4/0123456789ab_photo.jpg";
+    EXPECT_EQ(api::copy_evidence_file(key, temp_ / "photo.jpg", root_), root_ / key);
+    api::flush_evidence_store(root_);
+    EXPECT_EQ(read_file(root_ / key), content);
+
+    // A source that cannot be read, and a key that leads out of the root.
+    EXPECT_ANY_THROW(api::copy_evidence_file("reports/RPT-4/x_dir.jpg", temp_.path(), root_));
+    EXPECT_ANY_THROW(
+        api::copy_evidence_file("reports/RPT-4/x_gone.jpg", temp_ / "gone.jpg", root_));
+    EXPECT_THROW(api::copy_evidence_file("../copied.jpg", temp_ / "photo.jpg", root_),
+                 InvalidStoragePath);
+    EXPECT_FALSE(fs::exists(temp_ / "copied.jpg"));
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(root_ / "reports" / "RPT-4"))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, std::set<std::string>{"0123456789ab_photo.jpg"});
+}
+
 }  // namespace
 }  // namespace teskar::test

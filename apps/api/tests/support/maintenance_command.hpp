@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace teskar::test {
 
@@ -11,8 +12,22 @@ struct CommandResult {
     std::string output;  // standard output and standard error together
 };
 
+struct CommandStreams {
+    int status = -1;
+    std::string standard_output;
+    std::string standard_error;
+
+    std::string both() const { return standard_output + standard_error; }
+};
+
 // Runs one of the maintenance programs built beside teskar-api (e.g. "teskar-seed") in
-// `working_dir`, with only PATH, HOME and `environment` set.
+// `working_dir` with `arguments`, with only PATH, HOME and `environment` set.
+CommandStreams run_maintenance_program(const std::string& program,
+                                       const std::map<std::string, std::string>& environment,
+                                       const std::filesystem::path& working_dir,
+                                       const std::vector<std::string>& arguments = {});
+
+// As run_maintenance_program without arguments, the two streams in one text.
 CommandResult run_maintenance_command(const std::string& program,
                                       const std::map<std::string, std::string>& environment,
                                       const std::filesystem::path& working_dir);

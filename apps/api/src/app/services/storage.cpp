@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <system_error>
+#include <utility>
 
 #include "app/secure_random.hpp"
 
@@ -14,6 +16,7 @@ namespace {
 
 constexpr std::size_t kMaxFilenameLength = 180;
 constexpr std::string_view kDefaultFilename = "evidence";
+constexpr std::size_t kCopyChunk = 64 * 1024;
 
 bool is_kept(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
@@ -39,30 +42,92 @@ bool is_within(const std::filesystem::path& candidate, const std::filesystem::pa
     throw std::system_error(errno, std::generic_category(), what + " " + path.string());
 }
 
-// Writes, flushes and closes `path` (replacing it); removes it when any step fails.
-void write_whole_file(const std::filesystem::path& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) fail("Cannot create", path);
-    auto abandon = [&](const char* what) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(path.c_str());
-        errno = error;
-        fail(what, path);
-    };
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            abandon("Cannot write");
+// A file opened for writing that is removed again unless finish() succeeds.
+class PartialFile {
+  public:
+    explicit PartialFile(std::filesystem::path path) : path_(std::move(path)) {
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd_ < 0) fail("Cannot create", path_);
+    }
+    PartialFile(const PartialFile&) = delete;
+    PartialFile& operator=(const PartialFile&) = delete;
+    ~PartialFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!finished_) ::unlink(path_.c_str());
+    }
+
+    void write(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                fail("Cannot write", path_);
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(written));
         }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    if (::fsync(fd) != 0) abandon("Cannot flush");
-    if (::close(fd) != 0) {
-        ::unlink(path.c_str());
-        fail("Cannot close", path);
+
+    // Closes the file, which then stays; with `flush`, after writing it to the disk.
+    void finish(bool flush) {
+        if (flush && ::fsync(fd_) != 0) fail("Cannot flush", path_);
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0) fail("Cannot close", path_);
+        finished_ = true;
     }
+
+  private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+    bool finished_ = false;
+};
+
+// A file (or folder) opened for reading, closed when the object goes.
+class SourceFile {
+  public:
+    explicit SourceFile(const std::filesystem::path& path) : path_(path) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) fail("Cannot open", path_);
+    }
+    SourceFile(const SourceFile&) = delete;
+    SourceFile& operator=(const SourceFile&) = delete;
+    ~SourceFile() { ::close(fd_); }
+
+    // Up to `size` bytes into `buffer`; 0 at the end of the file.
+    std::size_t read(char* buffer, std::size_t size) const {
+        while (true) {
+            const ssize_t got = ::read(fd_, buffer, size);
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR) fail("Cannot read", path_);
+        }
+    }
+
+    int descriptor() const { return fd_; }
+
+  private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+};
+
+// Writes the file of `key` through "<final name>.tmp" and a rename; `fill` writes the
+// content into the temporary file, which is flushed to the disk first when `flush`.
+std::filesystem::path write_atomically(std::string_view key, const std::filesystem::path& root,
+                                       bool flush, const std::function<void(PartialFile&)>& fill) {
+    const std::filesystem::path target = resolve_storage_key(key, root);
+    std::filesystem::create_directories(target.parent_path());
+    std::filesystem::path temporary = target;
+    temporary += ".tmp";
+    {
+        PartialFile file(temporary);
+        fill(file);
+        file.finish(flush);
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, target, error);
+    if (error) {
+        std::filesystem::remove(temporary);
+        throw std::filesystem::filesystem_error("Cannot rename onto", target, error);
+    }
+    return target;
 }
 
 }  // namespace
@@ -108,18 +173,22 @@ std::filesystem::path resolve_storage_key(std::string_view key, const std::files
 
 std::filesystem::path write_evidence(std::string_view key, std::string_view bytes,
                                      const std::filesystem::path& root) {
-    const std::filesystem::path target = resolve_storage_key(key, root);
-    std::filesystem::create_directories(target.parent_path());
-    std::filesystem::path temporary = target;
-    temporary += ".tmp";
-    write_whole_file(temporary, bytes);
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::filesystem::remove(temporary);
-        throw std::filesystem::filesystem_error("Cannot rename onto", target, error);
-    }
-    return target;
+    return write_atomically(key, root, true, [bytes](PartialFile& file) { file.write(bytes); });
+}
+
+std::filesystem::path copy_evidence_file(std::string_view key, const std::filesystem::path& source,
+                                         const std::filesystem::path& root) {
+    return write_atomically(key, root, false, [&source](PartialFile& file) {
+        const SourceFile input(source);
+        std::array<char, kCopyChunk> buffer;
+        while (const std::size_t got = input.read(buffer.data(), buffer.size()))
+            file.write({buffer.data(), got});
+    });
+}
+
+void flush_evidence_store(const std::filesystem::path& root) {
+    const SourceFile folder(root);
+    if (::syncfs(folder.descriptor()) != 0) fail("Cannot flush", root);
 }
 
 void delete_evidence(std::string_view key, const std::filesystem::path& root) {

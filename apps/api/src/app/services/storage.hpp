@@ -46,6 +46,16 @@ std::filesystem::path resolve_storage_key(std::string_view key,
 std::filesystem::path write_evidence(std::string_view key, std::string_view bytes,
                                      const std::filesystem::path& root);
 
+// Copies the file at `source` under `key` like write_evidence, streamed in chunks
+// rather than read whole, but without waiting for the disk: call flush_evidence_store
+// after a run of copies, before their records are committed. File-system errors (also
+// of the source) pass to the caller.
+std::filesystem::path copy_evidence_file(std::string_view key, const std::filesystem::path& source,
+                                         const std::filesystem::path& root);
+
+// Writes every file of the store's file system to the disk (one syncfs for many copies).
+void flush_evidence_store(const std::filesystem::path& root);
+
 // Removes the file of `key`; a missing file is no error.
 void delete_evidence(std::string_view key, const std::filesystem::path& root);
 

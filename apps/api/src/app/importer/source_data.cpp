@@ -1,0 +1,127 @@
+#include "app/importer/source_data.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/importer/import_error.hpp"
+
+namespace teskar::api::importer {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Well-formed UTF-8: no stray continuation bytes, overlong forms, surrogates or code
+// points above U+10FFFF.
+bool is_utf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        char32_t point = 0;
+        if (byte < 0x80) {
+            ++i;
+            continue;
+        } else if (byte >= 0xC2 && byte <= 0xDF) {
+            extra = 1, point = byte & 0x1F;
+        } else if (byte >= 0xE0 && byte <= 0xEF) {
+            extra = 2, point = byte & 0x0F;
+        } else if (byte >= 0xF0 && byte <= 0xF4) {
+            extra = 3, point = byte & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= text.size()) return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            point = (point << 6) | (next & 0x3F);
+        }
+        if ((extra == 2 && point < 0x800) || (extra == 3 && point < 0x10000) ||
+            (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF)
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+// The file's text (the JSON and CSV readers skip a leading byte-order mark); nothing
+// when the file does not exist.
+std::optional<std::string> read_text(const fs::path& folder, const char* name) {
+    const fs::path path = folder / name;
+    std::error_code error;
+    if (!fs::exists(path, error) && !error) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (error || !fs::is_regular_file(path, error) || !in)
+        throw ImportError(std::string("Cannot read ") + name);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw ImportError(std::string("Cannot read ") + name);
+    if (!is_utf8(text)) throw ImportError(std::string(name) + " is not UTF-8 text");
+    if (text.find('\0') != std::string::npos)
+        throw ImportError(std::string(name) + " holds a NUL character");
+    return text;
+}
+
+CsvTable read_csv(const fs::path& folder, const char* name) {
+    const auto text = read_text(folder, name);
+    return text ? CsvTable(*text, name) : CsvTable({}, name);
+}
+
+// The list `key` of a required file's object (empty for a missing file or key).
+Json required_list(const fs::path& folder, const char* name, const char* key) {
+    const auto text = read_text(folder, name);
+    if (!text) return Json::array();
+    const Json parsed = Json::parse(*text, nullptr, false);
+    if (parsed.is_discarded()) throw ImportError(std::string(name) + " is not valid JSON");
+    if (!parsed.is_object())
+        throw ImportError(std::string(name) + " must hold an object with the list " + key);
+    const auto found = parsed.find(key);
+    if (found == parsed.end()) return Json::array();
+    if (!found->is_array()) throw ImportError(std::string(name) + ": " + key + " must be a list");
+    return *found;
+}
+
+std::optional<Json> optional_object(const fs::path& folder, const char* name) {
+    const auto text = read_text(folder, name);
+    if (!text) return std::nullopt;
+    Json parsed = Json::parse(*text, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return Json::object();
+    return parsed;
+}
+
+void check_entries(const Json& entries, const char* name, bool text_allowed) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Json& entry = entries[i];
+        if (entry.is_object() || (text_allowed && entry.is_string())) continue;
+        throw ImportError(std::string(name) + " entry " + std::to_string(i + 1) + " must be " +
+                          (text_allowed ? "a name or an object" : "an object"));
+    }
+}
+
+}  // namespace
+
+SourceData read_source_data(const fs::path& data_folder) {
+    SourceData data;
+    data.users = required_list(data_folder, kUsersFile, "users");
+    check_entries(data.users, kUsersFile, false);
+    data.sites = required_list(data_folder, kSitesFile, "sites");
+    check_entries(data.sites, kSitesFile, true);
+    data.reports = read_csv(data_folder, kReportsFile);
+    data.report_audit = read_csv(data_folder, kReportAuditFile);
+    data.email_log = read_csv(data_folder, kEmailLogFile);
+    data.dispatch_orders = read_csv(data_folder, kDispatchFile);
+    data.dispatch_audit = read_csv(data_folder, kDispatchAuditFile);
+    data.officer_status = read_csv(data_folder, kOfficerStatusFile);
+    data.gps_locations = read_csv(data_folder, kGpsLocationsFile);
+    data.gps_history = read_csv(data_folder, kGpsHistoryFile);
+    data.gps_settings = optional_object(data_folder, kGpsSettingsFile);
+    data.posts = read_csv(data_folder, kPostsFile);
+    data.shifts = read_csv(data_folder, kShiftsFile);
+    data.categories = optional_object(data_folder, kCategoriesFile);
+    data.preferences = optional_object(data_folder, kPreferencesFile);
+    data.email_settings = optional_object(data_folder, kEmailSettingsFile);
+    data.end_of_shift = read_csv(data_folder, kEndOfShiftFile);
+    return data;
+}
+
+}  // namespace teskar::api::importer
