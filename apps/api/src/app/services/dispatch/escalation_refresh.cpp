@@ -57,11 +57,11 @@ void lock_escalation_refresh(db::Session& session) {
 int refresh_dispatch_escalations(db::Session& session, DateTime now, std::string_view actor) {
     std::vector<LevelChange> changes = pending_changes(session, now);
     if (changes.empty()) return 0;
-    if (session.dialect() == db::Dialect::Postgresql) {
-        // Wait for any other pass that is writing, then decide again from what it left.
-        lock_escalation_refresh(session);
-        changes = pending_changes(session, now);
-    }
+    // Readers decide without the write lock; the write decides again from what the
+    // latest commits left (PostgreSQL: after any other writing pass).
+    session.switch_mode(db::TransactionMode::Write);
+    if (session.dialect() == db::Dialect::Postgresql) lock_escalation_refresh(session);
+    changes = pending_changes(session, now);
     for (LevelChange& change : changes) {
         DispatchOrder& order = change.order;
         session.update_columns(order, &DispatchOrder::escalation_level,

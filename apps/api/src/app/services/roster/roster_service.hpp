@@ -4,6 +4,7 @@
 // on new and edited shifts, the derived state of a shift, status moves with their
 // officer synchronisation, command edits, copies of a day and the shift audit rows.
 #include "app/services/roster/officer_sync.hpp"
+#include "app/services/roster/on_duty.hpp"
 #include "app/services/roster/roster_vocabulary.hpp"
 #include "app/services/roster/shift_audit.hpp"
 #include "app/services/roster/shift_changes.hpp"
