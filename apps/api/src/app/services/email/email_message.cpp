@@ -260,7 +260,9 @@ std::string render_email_message(const EmailMessage& message) {
     // "=_" never occurs in quoted-printable or Base64 content.
     const std::string boundary = "=_" + hex_encode(secure_random_bytes(16));
     rendered += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
-    rendered += "--" + boundary + "\r\n" + text_part_headers() + "\r\n" + text;
+    // The line break before a boundary belongs to the boundary: the text keeps its own.
+    rendered += "--" + boundary + "\r\n" + text_part_headers() + "\r\n" +
+                quoted_printable(message.body) + "\r\n";
     for (const EmailAttachment& attachment : message.attachments)
         rendered += "--" + boundary + "\r\n" + attachment_part(attachment);
     return rendered + "--" + boundary + "--\r\n";
