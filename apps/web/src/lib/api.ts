@@ -89,11 +89,14 @@ export function errorMessage(body: unknown, statusText: string): string {
 }
 
 async function request(path: string, options: RequestInit = {}): Promise<Response> {
-  const headers = new Headers(options.headers);
-  if (!(options.body instanceof FormData) && !headers.has("Content-Type")) {
-    headers.set("Content-Type", "application/json");
+  const given = new Headers(options.headers);
+  if (!(options.body instanceof FormData) && !given.has("Content-Type")) {
+    given.set("Content-Type", "application/json");
   }
-  headers.set("Authorization", `Bearer ${getToken()}`);
+  given.delete("Authorization");
+  // A plain record keeps "Bearer " as written when no token is stored.
+  const headers: Record<string, string> = Object.fromEntries(given.entries());
+  headers.Authorization = `Bearer ${getToken()}`;
   const response = await fetch(apiBase + path, { ...options, headers, cache: "no-store" });
   if (response.status === 401) signOutToLogin();
   if (!response.ok) {
