@@ -5,26 +5,35 @@ import { StartupGate } from "./components/StartupGate";
 
 type Screen = LazyExoticComponent<ComponentType>;
 
+interface FramedPage {
+  title: string;
+  screen: Screen | null;
+}
+
 // The framed pages. Each page's own change adds its screen as a lazily loaded chunk
-// (`lazy(() => import("./pages/…"))`); a path without one shows the frame with an empty
-// workspace.
-export const FRAMED_SCREENS: Readonly<Record<string, Screen | null>> = {
-  "/": null,
-  "/inbox": null,
-  "/dispatch": null,
-  "/sos": null,
-  "/gps": null,
-  "/roster": null,
-  "/end-of-shift": null,
-  "/reports": null,
-  "/reports/new": null,
-  "/report-detail": null,
-  "/follow-up": null,
-  "/admin/users": null,
-  "/admin/sites": null,
-  "/admin/categories": null,
-  "/settings": null,
+// (`screen: lazy(() => import("./pages/…"))`); until then the path shows the frame with an
+// empty workspace that names the page for assistive technology.
+export const FRAMED_PAGES: Readonly<Record<string, FramedPage>> = {
+  "/": { title: "Dashboard", screen: null },
+  "/inbox": { title: "Operations Inbox", screen: null },
+  "/dispatch": { title: "Live Dispatch", screen: null },
+  "/sos": { title: "Emergency SOS", screen: null },
+  "/gps": { title: "Live GPS", screen: null },
+  "/roster": { title: "Shift Roster", screen: null },
+  "/end-of-shift": { title: "End of Shift", screen: null },
+  "/reports": { title: "Reports", screen: null },
+  "/reports/new": { title: "Make a Report", screen: null },
+  "/report-detail": { title: "Report detail", screen: null },
+  "/follow-up": { title: "Follow-Up Queue", screen: null },
+  "/admin/users": { title: "User Management", screen: null },
+  "/admin/sites": { title: "Site Management", screen: null },
+  "/admin/categories": { title: "Categories", screen: null },
+  "/settings": { title: "Settings", screen: null },
 };
+
+function EmptyWorkspace({ title }: { title: string }) {
+  return <h1 className="visually-hidden">{title}</h1>;
+}
 
 const LoginPage = lazy(() => import("./pages/login/LoginPage"));
 const NotFoundPage = lazy(() => import("./pages/not-found/NotFoundPage"));
@@ -45,8 +54,12 @@ export function App() {
       <Route element={<GatedPages />}>
         <Route path="/login" element={<LoginPage />} />
         <Route element={<AppShell />}>
-          {Object.entries(FRAMED_SCREENS).map(([path, Screen]) => (
-            <Route key={path} path={path} element={Screen ? <Screen /> : null} />
+          {Object.entries(FRAMED_PAGES).map(([path, { title, screen: Screen }]) => (
+            <Route
+              key={path}
+              path={path}
+              element={Screen ? <Screen /> : <EmptyWorkspace title={title} />}
+            />
           ))}
           <Route path="*" element={<NotFoundPage />} />
         </Route>

@@ -122,11 +122,18 @@ function desktopHostScript({ profile, restored }) {
   });
 }
 
+// The product marks are logotypes, which have no contrast requirement (WCAG 1.4.3); they are
+// hidden from assistive technology and keep their brand colours.
+const LOGOTYPES = [".brand-mark", ".desktop-startup-mark"];
+
 /** Runs axe-core in `page` and answers its violations (rule id and the offending nodes). */
-export async function axeViolations(page, context) {
+export async function axeViolations(page) {
   const require = createRequire(import.meta.url);
   await page.addScriptTag({ path: require.resolve("axe-core/axe.min.js") });
-  const result = await page.evaluate((scope) => window.axe.run(scope ?? document), context ?? null);
+  const result = await page.evaluate(
+    (exclude) => window.axe.run({ include: [document], exclude: exclude.map((selector) => [selector]) }),
+    LOGOTYPES,
+  );
   return result.violations.map((violation) => ({
     id: violation.id,
     nodes: violation.nodes.map((node) => node.target.join(" ")),

@@ -66,7 +66,7 @@ export default function LoginPage() {
   };
 
   return (
-    <div className="login">
+    <main className="login">
       <form onSubmit={(event) => void submit(event)} aria-labelledby="login-heading">
         <div className="brand">
           <span className="brand-mark" aria-hidden="true">
@@ -107,6 +107,6 @@ export default function LoginPage() {
           {busy ? "Signing in…" : "Sign in"}
         </button>
       </form>
-    </div>
+    </main>
   );
 }
