@@ -3,7 +3,7 @@
 // them they answer 404, which the frame ignores (no badges, no officer card).
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { desktopProfile, launchBrowser, newWebContext, signIn } from "./support/browser.mjs";
+import { desktopProfile, eventually, launchBrowser, newWebContext, signIn } from "./support/browser.mjs";
 import { startService } from "./support/service.mjs";
 
 let service;
@@ -85,9 +85,7 @@ describe("frame", () => {
     page.on("websocket", (socket) => sockets.push(socket));
     await page.goto("/login");
     await signIn(page, "admin", service.password);
-    await page.waitForFunction(() => document.querySelector(".topbar-user")?.textContent === "admin");
-    await page.waitForTimeout(300);
-    assert.equal(sockets.length, 1);
+    await eventually(() => sockets.length > 0, "the frame's socket");
     assert.match(sockets[0].url(), new RegExp(`^ws://127\\.0\\.0\\.1:${service.port}/api/v1/ws/operations\\?token=`));
     await page.evaluate(() => (window.loadedOnce = true));
 

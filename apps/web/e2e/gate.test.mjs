@@ -2,7 +2,7 @@
 // administrative return to standalone mode.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { desktopProfile, launchBrowser, newWebContext } from "./support/browser.mjs";
+import { desktopProfile, launchBrowser, newWebContext, runGateToFailure, stopClock } from "./support/browser.mjs";
 import { freePort, startService } from "./support/service.mjs";
 
 let service;
@@ -29,23 +29,14 @@ function countHealthRequests(page, origin) {
 const statusLine = (page) => page.locator(".desktop-startup-card [role='status']");
 const heading = (page) => page.locator(".desktop-startup-card h1");
 
-// Lets the faked timers run in steps of `stepMs` until the failure screen shows.
-async function runUntilFailed(page, stepMs, seenMessages) {
-  for (let step = 0; step < 100; step += 1) {
-    if ((await heading(page).textContent()) === "Operations server needs attention") return;
-    seenMessages.add(await statusLine(page).textContent());
-    await page.clock.runFor(stepMs);
-    await page.waitForTimeout(20);
-  }
-  throw new Error("the failure screen never showed");
-}
-
 describe("start-up gate", () => {
   test("one health request lets the page through when the service is up", async () => {
     const context = await newWebContext(browser, { desktop: { profile: desktopProfile(service.apiUrl) } });
-    // Hold the health answer back a little so the checking message can be read.
+    // Hold the health answer back until the checking message has been read.
+    let release;
+    const released = new Promise((done) => (release = done));
     await context.route(`${service.origin}/health`, async (route) => {
-      await new Promise((done) => setTimeout(done, 700));
+      await released;
       await route.continue();
     });
     const page = await context.newPage();
@@ -54,6 +45,7 @@ describe("start-up gate", () => {
     await page.getByText(`Standalone Mode — checking ${service.apiUrl}`).waitFor();
     assert.equal(await heading(page).textContent(), "Preparing FOLM Local Operations");
     assert.ok(await page.locator(".desktop-progress").isVisible());
+    release();
     await page.getByRole("heading", { name: "Secure sign in" }).waitFor();
     await page.waitForTimeout(300);
     assert.equal(health.length, 1);
@@ -66,16 +58,17 @@ describe("start-up gate", () => {
   test("after 40 failed tries the failure screen shows, and Retry connection gets through", async () => {
     const context = await newWebContext(browser, { desktop: { profile: desktopProfile(service.apiUrl) } });
     const page = await context.newPage();
-    await page.clock.install();
+    await stopClock(page);
     const health = countHealthRequests(page, service.origin);
     await service.stop();
     try {
       await page.goto("/login");
-      const messages = new Set();
-      await runUntilFailed(page, 500, messages);
-      assert.ok(messages.has(`Standalone Mode — connecting to ${service.apiUrl} · attempt 1 of 40`));
-      assert.ok(messages.has(`Standalone Mode — connecting to ${service.apiUrl} · attempt 39 of 40`));
-      assert.ok(![...messages].some((text) => text.includes("attempt 40 of 40")));
+      const messages = await runGateToFailure(page, service.origin, 40, 500);
+      assert.equal(messages.length, 39);
+      messages.forEach((text, n) =>
+        assert.equal(text, `Standalone Mode — connecting to ${service.apiUrl} · attempt ${n + 1} of 40`),
+      );
+      assert.equal(await heading(page).textContent(), "Operations server needs attention");
       assert.equal(health.length, 40);
       assert.equal(await statusLine(page).textContent(), "Failed to fetch");
       assert.ok(await page.getByText("Retry after checking the local service, network, hostname, and certificate.").isVisible());
@@ -104,10 +97,11 @@ describe("start-up gate", () => {
       }
     });
     const page = await context.newPage();
-    await page.clock.install();
+    await stopClock(page);
     const health = countHealthRequests(page, unreachable.replace("/api/v1", ""));
     await page.goto("/");
-    await runUntilFailed(page, 1000, new Set());
+    const messages = await runGateToFailure(page, unreachable.replace("/api/v1", ""), 10, 1000);
+    assert.equal(messages.at(-1), `Site Server Mode — connecting to ${unreachable} · attempt 9 of 10`);
     assert.equal(health.length, 10);
     assert.equal(
       await statusLine(page).textContent(),

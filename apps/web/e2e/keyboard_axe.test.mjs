@@ -2,7 +2,15 @@
 // start-up failure screen.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { axeViolations, desktopProfile, launchBrowser, newWebContext, signIn } from "./support/browser.mjs";
+import {
+  axeViolations,
+  desktopProfile,
+  launchBrowser,
+  newWebContext,
+  runGateToFailure,
+  stopClock,
+  signIn,
+} from "./support/browser.mjs";
 import { freePort, startService } from "./support/service.mjs";
 
 let service;
@@ -136,15 +144,11 @@ describe("axe-core", () => {
   });
 
   test("the start-up failure screen has no violations", async () => {
-    const { context, page } = await desktopPage(`http://127.0.0.1:${await freePort()}/api/v1`);
-    await page.clock.install();
+    const down = `http://127.0.0.1:${await freePort()}`;
+    const { context, page } = await desktopPage(`${down}/api/v1`);
+    await stopClock(page);
     await page.goto("/");
-    for (let step = 0; step < 100; step += 1) {
-      if (await page.getByRole("button", { name: "Retry connection" }).count()) break;
-      await page.clock.runFor(500);
-      await page.waitForTimeout(20);
-    }
-    await page.getByRole("button", { name: "Retry connection" }).waitFor();
+    await runGateToFailure(page, down, 40, 500);
     assert.deepEqual(await axeViolations(page), []);
     await page.keyboard.press("Tab");
     assert.equal((await focused(page)).label, "Retry connection");

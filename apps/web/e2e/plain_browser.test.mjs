@@ -2,7 +2,7 @@
 // Needs port 8765 to itself (ctest runs it under the port8765 lock).
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { launchBrowser, newWebContext, signIn } from "./support/browser.mjs";
+import { eventually, launchBrowser, newWebContext, signIn } from "./support/browser.mjs";
 import { startService } from "./support/service.mjs";
 
 let service;
@@ -31,7 +31,7 @@ test("a plain browser sends no health request and signs in against 127.0.0.1:876
   assert.equal(await page.evaluate(() => typeof window.desktopHost), "undefined");
   await signIn(page, "staff", service.password);
   await page.waitForFunction(() => document.querySelector(".topbar-user")?.textContent === "staff");
-  await page.waitForTimeout(300);
+  await eventually(() => sockets.length > 0, "the frame's socket");
 
   assert.deepEqual(requests.filter((url) => url.endsWith("/health")), []);
   assert.ok(requests.includes("http://127.0.0.1:8765/api/v1/auth/login"));

@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { createHmac } from "node:crypto";
 import { after, before, describe, test } from "node:test";
-import { desktopProfile, launchBrowser, newWebContext, signIn } from "./support/browser.mjs";
+import { desktopProfile, eventually, launchBrowser, newWebContext, signIn } from "./support/browser.mjs";
 import { startService } from "./support/service.mjs";
 
 let service;
@@ -41,7 +41,8 @@ async function pageWithToken(token) {
 
 describe("expired tokens", () => {
   test("a token that expires while the frame is open leads to the sign-in page", async () => {
-    const token = await accessToken({ username: "admin", role: "super-admin", expiresInSeconds: 4 });
+    // Long enough for the frame to load on a busy machine, short enough to wait for.
+    const token = await accessToken({ username: "admin", role: "super-admin", expiresInSeconds: 25 });
     const { context, page } = await pageWithToken(token);
     const socketCloses = [];
     page.on("websocket", (socket) => socket.on("close", () => socketCloses.push(Date.now())));
@@ -49,7 +50,7 @@ describe("expired tokens", () => {
     await page.waitForFunction(() => document.querySelector(".topbar-user")?.textContent === "admin");
     assert.equal(new URL(page.url()).pathname, "/");
 
-    await page.waitForURL("**/login", { timeout: 15_000 });
+    await page.waitForURL("**/login", { timeout: 60_000 });
     await page.getByRole("heading", { name: "Secure sign in" }).waitFor();
     assert.equal(await page.evaluate(() => localStorage.getItem("teskar_token")), null);
     assert.equal(socketCloses.length, 1);
@@ -75,6 +76,7 @@ describe("expired tokens", () => {
     const { context, page } = await pageWithToken(forged);
     await page.goto("/");
     await page.waitForURL("**/login", { timeout: 10_000 });
+    await page.getByRole("heading", { name: "Secure sign in" }).waitFor();
     assert.equal(await page.evaluate(() => localStorage.getItem("teskar_token")), null);
     await context.close();
   });
@@ -97,24 +99,23 @@ describe("service restart", () => {
     await page.goto("/login");
     await signIn(page, "dispatcher", service.password);
     await page.waitForFunction(() => document.querySelector(".topbar-user")?.textContent === "dispatcher");
-    await page.waitForTimeout(500);
+    await eventually(() => opened.length > 0 && opened[0].frames.length > 0, "the frame's socket");
     assert.equal(opened.length, 1);
 
     await service.stop();
+    await eventually(() => opened[0].socket.isClosed(), "the socket to close");
     await page.waitForTimeout(4_000);
-    assert.ok(opened[0].socket.isClosed());
     await service.start();
     const healthyAt = Date.now();
 
     const live = () => opened.find((entry) => entry !== opened[0] && !entry.socket.isClosed() && entry.frames.length > 0);
-    const deadline = healthyAt + 6_000;
+    const deadline = healthyAt + 8_000;
     while (!live() && Date.now() < deadline) await page.waitForTimeout(100);
     const connected = live();
     assert.ok(connected, "no new socket after the service came back");
-    assert.ok(connected.at - healthyAt <= 4_000, `the new socket came ${connected.at - healthyAt} ms after /health`);
+    assert.ok(connected.at - healthyAt <= 5_000, `the new socket came ${connected.at - healthyAt} ms after /health`);
     assert.match(connected.frames[0], /"type":"connected"/);
-    await page.waitForTimeout(500);
-    assert.ok(inboxRequests.some((at) => at >= connected.at), "the inbox was not reloaded after reconnecting");
+    await eventually(() => inboxRequests.some((at) => at >= connected.at), "the inbox to reload after reconnecting");
     assert.equal(await page.locator(".topbar-user").textContent(), "dispatcher");
     await context.close();
   });

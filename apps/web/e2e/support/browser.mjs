@@ -147,3 +147,52 @@ export async function signIn(page, username, password) {
   await page.getByRole("button", { name: "Sign in" }).click();
   await page.getByRole("navigation", { name: "Main navigation" }).waitFor();
 }
+
+/** Gives the page's context a faked clock that stands still until the test moves it. */
+export async function stopClock(page) {
+  const now = Date.now();
+  await page.clock.install({ time: now });
+  await page.clock.pauseAt(now + 1_000);
+}
+
+/**
+ * Drives a start-up gate whose service at `origin` is down through all `tries` health checks
+ * with the page's stopped clock (stopClock before loading), one pause of `pauseMs` at a time
+ * once each try has failed; the clock runs on after the failure screen. Answers the start-up
+ * messages shown after each failed try.
+ */
+export async function runGateToFailure(page, origin, tries, pauseMs) {
+  let failed = 0;
+  page.on("requestfailed", (request) => {
+    if (request.url() === `${origin}/health`) failed += 1;
+  });
+  const status = page.locator(".desktop-startup-card [role='status']");
+  const messages = [];
+  for (let n = 0; n < tries; n += 1) {
+    while (failed < n + 1) await page.waitForTimeout(10);
+    if (n === tries - 1) break;
+    // Polled from here: the page's own timers and animation frames are faked.
+    const attempt = ` · attempt ${n + 1} of ${tries}`;
+    await eventually(
+      async () => (await status.textContent()).includes(attempt),
+      async () => `"${attempt}" (${failed} failed tries; shown: ${await status.textContent()})`,
+    );
+    messages.push(await status.textContent());
+    await page.clock.runFor(pauseMs);
+  }
+  await page.getByRole("button", { name: "Retry connection" }).waitFor();
+  // Time flows again for what follows (React's Suspense and axe-core use timers too).
+  await page.clock.resume();
+  return messages;
+}
+
+/** Waits until `condition()` holds, for at most `timeoutMs`. */
+export async function eventually(condition, what, timeoutMs = 15_000) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await condition())) {
+    if (Date.now() > deadline) {
+      throw new Error(`timed out waiting for ${typeof what === "function" ? await what() : what}`);
+    }
+    await new Promise((done) => setTimeout(done, 50));
+  }
+}
