@@ -1,7 +1,7 @@
 import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from "react";
 import { Outlet, Route, Routes } from "react-router-dom";
-import { AppShell } from "./components/AppShell";
 import { StartupGate } from "./components/StartupGate";
+import LoginPage from "./pages/login/LoginPage";
 
 type Screen = LazyExoticComponent<ComponentType>;
 
@@ -35,7 +35,11 @@ function EmptyWorkspace({ title }: { title: string }) {
   return <h1 className="visually-hidden">{title}</h1>;
 }
 
-const LoginPage = lazy(() => import("./pages/login/LoginPage"));
+// The sign-in page is part of the first script; the frame comes in its own chunk, requested at
+// once so that it is there by the time the gate lets a framed page through.
+const loadAppShell = () => import("./components/AppShell").then((module) => ({ default: module.AppShell }));
+const AppShell = lazy(loadAppShell);
+void loadAppShell();
 const NotFoundPage = lazy(() => import("./pages/not-found/NotFoundPage"));
 
 function GatedPages() {
