@@ -1,7 +1,7 @@
 // The built stylesheet, measured in Chromium: on the real sign-in and start-up screens and on a
 // fixture page that holds the shared and page families in both themes.
 import assert from "node:assert/strict";
-import { readdir } from "node:fs/promises";
+import { readFile, readdir } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { desktopProfile, distDir, launchBrowser, newWebContext } from "./support/browser.mjs";
@@ -249,6 +249,18 @@ describe("stylesheet", () => {
       [".desktop-progress span", "background-color", "rgb(22, 184, 95)"],
     ]);
     await context.close();
+  });
+
+  test("the build holds the same document under each of the 19 page paths", async () => {
+    const pages = [
+      "index.html", "login/index.html", "inbox/index.html", "dispatch/index.html", "sos/index.html",
+      "gps/index.html", "roster/index.html", "end-of-shift/index.html", "reports/index.html",
+      "reports/new/index.html", "report-detail/index.html", "follow-up/index.html",
+      "admin/users/index.html", "admin/sites/index.html", "admin/categories/index.html",
+      "settings/index.html", "404.html", "404/index.html", "_not-found/index.html",
+    ];
+    const index = await readFile(join(distDir, "index.html"), "utf8");
+    for (const page of pages) assert.equal(await readFile(join(distDir, page), "utf8"), index, page);
   });
 
   test("every page path answers the same document, which shows the checking screen first", async () => {
