@@ -1,13 +1,59 @@
+import { copyFile, mkdir } from "node:fs/promises";
+import { dirname, join } from "node:path";
 import react from "@vitejs/plugin-react";
+import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 
+// Every page path answers the same document, so a served folder without fallback rules (and the
+// desktop program's table) finds each route's HTML under its own name.
+export const PAGE_COPIES = [
+  "login/index.html",
+  "inbox/index.html",
+  "dispatch/index.html",
+  "sos/index.html",
+  "gps/index.html",
+  "roster/index.html",
+  "end-of-shift/index.html",
+  "reports/index.html",
+  "reports/new/index.html",
+  "report-detail/index.html",
+  "follow-up/index.html",
+  "admin/users/index.html",
+  "admin/sites/index.html",
+  "admin/categories/index.html",
+  "settings/index.html",
+  "404.html",
+  "404/index.html",
+  "_not-found/index.html",
+];
+
+function copyPages(): Plugin {
+  let outDir = "dist";
+  return {
+    name: "teskar-page-copies",
+    apply: "build",
+    configResolved(config) {
+      outDir = config.build.outDir;
+    },
+    async writeBundle() {
+      for (const page of PAGE_COPIES) {
+        const target = join(outDir, page);
+        await mkdir(dirname(target), { recursive: true });
+        await copyFile(join(outDir, "index.html"), target);
+      }
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), copyPages()],
   base: "/",
-  build: { outDir: "dist" },
+  server: { port: 3000, strictPort: true },
+  build: { outDir: "dist", cssCodeSplit: false },
   test: {
     environment: "jsdom",
     setupFiles: ["./src/test-setup.ts"],
     unstubGlobals: true,
+    include: ["src/**/*.test.{ts,tsx}"],
   },
 });

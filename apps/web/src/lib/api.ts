@@ -1,7 +1,148 @@
-// Address of the local service when no desktop context says otherwise.
-export const DEFAULT_API_ROOT = "http://127.0.0.1:8765";
+// The one client every page uses to reach the service: addresses, bearer token, error texts,
+// downloads. Module state is shared by every component of the loaded page and returns to the
+// loopback defaults on every full page load.
 
-/** URL of the service's unauthenticated health check under `root`. */
-export function healthUrl(root: string = DEFAULT_API_ROOT): string {
-  return `${root}/health`;
+export const DEFAULT_API_BASE = "http://127.0.0.1:8765/api/v1";
+export const DEFAULT_WS_BASE = "ws://127.0.0.1:8765/api/v1/ws/operations";
+export const TOKEN_KEY = "teskar_token";
+export const LOGIN_PATH = "/login";
+export const ENDPOINT_SCHEME_ERROR = "The API endpoint must begin with http:// or https://";
+
+let apiBase = DEFAULT_API_BASE;
+let wsBase = DEFAULT_WS_BASE;
+
+export function getApiBase(): string {
+  return apiBase;
+}
+
+export function getWsBase(): string {
+  return wsBase;
+}
+
+function withoutTrailingSlashes(text: string): string {
+  return text.replace(/\/+$/, "");
+}
+
+/**
+ * The realtime address that belongs to an API address. The scheme is matched in any letter
+ * case, because setApiEndpoints accepts "HTTPS://" too and must still yield a socket address.
+ */
+export function realtimeAddressFor(apiAddress: string): string {
+  let address = apiAddress;
+  if (/^https:\/\//i.test(address)) address = "wss://" + address.slice("https://".length);
+  else if (/^http:\/\//i.test(address)) address = "ws://" + address.slice("http://".length);
+  return withoutTrailingSlashes(address) + "/ws/operations";
+}
+
+/**
+ * Points every later request and subscription at `apiAddress` (and `realtimeAddress`, or the
+ * address derived from the API address when it is empty). Throws ENDPOINT_SCHEME_ERROR and
+ * changes nothing when the API address is not http(s).
+ */
+export function setApiEndpoints(apiAddress: string, realtimeAddress?: string | null): void {
+  const api = withoutTrailingSlashes(apiAddress.trim());
+  if (!/^https?:\/\//i.test(api)) throw new Error(ENDPOINT_SCHEME_ERROR);
+  const realtime = (realtimeAddress ?? "").trim();
+  apiBase = api;
+  wsBase = withoutTrailingSlashes(realtime !== "" ? realtime : realtimeAddressFor(api));
+}
+
+/** The service's health address under an API base ("…/api/v1" becomes "…/health"). */
+export function healthUrl(base: string = apiBase): string {
+  return base.replace(/\/api\/v1\/?$/, "/health");
+}
+
+export function getToken(): string {
+  return window.localStorage.getItem(TOKEN_KEY) ?? "";
+}
+
+/** Drops the stored token and loads the sign-in page afresh (a full page load). */
+export function signOutToLogin(): void {
+  window.localStorage.removeItem(TOKEN_KEY);
+  window.location.assign(LOGIN_PATH);
+}
+
+/** A path under the API base whose interpolated values are each percent-encoded. */
+export function apiPath(strings: TemplateStringsArray, ...values: Array<string | number>): string {
+  return strings.reduce(
+    (path, part, index) =>
+      path + part + (index < values.length ? encodeURIComponent(String(values[index])) : ""),
+    "",
+  );
+}
+
+/** What a page shows for a failed action: an error's message, or its own fallback sentence. */
+export function failureText(failure: unknown, fallback: string): string {
+  if (failure instanceof Error && failure.message !== "") return failure.message;
+  return fallback;
+}
+
+/** The text a failed answer is shown with: `detail`, its `message`, or the status text. */
+export function errorMessage(body: unknown, statusText: string): string {
+  const detail = (body as { detail?: unknown } | null)?.detail;
+  if (typeof detail === "string" && detail !== "") return detail;
+  if (typeof detail === "object" && detail !== null) {
+    const message = (detail as { message?: unknown }).message;
+    if (typeof message === "string" && message !== "") return message;
+  }
+  return statusText;
+}
+
+async function request(path: string, options: RequestInit = {}): Promise<Response> {
+  const given = new Headers(options.headers);
+  if (!(options.body instanceof FormData) && !given.has("Content-Type")) {
+    given.set("Content-Type", "application/json");
+  }
+  given.delete("Authorization");
+  // A plain record keeps "Bearer " as written when no token is stored.
+  const headers: Record<string, string> = Object.fromEntries(given.entries());
+  headers.Authorization = `Bearer ${getToken()}`;
+  const response = await fetch(apiBase + path, { ...options, headers, cache: "no-store" });
+  if (response.status === 401) signOutToLogin();
+  if (!response.ok) {
+    const body: unknown = await response.json().catch(() => ({ detail: response.statusText }));
+    throw new Error(errorMessage(body, response.statusText));
+  }
+  return response;
+}
+
+/** The JSON answer of `path` (undefined for 204); rejects with the text a page shows. */
+export async function apiJson<T = unknown>(path: string, options?: RequestInit): Promise<T> {
+  const response = await request(path, options);
+  if (response.status === 204) return undefined as T;
+  return (await response.json()) as T;
+}
+
+export interface Download {
+  bytes: Blob;
+  filename: string;
+}
+
+/**
+ * The file name of a Content-Disposition header, "download" without one. Throws URIError on a
+ * malformed percent sequence.
+ */
+export function downloadFileName(disposition: string): string {
+  const match = /filename\*?=(?:UTF-8''|")?([^";]*)/i.exec(disposition);
+  if (!match) return "download";
+  return decodeURIComponent(match[1].replace(/"/g, ""));
+}
+
+/** The file answered by `path` with its file name; rejects like apiJson. */
+export async function apiDownload(path: string, options?: RequestInit): Promise<Download> {
+  const response = await request(path, options);
+  const filename = downloadFileName(response.headers.get("Content-Disposition") ?? "");
+  return { bytes: await response.blob(), filename };
+}
+
+/** Hands `bytes` to the browser to save as `name`. */
+export function saveDownload(bytes: Blob, name: string): void {
+  const address = URL.createObjectURL(bytes);
+  const link = document.createElement("a");
+  link.href = address;
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  window.setTimeout(() => URL.revokeObjectURL(address), 1000);
 }

@@ -1,0 +1,156 @@
+// Sign-in and the application frame in the desktop runtime, against the real service.
+// /operations/inbox and /officers/status are requested by the frame; until the service serves
+// them they answer 404, which the frame ignores (no badges, no officer card).
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { desktopProfile, eventually, launchBrowser, newWebContext, signIn } from "./support/browser.mjs";
+import { startService } from "./support/service.mjs";
+
+let service;
+let browser;
+
+before(async () => {
+  service = await startService();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await service?.close();
+});
+
+async function desktopPage() {
+  const context = await newWebContext(browser, { desktop: { profile: desktopProfile(service.apiUrl) } });
+  const page = await context.newPage();
+  return { context, page };
+}
+
+const navigationLabels = (page) =>
+  page.locator("nav[aria-label='Main navigation'] a").evaluateAll((links) =>
+    links.map((link) => link.querySelector("span:not(.nav-icon)").textContent),
+  );
+
+describe("sign-in page", () => {
+  test("shows its texts and refuses a wrong password, keeping what was typed", async () => {
+    const { context, page } = await desktopPage();
+    await page.goto("/login");
+    await page.getByRole("heading", { name: "Secure sign in" }).waitFor();
+    assert.equal(await page.getByLabel("Username").inputValue(), "admin");
+    assert.equal(await page.getByLabel("Password").inputValue(), "");
+    assert.ok(await page.getByText("Customer-owned local hub access for dispatchers and mobile personnel.").isVisible());
+    assert.equal(await page.title(), "Y.M.I.R. FOLM Dispatcher");
+
+    await page.getByLabel("Password").fill("not the password");
+    await page.getByRole("button", { name: "Sign in" }).click();
+    await page.getByText("Invalid username or password.").waitFor();
+    assert.equal(await page.getByLabel("Password").inputValue(), "not the password");
+    assert.equal(await page.evaluate(() => localStorage.getItem("teskar_token")), null);
+    assert.ok(await page.getByRole("button", { name: "Sign in" }).isEnabled());
+    await context.close();
+  });
+
+  test("signs in with blanks around the user name and opens the framed start page", async () => {
+    const { context, page } = await desktopPage();
+    await page.goto("/login");
+    await signIn(page, "  dispatcher ", service.password);
+    assert.equal(new URL(page.url()).pathname, "/");
+    assert.match(await page.evaluate(() => localStorage.getItem("teskar_token")), /^[\w-]+\.[\w-]+\.[\w-]+$/);
+    assert.equal(await page.locator(".topbar-user").textContent(), "dispatcher");
+    await context.close();
+  });
+});
+
+describe("frame", () => {
+  const expected = {
+    admin: ["Dashboard", "Operations Inbox", "Live Dispatch", "Emergency SOS", "Live GPS", "Shift Roster", "Make a Report", "Follow-Up Queue", "Reports", "End of Shift", "User Management", "Site Management", "Categories", "Settings"],
+    staff: ["Dashboard", "Operations Inbox", "Live Dispatch", "Live GPS", "Shift Roster", "Make a Report", "Follow-Up Queue", "Settings"],
+    client: ["Dashboard", "Operations Inbox", "Make a Report", "Reports", "Settings"],
+  };
+  const roleLabels = { admin: "Super Administrator", staff: "Staff", client: "Client" };
+
+  for (const [username, labels] of Object.entries(expected)) {
+    test(`${username} sees exactly their navigation`, async () => {
+      const { context, page } = await desktopPage();
+      await page.goto("/login");
+      await signIn(page, username, service.password);
+      await page.locator(".account small", { hasText: roleLabels[username] }).waitFor();
+      assert.deepEqual(await navigationLabels(page), labels);
+      await context.close();
+    });
+  }
+
+  test("a link changes the page without a reload and keeps the one socket", async () => {
+    const { context, page } = await desktopPage();
+    const sockets = [];
+    page.on("websocket", (socket) => sockets.push(socket));
+    await page.goto("/login");
+    await signIn(page, "admin", service.password);
+    await eventually(() => sockets.length > 0, "the frame's socket");
+    assert.match(sockets[0].url(), new RegExp(`^ws://127\\.0\\.0\\.1:${service.port}/api/v1/ws/operations\\?token=`));
+    await page.evaluate(() => (window.loadedOnce = true));
+
+    await page.getByRole("link", { name: "Live GPS" }).click();
+    await page.waitForURL("**/gps");
+    assert.equal(await page.getByRole("link", { name: "Live GPS" }).getAttribute("aria-current"), "page");
+    assert.equal(await page.getByRole("link", { name: "Dashboard" }).getAttribute("aria-current"), null);
+    await page.getByRole("link", { name: /Settings/ }).click();
+    await page.waitForURL("**/settings");
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => window.loadedOnce), true);
+    assert.equal(sockets.length, 1);
+    assert.equal(sockets[0].isClosed(), false);
+    await context.close();
+  });
+
+  test("an unknown path shows the not-found page inside the frame", async () => {
+    const { context, page } = await desktopPage();
+    await page.goto("/login");
+    await signIn(page, "admin", service.password);
+    await page.goto("/nowhere/at/all");
+    await page.getByRole("heading", { name: "Page not found" }).waitFor();
+    assert.ok(await page.getByText("There is no page at /nowhere/at/all.").isVisible());
+    assert.ok(await page.getByRole("navigation", { name: "Main navigation" }).isVisible());
+    await context.close();
+  });
+
+  test("Log out leads to the sign-in page without a request", async () => {
+    const { context, page } = await desktopPage();
+    await page.goto("/login");
+    await signIn(page, "manager", service.password);
+    await page.waitForLoadState("networkidle");
+    const requests = [];
+    page.on("request", (request) => requests.push(request.url()));
+    await page.getByRole("button", { name: "Log out" }).click();
+    await page.waitForURL("**/login");
+    await page.getByRole("heading", { name: "Secure sign in" }).waitFor();
+    assert.equal(await page.evaluate(() => localStorage.getItem("teskar_token")), null);
+    assert.deepEqual(requests.filter((url) => url.startsWith(service.origin)), []);
+    await context.close();
+  });
+
+  test("the theme switch stores the theme, and a reload keeps it", async () => {
+    const { context, page } = await desktopPage();
+    await page.goto("/login");
+    await signIn(page, "supervisor", service.password);
+    const themeSwitch = page.getByRole("button", { name: /Switch to day mode/ });
+    await themeSwitch.waitFor();
+    await page.waitForLoadState("networkidle");
+    assert.equal(await page.locator(".app").getAttribute("class"), "app night");
+
+    const [put] = await Promise.all([
+      page.waitForResponse((answer) => answer.url().endsWith("/api/v1/preferences/me") && answer.request().method() === "PUT"),
+      themeSwitch.click(),
+    ]);
+    assert.equal(put.status(), 200);
+    assert.deepEqual(Object.keys(put.request().postDataJSON()).sort(), ["compact_mode", "language", "receive_eos_email", "theme", "timezone"]);
+    assert.equal(put.request().postDataJSON().theme, "day");
+    assert.equal(await page.locator(".app").getAttribute("class"), "app day");
+
+    await page.evaluate(() => localStorage.removeItem("teskar_theme"));
+    await page.reload();
+    await page.getByRole("button", { name: /Switch to night mode/ }).waitFor();
+    assert.equal(await page.locator(".app").getAttribute("class"), "app day");
+    assert.equal(await page.evaluate(() => localStorage.getItem("teskar_theme")), "day");
+    await context.close();
+  });
+});

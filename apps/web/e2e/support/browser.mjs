@@ -1,0 +1,198 @@
+// Debian's Chromium, headless, with the built web interface answered under
+// http://localhost:3000 (an origin the service admits) by request routing, in the order the
+// desktop program serves its embedded files: path, path.html, path/index.html, index.html.
+import { existsSync } from "node:fs";
+import { readFile } from "node:fs/promises";
+import { createRequire } from "node:module";
+import { extname, join, normalize, resolve } from "node:path";
+import { chromium } from "playwright-core";
+import { repoRoot } from "./service.mjs";
+
+export const WEB_ORIGIN = "http://localhost:3000";
+export const distDir = process.env.TESKAR_WEB_DIST || join(repoRoot, "apps/web/dist");
+
+const CHROMIUM = process.env.TESKAR_CHROMIUM || "/usr/bin/chromium";
+// Without the background-networking flags Chromium keeps calling out to the closed network.
+const CHROMIUM_FLAGS = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+const CONTENT_TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".json": "application/json",
+  ".svg": "image/svg+xml",
+  ".png": "image/png",
+  ".ico": "image/x-icon",
+  ".txt": "text/plain; charset=utf-8",
+};
+
+/** A fresh headless browser (Playwright gives each launch its own new profile folder). */
+export function launchBrowser() {
+  if (!existsSync(join(distDir, "index.html"))) {
+    throw new Error(`no web build at ${distDir}: run npm run build in apps/web`);
+  }
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_FLAGS });
+}
+
+async function fileOf(root, path) {
+  const file = resolve(root, normalize(path));
+  if (!file.startsWith(resolve(root))) return null;
+  try {
+    return { body: await readFile(file), type: CONTENT_TYPES[extname(file)] ?? "application/octet-stream" };
+  } catch {
+    return null;
+  }
+}
+
+/** The file the desktop program would answer for `pathname` out of `root`. */
+export async function resolveAsset(root, pathname) {
+  let path = decodeURIComponent(pathname.replace(/\/$/, "")).replace(/^\//, "");
+  if (path === "") path = "index.html";
+  for (const candidate of [path, `${path}.html`, `${path}/index.html`, "index.html"]) {
+    const found = await fileOf(root, candidate);
+    if (found) return found;
+  }
+  throw new Error(`no index.html under ${root}`);
+}
+
+/**
+ * A browser context whose pages load the web build from WEB_ORIGIN. `extra` maps paths to
+ * documents of the test's own (fixtures). With `desktop` the pages get `desktopHost` like the
+ * desktop window's, answering `desktop` (or `desktop.profile`) for desktop_context.
+ */
+export async function newWebContext(browser, { desktop, extra = {}, ...options } = {}) {
+  const context = await browser.newContext({ baseURL: WEB_ORIGIN, ...options });
+  await context.grantPermissions(["local-network-access"], { origin: WEB_ORIGIN });
+  await context.route(`${WEB_ORIGIN}/**`, async (route) => {
+    const { pathname } = new URL(route.request().url());
+    if (extra[pathname] !== undefined) {
+      return route.fulfill({ status: 200, contentType: "text/html; charset=utf-8", body: extra[pathname] });
+    }
+    const { body, type } = await resolveAsset(distDir, pathname);
+    return route.fulfill({ status: 200, contentType: type, body });
+  });
+  if (desktop) await context.addInitScript(desktopHostScript, desktop);
+  return context;
+}
+
+/** A desktop profile naming `apiUrl`. */
+export function desktopProfile(apiUrl, mode = "standalone") {
+  return {
+    version: "1.0.0",
+    connection_mode: mode,
+    api_url: apiUrl,
+    ws_url: "",
+    site_server_url: mode === "site_server" ? apiUrl : "",
+    data_directory: "/tmp/teskar-desktop",
+    config_path: "/tmp/teskar-desktop/desktop-client-config.json",
+    api_running: mode === "standalone",
+    configuration_locked: true,
+  };
+}
+
+// Runs in the page before its own scripts, as the desktop shell's bridge does: a frozen,
+// non-configurable `desktopHost` whose failures are plain text. The calls are kept for the test.
+function desktopHostScript({ profile, restored }) {
+  const calls = [];
+  let current = profile;
+  const invoke = (command, args) => {
+    calls.push({ command, args: args === undefined ? null : JSON.parse(JSON.stringify(args)) });
+    if (command === "desktop_context") return Promise.resolve(current);
+    if (command === "update_desktop_connection_config" && restored) {
+      current = restored;
+      return Promise.resolve(current);
+    }
+    return Promise.reject(`Command ${command} is not available`);
+  };
+  Object.defineProperty(window, "desktopCalls", { value: calls });
+  Object.defineProperty(window, "desktopHost", {
+    value: Object.freeze({ invoke }),
+    enumerable: false,
+    configurable: false,
+    writable: false,
+  });
+}
+
+// The product marks are logotypes, which have no contrast requirement (WCAG 1.4.3); they are
+// hidden from assistive technology and keep their brand colours.
+const LOGOTYPES = [".brand-mark", ".desktop-startup-mark"];
+
+/** Runs axe-core in `page` and answers its violations (rule id and the offending nodes). */
+export async function axeViolations(page) {
+  const require = createRequire(import.meta.url);
+  await page.addScriptTag({ path: require.resolve("axe-core/axe.min.js") });
+  const result = await page.evaluate(
+    (exclude) => window.axe.run({ include: [document], exclude: exclude.map((selector) => [selector]) }),
+    LOGOTYPES,
+  );
+  return result.violations.map((violation) => ({
+    id: violation.id,
+    nodes: violation.nodes.map((node) => node.target.join(" ")),
+  }));
+}
+
+/** Signs in on the sign-in page with `username` and `password` and waits for the frame. */
+export async function signIn(page, username, password) {
+  await page.getByLabel("Username").fill(username);
+  await page.getByLabel("Password").fill(password);
+  await page.getByRole("button", { name: "Sign in" }).click();
+  await page.getByRole("navigation", { name: "Main navigation" }).waitFor();
+}
+
+/** Gives the page's context a faked clock that stands still until the test moves it. */
+export async function stopClock(page) {
+  const now = Date.now();
+  await page.clock.install({ time: now });
+  await page.clock.pauseAt(now + 1_000);
+}
+
+/**
+ * Drives a start-up gate whose service at `origin` is down through all `tries` health checks
+ * with the page's stopped clock (stopClock before loading), one pause of `pauseMs` at a time
+ * once each try has failed; the clock runs on after the failure screen. Answers the start-up
+ * messages shown after each failed try.
+ */
+export async function runGateToFailure(page, origin, tries, pauseMs) {
+  let failed = 0;
+  page.on("requestfailed", (request) => {
+    if (request.url() === `${origin}/health`) failed += 1;
+  });
+  const status = page.locator(".desktop-startup-card [role='status']");
+  const messages = [];
+  for (let n = 0; n < tries; n += 1) {
+    while (failed < n + 1) await page.waitForTimeout(10);
+    if (n === tries - 1) break;
+    // Polled from here: the page's own timers and animation frames are faked.
+    const attempt = ` · attempt ${n + 1} of ${tries}`;
+    await eventually(
+      async () => (await status.textContent()).includes(attempt),
+      async () => `"${attempt}" (${failed} failed tries; shown: ${await status.textContent()})`,
+    );
+    messages.push(await status.textContent());
+    await page.clock.runFor(pauseMs);
+  }
+  await page.getByRole("button", { name: "Retry connection" }).waitFor();
+  // Time flows again for what follows (React's Suspense and axe-core use timers too).
+  await page.clock.resume();
+  return messages;
+}
+
+/** Waits until `condition()` holds, for at most `timeoutMs`. */
+export async function eventually(condition, what, timeoutMs = 15_000) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await condition())) {
+    if (Date.now() > deadline) {
+      throw new Error(`timed out waiting for ${typeof what === "function" ? await what() : what}`);
+    }
+    await new Promise((done) => setTimeout(done, 50));
+  }
+}

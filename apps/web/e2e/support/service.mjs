@@ -1,0 +1,113 @@
+// Starts the built teskar-api on a loopback port with a fresh data directory, as the desktop
+// program would, and stops it again.
+import { spawn } from "node:child_process";
+import { randomBytes } from "node:crypto";
+import { existsSync } from "node:fs";
+import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const webRoot = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+export const repoRoot = resolve(webRoot, "../..");
+
+/** The service binary: TESKAR_API_BIN, else the test build's. */
+export function apiBinary() {
+  const binary = process.env.TESKAR_API_BIN || join(repoRoot, "build/test/bin/teskar-api");
+  if (!existsSync(binary)) {
+    throw new Error(`teskar-api not found at ${binary}: build it or set TESKAR_API_BIN`);
+  }
+  return binary;
+}
+
+/** A loopback port nobody listens on right now. */
+export async function freePort() {
+  const server = createServer();
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  const { port } = server.address();
+  await new Promise((done) => server.close(done));
+  return port;
+}
+
+async function healthy(port) {
+  try {
+    const answer = await fetch(`http://127.0.0.1:${port}/health`);
+    return answer.ok && (await answer.json()).status === "ok";
+  } catch {
+    return false;
+  }
+}
+
+async function waitFor(condition, what, timeoutMs = 20_000) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await condition())) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((done) => setTimeout(done, 50));
+  }
+}
+
+/**
+ * A running service. `port` defaults to a free one; the seeded accounts' password is
+ * `password`. `stop()` ends it, `start()` starts it again on the same port and data directory,
+ * `close()` stops it and removes the data directory.
+ */
+export async function startService({ port } = {}) {
+  const dataDir = await mkdtemp(join(tmpdir(), "teskar-web-"));
+  const service = {
+    port: port ?? (await freePort()),
+    dataDir,
+    password: `pw-${randomBytes(9).toString("base64url")}`,
+    child: null,
+    log: "",
+    get origin() {
+      return `http://127.0.0.1:${this.port}`;
+    },
+    get apiUrl() {
+      return `${this.origin}/api/v1`;
+    },
+    async start() {
+      const child = spawn(apiBinary(), [], {
+        env: {
+          ...process.env,
+          TESKAR_DESKTOP_DATA_DIR: dataDir,
+          TESKAR_DESKTOP_API_PORT: String(this.port),
+          TESKAR_SEED_PASSWORD: this.password,
+          // The desktop service admits these origins anyway; said here for a plain service too.
+          CORS_ORIGINS: "http://localhost:3000,http://127.0.0.1:3000",
+        },
+        stdio: ["ignore", "pipe", "pipe"],
+      });
+      child.stdout.on("data", (chunk) => (this.log += chunk));
+      child.stderr.on("data", (chunk) => (this.log += chunk));
+      this.child = child;
+      const exited = new Promise((done) => child.once("exit", done));
+      await Promise.race([
+        waitFor(() => healthy(this.port), `teskar-api on port ${this.port}`),
+        exited.then((code) => {
+          throw new Error(`teskar-api exited with ${code}:\n${this.log}`);
+        }),
+      ]);
+    },
+    async stop() {
+      const child = this.child;
+      if (!child || child.exitCode !== null || child.signalCode !== null) return;
+      const exited = new Promise((done) => child.once("exit", done));
+      child.kill("SIGTERM");
+      const timer = setTimeout(() => child.kill("SIGKILL"), 5_000);
+      await exited;
+      clearTimeout(timer);
+      this.child = null;
+    },
+    async close() {
+      await this.stop();
+      await rm(dataDir, { recursive: true, force: true });
+    },
+    /** The installation's token-signing key. */
+    signingKey() {
+      return readFile(join(dataDir, ".desktop-jwt-secret"), "utf8");
+    },
+  };
+  await service.start();
+  return service;
+}

@@ -1,0 +1,275 @@
+import { Suspense, useCallback, useEffect, useRef, useState } from "react";
+import { Link, Outlet, useLocation, useNavigate } from "react-router-dom";
+import { LOGIN_PATH, TOKEN_KEY, apiJson, getToken } from "../lib/api";
+import type {
+  OfficerStatusOut,
+  OperationsInboxOut,
+  UserOut,
+  UserPreferenceOut,
+  UserPreferenceUpdate,
+} from "../lib/records";
+import { useRealtime } from "../lib/realtime";
+import { CommandPalette } from "./CommandPalette";
+import { translate } from "./frame/languages";
+import { QUICK_ACTIONS, badgeText, isActiveEntry, visibleNavigation } from "./frame/navigation";
+import { roleLabel } from "./frame/roles";
+
+export const THEME_KEY = "teskar_theme";
+export const LANGUAGE_KEY = "teskar_language";
+const PRODUCT_NAME = "Y.M.I.R. FOLM";
+
+/** The theme a stored preference stands for; "system" follows the browser's colour scheme. */
+export function resolveTheme(theme: string): string {
+  if (theme !== "system") return theme;
+  return window.matchMedia?.("(prefers-color-scheme: dark)").matches ? "night" : "day";
+}
+
+function attentionTitle(total: number): string {
+  return `${total} priority ${total === 1 ? "item" : "items"}`;
+}
+
+/**
+ * The frame around every page but the sign-in page: sidebar, top bar, command palette and the
+ * page in its `main`. It lives across page changes, with one realtime subscription.
+ */
+export function AppShell() {
+  const navigate = useNavigate();
+  const { pathname } = useLocation();
+  const [user, setUser] = useState<UserOut | null>(null);
+  const [inbox, setInbox] = useState<OperationsInboxOut | null>(null);
+  const [officer, setOfficer] = useState<OfficerStatusOut | null>(null);
+  const [night, setNight] = useState(() => window.localStorage.getItem(THEME_KEY) !== "day");
+  const [preferences, setPreferences] = useState<UserPreferenceOut | null>(null);
+  const [language, setLanguage] = useState("en");
+  const [navOpen, setNavOpen] = useState(false);
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  const t = (key: string) => translate(language, key);
+
+  useEffect(() => {
+    if (getToken() === "") {
+      navigate(LOGIN_PATH, { replace: true });
+      return;
+    }
+    apiJson<UserOut>("/auth/me").then(setUser, () => navigate(LOGIN_PATH, { replace: true }));
+  }, [navigate]);
+
+  const username = user?.username;
+  const loadAttention = useCallback(() => {
+    if (username === undefined) return;
+    // Each answer is used when it comes; a failure keeps what is shown.
+    apiJson<OperationsInboxOut>("/operations/inbox").then(setInbox, () => {});
+    apiJson<OfficerStatusOut[]>("/officers/status").then(
+      (rows) => setOfficer(rows.find((row) => row.username === username) ?? null),
+      () => {},
+    );
+  }, [username]);
+
+  useEffect(() => {
+    if (username === undefined) return;
+    loadAttention();
+    apiJson<UserPreferenceOut>("/preferences/me").then((stored) => {
+      const chosen = stored.language || "en";
+      const theme = resolveTheme(stored.theme);
+      setPreferences(stored);
+      setLanguage(chosen);
+      setNight(theme !== "day");
+      window.localStorage.setItem(THEME_KEY, theme);
+      window.localStorage.setItem(LANGUAGE_KEY, chosen);
+      document.documentElement.lang = chosen;
+      document.documentElement.dataset.compact = stored.compact_mode ? "true" : "false";
+    }, () => {});
+  }, [username, loadAttention]);
+
+  useRealtime(loadAttention, username !== undefined);
+
+  useEffect(() => setNavOpen(false), [pathname]);
+
+  useEffect(() => {
+    const togglePalette = (event: KeyboardEvent) => {
+      if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "k") {
+        event.preventDefault();
+        setPaletteOpen((open) => !open);
+      }
+    };
+    window.addEventListener("keydown", togglePalette);
+    return () => window.removeEventListener("keydown", togglePalette);
+  }, []);
+
+  // The newest preferences, for a switch pressed before a re-render.
+  const stored = useRef(preferences);
+  stored.current = preferences;
+  const switchTheme = () => {
+    const theme = night ? "day" : "night";
+    setNight(!night);
+    window.localStorage.setItem(THEME_KEY, theme);
+    const current = stored.current;
+    if (!current) return;
+    const updated = { ...current, theme };
+    stored.current = updated;
+    setPreferences(updated);
+    const body: UserPreferenceUpdate = {
+      theme,
+      language: updated.language,
+      timezone: updated.timezone,
+      compact_mode: updated.compact_mode,
+      receive_eos_email: updated.receive_eos_email,
+    };
+    // The screen keeps the new theme even when it cannot be stored.
+    apiJson("/preferences/me", { method: "PUT", body: JSON.stringify(body) }).catch(() => {});
+  };
+
+  const signOut = () => {
+    window.localStorage.removeItem(TOKEN_KEY);
+    navigate(LOGIN_PATH, { replace: true });
+  };
+
+  const closePalette = useCallback(() => setPaletteOpen(false), []);
+  const openPage = useCallback((path: string) => navigate(path), [navigate]);
+
+  const counts = inbox?.counts;
+  const total = counts?.total ?? 0;
+
+  return (
+    <div className={night ? "app night" : "app day"}>
+      <div className={navOpen ? "mobile-scrim show" : "mobile-scrim"} onClick={() => setNavOpen(false)} />
+      <aside className={navOpen ? "mobile-open" : undefined} aria-label="Sidebar">
+        <div className="sidebar-topline">
+          <div className="brand">
+            <span className="brand-mark" aria-hidden="true">
+              {PRODUCT_NAME.charAt(0)}
+            </span>
+            <span>
+              <strong>Y.M.I.R.</strong>
+              <small>FOLM · LOCAL PLATFORM v1.0.0</small>
+            </span>
+          </div>
+          <button
+            type="button"
+            className="icon-button sidebar-close"
+            aria-label="Close navigation"
+            onClick={() => setNavOpen(false)}
+          >
+            ×
+          </button>
+        </div>
+
+        <div className="account">
+          <span className="avatar" aria-hidden="true" />
+          <div>
+            <strong>{user?.username ?? "Loading"}</strong>
+            <small>{roleLabel(user?.role)}</small>
+          </div>
+        </div>
+
+        {officer ? (
+          <div className="officer-mini">
+            <small>{t("Officer status").toUpperCase()}</small>
+            <strong>{officer.status}</strong>
+            <span>{officer.post_assignment || officer.site || "No current post assignment"}</span>
+          </div>
+        ) : null}
+
+        <button type="button" className="outline theme-switch" onClick={switchTheme}>
+          {night ? `☀  ${t("Switch to day mode")}` : `☾  ${t("Switch to night mode")}`}
+        </button>
+
+        {total > 0 ? (
+          <Link to="/inbox" className="sidebar-alert">
+            <span className="alert-pulse" aria-hidden="true" />
+            <span>
+              <strong>{attentionTitle(total)}</strong>
+              <small>
+                {`${counts?.escalated_dispatch ?? 0} escalated · ${counts?.overdue_reports ?? 0} overdue · ${counts?.roster_alerts ?? 0} roster`}
+              </small>
+            </span>
+            <span aria-hidden="true">→</span>
+          </Link>
+        ) : (
+          <div className="sidebar-clear">
+            <span aria-hidden="true">✓</span> {t("No priority alerts")}
+          </div>
+        )}
+
+        <section className="sidebar-section quick-actions" aria-labelledby="quick-actions-label">
+          <p className="sidebar-label" id="quick-actions-label">
+            {t("Quick actions").toUpperCase()}
+          </p>
+          <div className="quick-action-grid">
+            {QUICK_ACTIONS.map((action) => (
+              <Link key={action.path} to={action.path}>
+                <span aria-hidden="true">{action.icon}</span> {t(action.label)}
+              </Link>
+            ))}
+          </div>
+        </section>
+
+        <nav aria-label="Main navigation">
+          {visibleNavigation(user?.role).map((group) => (
+            <div className="nav-group" key={group.label}>
+              <p className="sidebar-label">{t(group.label).toUpperCase()}</p>
+              {group.entries.map((entry) => {
+                const active = isActiveEntry(entry, pathname);
+                const badge = entry.badge ? badgeText(counts?.[entry.badge]) : "";
+                return (
+                  <Link
+                    key={entry.path}
+                    to={entry.path}
+                    className={active ? "active" : undefined}
+                    aria-current={active ? "page" : undefined}
+                  >
+                    <span className="nav-icon" aria-hidden="true">
+                      {entry.icon}
+                    </span>
+                    <span>{t(entry.label)}</span>
+                    {badge ? <em>{badge}</em> : null}
+                  </Link>
+                );
+              })}
+            </div>
+          ))}
+        </nav>
+
+        <div className="sidebar-footer">
+          <button type="button" className="logout" onClick={signOut}>
+            {t("Log out")}
+          </button>
+          <small>Customer-owned local operations</small>
+        </div>
+      </aside>
+
+      <div className="workspace">
+        <header className="topbar">
+          <button
+            type="button"
+            className="icon-button mobile-menu"
+            aria-label="Open navigation"
+            aria-expanded={navOpen}
+            onClick={() => setNavOpen(true)}
+          >
+            ☰
+          </button>
+          <button type="button" className="command-trigger" onClick={() => setPaletteOpen(true)}>
+            <span aria-hidden="true">⌕</span>
+            <span className="command-trigger-text">{t("Search or run a command")}</span>
+            <span className="command-trigger-short">Search operations</span>
+            <kbd>Ctrl K</kbd>
+          </button>
+          <span className="topbar-status">
+            <span className="status-dot" aria-hidden="true" />
+            {t("API connected")}
+          </span>
+          <span className="topbar-user">{user?.username}</span>
+        </header>
+        <main>
+          <Suspense fallback={null}>
+            <Outlet />
+          </Suspense>
+        </main>
+      </div>
+
+      {/* The SOS alarm overlay mounts here for the command roles, given user.role. */}
+
+      <CommandPalette open={paletteOpen} role={user?.role} onClose={closePalette} onChoose={openPage} />
+    </div>
+  );
+}

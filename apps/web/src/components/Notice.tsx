@@ -1,0 +1,31 @@
+export type NoticeKind = "error" | "success" | "warning" | "info";
+
+const CLASS_NAMES: Record<NoticeKind, string> = {
+  error: "error notice",
+  success: "success notice",
+  warning: "warning-notice notice",
+  info: "info-notice notice",
+};
+
+/**
+ * One message line above a page's content; nothing when `text` is empty. Errors are announced
+ * at once, the others politely.
+ */
+export function Notice({ kind, text }: { kind: NoticeKind; text: string | null | undefined }) {
+  if (!text) return null;
+  return (
+    <div className={CLASS_NAMES[kind]} role={kind === "error" ? "alert" : "status"}>
+      {text}
+    </div>
+  );
+}
+
+/** A page's error and success notices, in that order. */
+export function PageNotices({ error, success }: { error?: string; success?: string }) {
+  return (
+    <>
+      <Notice kind="error" text={error} />
+      <Notice kind="success" text={success} />
+    </>
+  );
+}
