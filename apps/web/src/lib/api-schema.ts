@@ -7,7 +7,10 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** Liveness probe */
+        /**
+         * Liveness probe
+         * @description Public.
+         */
         get: operations["get_health"];
         put?: never;
         post?: never;
@@ -24,7 +27,10 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** Readiness probe: database and evidence storage */
+        /**
+         * Readiness probe: database and evidence storage
+         * @description Public.
+         */
         get: operations["get_ready"];
         put?: never;
         post?: never;
@@ -43,7 +49,10 @@ export interface paths {
         };
         get?: never;
         put?: never;
-        /** Sign in with a JSON body */
+        /**
+         * Sign in with a JSON body
+         * @description Public.
+         */
         post: operations["post_api_v1_auth_login"];
         delete?: never;
         options?: never;
@@ -60,7 +69,10 @@ export interface paths {
         };
         get?: never;
         put?: never;
-        /** Sign in with the password grant form */
+        /**
+         * Sign in with the password grant form
+         * @description Public.
+         */
         post: operations["post_api_v1_auth_token"];
         delete?: never;
         options?: never;
@@ -75,9 +87,76 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** The signed-in user */
+        /**
+         * The signed-in user
+         * @description Any signed-in user.
+         */
         get: operations["get_api_v1_auth_me"];
         put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/reports/export/csv": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Reports as CSV
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_reports_export_csv"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/reports/{report_id}/export/{format_name}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * One report as PDF or Word
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_reports_report_id_export_format_name"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/dispatch/escalations/settings": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Dispatch escalation settings
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_dispatch_escalations_settings"];
+        /**
+         * Replace the dispatch escalation settings
+         * @description Roles: super-admin, admin, manager.
+         */
+        put: operations["put_api_v1_dispatch_escalations_settings"];
         post?: never;
         delete?: never;
         options?: never;
@@ -92,10 +171,16 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** List sites */
+        /**
+         * List sites
+         * @description Any signed-in user.
+         */
         get: operations["get_api_v1_sites"];
         put?: never;
-        /** Create a site */
+        /**
+         * Create a site
+         * @description Roles: super-admin, admin, manager.
+         */
         post: operations["post_api_v1_sites"];
         delete?: never;
         options?: never;
@@ -116,7 +201,10 @@ export interface paths {
         delete?: never;
         options?: never;
         head?: never;
-        /** Change a site */
+        /**
+         * Change a site
+         * @description Roles: super-admin, admin, manager.
+         */
         patch: operations["patch_api_v1_sites_site_id"];
         trace?: never;
     };
@@ -127,10 +215,16 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** List user accounts */
+        /**
+         * List user accounts
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher.
+         */
         get: operations["get_api_v1_users"];
         put?: never;
-        /** Create a user account */
+        /**
+         * Create a user account
+         * @description Roles: super-admin, admin.
+         */
         post: operations["post_api_v1_users"];
         delete?: never;
         options?: never;
@@ -151,7 +245,10 @@ export interface paths {
         delete?: never;
         options?: never;
         head?: never;
-        /** Change a user account */
+        /**
+         * Change a user account
+         * @description Roles: super-admin, admin.
+         */
         patch: operations["patch_api_v1_users_username"];
         trace?: never;
     };
@@ -164,7 +261,10 @@ export interface paths {
         };
         get?: never;
         put?: never;
-        /** Assign a temporary password */
+        /**
+         * Assign a temporary password
+         * @description Roles: super-admin, admin.
+         */
         post: operations["post_api_v1_users_username_reset_password"];
         delete?: never;
         options?: never;
@@ -179,10 +279,16 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** List incident categories */
+        /**
+         * List incident categories
+         * @description Any signed-in user.
+         */
         get: operations["get_api_v1_categories"];
         put?: never;
-        /** Create an incident category */
+        /**
+         * Create an incident category
+         * @description Roles: super-admin, admin, manager.
+         */
         post: operations["post_api_v1_categories"];
         delete?: never;
         options?: never;
@@ -203,7 +309,10 @@ export interface paths {
         delete?: never;
         options?: never;
         head?: never;
-        /** Change an incident category */
+        /**
+         * Change an incident category
+         * @description Roles: super-admin, admin, manager.
+         */
         patch: operations["patch_api_v1_categories_category_id"];
         trace?: never;
     };
@@ -214,9 +323,15 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** My preferences */
+        /**
+         * My preferences
+         * @description Any signed-in user.
+         */
         get: operations["get_api_v1_preferences_me"];
-        /** Replace my preferences */
+        /**
+         * Replace my preferences
+         * @description Any signed-in user.
+         */
         put: operations["put_api_v1_preferences_me"];
         post?: never;
         delete?: never;
@@ -232,9 +347,15 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** Shared e-mail settings */
+        /**
+         * Shared e-mail settings
+         * @description Roles: super-admin, admin, manager.
+         */
         get: operations["get_api_v1_email_settings"];
-        /** Replace the shared e-mail settings */
+        /**
+         * Replace the shared e-mail settings
+         * @description Roles: super-admin, admin, manager.
+         */
         put: operations["put_api_v1_email_settings"];
         post?: never;
         delete?: never;
@@ -252,7 +373,10 @@ export interface paths {
         };
         get?: never;
         put?: never;
-        /** Send a test e-mail */
+        /**
+         * Send a test e-mail
+         * @description Roles: super-admin, admin, manager.
+         */
         post: operations["post_api_v1_email_test"];
         delete?: never;
         options?: never;
@@ -267,7 +391,10 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** E-mail deliveries of all kinds */
+        /**
+         * E-mail deliveries of all kinds
+         * @description Roles: super-admin, admin, manager.
+         */
         get: operations["get_api_v1_email_log"];
         put?: never;
         post?: never;
@@ -284,7 +411,10 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** System health report */
+        /**
+         * System health report
+         * @description Roles: super-admin, admin, manager.
+         */
         get: operations["get_api_v1_system_health"];
         put?: never;
         post?: never;
@@ -301,10 +431,16 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** List complete backups */
+        /**
+         * List complete backups
+         * @description Roles: super-admin, admin, manager.
+         */
         get: operations["get_api_v1_system_backups"];
         put?: never;
-        /** Create a complete backup */
+        /**
+         * Create a complete backup
+         * @description Roles: super-admin, admin, manager.
+         */
         post: operations["post_api_v1_system_backups"];
         delete?: never;
         options?: never;
@@ -319,7 +455,10 @@ export interface paths {
             path?: never;
             cookie?: never;
         };
-        /** Download a complete backup */
+        /**
+         * Download a complete backup
+         * @description Roles: super-admin, admin, manager.
+         */
         get: operations["get_api_v1_system_backups_filename"];
         put?: never;
         post?: never;
@@ -352,6 +491,12 @@ export interface components {
                 input?: unknown;
             }[];
         };
+        /** PasswordGrantForm */
+        PasswordGrantForm: {
+            grant_type?: string | null;
+            username: string;
+            password: string;
+        };
         /** UserOut */
         UserOut: {
             username: string;
@@ -360,6 +505,28 @@ export interface components {
             active: boolean;
             must_reset_password: boolean;
             receive_eos_email: boolean;
+        };
+        /** DispatchEscalationSettingsOut */
+        DispatchEscalationSettingsOut: {
+            id: number;
+            enabled: boolean;
+            watch_percent: number;
+            critical_multiplier: number;
+            thresholds: Record<string, never>;
+            /** Format: date-time */
+            updated_at: string;
+            updated_by: string;
+        };
+        /** DispatchEscalationSettingsUpdate */
+        DispatchEscalationSettingsUpdate: {
+            enabled: boolean;
+            watch_percent: number;
+            critical_multiplier: number;
+            thresholds: {
+                [key: string]: {
+                    [key: string]: number;
+                };
+            };
         };
         /** SiteOut */
         SiteOut: {
@@ -659,7 +826,11 @@ export interface operations {
             path?: never;
             cookie?: never;
         };
-        requestBody?: never;
+        requestBody: {
+            content: {
+                "application/x-www-form-urlencoded": components["schemas"]["PasswordGrantForm"];
+            };
+        };
         responses: {
             /** @description Successful Response */
             200: {
@@ -668,6 +839,15 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["TokenResponse"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
                 };
             };
         };
@@ -692,7 +872,62 @@ export interface operations {
             };
         };
     };
-    get_api_v1_sites: {
+    get_api_v1_reports_export_csv: {
+        parameters: {
+            query?: {
+                status?: string;
+                site?: string;
+            };
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": unknown;
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    get_api_v1_reports_report_id_export_format_name: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                report_id: string;
+                format_name: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": unknown;
+                };
+            };
+        };
+    };
+    get_api_v1_dispatch_escalations_settings: {
         parameters: {
             query?: never;
             header?: never;
@@ -707,7 +942,71 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
+                    "application/json": components["schemas"]["DispatchEscalationSettingsOut"];
+                };
+            };
+        };
+    };
+    put_api_v1_dispatch_escalations_settings: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["DispatchEscalationSettingsUpdate"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["DispatchEscalationSettingsOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    get_api_v1_sites: {
+        parameters: {
+            query?: {
+                include_inactive?: boolean;
+            };
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
                     "application/json": components["schemas"]["SiteOut"][];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
                 };
             };
         };
@@ -782,7 +1081,9 @@ export interface operations {
     };
     get_api_v1_users: {
         parameters: {
-            query?: never;
+            query?: {
+                include_inactive?: boolean;
+            };
             header?: never;
             path?: never;
             cookie?: never;
@@ -796,6 +1097,15 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["UserOut"][];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
                 };
             };
         };
@@ -905,7 +1215,9 @@ export interface operations {
     };
     get_api_v1_categories: {
         parameters: {
-            query?: never;
+            query?: {
+                include_inactive?: boolean;
+            };
             header?: never;
             path?: never;
             cookie?: never;
@@ -919,6 +1231,15 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["CategoryOut"][];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
                 };
             };
         };
@@ -1132,7 +1453,10 @@ export interface operations {
     };
     get_api_v1_email_log: {
         parameters: {
-            query?: never;
+            query?: {
+                limit?: number;
+                record_type?: string;
+            };
             header?: never;
             path?: never;
             cookie?: never;
@@ -1146,6 +1470,15 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["GenericEmailLogOut"][];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
                 };
             };
         };
@@ -1172,7 +1505,9 @@ export interface operations {
     };
     get_api_v1_system_backups: {
         parameters: {
-            query?: never;
+            query?: {
+                limit?: number;
+            };
             header?: never;
             path?: never;
             cookie?: never;
@@ -1186,6 +1521,15 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["BackupOut"][];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
                 };
             };
         };
