@@ -30,6 +30,9 @@ PoolOptions fitted(PoolOptions options, const DatabaseTarget& target) {
 
 PoolOptions default_pool_options(Dialect dialect) {
     PoolOptions options;
+    // Every request worker keeps its SQLite connection: opening one reads the schema
+    // again, which cost more than the request itself.
+    options.pool_size = kSqlitePoolSize;
     if (dialect == Dialect::Postgresql) {
         options.pool_size = 10;
         options.max_overflow = 20;

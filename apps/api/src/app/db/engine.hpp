@@ -16,8 +16,11 @@ namespace teskar::api::db {
 // SQLite writers wait this long for the file lock before failing.
 inline constexpr int kSqliteBusyTimeoutMs = 15000;
 
-// Pool options of a dialect without settings: SQLite 5 + 10, PostgreSQL 10 + 20
-// recycled after 1800 s.
+// SQLite connections kept open: one per request worker and a few for other work.
+inline constexpr int kSqlitePoolSize = 24;
+
+// Pool options of a dialect without settings: SQLite kSqlitePoolSize + 10, PostgreSQL
+// 10 + 20 recycled after 1800 s.
 PoolOptions default_pool_options(Dialect dialect);
 
 // SQLite: the defaults above; PostgreSQL: database_pool_size, database_max_overflow,
