@@ -55,8 +55,14 @@ std::filesystem::path resolve_data_root() {
 
 DataRoot prepare_data_root(const std::filesystem::path& root) {
     DataRoot data{root};
-    for (const auto& folder : {data.root, data.storage(), data.backups(), data.logs()})
+    for (const auto& folder : {data.root, data.storage(), data.backups(), data.logs()}) {
         std::filesystem::create_directories(folder);
+        // Also folders made by an older version or by hand; a failure (another owner)
+        // leaves them as they are.
+        std::error_code ignored;
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, ignored);
+    }
     return data;
 }
 

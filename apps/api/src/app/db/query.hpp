@@ -34,6 +34,14 @@ public:
         parts_.offset = count;
         return *this;
     }
+    // all() and first() lock the rows they read until the transaction ends, so that a
+    // check made on them holds for the write that follows (PostgreSQL SELECT ... FOR
+    // UPDATE; on SQLite the write transaction already excludes other writers). A
+    // concurrent writer's committed change is seen once its lock is released.
+    Query& for_update() {
+        parts_.for_update = true;
+        return *this;
+    }
 
     std::vector<Row> all() const {
         const ResultSet result =

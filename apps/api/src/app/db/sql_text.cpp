@@ -62,6 +62,8 @@ SqlFragment select_rows_sql(const TableInfo& table, Dialect dialect, const Selec
         statement.text += " OFFSET ?";
         statement.params.emplace_back(std::in_place_type<std::int64_t>, *parts.offset);
     }
+    // SQLite has no row locks: its write transaction holds the whole database already.
+    if (parts.for_update && dialect == Dialect::Postgresql) statement.text += " FOR UPDATE";
     return statement;
 }
 

@@ -39,6 +39,7 @@ struct SelectParts {
     std::vector<OrderTerm> order;
     std::optional<std::int64_t> limit;
     std::optional<std::int64_t> offset;
+    bool for_update = false;  // PostgreSQL: lock the rows read (SELECT only)
 };
 
 // Statements built from a declaration; every value is a parameter.

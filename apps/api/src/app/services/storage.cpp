@@ -41,7 +41,7 @@ bool is_within(const std::filesystem::path& candidate, const std::filesystem::pa
 
 // Writes, flushes and closes `path` (replacing it); removes it when any step fails.
 void write_whole_file(const std::filesystem::path& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) fail("Cannot create", path);
     auto abandon = [&](const char* what) {
         const int error = errno;
