@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -13,17 +14,21 @@
 
 #include "app/http/listener.hpp"
 #include "app/probe_routes.hpp"
+#include "app/security/tokens.hpp"
 #include "support/http_client.hpp"
 #include "support/in_process_server.hpp"
 #include "support/raw_tcp.hpp"
 #include "support/service_process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_app.hpp"
+#include "support/ws_client.hpp"
 
 namespace teskar::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr const char* kSigningKey = "descriptor-test-signing-key-0123456789abcdef";
 
 std::size_t open_descriptors() {
     std::size_t count = 0;
@@ -52,7 +57,7 @@ TEST(DescriptorLimit, BudgetLeavesRoomForFilesAndTheDatabase) {
 TEST(DescriptorLimit, ServiceAnswersAgainAfterMoreSocketsThanDescriptors) {
     TempDir temp;
     ServiceOptions options{temp / "data", 0, {}, false};
-    options.open_file_limit = 200;
+    options.open_file_limit = {200, 200};
     ServiceProcess service(options);
     ASSERT_TRUE(service.wait_until_healthy()) << service.standard_error();
     const std::string limits = read_file("/proc/" + std::to_string(service.pid()) + "/limits");
@@ -70,6 +75,31 @@ TEST(DescriptorLimit, ServiceAnswersAgainAfterMoreSocketsThanDescriptors) {
     EXPECT_TRUE(service.wait_until_healthy(5s));
     EXPECT_EQ(service.standard_error().find("cannot accept"), std::string::npos)
         << "the budget should have kept accepts within the limit";
+}
+
+// The common default soft limit of 1,024 is raised to the hard limit at start, so that
+// a thousand open screens fit.
+TEST(DescriptorLimit, AThousandSocketsFitUnderTheCommonDefaultLimit) {
+    TempDir temp;
+    ServiceOptions options{temp / "data", 0, {{"JWT_SECRET", kSigningKey}}, false};
+    options.open_file_limit = {1024, 4096};
+    ServiceProcess service(options);
+    ASSERT_TRUE(service.wait_until_healthy()) << service.standard_error();
+    const std::string limits = read_file("/proc/" + std::to_string(service.pid()) + "/limits");
+    EXPECT_TRUE(std::regex_search(limits, std::regex("Max open files +4096 +4096 "))) << limits;
+
+    const std::string target =
+        "/api/v1/ws/operations?token=" +
+        api::AccessTokens(kSigningKey, 480).create("staff", "staff", api::utc_now());
+    WsLoop loop;
+    std::vector<std::unique_ptr<WsClient>> screens;
+    for (int i = 0; i < 1000; ++i)
+        screens.push_back(std::make_unique<WsClient>(loop, service.port(), target));
+    for (auto& screen : screens)
+        ASSERT_EQ(screen->next_text(10s), R"({"type":"connected","username":"staff"})");
+    EXPECT_TRUE(answers_health(service.port(), 5s));
+    screens.clear();
+    EXPECT_TRUE(answers_health(service.port(), 5s));
 }
 
 // Descriptors used up by something other than connections: accepting fails, is

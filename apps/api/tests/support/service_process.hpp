@@ -22,8 +22,12 @@ struct ServiceOptions {
     // Runs the program as this user (the caller must be root), so that permission
     // tests are not passed by root's privileges.
     std::optional<std::string> run_as_user = std::nullopt;
-    // Soft and hard limit of open descriptors for the program, as prlimit sets them.
-    std::optional<rlim_t> open_file_limit = std::nullopt;
+    // Limits of open descriptors for the program, as prlimit --nofile=soft:hard sets them.
+    struct OpenFileLimit {
+        rlim_t soft;
+        rlim_t hard;
+    };
+    std::optional<OpenFileLimit> open_file_limit = std::nullopt;
 };
 
 // The real teskar-api program, started as a child with its output in files.
