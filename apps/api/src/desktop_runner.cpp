@@ -2,6 +2,7 @@
 // sets up logging, prepares the database and serves on 127.0.0.1.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -12,12 +13,13 @@
 #include "app/app_resources.hpp"
 #include "app/application.hpp"
 #include "app/atomic_file.hpp"
-#include "app/data_root.hpp"
 #include "app/data_model/first_run.hpp"
+#include "app/data_root.hpp"
 #include "app/db/engine.hpp"
 #include "app/desktop_environment.hpp"
 #include "app/error_trace.hpp"
 #include "app/logging.hpp"
+#include "app/open_file_limit.hpp"
 #include "app/services/accounts/initial_password.hpp"
 #include "app/services/accounts/sample_data.hpp"
 #include "app/settings.hpp"
@@ -54,9 +56,12 @@ std::uint16_t listening_port() {
     return static_cast<std::uint16_t>(*port);
 }
 
-void write_fatal_log(const DataRoot& data, const std::string& trace) {
+// One line saying what failed and where, then the whole trace.
+void write_fatal_log(const DataRoot& data, const std::exception& error, const std::string& trace) {
     try {
-        write_file_atomically(data.logs() / "desktop-api-fatal.log", trace);
+        write_file_atomically(
+            data.logs() / "desktop-api-fatal.log",
+            "TESKAR desktop API failed to start: " + error_summary(error) + "\n\n" + trace);
     } catch (...) {
         // The fatal path must not fail on its own report.
     }
@@ -83,7 +88,7 @@ int serve_desktop_api(const DataRoot& data) {
     } catch (const std::exception& error) {
         const std::string trace = describe_error(error);
         log->error("TESKAR desktop API failed to start\n{}", trace);
-        write_fatal_log(data, trace);
+        write_fatal_log(data, error, trace);
         std::cerr << "teskar-api: " << error.what() << std::endl;
         return EXIT_FAILURE;
     }
@@ -94,7 +99,11 @@ int serve_desktop_api(const DataRoot& data) {
 
 int main() {
     using namespace teskar::api;
+    // Everything the service creates (database, logs, backups, evidence) is its owner's
+    // alone: the database holds every password hash.
+    ::umask(077);
     ensure_standard_streams();
+    raise_open_file_limit();
 
     DataRoot data;
     SigningKey key;

@@ -5,14 +5,16 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <regex>
 
+#include "app/clock.hpp"
 #include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
 #include "app/models/user.hpp"
 #include "app/services/email/email_admin_service.hpp"
-#include "app/settings.hpp"
 #include "app/services/email/memory_credential_vault.hpp"
 #include "app/services/net/tls_trust.hpp"
+#include "app/settings.hpp"
 #include "support/db_test_database.hpp"
 #include "support/service_process.hpp"
 #include "support/smtp_server.hpp"
@@ -68,7 +70,7 @@ class EmailDelivery : public ::testing::Test {
                  const std::string& body = "All quiet.",
                  const std::vector<EmailAttachment>& attachments = {},
                  bool ignore_enabled = false) {
-        db::Session session = db::Session(database_.engine());
+        db::Session session = db::Session(database_.engine(), db::TransactionMode::Write, clock_);
         return send_message(session, sources(), recipients, subject, body, attachments,
                             ignore_enabled);
     }
@@ -86,6 +88,8 @@ class EmailDelivery : public ::testing::Test {
     }
 
     test::TestDatabase database_{test::Backend::Sqlite};
+    // A Friday afternoon: the Date header names the weekday.
+    SettableClock clock_{*parse_datetime("2025-03-14T16:05:09.250Z")};
     std::shared_ptr<MemoryCredentialVault> vault_;
     const Settings settings_;
     std::optional<std::string> old_variable_;
@@ -135,7 +139,14 @@ TEST_F(EmailDelivery, MessageArrivesAsWrittenOverStartTlsWithLogin) {
     EXPECT_EQ(parsed["from_address"], "ops@teskar.example");
     EXPECT_EQ(parsed["to"], Json(recipients));
     EXPECT_TRUE(contains(mail.raw, "To: lead@x.org, night@x.org, ops2@x.org\r\n"));
-    for (const char* absent : {"Date", "Message-ID", "Cc", "Reply-To", "Bcc"})
+    // Date and Message-ID as RFC 5322 wants them; nothing else besides the named ones.
+    EXPECT_TRUE(contains(mail.raw, "Date: Fri, 14 Mar 2025 16:05:09 +0000\r\n"))
+        << mail.raw.substr(0, 400);
+    EXPECT_EQ(parsed["date"], "2025-03-14T16:05:09+00:00");
+    EXPECT_TRUE(std::regex_match(parsed["message_id"].get<std::string>(),
+                                 std::regex("<[0-9a-f]{32}@teskar\\.example>")))
+        << parsed["message_id"];
+    for (const char* absent : {"Cc", "Reply-To", "Bcc"})
         for (const Json& name : parsed["header_names"]) EXPECT_NE(name, absent);
 
     EXPECT_EQ(parsed["content_type"], "multipart/mixed");

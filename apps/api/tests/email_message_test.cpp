@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 
 namespace teskar::api {
 namespace {
 
 EmailMessage valid_message() {
-    return {"Night Desk", "ops@teskar.example", {"lead@x.org"}, "Subject", "Body", {}};
+    return {"Night Desk", "ops@teskar.example", {"lead@x.org"}, "Subject", "Body", {}, {}};
 }
 
 TEST(EmailMessage, HeaderInjectionAndBadAddressesAreRefused) {
@@ -119,6 +120,30 @@ TEST(EmailMessage, TheBodyEndsWithExactlyOneLineBreak) {
         const std::string text = rendered.substr(rendered.find("\r\n\r\n") + 4);
         EXPECT_EQ(text, ending) << body;
     }
+}
+
+// RFC 5322 requires the origination date; mail servers refuse or mark messages without
+// a Date, and a Message-ID lets replies and duplicates be told apart.
+TEST(EmailMessage, CarriesTheDateOfSendingAndAFreshMessageId) {
+    const std::vector<std::pair<const char*, const char*>> dates = {
+        {"2025-03-14T16:05:09.999Z", "Date: Fri, 14 Mar 2025 16:05:09 +0000\r\n"},
+        {"2024-02-29T00:00:00Z", "Date: Thu, 29 Feb 2024 00:00:00 +0000\r\n"},
+        {"2026-12-31T23:59:59Z", "Date: Thu, 31 Dec 2026 23:59:59 +0000\r\n"},
+    };
+    for (const auto& [moment, line] : dates) {
+        EmailMessage message = valid_message();
+        message.date = *parse_datetime(moment);
+        const std::string rendered = render_email_message(message);
+        EXPECT_TRUE(rendered.starts_with(line)) << rendered.substr(0, 120);
+    }
+
+    const std::regex message_id("\r\nMessage-ID: (<[0-9a-f]{32}@teskar\\.example>)\r\n");
+    std::smatch first, second;
+    const std::string one = render_email_message(valid_message());
+    const std::string two = render_email_message(valid_message());
+    ASSERT_TRUE(std::regex_search(one, first, message_id)) << one.substr(0, 200);
+    ASSERT_TRUE(std::regex_search(two, second, message_id)) << two.substr(0, 200);
+    EXPECT_NE(first[1].str(), second[1].str());
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // The operations WebSocket of the real teskar-api program: handshake checks against
 // real tokens and user rows, and the socket's life around its token.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 
 #include <chrono>
 #include <ctime>
@@ -13,8 +11,9 @@
 #include "app/db/session.hpp"
 #include "app/json.hpp"
 #include "app/models/user.hpp"
-#include "app/secure_random.hpp"
+#include "support/hs256_token.hpp"
 #include "support/http_client.hpp"
+#include "support/raw_tcp.hpp"
 #include "support/service_process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/ws_client.hpp"
@@ -27,19 +26,12 @@ using api::Json;
 
 constexpr const char* kSocketPath = "/api/v1/ws/operations";
 
-std::string hs256_token(const Json& claims, const std::string& key) {
-    const std::string signing_input = api::base64url_encode(R"({"alg":"HS256","typ":"JWT"})") +
-                                      "." + api::base64url_encode(claims.dump());
-    unsigned char mac[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-         reinterpret_cast<const unsigned char*>(signing_input.data()), signing_input.size(), mac,
-         &length);
-    return signing_input + "." +
-           api::base64url_encode(std::string(reinterpret_cast<char*>(mac), length));
-}
-
 std::int64_t now_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+Json with(Json claims, const char* name, Json value) {
+    claims[name] = std::move(value);
+    return claims;
+}
 
 void add_user(api::db::Session& session, const std::string& username, bool active) {
     api::User user;
@@ -114,6 +106,11 @@ TEST_F(OperationsSocket, RefusedTokensAreClosedWith4401BeforeAnyFrame) {
         {"empty sub", token_for(claims(""))},
         {"unknown user", token_for(claims("nobody.here"))},
         {"inactive user", token_for(claims("former.lee"))},
+        // Out of the range of whole seconds: never read as "does not expire".
+        {"exp 1e300", token_for(with(claims("officer.kim"), "exp", 1e300))},
+        {"exp past 64 bits",
+         token_for(with(claims("officer.kim"), "exp", 18446744073709551615ull))},
+        {"iat -1e300", token_for(with(claims("officer.kim"), "iat", -1e300))},
         {"not a token", "garbage"},
         {"empty", ""},
     };
@@ -139,6 +136,43 @@ TEST_F(OperationsSocket, HandshakeWithoutTokenOrUpgradeIsRefusedOverHttp) {
     EXPECT_EQ(plain.body, R"({"detail":"Expected a WebSocket upgrade"})");
     EXPECT_EQ(send_request({"POST", service_->url(kSocketPath), {}, ""}).status, 405);
     EXPECT_EQ(handshake_status(service_->port(), std::string(kSocketPath) + "/extra?token=x"), 404);
+}
+
+TEST_F(OperationsSocket, HandshakeOfAnotherProtocolVersionGets426) {
+    const std::string token = token_for(claims("officer.kim"));
+    for (const char* version : {"Sec-WebSocket-Version: 8\r\n", "Sec-WebSocket-Version: 12\r\n",
+                                "Sec-WebSocket-Version: 14\r\n", ""}) {
+        SCOPED_TRACE(version);
+        const RawAnswer answer =
+            raw_exchange(service_->port(),
+                         "GET " + std::string(kSocketPath) + "?token=" + token +
+                             " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                             "Connection: Upgrade\r\n"
+                             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n" +
+                             version + "\r\n",
+                         2s);
+        EXPECT_EQ(answer.status(), 426) << answer.bytes.substr(0, 300);
+        EXPECT_EQ(answer.header("Sec-WebSocket-Version"), "13");
+        EXPECT_EQ(answer.body(), R"({"detail":"Unsupported WebSocket version: use version 13"})");
+    }
+    // Version 13 is upgraded.
+    auto socket = open(token);
+    EXPECT_EQ(socket->next_text(5s), R"({"type":"connected","username":"officer.kim"})");
+}
+
+// The socket reads nothing that clients send: a document nested 50,000 levels deep is
+// dropped like "ping", and the service keeps running.
+TEST_F(OperationsSocket, DeeplyNestedTextIsDroppedUnread) {
+    auto socket = open(token_for(claims("officer.kim")));
+    ASSERT_TRUE(socket->next_text(5s));
+    std::string nested;
+    for (int i = 0; i < 50'000; ++i) nested += R"({"a":)";
+    nested += "1" + std::string(50'000, '}');
+    socket->send_text(nested);
+    socket->send_text("[" + std::string(50'000, '[') + std::string(50'000, ']') + "]");
+    EXPECT_FALSE(socket->next_text(1s));
+    EXPECT_FALSE(socket->wait_for_close(0ms)) << "a text closed the socket";
+    EXPECT_EQ(http_get(service_->url("/health")).status, 200);
 }
 
 TEST_F(OperationsSocket, TokensNeverReachTheLogs) {

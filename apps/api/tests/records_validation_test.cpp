@@ -52,6 +52,30 @@ TEST(RecordValidation, DetailListsEveryErrorInFieldOrderWithAFixedShape) {
     EXPECT_EQ(detail.dump(), expected.dump());
 }
 
+TEST(RecordValidation, NestingDepthIsCountedOutsideStringsOnly) {
+    EXPECT_EQ(json_too_deep_at(repeat("[", 64) + repeat("]", 64)), std::nullopt);
+    EXPECT_EQ(json_too_deep_at(repeat("[", 65)), 64u);
+    EXPECT_EQ(json_too_deep_at(repeat("[]", 10'000)), std::nullopt);  // wide, not deep
+    EXPECT_EQ(json_too_deep_at(R"([")" + repeat("[", 100) + R"("])"), std::nullopt);
+    EXPECT_EQ(json_too_deep_at(R"(["\")" + repeat("{", 100) + R"("])"), std::nullopt);
+    EXPECT_EQ(json_too_deep_at(R"(["\\")" + repeat("{", 100)), 68u);
+    EXPECT_EQ(json_too_deep_at(repeat("]", 100) + repeat("[", 64)), std::nullopt);
+}
+
+// Parser messages quote what was read: the detail keeps a bounded part of it.
+TEST(RecordValidation, ParserMessagesInTheDetailAreBounded) {
+    const std::string huge(1'000'000, '7');
+    for (const std::string& body : {R"({"username":)" + huge + "e9999}", R"({"username":")" + huge,
+                                    "{\"username\":\"\xff\xfe" + huge}) {
+        const Json detail = refusal(LoginRequest, body);
+        ASSERT_EQ(detail.size(), 1u);
+        EXPECT_EQ(detail[0]["type"], "json_invalid");
+        const std::string message = detail[0]["ctx"]["error"];
+        EXPECT_LT(message.size(), 1000u) << message.substr(0, 200);
+        EXPECT_NO_THROW(detail.dump());  // UTF-8, whatever the body held
+    }
+}
+
 TEST(RecordValidation, BodiesThatAreNotAJsonObject) {
     struct Case {
         std::string body;
@@ -66,6 +90,12 @@ TEST(RecordValidation, BodiesThatAreNotAJsonObject) {
         {"[1, 2]", "model_attributes_type", {"body"}},
         {"null", "model_attributes_type", {"body"}},
         {R"("text")", "model_attributes_type", {"body"}},
+        // Refused before parsing: the 65th opening bracket is where it goes too deep.
+        {repeat("[", 100'000), "json_invalid", {"body", 64}},
+        {R"({"username":)" + repeat(R"({"a":)", 64), "json_invalid", {"body", 12 + 5 * 63}},
+        // No double holds these numbers.
+        {R"({"username":1e999,"password":"x"})", "json_invalid", {"body"}},
+        {R"({"username":-)" + repeat("9", 400) + R"(,"password":"x"})", "json_invalid", {"body"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);

@@ -27,11 +27,12 @@ protected:
 TempDir* RequestFilters::temp_ = nullptr;
 ServiceProcess* RequestFilters::service_ = nullptr;
 
-TEST_F(RequestFilters, TrustedHostsComparesTheHostWithoutPort) {
+TEST_F(RequestFilters, TrustedHostsComparesTheHostWithoutPortOrLetterCase) {
+    // Host names are compared without regard to letter case.
     const std::vector<std::pair<std::string, long>> cases = {
-        {"Host: 127.0.0.1:8765", 200}, {"Host: localhost", 200},     {"Host: localhost:1", 200},
-        {"Host: 10.1.2.3:8765", 400},  {"Host: 127.0.0.1.evil", 400}, {"Host: LOCALHOST", 400},
-        {"Host:", 400},
+        {"Host: 127.0.0.1:8765", 200}, {"Host: localhost", 200},      {"Host: localhost:1", 200},
+        {"Host: LOCALHOST", 200},      {"Host: LocalHost:8765", 200}, {"Host: 10.1.2.3:8765", 400},
+        {"Host: 127.0.0.1.evil", 400}, {"Host: LOCALHOST.evil", 400}, {"Host:", 400},
     };
     for (const auto& [host, status] : cases) {
         SCOPED_TRACE(host);

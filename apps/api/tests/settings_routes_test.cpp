@@ -288,6 +288,25 @@ TEST_F(SettingsRoutes, InvalidEmailSettingsAreRefusedAndChangeNothing) {
     }
 }
 
+// The sender name becomes the From header of every message: a line break in it would
+// start a header of its own, so it is refused when saved, not only when mail goes out.
+TEST_F(SettingsRoutes, SenderNameWithALineBreakIsRefusedWhenSaved) {
+    const auto saved = service_.put_json("/email/settings", local_smtp(2525));
+    ASSERT_EQ(saved.status, 200) << saved.body;
+    const std::string audits = audit_count(service_);
+    for (const char* name :
+         {"Desk\r\nBcc: all@example.org", "Desk\nBcc: all@example.org", "Desk\r", "\nDesk"}) {
+        SCOPED_TRACE(name);
+        const auto refused =
+            service_.put_json("/email/settings", local_smtp(2525, {{"sender_name", name}}));
+        EXPECT_EQ(refused.status, 422) << refused.body;
+        EXPECT_EQ(json_of(refused),
+                  Json({{"detail", "The sender name must not contain line breaks."}}));
+    }
+    EXPECT_EQ(json_of(service_.get("/email/settings")), json_of(saved));
+    EXPECT_EQ(audit_count(service_), audits);
+}
+
 // With no credential facility the settings are kept and the reason reaches the editor
 // through `updated_by`, cut to its 80 characters (counted as characters, not bytes).
 TEST_F(SettingsRoutes, WithoutAVaultAPasswordFailureShowsInUpdatedBy) {

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <vector>
 
+#include "app/security/tokens.hpp"
 #include "support/http_client.hpp"
 #include "support/service_process.hpp"
 #include "support/temp_dir.hpp"
@@ -154,8 +157,12 @@ TEST_F(Startup, FatalPath) {
         EXPECT_NE(log.find(" ERROR teskar.desktop TESKAR desktop API failed to start"), std::string::npos) << log;
         ASSERT_TRUE(std::filesystem::exists(fatal_log()));
         const std::string fatal = read_file(fatal_log());
-        EXPECT_NE(fatal.find(c.expected_error), std::string::npos) << fatal;
-        EXPECT_NE(fatal.find("Call stack at the throw site"), std::string::npos) << fatal;
+        // One line with the reason first, then the trace.
+        const std::string first_line = fatal.substr(0, fatal.find('\n'));
+        EXPECT_TRUE(first_line.starts_with("TESKAR desktop API failed to start: ")) << fatal;
+        EXPECT_NE(first_line.find(c.expected_error), std::string::npos) << fatal;
+        EXPECT_NE(fatal.find("Call stack at the throw site", first_line.size()), std::string::npos)
+            << fatal;
     }
 }
 
@@ -176,7 +183,12 @@ TEST_F(Startup, PortInUseTakesTheFatalPath) {
     ::close(listener);
     ASSERT_TRUE(status.has_value());
     EXPECT_NE(*status, 0);
-    EXPECT_NE(read_file(fatal_log()).find("Address already in use"), std::string::npos);
+    const std::string fatal = read_file(fatal_log());
+    // The first line names the reason and the program file and function that failed.
+    const std::string first_line = fatal.substr(0, fatal.find('\n'));
+    EXPECT_NE(first_line.find("Address already in use"), std::string::npos) << fatal;
+    EXPECT_NE(first_line.find("thrown in "), std::string::npos) << fatal;
+    EXPECT_NE(first_line.find("teskar-api)"), std::string::npos) << fatal;
     EXPECT_NE(read_file(log_file()).find("TESKAR desktop API failed to start"), std::string::npos);
 }
 
@@ -188,6 +200,96 @@ TEST_F(Startup, FatalLogIsReplacedNotAppended) {
     const std::string fatal = read_file(fatal_log());
     EXPECT_EQ(fatal.find("an old failure"), std::string::npos);
     EXPECT_NE(fatal.find("TESKAR_DESKTOP_API_PORT"), std::string::npos);
+}
+
+// Any local account could otherwise read every password hash in the database.
+TEST_F(Startup, DataDirectoryAndEverythingInItArePrivateToTheOwner) {
+    // Folders left by an older version with open modes are narrowed too.
+    std::filesystem::create_directories(data_dir() / "logs");
+    std::filesystem::permissions(data_dir(), std::filesystem::perms(0755));
+    std::filesystem::permissions(data_dir() / "logs", std::filesystem::perms(0755));
+    const std::string key = "modes-test-signing-key-0123456789abcdef";
+    ServiceProcess service(options({{"JWT_SECRET", key}}));
+    ASSERT_TRUE(service.wait_until_healthy()) << service.standard_error();
+    // A backup and a write, so that backups, the WAL and the logs exist.
+    const std::string token =
+        api::AccessTokens(key, 480).create("manager", "manager", api::utc_now());
+    EXPECT_EQ(
+        send_request(
+            {"POST", service.url("/api/v1/system/backups"), {"Authorization: Bearer " + token}, ""})
+            .status,
+        201);
+    EXPECT_EQ(send_request({"PUT",
+                            service.url("/api/v1/preferences/me"),
+                            {"Authorization: Bearer " + token, "Content-Type: application/json"},
+                            R"({"theme":"day"})"})
+                  .status,
+              200);
+
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data_dir())) {
+        const auto mode = static_cast<unsigned>(entry.symlink_status().permissions());
+        if (entry.is_directory()) {
+            EXPECT_EQ(mode, 0700u) << entry.path();
+        } else {
+            EXPECT_EQ(mode, 0600u) << entry.path();
+            ++files;
+        }
+    }
+    EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(data_dir()).permissions()), 0700u);
+    for (const char* name : {"teskar_platform.db", "teskar_platform.db-wal", "logs/desktop-api.log",
+                             ".desktop-jwt-secret"})
+        EXPECT_TRUE(std::filesystem::exists(data_dir() / name)) << name;
+    EXPECT_GE(files, 5u);
+}
+
+// What a backup killed half-way leaves: a work folder with a whole copy of the database
+// and unfinished ZIPs. The next start removes them and nothing else; the list shows
+// regular files only.
+TEST_F(Startup, LeftoversOfAnInterruptedBackupAreRemovedAtTheNextStart) {
+    namespace fs = std::filesystem;
+    const fs::path backups = data_dir() / "backups";
+    fs::create_directories(backups / ".teskar_backup_0f1e2d3c4b5a6978/database");
+    write_file(backups / ".teskar_backup_0f1e2d3c4b5a6978/database/teskar_platform.db", "copy");
+    write_file(backups / ".teskar_backup_0f1e2d3c4b5a6978/backup_manifest.json", "{}");
+    write_file(backups / "TESKAR_Backup_20250101_000000_000000.zip.tmp", "unfinished");
+    write_file(backups / "TESKAR_Backup_20250101_000000_000000.zip.tmp.part0", "part");
+    write_file(backups / "TESKAR_Backup_20250101_000000_000000.zip.tmp.a1B2c3", "libzip's own");
+    // Kept: a finished backup, a file of someone else; a link is removed, never followed.
+    write_file(backups / "TESKAR_Backup_20250102_000000_000000.zip", "kept");
+    write_file(backups / "notes.txt", "kept");
+    fs::create_directories(temp_ / "elsewhere");
+    write_file(temp_ / "elsewhere" / "precious.txt", "not ours");
+    fs::create_directory_symlink(temp_ / "elsewhere", backups / ".teskar_backup_link");
+    write_file(temp_ / "outside.zip", "outside");
+    fs::create_symlink(temp_ / "outside.zip", backups / "TESKAR_Backup_20250103_000000_000000.zip");
+
+    const std::string key = "leftovers-test-signing-key-0123456789abcdef";
+    ServiceProcess service(options({{"JWT_SECRET", key}}));
+    ASSERT_TRUE(service.wait_until_healthy()) << service.standard_error();
+
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(backups))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"TESKAR_Backup_20250102_000000_000000.zip",
+                                        "TESKAR_Backup_20250103_000000_000000.zip", "notes.txt"}));
+    EXPECT_EQ(read_file(temp_ / "elsewhere" / "precious.txt"), "not ours");
+
+    const std::string token =
+        api::AccessTokens(key, 480).create("manager", "manager", api::utc_now());
+    const auto listed =
+        http_get(service.url("/api/v1/system/backups"), {"Authorization: Bearer " + token});
+    ASSERT_EQ(listed.status, 200) << listed.body;
+    const auto names = nlohmann::json::parse(listed.body);
+    ASSERT_EQ(names.size(), 1u) << listed.body;
+    EXPECT_EQ(names[0]["filename"], "TESKAR_Backup_20250102_000000_000000.zip");
+    EXPECT_EQ(
+        http_get(service.url("/api/v1/system/backups/TESKAR_Backup_20250103_000000_000000.zip"),
+                 {"Authorization: Bearer " + token})
+            .status,
+        404);
 }
 
 }  // namespace

@@ -164,6 +164,7 @@ public:
 
     std::filesystem::path data_dir() const { return temp_ / "data"; }
     std::filesystem::path database() const { return data_dir() / "teskar_platform.db"; }
+    const ServiceProcess& process() const { return *service_; }
     std::filesystem::path storage() const { return data_dir() / "storage"; }
     std::filesystem::path backups() const { return data_dir() / "backups"; }
 

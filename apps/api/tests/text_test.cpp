@@ -38,5 +38,19 @@ TEST(Text, FloatTextIsTheShortestRoundTripWithAFractionOnWholeNumbers) {
     for (const auto& [value, expected] : cases) EXPECT_EQ(float_text(value), expected) << value;
 }
 
+TEST(Text, ExcerptIsBoundedAndAlwaysUtf8) {
+    EXPECT_EQ(excerpt("short"), "short");
+    EXPECT_EQ(excerpt(std::string(500, 'a')), std::string(500, 'a'));
+    EXPECT_EQ(excerpt(std::string(10'000, 'a')),
+              std::string(500, 'a') + "\u2026 (9500 more bytes)");
+    EXPECT_EQ(excerpt("G\xc3\xbcnter", 2), "G\xc3\xbc\u2026 (4 more bytes)");  // whole characters
+    EXPECT_EQ(excerpt("a\xff\xfe"
+                      "b"),
+              "a\uFFFD\uFFFD"
+              "b");
+    EXPECT_EQ(excerpt("\xc3("), "\uFFFD(");  // a lead byte without its continuation
+    EXPECT_TRUE(is_utf8(excerpt("\xed\xa0\x80 surrogate")));
+}
+
 }  // namespace
 }  // namespace teskar::api

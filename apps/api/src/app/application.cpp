@@ -12,6 +12,7 @@
 #include "app/realtime/operations_socket.hpp"
 #include "app/realtime/socket_auth.hpp"
 #include "app/routers/routers.hpp"
+#include "app/services/backup/backups.hpp"
 #include "app/settings.hpp"
 
 namespace teskar::api {
@@ -51,6 +52,8 @@ void Application::run_startup_hook() const {
     data_model::ensure_runtime_schema(app_.engine);
     std::filesystem::create_directories(app_.settings.report_storage_path());
     std::filesystem::create_directories(app_.settings.backup_storage_path());
+    // A backup cut short (the process killed) leaves a whole database copy behind.
+    remove_backup_leftovers(app_.settings.backup_storage_path());
 }
 
 void Application::serve(std::uint16_t port, const std::function<void()>& on_listening) const {

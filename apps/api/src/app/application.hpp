@@ -14,7 +14,8 @@ class Application {
 public:
     explicit Application(const AppContext& app);
 
-    // Prepares what requests rely on (tables, folders); runs once before serving.
+    // Prepares what requests rely on (tables, folders) and removes what interrupted
+    // backups left; runs once before serving.
     void run_startup_hook() const;
 
     // Serves on 127.0.0.1:`port` until the process is interrupted; throws when the

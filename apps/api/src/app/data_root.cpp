@@ -55,8 +55,15 @@ std::filesystem::path resolve_data_root() {
 
 DataRoot prepare_data_root(const std::filesystem::path& root) {
     DataRoot data{root};
-    for (const auto& folder : {data.root, data.storage(), data.backups(), data.logs()})
+    for (const auto& folder : {data.root, data.storage(), data.backups(), data.logs()}) {
         std::filesystem::create_directories(folder);
+        // Also folders made by an older version or by hand: nobody but the owner gets
+        // in; the owner's own bits stay as set. A failure (another owner) leaves them.
+        std::error_code ignored;
+        std::filesystem::permissions(
+            folder, std::filesystem::perms::group_all | std::filesystem::perms::others_all,
+            std::filesystem::perm_options::remove, ignored);
+    }
     return data;
 }
 

@@ -23,7 +23,8 @@ struct DataRoot {
 // else XDG_DATA_HOME, else ~/.local/share). Absolute, links resolved.
 std::filesystem::path resolve_data_root();
 
-// Creates the root and its storage, backups and logs folders where missing.
+// Creates the root and its storage, backups and logs folders where missing, and takes
+// every permission of group and others off all four.
 DataRoot prepare_data_root(const std::filesystem::path& root);
 
 struct SigningKey {

@@ -12,6 +12,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "app/text.hpp"
+
 namespace teskar::api {
 namespace {
 
@@ -46,33 +48,41 @@ std::string describe_frame(const char* symbol) {
            text.substr(0, open) + ")";
 }
 
-std::string describe_frames(const std::vector<void*>& frames) {
-    std::string out = "Call stack at the throw site (innermost first):\n";
+// The frames from the throw site outwards, described; empty without symbols.
+std::vector<std::string> throw_site_frames(const std::vector<void*>& frames) {
     std::unique_ptr<char*, void (*)(void*)> symbols(
         backtrace_symbols(frames.data(), static_cast<int>(frames.size())), std::free);
-    if (!symbols) return out + "  (no symbols)\n";
+    if (!symbols) return {};
     // The recorder and the throw hook come first; the throw site follows them.
     std::size_t first = 0;
     for (std::size_t i = 0; i < frames.size(); ++i)
         if (std::string_view(symbols.get()[i]).find("__cxa_throw") != std::string_view::npos)
             first = i + 1;
+    std::vector<std::string> described;
     for (std::size_t i = first; i < frames.size(); ++i)
-        out += "  #" + std::to_string(i - first) + " " + describe_frame(symbols.get()[i]) + "\n";
-    return out;
+        described.push_back(describe_frame(symbols.get()[i]));
+    return described;
 }
 
-std::string describe_one(const std::exception& error) {
+// The described frames of the recorded throw site of `error`; empty when none was kept.
+std::vector<std::string> recorded_frames(const std::exception& error) {
+    std::lock_guard lock(sites_guard);
+    for (const ThrowSite& site : recent_sites)
+        if (site.object == &error) return throw_site_frames(site.frames);
+    return {};
+}
+
+std::string describe_one(const std::exception& error, std::size_t message_characters) {
     std::string out;
-    {
-        std::lock_guard lock(sites_guard);
-        for (const ThrowSite& site : recent_sites) {
-            if (site.object == &error) {
-                out = describe_frames(site.frames);
-                break;
-            }
-        }
+    if (const auto frames = recorded_frames(error); !frames.empty()) {
+        out = "Call stack at the throw site (innermost first):\n";
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            out += "  #" + std::to_string(i) + " " + frames[i] + "\n";
     }
-    return out + demangle(typeid(error).name()) + ": " + error.what() + "\n";
+    const std::string message = message_characters == std::string::npos
+                                    ? std::string(error.what())
+                                    : excerpt(error.what(), message_characters);
+    return out + demangle(typeid(error).name()) + ": " + message + "\n";
 }
 
 void record_site(const void* object) {
@@ -87,16 +97,27 @@ void record_site(const void* object) {
 
 void record_throw_sites(bool on) { recording = on; }
 
-std::string describe_error(const std::exception& error) {
-    std::string out = describe_one(error);
+std::string describe_error(const std::exception& error, std::size_t message_characters) {
+    std::string out = describe_one(error, message_characters);
     try {
         std::rethrow_if_nested(error);
     } catch (const std::exception& nested) {
-        out += "\nThe above error was raised while handling:\n" + describe_error(nested);
+        out += "\nThe above error was raised while handling:\n" +
+               describe_error(nested, message_characters);
     } catch (...) {
         out += "\nThe above error was raised while handling an unknown error\n";
     }
     return out;
+}
+
+std::string error_summary(const std::exception& error) {
+    std::string message = error.what();
+    for (char& c : message)
+        if (c == '\n' || c == '\r') c = ' ';
+    std::string summary = message + " (" + demangle(typeid(error).name());
+    if (const auto frames = recorded_frames(error); !frames.empty())
+        summary += ", thrown in " + frames.front();
+    return summary + ")";
 }
 
 }  // namespace teskar::api

@@ -19,6 +19,14 @@ std::vector<std::string> split_list(std::string_view text);
 // U+10FFFF).
 bool is_utf8(std::string_view text);
 
+// At most this many characters of a value sent by a client go into a log line or an
+// error answer.
+inline constexpr std::size_t kExcerptCharacters = 500;
+
+// `text` as a log line or an error message may show it: bytes that are not UTF-8 become
+// U+FFFD, and after `characters` characters the rest is left out with a note of its size.
+std::string excerpt(std::string_view text, std::size_t characters = kExcerptCharacters);
+
 // Characters (code points) of UTF-8 text.
 std::size_t utf8_length(std::string_view text);
 

@@ -69,6 +69,10 @@ ServiceProcess::ServiceProcess(ServiceOptions options)
             ::dup2(out, STDOUT_FILENO);
             ::dup2(err, STDERR_FILENO);
         }
+        if (options_.open_file_limit) {
+            const rlimit limit{options_.open_file_limit->soft, options_.open_file_limit->hard};
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(125);
+        }
         if (user && (::setgroups(0, nullptr) != 0 || ::setgid(user->pw_gid) != 0 ||
                      ::setuid(user->pw_uid) != 0))
             ::_exit(126);

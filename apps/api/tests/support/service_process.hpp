@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -21,6 +22,12 @@ struct ServiceOptions {
     // Runs the program as this user (the caller must be root), so that permission
     // tests are not passed by root's privileges.
     std::optional<std::string> run_as_user = std::nullopt;
+    // Limits of open descriptors for the program, as prlimit --nofile=soft:hard sets them.
+    struct OpenFileLimit {
+        rlim_t soft;
+        rlim_t hard;
+    };
+    std::optional<OpenFileLimit> open_file_limit = std::nullopt;
 };
 
 // The real teskar-api program, started as a child with its output in files.
@@ -33,6 +40,7 @@ public:
     ServiceProcess& operator=(const ServiceProcess&) = delete;
 
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     std::string url(const std::string& path) const;
 
     // True once /health answers 200; false when the process ended or time ran out.

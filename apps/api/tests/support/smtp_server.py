@@ -40,6 +40,8 @@ def parse(raw):
         })
     return {
         "header_names": list(message.keys()),
+        "date": message["Date"].datetime.isoformat() if message["Date"] else "",
+        "message_id": str(message["Message-ID"] or ""),
         "subject": str(message["Subject"]),
         "from_name": sender.addresses[0].display_name,
         "from_address": sender.addresses[0].addr_spec,

@@ -7,13 +7,19 @@ namespace teskar::api::db {
 
 // Any failure reported by the database or the pool, with the database's message.
 class DatabaseError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A refused constraint: unique, foreign key, not null.
 class IntegrityError : public DatabaseError {
-public:
+  public:
+    using DatabaseError::DatabaseError;
+};
+
+// The database could not grow: the disk that holds it is full.
+class StorageFullError : public DatabaseError {
+  public:
     using DatabaseError::DatabaseError;
 };
 

@@ -18,8 +18,13 @@ struct Reply {
     // Sent from disk in place of `body` when set.
     std::optional<std::filesystem::path> file = std::nullopt;
 
+    // Text that is not UTF-8 (echoed from a request) is written with U+FFFD in place
+    // of the bad bytes rather than failing the answer.
     static Reply json(const Json& value, int status = 200) {
-        return Reply{status, "application/json", value.dump(), {}};
+        return Reply{status,
+                     "application/json",
+                     value.dump(-1, ' ', false, Json::error_handler_t::replace),
+                     {}};
     }
     // The file offered as a download under `filename`.
     static Reply download(std::filesystem::path path, std::string content_type,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/text.hpp"
+
 namespace teskar::api::http {
 namespace {
 
@@ -18,8 +20,10 @@ std::string_view host_part(std::string_view header) {
 bool TrustedHostFilter::accepts(std::optional<std::string_view> host_header) const {
     if (names_.empty()) return true;
     if (!host_header) return false;
-    const std::string_view host = host_part(*host_header);
-    return std::find(names_.begin(), names_.end(), host) != names_.end();
+    // Host names are compared without regard to letter case (RFC 3986).
+    const std::string host = to_lower(host_part(*host_header));
+    return std::any_of(names_.begin(), names_.end(),
+                       [&](const std::string& name) { return to_lower(name) == host; });
 }
 
 bool CorsPolicy::allows(std::string_view origin) const {

@@ -10,7 +10,7 @@
 namespace teskar::api::http {
 
 // Accepts a request when the host part of its Host header (the port ignored) equals
-// one of the names; an empty list accepts every request.
+// one of the names without regard to letter case; an empty list accepts every request.
 class TrustedHostFilter {
   public:
     explicit TrustedHostFilter(std::vector<std::string> names) : names_(std::move(names)) {}

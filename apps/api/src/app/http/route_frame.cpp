@@ -6,11 +6,16 @@
 #include "app/http/error_status.hpp"
 #include "app/http/route_context.hpp"
 #include "app/logging.hpp"
+#include "app/out_of_space.hpp"
 #include "app/schemas/writer.hpp"
 #include "app/security/current_user.hpp"
+#include "app/text.hpp"
 
 namespace teskar::api::http {
 namespace {
+
+constexpr const char* kDataDirectoryFull =
+    "The data directory is full: nothing was saved. Free some disk space, then try again.";
 
 // The fields of an application/x-www-form-urlencoded body, as texts.
 Json form_fields(const std::string& body) {
@@ -24,7 +29,7 @@ Json form_fields(const std::string& body) {
         throw HttpError(422, Json::array({{{"type", "form_invalid"},
                                            {"loc", {"body"}},
                                            {"msg", "Form body could not be parsed"},
-                                           {"input", body}}}));
+                                           {"input", excerpt(body)}}}));
     }
     return fields;
 }
@@ -79,10 +84,14 @@ Reply run_route(const Route& route, const AppContext& app, const Request& reques
     } catch (const HttpError& error) {
         return Reply::error(error);
     } catch (const std::exception& error) {
-        // The path only: the query string may carry a token.
+        // The transaction was rolled back and files are written whole or not at all.
+        if (is_out_of_space(error))
+            return refusal_reply(DomainError(Refusal::Unavailable, kDataDirectoryFull));
+        // The path only: the query string may carry a token. Messages may quote what the
+        // client sent, so only a bounded part of each goes into the log.
         get_logger("teskar.http")
             ->error("Unhandled error while answering {} {}\n{}", method_name(route.method),
-                    request.path, describe_error(error));
+                    excerpt(request.path), describe_error(error, kExcerptCharacters));
         return Reply::error(HttpError(500, "Internal Server Error"));
     }
 }

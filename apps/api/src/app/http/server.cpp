@@ -5,59 +5,30 @@
 #include <asio/post.hpp>
 #include <asio/signal_set.hpp>
 #include <asio/thread_pool.hpp>
-#include <iostream>
 #include <mutex>
 #include <regex>
 #include <restinio/router/pcre2_regex_engine.hpp>
-#include <restinio/sync_chain/fixed_size.hpp>
 #include <restinio/websocket/websocket.hpp>
-#include <set>
 #include <thread>
 
 #include "app/error_trace.hpp"
+#include "app/http/listener.hpp"
+#include "app/http/message_limits.hpp"
 #include "app/http/request_filters.hpp"
 #include "app/http/route_frame.hpp"
-#include "app/security/hashing_pool.hpp"
+#include "app/http/server_traits.hpp"
 #include "app/http/socket_connection.hpp"
 #include "app/http/status_text.hpp"
 #include "app/logging.hpp"
+#include "app/open_file_limit.hpp"
+#include "app/security/hashing_pool.hpp"
+#include "app/text.hpp"
 
 namespace teskar::api::http {
 namespace {
 
-// The server's own messages, on standard error and apart from the service log; the
-// per-connection trace (the access log) is dropped.
-class ServerMessages {
-  public:
-    template <typename Builder>
-    void trace(Builder&&) {}
-    template <typename Builder>
-    void info(Builder&& builder) {
-        write("INFO", builder());
-    }
-    template <typename Builder>
-    void warn(Builder&& builder) {
-        write("WARNING", builder());
-    }
-    template <typename Builder>
-    void error(Builder&& builder) {
-        write("ERROR", builder());
-    }
-
-  private:
-    void write(const char* level, const std::string& message) {
-        // Request targets may carry an access token in their query string.
-        static const std::regex query_string(R"(\?[^\s;'"]*)");
-        const std::string safe = std::regex_replace(message, query_string, "");
-        std::lock_guard lock(guard_);
-        std::cerr << "[http] " << level << ": " << safe << std::endl;
-    }
-    std::mutex guard_;
-};
-
 using Router = restinio::router::express_router_t<restinio::router::pcre2_regex_engine_t<>>;
-using Traits = restinio::traits_t<restinio::asio_timer_manager_t, ServerMessages,
-                                  restinio::sync_chain::fixed_size_chain_t<3>>;
+using Traits = ServerTraits;
 
 std::string express_path(const std::string& path) {
     static const std::regex parameter(R"(\{([A-Za-z_][A-Za-z0-9_]*)\})");
@@ -86,14 +57,17 @@ std::optional<std::string_view> header_value(const restinio::request_handle_t& r
     return std::nullopt;
 }
 
-void send(const restinio::request_handle_t& req, const Reply& reply, const HeaderList& extra) {
+// `close_connection`: the connection ends after this answer (the rest of what the
+// client sent is not read).
+void send(const restinio::request_handle_t& req, const Reply& reply, const HeaderList& extra,
+          bool close_connection = false) {
     std::optional<restinio::sendfile_t> file;
     if (reply.file) {
         try {
             file = restinio::sendfile(reply.file->string());
         } catch (const std::exception&) {
             // Gone since the handler found it.
-            return send(req, Reply::error(HttpError(404, "Not Found")), extra);
+            return send(req, Reply::error(HttpError(404, "Not Found")), extra, close_connection);
         }
     }
     auto response = req->create_response(restinio::http_status_line_t{
@@ -103,6 +77,7 @@ void send(const restinio::request_handle_t& req, const Reply& reply, const Heade
         response.append_header(restinio::http_field::content_type, reply.content_type);
     for (const auto& [name, value] : reply.headers) response.append_header(name, value);
     for (const auto& [name, value] : extra) response.append_header(name, value);
+    if (close_connection) response.connection_close();
     if (file) {
         response.set_body(std::move(*file));
     } else {
@@ -129,7 +104,21 @@ std::vector<std::string> path_parameter_names(const std::string& path) {
     return names;
 }
 
-// The plain request value handlers see, from the wire.
+constexpr const char* kBadPath = "The URL path is not valid percent-encoded UTF-8 text";
+
+// A path segment as the route reads it. Every character RFC 3986 allows in a segment
+// ("'", "=", "@", ...) stands for itself; a broken escape, a character outside that set
+// or bytes that are not UTF-8 are refused.
+std::string path_parameter(std::string_view raw) {
+    auto decoded =
+        restinio::utils::try_unescape_percent_encoding<restinio::utils::relaxed_unescape_traits>(
+            raw);
+    if (!decoded) throw HttpError(400, kBadPath);
+    return std::move(*decoded);
+}
+
+// The plain request value handlers see, from the wire. Throws HttpError for a path or
+// query that cannot be decoded.
 Request request_value(const restinio::request_handle_t& req,
                       const restinio::router::route_params_t& params,
                       const std::vector<std::string>& parameter_names) {
@@ -141,14 +130,16 @@ Request request_value(const restinio::request_handle_t& req,
         request.headers.emplace_back(field.name(), field.value());
     for (const std::string& name : parameter_names)
         if (const auto value = params.get_param(name))
-            request.path_parameters.emplace(
-                name, restinio::utils::unescape_percent_encoding(std::string(*value)));
+            request.path_parameters.emplace(name, path_parameter(*value));
     request.body = req->body();
     return request;
 }
 
 // Sign-ins wait for a hashing thread at most this long when the queue is full.
 constexpr const char* kBusyRetryAfterSeconds = "1";
+
+// The only WebSocket protocol version there is (RFC 6455).
+constexpr const char* kWebSocketVersion = "13";
 
 bool asks_for_websocket(const restinio::request_handle_t& req) {
     const auto upgrade = header_value(req, "Upgrade");
@@ -212,6 +203,14 @@ class Dispatcher {
                                                     restinio::request_handle_t req,
                                                     restinio::router::route_params_t params) {
         if (!asks_for_websocket(req)) return refuse(req, 400, "Expected a WebSocket upgrade");
+        if (const auto version = header_value(req, "Sec-WebSocket-Version");
+            !version || trim(*version) != kWebSocketVersion) {
+            send(req,
+                 Reply::error(HttpError(426, "Unsupported WebSocket version: use version 13",
+                                        {{"Sec-WebSocket-Version", kWebSocketVersion}})),
+                 cors_.response_headers(header_value(req, "Origin")));
+            return restinio::request_accepted();
+        }
         std::shared_ptr<Request> request;
         try {
             request = std::make_shared<Request>(request_value(req, params, parameter_names));
@@ -255,6 +254,11 @@ class Dispatcher {
             return run_route(route, app_, request_value(req, params, parameter_names));
         } catch (const HttpError& error) {
             return Reply::error(error);
+        } catch (const std::exception& error) {
+            // Nothing may escape into the worker pool, whose threads it would end.
+            log_->error("Unhandled error while reading {} {}\n{}", method_name(route.method),
+                        excerpt(req->header().path()), describe_error(error, kExcerptCharacters));
+            return Reply::error(HttpError(500, "Internal Server Error"));
         }
     }
 
@@ -324,11 +328,22 @@ void ServerControl::unbind() {
 
 void serve(const RouteTable& routes, const AppContext& app, const ServerOptions& options,
            const std::function<void()>& on_listening, ServerControl* control) {
+    // Before the loop: connections report their end to it until the loop is gone.
+    ConnectionBudget budget(options.max_connections ? options.max_connections
+                                                    : connection_budget_for(open_file_limit()));
     asio::io_context io;
     SocketRegistry sockets;
     Dispatcher dispatcher(app, options.worker_threads, options.cors_origins, io, sockets);
     const TrustedHostFilter hosts(options.trusted_hosts);
 
+    // Requests over a limit are answered and their connection ends: the rest of what
+    // they sent is not read.
+    auto limits_filter = [](const restinio::request_handle_t& req) {
+        const auto refusal = message_refusal(req);
+        if (!refusal) return restinio::request_not_handled();
+        send(req, Reply::error(*refusal), {}, true);
+        return restinio::request_accepted();
+    };
     auto host_filter = [&hosts](const restinio::request_handle_t& req) {
         if (hosts.accepts(header_value(req, "Host"))) return restinio::request_not_handled();
         send(req, error_reply(400, "Invalid host header"), {});
@@ -350,39 +365,36 @@ void serve(const RouteTable& routes, const AppContext& app, const ServerOptions&
         return restinio::request_accepted();
     };
     auto router = build_router(routes, dispatcher);
-    auto route = [&router](const restinio::request_handle_t& req) { return (*router)(req); };
+    auto route = [&router, &dispatcher](const restinio::request_handle_t& req) {
+        try {
+            return (*router)(req);
+        } catch (const std::exception&) {
+            // The router decodes the path to match it; a broken escape matches nothing.
+            return dispatcher.refuse(req, 400, kBadPath);
+        }
+    };
 
-    restinio::incoming_http_msg_limits_t limits;
-    limits.max_body_size(options.max_body_bytes);
+    MessageLimits limits;
+    limits.max_body_bytes = options.max_body_bytes;
+    Listener listener(io, budget,
+                      restinio::server_settings_t<Traits>{}
+                          .incoming_http_msg_limits(parser_limits(limits))
+                          // Backups and exports may work for minutes before answering.
+                          .handle_request_timeout(std::chrono::minutes(15))
+                          .write_http_response_timelimit(std::chrono::minutes(5))
+                          .request_handler(limits_filter, host_filter, cors_filter, route));
+    listener.open(options.host, options.port);
+    if (on_listening) on_listening();
 
-    restinio::http_server_t<Traits> server{
-        restinio::external_io_context(io),
-        restinio::server_settings_t<Traits>{}
-            .address(options.host)
-            .port(options.port)
-            .incoming_http_msg_limits(limits)
-            // Backups and exports may work for minutes before answering.
-            .handle_request_timeout(std::chrono::minutes(15))
-            .write_http_response_timelimit(std::chrono::minutes(5))
-            .request_handler(host_filter, cors_filter, route)};
-
-    std::exception_ptr failure;
     auto stop_server = [&] {
-        server.close_async([&] { io.stop(); }, [&](std::exception_ptr e) { failure = e; });
+        listener.close();
+        io.stop();
     };
     asio::signal_set stop_signals(io, SIGINT, SIGTERM);
     stop_signals.async_wait([&](const asio::error_code& error, int) {
         if (!error) stop_server();
     });
-    server.open_async(
-        [&] {
-            if (on_listening) on_listening();
-            if (control) control->bind([&] { asio::post(io, stop_server); });
-        },
-        [&](std::exception_ptr e) {
-            failure = e;
-            io.stop();
-        });
+    if (control) control->bind([&] { asio::post(io, stop_server); });
 
     std::vector<std::thread> loop_threads;
     for (std::size_t i = 1; i < options.io_threads; ++i)
@@ -393,7 +405,6 @@ void serve(const RouteTable& routes, const AppContext& app, const ServerOptions&
     if (control) control->unbind();
     dispatcher.stop();
     sockets.detach_all();
-    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace teskar::api::http

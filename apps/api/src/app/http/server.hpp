@@ -19,6 +19,8 @@ struct ServerOptions {
     // Handlers block (database, disk, mail): they run here, off the event loop.
     std::size_t worker_threads = 16;
     std::size_t max_body_bytes = 64 * 1024 * 1024;
+    // Connections open at once; 0: as many as the descriptor limit leaves room for.
+    std::size_t max_connections = 0;
     std::vector<std::string> trusted_hosts;
     std::vector<std::string> cors_origins;
 };

@@ -25,7 +25,8 @@ class SocketConnection final : public WebSocket,
     // Binds the upgraded RESTinio handle; before it, every send fails.
     void attach(restinio::websocket::basic::ws_handle_t handle);
     // A frame from the peer, on the connection's strand: pings get their pong, close
-    // frames (also a lost connection) end the connection, everything else is dropped.
+    // frames (also a lost connection) end the connection, everything else is dropped
+    // unread. A peer whose frames wait unwritten beyond kMaxUnsentFrames is cut off.
     void receive(const restinio::websocket::basic::message_t& message);
     // For server shutdown: lets go of the connection without touching the stopped
     // event loop again.
@@ -36,10 +37,16 @@ class SocketConnection final : public WebSocket,
     void close_at(std::chrono::steady_clock::time_point deadline, std::uint16_t code) override;
 
   private:
-    // Ends once: sends a close frame with `code` when given, then tells `on_close_`.
-    void end(std::optional<std::uint16_t> code);
-    void send_frame_locked(restinio::websocket::basic::opcode_t opcode, std::string payload,
+    enum class Ending { Quietly, WithCloseFrame, Abort };
+    // Ends once: sends a close frame with `code` (WithCloseFrame) or drops the TCP
+    // connection at once (Abort), then tells `on_close_`.
+    void end(Ending how, std::uint16_t code = 0);
+    // Queues the frame; false when the queue is full (the frame is not sent).
+    bool send_frame_locked(restinio::websocket::basic::opcode_t opcode, std::string payload,
                            std::function<void(bool)> written);
+    // Queues the frame, cutting the peer off when its queue is full.
+    void send_frame(restinio::websocket::basic::opcode_t opcode, std::string payload,
+                    std::function<void(bool)> written);
 
     asio::io_context& loop_;
     std::function<void(const WebSocket&)> on_close_;
@@ -48,6 +55,9 @@ class SocketConnection final : public WebSocket,
     std::optional<asio::steady_timer> close_timer_;
     bool ended_ = false;
     std::atomic<bool> loop_gone_ = false;
+    // Shared with the write completions, which may outlive this object.
+    std::shared_ptr<std::atomic<std::size_t>> unsent_ =
+        std::make_shared<std::atomic<std::size_t>>(0);
 };
 
 // The open connections of one server, so that its shutdown can detach them all.

@@ -17,9 +17,15 @@ const char* status_text(int status) {
         case 405: return "Method Not Allowed";
         case 409: return "Conflict";
         case 413: return "Payload Too Large";
+        case 414:
+            return "URI Too Long";
         case 415: return "Unsupported Media Type";
         case 422: return "Unprocessable Entity";
+        case 426:
+            return "Upgrade Required";
         case 429: return "Too Many Requests";
+        case 431:
+            return "Request Header Fields Too Large";
         case 500: return "Internal Server Error";
         case 501: return "Not Implemented";
         case 502: return "Bad Gateway";

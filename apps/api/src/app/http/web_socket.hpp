@@ -1,11 +1,17 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 namespace teskar::api::http {
+
+// Frames of one socket queued and not yet written, of every kind (events, pongs,
+// closes): a peer that stops reading while it sends pings or is sent events is
+// disconnected once this many wait, so its queue cannot grow without bound.
+inline constexpr std::size_t kMaxUnsentFrames = 256;
 
 // An upgraded WebSocket connection. Every operation may be called from any thread and
 // none waits for the network.

@@ -22,8 +22,9 @@ inline constexpr std::uint16_t kUnauthorizedCloseCode = 4401;
 // Must outlive the server whose sockets it holds (send completions call back).
 class ConnectionManager {
   public:
-    // A socket with more frames than this not yet written is too slow to keep.
-    static constexpr std::size_t kDefaultMaxUnsentFrames = 256;
+    // A socket with more frames than this not yet written is too slow to keep (the
+    // transport applies the same bound to all its frames).
+    static constexpr std::size_t kDefaultMaxUnsentFrames = http::kMaxUnsentFrames;
 
     explicit ConnectionManager(std::size_t max_unsent_frames = kDefaultMaxUnsentFrames)
         : max_unsent_frames_(max_unsent_frames) {}

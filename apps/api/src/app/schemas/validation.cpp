@@ -118,7 +118,8 @@ class Checker {
         if (!value.is_string())
             return fail("string_type", loc, "Input should be a valid string", value);
         const auto& text = value.get_ref<const std::string&>();
-        // Length bounds count characters, not bytes (the parser has already checked UTF-8).
+        // Length bounds count characters, not bytes (the JSON and form parsers have
+        // already checked UTF-8).
         const std::size_t count = utf8_length(text);
         // One error per field: the first rule it breaks.
         if (field.min_length && count < *field.min_length)
@@ -396,13 +397,25 @@ Record validate(const RecordSpec& spec, std::string_view body) {
         checker.fail("missing", Json::array({"body"}), "Field required", nullptr);
         refuse(std::move(checker.errors));
     }
+    if (const auto too_deep = json_too_deep_at(body)) {
+        checker.fail("json_invalid", Json::array({"body", *too_deep}), "JSON decode error",
+                     Json::object(),
+                     {{"error", "Arrays and objects nested deeper than " +
+                                    std::to_string(kMaxJsonDepth) + " levels"}});
+        refuse(std::move(checker.errors));
+    }
     Json parsed;
     try {
         parsed = Json::parse(body);
     } catch (const Json::parse_error& error) {
         const std::size_t position = error.byte > 0 ? error.byte - 1 : 0;
         checker.fail("json_invalid", Json::array({"body", position}), "JSON decode error",
-                     Json::object(), {{"error", parse_message(error)}});
+                     Json::object(), {{"error", excerpt(parse_message(error))}});
+        refuse(std::move(checker.errors));
+    } catch (const Json::exception& error) {
+        // A number beyond the range of a double ("1e999", thousands of digits).
+        checker.fail("json_invalid", Json::array({"body"}), "JSON decode error", Json::object(),
+                     {{"error", excerpt(parse_message(error))}});
         refuse(std::move(checker.errors));
     }
     return validate_json(spec, parsed);

@@ -46,7 +46,7 @@ bool is_within(const std::filesystem::path& candidate, const std::filesystem::pa
 class PartialFile {
   public:
     explicit PartialFile(std::filesystem::path path) : path_(std::move(path)) {
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd_ < 0) fail("Cannot create", path_);
     }
     PartialFile(const PartialFile&) = delete;

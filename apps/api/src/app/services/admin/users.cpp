@@ -41,10 +41,14 @@ User existing_user(db::Session& session, const std::string& username) {
     return *user;
 }
 
-std::int64_t active_super_admins(db::Session& session) {
+// The number of active super-admins, whose rows stay locked until the transaction
+// ends: two changes at once cannot each count the other's account as the one left.
+std::size_t locked_active_super_admins(db::Session& session) {
     return session.query<User>()
         .where(db::eq(&User::role, std::string(roles::kSuperAdmin)) && db::eq(&User::active, true))
-        .count();
+        .for_update()
+        .all()
+        .size();
 }
 
 }  // namespace
@@ -88,9 +92,12 @@ UserUpdateResult update_user(db::Session& session, const std::string& username,
     const bool demoting = body.has("role") && !is_super_admin(body.text("role"));
     require_super_admin_for(actor, is_super_admin(user.role) ||
                                        (body.has("role") && is_super_admin(body.text("role"))));
-    if (is_super_admin(user.role) && user.active && (demoting || deactivating) &&
-        active_super_admins(session) <= 1)
-        throw conflict("The last active super-admin must stay an active super-admin");
+    if (is_super_admin(user.role) && user.active && (demoting || deactivating)) {
+        const std::size_t owners = locked_active_super_admins(session);
+        user = existing_user(session, username);  // as it is now that it is locked
+        if (is_super_admin(user.role) && user.active && owners <= 1)
+            throw conflict("The last active super-admin must stay an active super-admin");
+    }
 
     const bool was_active = user.active;
     ChangeAudit<PlainChangeText> changes(session, {std::string(audit_entity::kUser), user.username,

@@ -64,7 +64,8 @@ BackupInfo describe_backup(const std::filesystem::path& file) {
 std::vector<std::filesystem::path> backup_files(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (is_backup_name(entry.path().filename().string()) && entry.is_regular_file())
+        if (is_backup_name(entry.path().filename().string()) &&
+            std::filesystem::is_regular_file(entry.symlink_status()))
             files.push_back(entry.path());
     return files;
 }
@@ -90,9 +91,9 @@ std::filesystem::path resolve_backup_download(const std::filesystem::path& folde
     std::error_code error;
     const auto root = std::filesystem::canonical(folder, error);
     if (error) throw missing;
-    const auto candidate = std::filesystem::canonical(root / std::string(filename), error);
-    if (error || candidate.parent_path() != root ||
-        !std::filesystem::is_regular_file(candidate, error))
+    // The file itself, never what a link in the folder points to.
+    const auto candidate = root / std::string(filename);
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(candidate, error)))
         throw missing;
     return candidate;
 }

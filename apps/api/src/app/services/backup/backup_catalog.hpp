@@ -35,15 +35,16 @@ bool is_backup_name(std::string_view name);
 // Describes the file; a file that is no readable ZIP has both flags false.
 BackupInfo describe_backup(const std::filesystem::path& file);
 
-// The regular files named like backups in `folder` (which must exist), any order.
+// The regular files named like backups in `folder` (which must exist), any order; links
+// are not followed.
 std::vector<std::filesystem::path> backup_files(const std::filesystem::path& folder);
 
 // The backups of `folder`, newest modification time first, at most `limit`.
 std::vector<BackupInfo> list_backups(const std::filesystem::path& folder, std::size_t limit);
 
 // The path of the backup `filename` for download: a bare name with the prefix and
-// suffix of an existing regular file that resolves inside `folder`. Anything else
-// throws Refusal::NotFound "Backup not found".
+// suffix of a regular file (not a link) in `folder`. Anything else throws
+// Refusal::NotFound "Backup not found".
 std::filesystem::path resolve_backup_download(const std::filesystem::path& folder,
                                               std::string_view filename);
 

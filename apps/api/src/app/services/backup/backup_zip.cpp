@@ -6,6 +6,7 @@
 #include <future>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace teskar::api {
@@ -41,7 +42,12 @@ Archive open_archive(const fs::path& path, int flags) {
 }
 
 [[noreturn]] void fail(zip_t* archive, const std::string& what) {
-    throw std::runtime_error(what + ": " + zip_strerror(archive));
+    const std::string message = what + ": " + zip_strerror(archive);
+    // Kept as an errno error, so that callers can tell a full disk.
+    zip_error_t* error = zip_get_error(archive);
+    if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0)
+        throw std::system_error(zip_error_code_system(error), std::generic_category(), message);
+    throw std::runtime_error(message);
 }
 
 void close_archive(Archive& archive, const fs::path& path) {

@@ -1,11 +1,12 @@
 #include "app/services/backup/backups.hpp"
 
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
+#include <vector>
 
 #include "app/atomic_file.hpp"
 #include "app/datetime.hpp"
@@ -23,6 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kManifestName = "backup_manifest.json";
+constexpr std::string_view kWorkFolderPrefix = ".teskar_backup_";
+// The unfinished ZIP's suffix; its part archives and libzip's own temporary files add
+// more after it.
+constexpr std::string_view kUnfinishedSuffix = ".tmp";
 constexpr const char* kPostgresDumpName = "teskar_postgresql.dump";
 constexpr int kNameAttempts = 5;
 
@@ -31,7 +36,7 @@ class WorkFolder {
 public:
     explicit WorkFolder(const fs::path& parent) {
         for (;;) {
-            path_ = parent / (".teskar_backup_" + hex_encode(secure_random_bytes(8)));
+            path_ = parent / (std::string(kWorkFolderPrefix) + hex_encode(secure_random_bytes(8)));
             if (fs::create_directory(path_)) return;
         }
     }
@@ -153,6 +158,21 @@ std::string publish_backup(const fs::path& from, const fs::path& folder, std::st
     }
 }
 
+std::size_t remove_backup_leftovers(const fs::path& folder) {
+    const std::string unfinished = std::string(kBackupSuffix) + std::string(kUnfinishedSuffix);
+    std::vector<fs::path> leftovers;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(kWorkFolderPrefix) ||
+            (name.starts_with(kBackupPrefix) && name.find(unfinished) != std::string::npos))
+            leftovers.push_back(entry.path());
+    }
+    // remove_all removes a link itself, not what it points to.
+    for (const fs::path& leftover : leftovers) fs::remove_all(leftover);
+    return leftovers.size();
+}
+
 std::string backup_audit_note(const std::string& backend) {
     return backend + " database and evidence storage included; environment secrets excluded";
 }
@@ -187,7 +207,7 @@ BackupInfo create_backup(const BackupJob& job) {
     manifest["evidence_file_count"] = evidence_files;
     write_file_atomically(work.path() / kManifestName, manifest.dump(2));
 
-    const fs::path temporary = job.backup_folder / (name + ".tmp");
+    const fs::path temporary = job.backup_folder / (name + std::string(kUnfinishedSuffix));
     const RemovedAtEnd temporary_guard(temporary);
     write_folder_zip(work.path(), temporary);
     if (const auto damaged = first_damaged_member(temporary))

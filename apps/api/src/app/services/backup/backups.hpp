@@ -31,6 +31,12 @@ BackupInfo create_backup(const BackupJob& job);
 std::string publish_backup(const std::filesystem::path& from, const std::filesystem::path& folder,
                            std::string name);
 
+// Removes what interrupted backups left in `folder` (a missing folder holds nothing):
+// work folders with their database copies, unfinished ZIPs and their parts. Links are
+// removed, never followed. Only while no backup runs, as at the service's start.
+// Returns how many entries went; throws std::filesystem::filesystem_error.
+std::size_t remove_backup_leftovers(const std::filesystem::path& folder);
+
 // The audit note of a backup made on `backend`.
 std::string backup_audit_note(const std::string& backend);
 

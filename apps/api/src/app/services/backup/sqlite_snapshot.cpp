@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace teskar::api {
@@ -47,7 +49,10 @@ void snapshot_sqlite_database(const std::filesystem::path& live, const std::file
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             continue;
         }
-        throw std::runtime_error(std::string("SQLite backup failed: ") + sqlite3_errstr(step));
+        const std::string message = std::string("SQLite backup failed: ") + sqlite3_errstr(step);
+        // Kept as an errno error, so that callers can tell a full disk.
+        if (step == SQLITE_FULL) throw std::system_error(ENOSPC, std::generic_category(), message);
+        throw std::runtime_error(message);
     }
 }
 

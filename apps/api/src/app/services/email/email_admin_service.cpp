@@ -173,8 +173,9 @@ std::vector<std::string> send_message(db::Session& session, const EmailSources& 
                          "\" is not one of STARTTLS, SSL or None.");
     server.security = *security;
 
-    const std::string message = render_email_message(
-        {settings.sender_name, settings.sender_email, to, subject, body, attachments});
+    const std::string message =
+        render_email_message({settings.sender_name, settings.sender_email, to, subject, body,
+                              attachments, session.now()});
     send_smtp(server, settings.sender_email, to, message);
     return to;
 }

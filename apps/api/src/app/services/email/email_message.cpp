@@ -3,6 +3,8 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -227,6 +229,31 @@ std::string attachment_part(const EmailAttachment& attachment) {
            base64_lines(attachment.content);
 }
 
+// "Tue, 16 Dec 2025 15:11:17 +0000" (RFC 5322 section 3.3).
+std::string date_header(const DateTime& moment) {
+    using namespace std::chrono;
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const sys_time<microseconds> point{microseconds{moment.micros}};
+    const sys_days day = floor<days>(point);
+    const year_month_day date{day};
+    const hh_mm_ss time{floor<seconds>(point - day)};
+    char text[40];
+    std::snprintf(text, sizeof text, "%s, %02u %s %04d %02d:%02d:%02d +0000",
+                  kDays[weekday{day}.c_encoding()], static_cast<unsigned>(date.day()),
+                  kMonths[static_cast<unsigned>(date.month()) - 1], static_cast<int>(date.year()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return text;
+}
+
+// Unique without any state: 128 random bits at the sender's domain.
+std::string message_id(const std::string& sender_email) {
+    return "<" + hex_encode(secure_random_bytes(16)) + "@" +
+           sender_email.substr(sender_email.rfind('@') + 1) + ">";
+}
+
 }  // namespace
 
 void check_email_address(const std::string& address, const std::string& role) {
@@ -248,8 +275,9 @@ std::string render_email_message(const EmailMessage& message) {
     for (const EmailAttachment& attachment : message.attachments)
         refuse_line_breaks(attachment.filename, "An attachment's file name");
 
-    std::string rendered =
-        "From: " + mailbox(message.sender_name, message.sender_email, 6) + "\r\n";
+    std::string rendered = "Date: " + date_header(message.date) + "\r\n";
+    rendered += "Message-ID: " + message_id(message.sender_email) + "\r\n";
+    rendered += "From: " + mailbox(message.sender_name, message.sender_email, 6) + "\r\n";
     rendered += "To: " + address_list(message.recipients, 4) + "\r\n";
     rendered += "Subject: " + header_text(message.subject, 9) + "\r\n";
     rendered += "MIME-Version: 1.0\r\n";

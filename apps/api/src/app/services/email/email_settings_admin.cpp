@@ -1,6 +1,7 @@
 #include "app/services/email/email_settings_admin.hpp"
 
 #include "app/db/row_json.hpp"
+#include "app/errors.hpp"
 #include "app/services/audit.hpp"
 #include "app/text.hpp"
 
@@ -24,6 +25,10 @@ Json email_settings_source(const EmailSettings& row, const EmailSources& sources
 
 EmailSettings replace_email_settings(db::Session& session, const EmailSources& sources,
                                      const schemas::Record& body, const User& editor) {
+    // The name goes into the From header of every message, where a line break would
+    // start a header of its own.
+    if (body.text("sender_name").find_first_of("\r\n") != std::string::npos)
+        throw invalid("The sender name must not contain line breaks.");
     EmailSettings row = get_email_settings(session, sources.settings);
     row.enabled = body.boolean("enabled");
     row.smtp_host = body.text("smtp_host");

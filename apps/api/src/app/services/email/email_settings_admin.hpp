@@ -16,6 +16,8 @@ namespace teskar::api {
 Json email_settings_source(const EmailSettings& row, const EmailSources& sources);
 
 // Replaces row 1 with an EmailSettingsUpdate body, audited "Email settings updated".
+// A sender name with a line break is refused (422 "The sender name must not contain
+// line breaks.").
 // The password only ever goes to the vault (cleared first when asked); a failed save
 // shows in `updated_by` ("{editor} · {reason}", 80 characters at most). Not committed.
 EmailSettings replace_email_settings(db::Session& session, const EmailSources& sources,

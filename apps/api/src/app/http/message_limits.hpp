@@ -1,0 +1,40 @@
+#pragma once
+
+#include <http_parser.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <restinio/all.hpp>
+
+#include "app/http/http_error.hpp"
+
+// Bounds of one request, checked while it is parsed. A request beyond them is read on
+// without storing more, its body skipped, so that it can be answered (413, 414, 431)
+// instead of having its connection dropped.
+namespace teskar::api::http {
+
+struct MessageLimits {
+    std::size_t max_target_bytes = 8 * 1024;
+    std::size_t max_header_fields = 100;
+    std::size_t max_field_name_bytes = 256;
+    std::size_t max_field_value_bytes = 8 * 1024;
+    std::uint64_t max_body_bytes = 64 * 1024 * 1024;
+};
+
+// The parser reads at most this much of a request's line and headers; a longer head
+// drops the connection without an answer (nothing can be answered before its end).
+inline constexpr std::uint32_t kMaxHeadBytes = 1024 * 1024;
+
+// The limits in RESTinio's form, where the parser callbacks below read them.
+restinio::incoming_http_msg_limits_t parser_limits(const MessageLimits& limits);
+
+// RESTinio's parser callbacks with the limits checked first. A request that breaks one
+// carries a mark that no client can send; it reaches the request handler without body.
+http_parser_settings limited_parser_settings();
+
+// The refusal owed to a request marked by the parser (413 body, 414 target, 431 header
+// fields) or one with more than one Host header (400); nothing for any other request.
+std::optional<HttpError> message_refusal(const restinio::request_handle_t& req);
+
+}  // namespace teskar::api::http
