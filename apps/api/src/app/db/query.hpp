@@ -34,6 +34,13 @@ public:
         parts_.offset = count;
         return *this;
     }
+    // The rows read are locked against other sessions' writes and locks until this
+    // session's transaction ends (PostgreSQL FOR UPDATE; a plain read on SQLite, whose
+    // write transaction already serialises). Use before a check that a write relies on.
+    Query& for_update() {
+        parts_.lock_rows = true;
+        return *this;
+    }
 
     std::vector<Row> all() const {
         const ResultSet result =

@@ -68,6 +68,9 @@ public:
     // a rollback drops it. Broadcasts, e-mails and pushes of a change go here. Work that
     // throws is logged and does not stop the rest.
     void after_commit(std::function<void()> work);
+    // Removes and answers the after-commit work queued so far, for a caller that runs
+    // it itself once the transaction is committed (run_committed_work).
+    std::vector<std::function<void()>> take_after_commit_work();
 
     // Hand-written SQL with ":name" placeholders, bound in order (each once).
     long long execute(const std::string& sql, const std::vector<Value>& params = {});
@@ -80,6 +83,12 @@ public:
     // an integer key left at 0 is assigned by the database and written back.
     template <class Row>
     void add(Row& row);
+    // add() unless a row with the same key (or unique value) exists, committed or
+    // being added by another session, which it then waits for on PostgreSQL; false
+    // when a row existed and nothing was added. Lets first-use creation of a row
+    // never fail beside another session creating it.
+    template <class Row>
+    bool add_if_absent(Row& row);
     // UPDATE of every column by the key; stamped date-times take the current time.
     // Throws DatabaseError when no row has the key.
     template <class Row>
@@ -108,12 +117,13 @@ public:
 
 private:
     template <class Row>
+    bool insert(Row& row, bool unless_present);
+    template <class Row>
     void update_by_key(Row& row, const std::vector<std::size_t>& columns);
     soci::session& connection_in_transaction();
     // Throws std::logic_error in a read session: a write there is a programming error.
     void require_writable() const;
     void end_transaction(const char* sql);
-    void run_after_commit_work();
 
     Engine* engine_;
     TransactionMode mode_;
@@ -122,6 +132,9 @@ private:
     bool in_transaction_ = false;
     std::vector<std::function<void()>> after_commit_;
 };
+
+// Runs `work` in order; a step that throws is logged and does not stop the rest.
+void run_committed_work(std::vector<std::function<void()>> work);
 
 template <class T>
 std::optional<T> Session::scalar(const std::string& sql, const std::vector<Value>& params) {
@@ -141,6 +154,16 @@ Row Session::row_from_cells(const std::vector<Value>& cells) {
 
 template <class Row>
 void Session::add(Row& row) {
+    insert(row, false);
+}
+
+template <class Row>
+bool Session::add_if_absent(Row& row) {
+    return insert(row, true);
+}
+
+template <class Row>
+bool Session::insert(Row& row, bool unless_present) {
     require_writable();
     const auto& table = Row::table();
     const DateTime now = this->now();
@@ -158,13 +181,12 @@ void Session::add(Row& row) {
         columns.push_back(i);
         statement.params.push_back(std::move(value));
     }
-    statement.text = insert_sql(table.info(), columns, assigned);
-    if (!assigned) {
-        execute(statement);
-        return;
-    }
+    statement.text = insert_sql(table.info(), columns, assigned, unless_present);
+    if (!assigned) return execute(statement) > 0;
     const ResultSet result = select(statement);
+    if (result.rows.empty()) return false;  // only when unless_present
     table.access(*assigned).set(row, result.rows.at(0).at(0));
+    return true;
 }
 
 template <class Row>

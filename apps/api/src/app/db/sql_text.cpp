@@ -62,6 +62,7 @@ SqlFragment select_rows_sql(const TableInfo& table, Dialect dialect, const Selec
         statement.text += " OFFSET ?";
         statement.params.emplace_back(std::in_place_type<std::int64_t>, *parts.offset);
     }
+    if (parts.lock_rows && dialect == Dialect::Postgresql) statement.text += " FOR UPDATE";
     return statement;
 }
 
@@ -78,7 +79,7 @@ SqlFragment delete_rows_sql(const TableInfo& table, const SelectParts& parts) {
 }
 
 std::string insert_sql(const TableInfo& table, const std::vector<std::size_t>& columns,
-                       const std::optional<std::size_t>& returning) {
+                       const std::optional<std::size_t>& returning, bool unless_present) {
     std::string names, markers;
     for (const std::size_t index : columns) {
         if (!names.empty()) {
@@ -89,6 +90,7 @@ std::string insert_sql(const TableInfo& table, const std::vector<std::size_t>& c
         markers += "?";
     }
     std::string text = "INSERT INTO " + table_name(table) + " (" + names + ") VALUES (" + markers + ")";
+    if (unless_present) text += " ON CONFLICT DO NOTHING";
     if (returning) text += " RETURNING " + quote_identifier(table.columns.at(*returning).name);
     return text;
 }

@@ -39,6 +39,9 @@ struct SelectParts {
     std::vector<OrderTerm> order;
     std::optional<std::int64_t> limit;
     std::optional<std::int64_t> offset;
+    // PostgreSQL: lock the chosen rows until the transaction ends (FOR UPDATE). SQLite
+    // needs no row lock: its write transaction already excludes other writers.
+    bool lock_rows = false;
 };
 
 // Statements built from a declaration; every value is a parameter.
@@ -46,8 +49,10 @@ SqlFragment select_rows_sql(const TableInfo& table, Dialect dialect, const Selec
 SqlFragment count_rows_sql(const TableInfo& table, const SelectParts& parts);
 SqlFragment delete_rows_sql(const TableInfo& table, const SelectParts& parts);
 // INSERT of the listed columns; with `returning`, the statement answers that column.
+// With `unless_present`, a row whose key or unique value exists already is left as it
+// is and nothing is inserted (ON CONFLICT DO NOTHING).
 std::string insert_sql(const TableInfo& table, const std::vector<std::size_t>& columns,
-                       const std::optional<std::size_t>& returning);
+                       const std::optional<std::size_t>& returning, bool unless_present = false);
 // UPDATE of `columns` (indices, never the key) in that order, then the key as the last
 // parameter.
 std::string update_by_key_sql(const TableInfo& table, const std::vector<std::size_t>& columns);
