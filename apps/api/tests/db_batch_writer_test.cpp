@@ -62,16 +62,6 @@ TEST_P(BatchWriterTest, OnlyAnSqliteFileGroupsCommits) {
     EXPECT_FALSE(db::BatchWriter("sqlite:///:memory:", system_clock()).groups_commits());
 }
 
-TEST_P(BatchWriterTest, OnlyTheWritersConnectionCommitsWithoutWaitingForTheDisk) {
-    if (GetParam() != Backend::Sqlite) GTEST_SKIP() << "SQLite only";
-    Session caller(database_->engine(), db::TransactionMode::Read);
-    const auto level = [](Session& session) {
-        return *session.scalar<std::int64_t>("PRAGMA synchronous");
-    };
-    EXPECT_EQ(writer_->run(caller, level), 1);  // NORMAL
-    EXPECT_EQ(level(caller), 2);                // FULL, as every other connection
-}
-
 TEST_P(BatchWriterTest, UnitsFromManyThreadsAreAllCommittedWithTheirResults) {
     constexpr int kThreads = 12;
     constexpr int kUnitsEach = 25;
@@ -156,6 +146,18 @@ TEST_P(BatchWriterTest, AFailingUnitIsRefusedAloneAndItsErrorComesOut) {
     EXPECT_EQ(points_of("failing"), 0);
     std::sort(ran.begin(), ran.end());
     EXPECT_EQ(ran, (std::vector<std::string>{"after", "before"}));
+}
+
+TEST(BatchWriterSqlite, OnlyTheWritersConnectionCommitsWithoutWaitingForTheDisk) {
+    TestDatabase database(Backend::Sqlite);
+    data_model::create_missing_tables(database.engine());
+    db::BatchWriter writer(database.url(), system_clock());
+    Session caller(database.engine(), db::TransactionMode::Read);
+    const auto level = [](Session& session) {
+        return *session.scalar<std::int64_t>("PRAGMA synchronous");
+    };
+    EXPECT_EQ(writer.run(caller, level), 1);  // NORMAL
+    EXPECT_EQ(level(caller), 2);              // FULL, as every other connection
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, BatchWriterTest,

@@ -1,5 +1,5 @@
 // The hub and the operations socket route on a real server inside the test binary:
-// broadcasts are triggered here, since no product route publishes yet.
+// broadcasts are triggered here directly.
 #include <gtest/gtest.h>
 
 #include <chrono>
