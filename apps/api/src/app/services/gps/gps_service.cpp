@@ -48,15 +48,14 @@ std::optional<GPSLocation> locked_location(db::Session& session, const std::stri
 }  // namespace
 
 GPSSettings get_settings(db::Session& session) {
-    std::optional<GPSSettings> found = session.get<GPSSettings>(kSettingsId);
+    const std::optional<GPSSettings> found = session.get<GPSSettings>(kSettingsId);
     const bool writable = session.mode() == db::TransactionMode::Write;
     GPSSettings settings = found.value_or(GPSSettings{});
-    if (!found && writable) {
+    if (!found) {
         settings.updated_at = session.now();
         // Another session may add row 1 at the same moment: then read that one.
-        if (!session.add_if_absent(settings)) settings = *session.get<GPSSettings>(kSettingsId);
-    } else if (!found) {
-        settings.updated_at = session.now();
+        if (writable && !session.add_if_absent(settings))
+            settings = *session.get<GPSSettings>(kSettingsId);
     }
     if (repair(settings) && writable)
         session.update_columns(settings, &GPSSettings::critical_after_seconds);
