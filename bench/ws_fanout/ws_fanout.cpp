@@ -11,9 +11,12 @@
 #include <future>
 #include <thread>
 
+#include "app/app_resources.hpp"
 #include "app/http/server.hpp"
 #include "app/realtime/manager.hpp"
 #include "app/realtime/operations_socket.hpp"
+#include "app/services/email/memory_credential_vault.hpp"
+#include "app/settings.hpp"
 #include "support/service_process.hpp"
 #include "support/ws_client.hpp"
 
@@ -89,11 +92,19 @@ Percentiles measure_fanout(api::realtime::ConnectionManager& hub, int port, int 
 
 int main() {
     raise_open_file_limit();
+    // The server needs the shared parts; the sockets use a hub of their own.
+    const api::Settings settings = api::build_settings(
+        {{{"database_url", "sqlite:///:memory:"}, {"jwt_secret", "ws-fanout-bench-signing-key"}}});
+    const api::AppResources resources(
+        settings, {std::make_shared<api::MemoryCredentialVault>(), nullptr});
     api::realtime::ConnectionManager hub;
     api::http::RouteTable routes;
-    api::realtime::mount_operations_socket(routes, hub, [](const std::string&) {
-        return std::optional<api::realtime::SocketUser>(api::realtime::SocketUser{"bench", {}});
-    });
+    api::realtime::mount_operations_socket(
+        routes, hub,
+        [](const std::string&) {
+            return std::optional<api::realtime::SocketUser>(api::realtime::SocketUser{"bench", {}});
+        },
+        api::system_clock());
 
     const int port = test::free_port();
     api::http::ServerControl control;
@@ -101,7 +112,8 @@ int main() {
     std::thread server([&] {
         api::http::ServerOptions options;
         options.port = static_cast<std::uint16_t>(port);
-        api::http::serve(routes, options, [&] { listening.set_value(); }, &control);
+        api::http::serve(routes, resources.context(), options, [&] { listening.set_value(); },
+                         &control);
     });
     listening.get_future().wait();
 

@@ -11,6 +11,8 @@
 #include "app/db/session.hpp"
 #include "app/db/statement.hpp"
 #include "app/models/gps.hpp"
+#include "app/models/push_device.hpp"
+#include "app/models/user.hpp"
 #include "app/models/settings_tables.hpp"
 #include "support/db_test_database.hpp"
 
@@ -317,6 +319,26 @@ TEST_P(DbSession, AFailedCommitRunsNoneOfTheWorkAfterIt) {
     s.commit();
     EXPECT_FALSE(ran);
     EXPECT_EQ(*Session(*engine).scalar<std::int64_t>("SELECT COUNT(*) FROM child"), 0);
+}
+
+TEST_P(DbSession, AddIfAbsentLeavesAnExistingRowAlone) {
+    Session s(database_->engine());
+    GPSLocation first{.username = "amy", .latitude = 1.0};
+    EXPECT_TRUE(s.add_if_absent(first));
+    GPSLocation twin{.username = "amy", .latitude = 2.0};
+    EXPECT_FALSE(s.add_if_absent(twin));
+    // A unique value other than the key counts too, and an assigned key is written back.
+    PushDevice device{.username = "amy", .expo_push_token = "ExponentPushToken[amy-0000000001]"};
+    User amy{.username = "amy", .password_hash = "unused", .role = "staff"};
+    s.add(amy);
+    EXPECT_TRUE(s.add_if_absent(device));
+    EXPECT_GT(device.id, 0);
+    PushDevice same_token{.username = "amy", .expo_push_token = device.expo_push_token};
+    EXPECT_FALSE(s.add_if_absent(same_token));
+    EXPECT_EQ(same_token.id, 0);
+    s.commit();
+    EXPECT_EQ(s.get<GPSLocation>(std::string("amy"))->latitude, 1.0);
+    EXPECT_EQ(s.query<PushDevice>().count(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbSession, ::testing::Values(Backend::Sqlite, Backend::Postgresql),

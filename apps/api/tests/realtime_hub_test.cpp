@@ -1,12 +1,10 @@
 // The hub and the operations socket route on a real server inside the test binary:
-// broadcasts are triggered here, since no product route publishes yet.
+// broadcasts are triggered here directly.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
 #include <thread>
 
-#include "app/http/server.hpp"
 #include "app/realtime/manager.hpp"
 #include "app/realtime/operations_socket.hpp"
 #include "support/in_process_server.hpp"

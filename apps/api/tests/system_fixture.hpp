@@ -162,6 +162,7 @@ public:
         session.commit();
     }
 
+    int port() const { return service_->port(); }
     std::filesystem::path data_dir() const { return temp_ / "data"; }
     std::filesystem::path database() const { return data_dir() / "teskar_platform.db"; }
     const ServiceProcess& process() const { return *service_; }

@@ -10,6 +10,7 @@ class CredentialVault;
 class HashingPool;
 class PushService;
 namespace db {
+class BatchWriter;
 class Engine;
 }
 namespace realtime {
@@ -28,6 +29,8 @@ struct AppContext {
     HashingPool& hashing;
     const AccessTokens& tokens;
     const PushService& push;
+    // Frequent small writes (GPS fixes) that share one commit on SQLite.
+    db::BatchWriter& batch_writer;
 };
 
 }  // namespace teskar::api

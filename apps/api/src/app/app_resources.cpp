@@ -12,12 +12,14 @@ constexpr std::size_t kMaxWaitingHashes = 64;
 }  // namespace
 
 AppResources::AppResources(const Settings& settings, AppOverrides overrides)
-    : engine_(db::engine_for(settings)),
+    : clock_(overrides.clock ? *overrides.clock : system_clock()),
+      engine_(db::engine_for(settings)),
       vault_(overrides.vault ? std::move(overrides.vault) : std::make_shared<SecretServiceVault>()),
       hashing_(default_hashing_threads(), kMaxWaitingHashes),
       tokens_(settings.jwt_secret, settings.access_token_minutes),
       push_(settings.push_service_url),
-      context_{settings,  *engine_, realtime_, *vault_,
-               overrides.clock ? *overrides.clock : system_clock(), hashing_, tokens_, push_} {}
+      batch_writer_(settings.database_url, clock_),
+      context_{settings, *engine_, realtime_, *vault_, clock_, hashing_, tokens_, push_,
+               batch_writer_} {}
 
 }  // namespace teskar::api

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/app_context.hpp"
+#include "app/db/batch_writer.hpp"
 #include "app/db/engine.hpp"
 #include "app/realtime/manager.hpp"
 #include "app/security/hashing_pool.hpp"
@@ -29,12 +30,14 @@ class AppResources {
     const AppContext& context() const { return context_; }
 
   private:
+    const Clock& clock_;
     std::unique_ptr<db::Engine> engine_;
     realtime::ConnectionManager realtime_;
     std::shared_ptr<CredentialVault> vault_;
     HashingPool hashing_;
     AccessTokens tokens_;
     PushService push_;
+    db::BatchWriter batch_writer_;
     AppContext context_;
 };
 

@@ -58,8 +58,8 @@ int handshake_status(int port, const std::string& target) {
 }
 
 struct WsClient::Impl : std::enable_shared_from_this<Impl> {
-    Impl(asio::io_context& context, int port, TextHandler handler)
-        : stream(connect_socket(context, port)), on_text(std::move(handler)) {}
+    Impl(asio::io_context& context, int port, TextHandler handler, bool keep)
+        : stream(connect_socket(context, port)), on_text(std::move(handler)), keep_texts(keep) {}
 
     void read_next() {
         stream.async_read(buffer,
@@ -79,7 +79,7 @@ struct WsClient::Impl : std::enable_shared_from_this<Impl> {
         if (stream.got_text()) {
             std::string text = beast::buffers_to_string(buffer.data());
             if (on_text) on_text(text);
-            texts.push_back(std::move(text));
+            if (keep_texts) texts.push_back(std::move(text));
             ++received;
             changed.notify_all();
         }
@@ -101,6 +101,7 @@ struct WsClient::Impl : std::enable_shared_from_this<Impl> {
     websocket::stream<tcp::socket> stream;
     beast::flat_buffer buffer;
     TextHandler on_text;
+    const bool keep_texts;
     std::deque<std::string> outgoing;  // loop thread only
     bool writing = false;              // loop thread only
 
@@ -112,8 +113,8 @@ struct WsClient::Impl : std::enable_shared_from_this<Impl> {
 };
 
 WsClient::WsClient(WsLoop& loop, int port, const std::string& target, TextHandler on_text,
-                   bool reading)
-    : impl_(std::make_shared<Impl>(loop.context(), port, std::move(on_text))) {
+                   bool reading, bool keep_texts)
+    : impl_(std::make_shared<Impl>(loop.context(), port, std::move(on_text), keep_texts)) {
     websocket::response_type response;
     beast::error_code error;
     impl_->stream.handshake(response, "127.0.0.1:" + std::to_string(port), target, error);

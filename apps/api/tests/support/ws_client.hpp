@@ -43,10 +43,11 @@ class WsClient {
     using TextHandler = std::function<void(const std::string&)>;
 
     // Connects and upgrades; throws std::runtime_error when either fails. `on_text`
-    // runs on the loop for every text frame, besides keeping it. A client made with
-    // `reading` false never reads, like a stalled browser tab.
+    // runs on the loop for every text frame, besides keeping it (unless `keep_texts` is
+    // false: then frames are only counted). A client made with `reading` false never
+    // reads, like a stalled browser tab.
     WsClient(WsLoop& loop, int port, const std::string& target, TextHandler on_text = {},
-             bool reading = true);
+             bool reading = true, bool keep_texts = true);
     ~WsClient();
     WsClient(const WsClient&) = delete;
     WsClient& operator=(const WsClient&) = delete;

@@ -164,6 +164,338 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/api/v1/gps": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Every officer's live location
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher.
+         */
+        get: operations["get_api_v1_gps"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/gps/me": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * My live location
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_gps_me"];
+        /**
+         * Report my live location
+         * @description Any signed-in user.
+         */
+        put: operations["put_api_v1_gps_me"];
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/gps/history/{username}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * A user's location history
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_gps_history_username"];
+        put?: never;
+        post?: never;
+        /**
+         * Clear a user's location history
+         * @description Roles: super-admin, admin, manager.
+         */
+        delete: operations["delete_api_v1_gps_history_username"];
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/gps/settings": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * GPS tracking settings
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_gps_settings"];
+        /**
+         * Replace the GPS settings
+         * @description Roles: super-admin, admin, manager.
+         */
+        put: operations["put_api_v1_gps_settings"];
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/gps/summary": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Tracking state counters
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher.
+         */
+        get: operations["get_api_v1_gps_summary"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/officers/board": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Officer statuses with their live locations
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_officers_board"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/mobile/devices/register": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Register this device for pushes
+         * @description Any signed-in user.
+         */
+        post: operations["post_api_v1_mobile_devices_register"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/mobile/devices/me": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * My push devices
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_mobile_devices_me"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/mobile/devices/current": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post?: never;
+        /**
+         * Stop pushes to this device
+         * @description Any signed-in user.
+         */
+        delete: operations["delete_api_v1_mobile_devices_current"];
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/mobile/devices/test": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Send a test push to my devices
+         * @description Any signed-in user.
+         */
+        post: operations["post_api_v1_mobile_devices_test"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/mobile/sos/active": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Open emergencies
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_mobile_sos_active"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/mobile/sos/{sos_id}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * An emergency
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_mobile_sos_sos_id"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/mobile/sos": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Raise an SOS emergency
+         * @description Any signed-in user.
+         */
+        post: operations["post_api_v1_mobile_sos"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/mobile/sos/{sos_id}/acknowledge": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Acknowledge an emergency
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher.
+         */
+        post: operations["post_api_v1_mobile_sos_sos_id_acknowledge"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/mobile/sos/{sos_id}/resolve": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Resolve an emergency
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher.
+         */
+        post: operations["post_api_v1_mobile_sos_sos_id_resolve"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/mobile/sos/{sos_id}/cancel": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Cancel an emergency (the raiser or command)
+         * @description Any signed-in user.
+         */
+        post: operations["post_api_v1_mobile_sos_sos_id_cancel"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
     "/api/v1/sites": {
         parameters: {
             query?: never;
@@ -527,6 +859,209 @@ export interface components {
                     [key: string]: number;
                 };
             };
+        };
+        /** GPSOut */
+        GPSOut: {
+            username: string;
+            /** @default null */
+            latitude: number | null;
+            /** @default null */
+            longitude: number | null;
+            /** @default null */
+            accuracy_meters: number | null;
+            /** @default null */
+            altitude_meters: number | null;
+            /** @default null */
+            speed_mps: number | null;
+            /** @default null */
+            heading_degrees: number | null;
+            /** @default null */
+            captured_at: string | null;
+            /** Format: date-time */
+            received_at: string;
+            sharing_enabled: boolean;
+            device_state: string;
+            state: string;
+            error_message: string;
+            site: string;
+            officer_status: string;
+            /** @default  */
+            post_assignment: string;
+            current_dispatch_id: string;
+            /** @default Browser */
+            source: string;
+            /** @default 0 */
+            age_seconds: number;
+            /** @default null */
+            distance_from_site_m: number | null;
+            /** @default false */
+            outside_geofence: boolean;
+            /** @default null */
+            site_latitude: number | null;
+            /** @default null */
+            site_longitude: number | null;
+            /** @default null */
+            geofence_radius_m: number | null;
+        };
+        /** GPSUpdate */
+        GPSUpdate: {
+            /** @default null */
+            latitude: number | null;
+            /** @default null */
+            longitude: number | null;
+            /** @default null */
+            accuracy_meters: number | null;
+            /** @default null */
+            altitude_meters: number | null;
+            /** @default null */
+            speed_mps: number | null;
+            /** @default null */
+            heading_degrees: number | null;
+            /** @default null */
+            captured_at: string | null;
+            /** @default true */
+            sharing_enabled: boolean;
+            /** @default Active */
+            device_state: string;
+            /** @default  */
+            error_message: string;
+            /** @default Browser */
+            source: string;
+        };
+        /** GPSHistoryOut */
+        GPSHistoryOut: {
+            id: number;
+            username: string;
+            latitude: number;
+            longitude: number;
+            accuracy_meters: number | null;
+            altitude_meters: number | null;
+            speed_mps: number | null;
+            heading_degrees: number | null;
+            captured_at: string | null;
+            /** Format: date-time */
+            received_at: string;
+            site: string;
+            officer_status: string;
+            current_dispatch_id: string;
+            source: string;
+        };
+        /** GPSSettingsOut */
+        GPSSettingsOut: {
+            id: number;
+            enabled: boolean;
+            update_interval_seconds: number;
+            stale_after_seconds: number;
+            critical_after_seconds: number;
+            history_retention_days: number;
+            show_accuracy_circles: boolean;
+            default_map_style: string;
+            /** Format: date-time */
+            updated_at: string;
+            updated_by: string;
+        };
+        /** GPSSettingsUpdate */
+        GPSSettingsUpdate: {
+            enabled: boolean;
+            update_interval_seconds: number;
+            stale_after_seconds: number;
+            critical_after_seconds: number;
+            history_retention_days: number;
+            /** @default true */
+            show_accuracy_circles: boolean;
+            /** @default satellite */
+            default_map_style: string;
+        };
+        /** GPSSummary */
+        GPSSummary: {
+            /** @default 0 */
+            total: number;
+            /** @default 0 */
+            live: number;
+            /** @default 0 */
+            stale: number;
+            /** @default 0 */
+            lost: number;
+            /** @default 0 */
+            not_sharing: number;
+            /** @default 0 */
+            outside_geofence: number;
+            /** @default 0 */
+            attention: number;
+        };
+        /** OfficerBoardOut */
+        OfficerBoardOut: {
+            username: string;
+            status: string;
+            site: string;
+            post_assignment: string;
+            current_dispatch_id: string;
+            note: string;
+            /** Format: date-time */
+            last_updated: string;
+            /** @default null */
+            gps: components["schemas"]["GPSOut"] | null;
+        };
+        /** PushDeviceCreate */
+        PushDeviceCreate: {
+            expo_push_token: string;
+            /** @default ios */
+            platform: string;
+            /** @default iPhone */
+            device_name: string;
+            /** @default  */
+            app_version: string;
+        };
+        /** PushDeviceOut */
+        PushDeviceOut: {
+            id: number;
+            username: string;
+            expo_push_token: string;
+            platform: string;
+            device_name: string;
+            app_version: string;
+            active: boolean;
+            /** Format: date-time */
+            created_at: string;
+            /** Format: date-time */
+            last_seen_at: string;
+        };
+        /** EmergencyOut */
+        EmergencyOut: {
+            sos_id: string;
+            username: string;
+            /** Format: date-time */
+            created_at: string;
+            status: string;
+            latitude: number | null;
+            longitude: number | null;
+            accuracy_meters: number | null;
+            site: string;
+            post_assignment: string;
+            current_dispatch_id: string;
+            note: string;
+            acknowledged_by: string;
+            acknowledged_at: string | null;
+            resolved_by: string;
+            resolved_at: string | null;
+            /** Format: date-time */
+            last_updated: string;
+        };
+        /** EmergencyCreate */
+        EmergencyCreate: {
+            /** @default null */
+            latitude: number | null;
+            /** @default null */
+            longitude: number | null;
+            /** @default null */
+            accuracy_meters: number | null;
+            /** @default  */
+            note: string;
+        };
+        /** EmergencyAction */
+        EmergencyAction: {
+            /** @default  */
+            note: string;
         };
         /** SiteOut */
         SiteOut: {
@@ -967,6 +1502,508 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["DispatchEscalationSettingsOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    get_api_v1_gps: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["GPSOut"][];
+                };
+            };
+        };
+    };
+    get_api_v1_gps_me: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["GPSOut"];
+                };
+            };
+        };
+    };
+    put_api_v1_gps_me: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["GPSUpdate"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["GPSOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    get_api_v1_gps_history_username: {
+        parameters: {
+            query?: {
+                hours?: number;
+                limit?: number;
+            };
+            header?: never;
+            path: {
+                username: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["GPSHistoryOut"][];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    delete_api_v1_gps_history_username: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                username: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+        };
+    };
+    get_api_v1_gps_settings: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["GPSSettingsOut"];
+                };
+            };
+        };
+    };
+    put_api_v1_gps_settings: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["GPSSettingsUpdate"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["GPSSettingsOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    get_api_v1_gps_summary: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["GPSSummary"];
+                };
+            };
+        };
+    };
+    get_api_v1_officers_board: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["OfficerBoardOut"][];
+                };
+            };
+        };
+    };
+    post_api_v1_mobile_devices_register: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["PushDeviceCreate"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PushDeviceOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    get_api_v1_mobile_devices_me: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PushDeviceOut"][];
+                };
+            };
+        };
+    };
+    delete_api_v1_mobile_devices_current: {
+        parameters: {
+            query: {
+                token: string;
+            };
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    post_api_v1_mobile_devices_test: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": unknown;
+                };
+            };
+        };
+    };
+    get_api_v1_mobile_sos_active: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EmergencyOut"][];
+                };
+            };
+        };
+    };
+    get_api_v1_mobile_sos_sos_id: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                sos_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EmergencyOut"];
+                };
+            };
+        };
+    };
+    post_api_v1_mobile_sos: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["EmergencyCreate"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EmergencyOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    post_api_v1_mobile_sos_sos_id_acknowledge: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                sos_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["EmergencyAction"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EmergencyOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    post_api_v1_mobile_sos_sos_id_resolve: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                sos_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["EmergencyAction"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EmergencyOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    post_api_v1_mobile_sos_sos_id_cancel: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                sos_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["EmergencyAction"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EmergencyOut"];
                 };
             };
             /** @description Validation Error */

@@ -51,20 +51,25 @@ PoolOptions pool_options_for(const Settings& settings, Dialect dialect) {
     return options;
 }
 
-Engine::Engine(const std::string& url, PoolOptions options)
+Engine::Engine(const std::string& url, PoolOptions options, std::vector<std::string> setup)
     : target_(parse_database_url(url)),
+      setup_(std::move(setup)),
       pool_([this] { return open_connection(); }, check_connection, fitted(options, target_)) {}
 
 Engine::Engine(const std::string& url)
     : Engine(url, default_pool_options(parse_database_url(url).dialect)) {}
 
 std::unique_ptr<soci::session> Engine::open_connection() const {
-    if (target_.dialect == Dialect::Postgresql)
-        return std::make_unique<soci::session>(*soci::factory_postgresql(), target_.connect_string);
-    auto connection = std::make_unique<soci::session>(*soci::factory_sqlite3(), target_.connect_string);
-    // The time-out first: switching the journal waits for other connections' locks.
-    run_query(*connection, "PRAGMA busy_timeout = " + std::to_string(kSqliteBusyTimeoutMs));
-    run_query(*connection, "PRAGMA journal_mode = WAL");
+    std::unique_ptr<soci::session> connection;
+    if (target_.dialect == Dialect::Postgresql) {
+        connection = std::make_unique<soci::session>(*soci::factory_postgresql(), target_.connect_string);
+    } else {
+        connection = std::make_unique<soci::session>(*soci::factory_sqlite3(), target_.connect_string);
+        // The time-out first: switching the journal waits for other connections' locks.
+        run_query(*connection, "PRAGMA busy_timeout = " + std::to_string(kSqliteBusyTimeoutMs));
+        run_query(*connection, "PRAGMA journal_mode = WAL");
+    }
+    for (const std::string& statement : setup_) run_command(*connection, statement);
     return connection;
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/db/connection_pool.hpp"
 #include "app/db/database_url.hpp"
@@ -32,7 +33,8 @@ PoolOptions pool_options_for(const Settings& settings, Dialect dialect);
 class Engine {
 public:
     // Throws std::invalid_argument for a URL that names no supported database.
-    Engine(const std::string& url, PoolOptions options);
+    // `setup`: statements run on every new connection after the service's own.
+    Engine(const std::string& url, PoolOptions options, std::vector<std::string> setup = {});
     explicit Engine(const std::string& url);
 
     Dialect dialect() const { return target_.dialect; }
@@ -50,6 +52,7 @@ private:
     std::unique_ptr<soci::session> open_connection() const;
 
     DatabaseTarget target_;
+    std::vector<std::string> setup_;
     ConnectionPool pool_;
 };
 

@@ -83,11 +83,10 @@ void Session::commit() {
         after_commit_.clear();
         throw;
     }
-    run_after_commit_work();
+    run_committed_work(std::exchange(after_commit_, {}));
 }
 
-void Session::run_after_commit_work() {
-    std::vector<std::function<void()>> work = std::exchange(after_commit_, {});
+void run_committed_work(std::vector<std::function<void()>> work) {
     for (auto& step : work) {
         try {
             step();
@@ -113,6 +112,10 @@ void Session::switch_mode(TransactionMode mode) {
 }
 
 void Session::after_commit(std::function<void()> work) { after_commit_.push_back(std::move(work)); }
+
+std::vector<std::function<void()>> Session::take_after_commit_work() {
+    return std::exchange(after_commit_, {});
+}
 
 long long Session::execute(const std::string& sql, const std::vector<Value>& params) {
     require_writable();

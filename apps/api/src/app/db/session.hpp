@@ -68,6 +68,9 @@ public:
     // a rollback drops it. Broadcasts, e-mails and pushes of a change go here. Work that
     // throws is logged and does not stop the rest.
     void after_commit(std::function<void()> work);
+    // Removes and answers the after-commit work queued so far, for a caller that runs
+    // it itself once the transaction is committed (run_committed_work).
+    std::vector<std::function<void()>> take_after_commit_work();
 
     // Hand-written SQL with ":name" placeholders, bound in order (each once).
     long long execute(const std::string& sql, const std::vector<Value>& params = {});
@@ -121,7 +124,6 @@ private:
     // Throws std::logic_error in a read session: a write there is a programming error.
     void require_writable() const;
     void end_transaction(const char* sql);
-    void run_after_commit_work();
 
     Engine* engine_;
     TransactionMode mode_;
@@ -130,6 +132,9 @@ private:
     bool in_transaction_ = false;
     std::vector<std::function<void()>> after_commit_;
 };
+
+// Runs `work` in order; a step that throws is logged and does not stop the rest.
+void run_committed_work(std::vector<std::function<void()>> work);
 
 template <class T>
 std::optional<T> Session::scalar(const std::string& sql, const std::vector<Value>& params) {

@@ -84,6 +84,7 @@ Json query_schema(const http::QueryParam& param) {
     }
     if (param.minimum) schema["minimum"] = *param.minimum;
     if (param.maximum) schema["maximum"] = *param.maximum;
+    if (param.min_length) schema["minLength"] = *param.min_length;
     if (param.max_length) schema["maxLength"] = *param.max_length;
     if (!param.fallback.is_null()) schema["default"] = param.fallback;
     return schema;
@@ -94,7 +95,7 @@ Json query_parameters(const http::Route& route) {
     for (const http::QueryParam& param : route.query) {
         Json parameter{{"name", param.name},
                        {"in", "query"},
-                       {"required", false},
+                       {"required", param.required},
                        {"schema", query_schema(param)}};
         if (!param.description.empty()) parameter["description"] = param.description;
         parameters.push_back(std::move(parameter));

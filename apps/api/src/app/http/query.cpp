@@ -90,6 +90,12 @@ Checked check(const QueryParam& param, const std::string& raw) {
                                           "input",
                                           raw)};
         case QueryType::Text:
+            if (param.min_length && utf8_length(raw) < *param.min_length)
+                return {nullptr, error_object("query", param.name, "string_too_short",
+                                              "String should have at least " +
+                                                  std::to_string(*param.min_length) +
+                                                  " characters",
+                                              raw, {{"min_length", *param.min_length}})};
             if (param.max_length && utf8_length(raw) > *param.max_length)
                 return {nullptr, error_object("query", param.name, "string_too_long",
                                               "String should have at most " +
@@ -149,6 +155,13 @@ QueryParam text_param(std::string name, std::size_t max_length) {
     return param;
 }
 
+QueryParam required_text_param(std::string name, std::size_t min_length, std::size_t max_length) {
+    QueryParam param = text_param(std::move(name), max_length);
+    param.min_length = min_length;
+    param.required = true;
+    return param;
+}
+
 QueryParam choice_param(std::string name, std::vector<std::string> choices) {
     QueryParam param = declared(std::move(name), QueryType::Choice);
     param.choices = std::move(choices);
@@ -164,6 +177,11 @@ QueryValues::QueryValues(const std::vector<QueryParam>& declared, const Request&
     for (const QueryParam& param : declared) {
         const auto raw = request.query(param.name);
         if (!raw) {
+            if (param.required)
+                errors.push_back({{"type", "missing"},
+                                  {"loc", {"query", param.name}},
+                                  {"msg", "Field required"},
+                                  {"input", nullptr}});
             values_[param.name] = param.fallback;
             continue;
         }

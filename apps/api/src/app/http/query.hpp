@@ -22,7 +22,8 @@ struct QueryParam {
     QueryType type = QueryType::Text;
     Json fallback;  // the value when left out; null: no value
     std::optional<std::int64_t> minimum, maximum;  // inclusive, integers
-    std::optional<std::size_t> max_length;         // characters, texts
+    std::optional<std::size_t> min_length, max_length;  // characters, texts
+    bool required = false;  // left out: refused (no fallback)
     std::vector<std::string> choices;              // the words of a Choice
     std::string description;
 
@@ -39,6 +40,8 @@ QueryParam integer_param(std::string name, std::int64_t fallback, std::int64_t m
 QueryParam boolean_param(std::string name, bool fallback);
 // Any UTF-8 text of at most `max_length` characters, no value when left out.
 QueryParam text_param(std::string name, std::size_t max_length = 255);
+// UTF-8 text of `min_length` to `max_length` characters that must be given.
+QueryParam required_text_param(std::string name, std::size_t min_length, std::size_t max_length);
 // One of `choices` exactly, no value when left out.
 QueryParam choice_param(std::string name, std::vector<std::string> choices);
 // ISO-8601 as parse_datetime reads it (an offset is converted to UTC), no value when left out.

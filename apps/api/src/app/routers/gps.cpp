@@ -1,8 +1,154 @@
+#include "app/schemas/gps.hpp"
+
+#include "app/db/batch_writer.hpp"
+#include "app/db/row_json.hpp"
+#include "app/http/route_context.hpp"
+#include "app/realtime/events.hpp"
+#include "app/realtime/manager.hpp"
 #include "app/routers/routers.hpp"
+#include "app/services/gps/gps_operations.hpp"
+#include "app/services/gps/gps_service.hpp"
 
 namespace teskar::api::routers {
+namespace {
 
-// Paths under /api/v1/gps and /api/v1/officers/board; documentation tag "gps". No routes yet.
-void mount_gps_routes(http::RouteTable&) {}
+using http::Access;
+using http::Method;
+using http::RouteContext;
+using http::Transaction;
+
+constexpr roles::RoleGroup kCommandRoles = roles::kCommandRoles;
+constexpr roles::RoleGroup kSettingsEditors = roles::kSettingsEditors;
+
+constexpr int kDefaultHistoryHours = 24;
+constexpr int kMaxHistoryHours = 720;
+constexpr int kDefaultHistoryLimit = 1000;
+constexpr int kMaxHistoryLimit = 5000;
+
+http::Answer all_locations(RouteContext& ctx) {
+    return gps::list_locations(ctx.session, ctx.now());
+}
+
+http::Answer my_location(RouteContext& ctx) {
+    return gps::own_location(ctx.session, ctx.user().username, ctx.now());
+}
+
+// Fixes arrive many times a second: on SQLite those sent together share one commit.
+http::Answer report_my_location(RouteContext& ctx) {
+    const std::string& username = ctx.user().username;
+    const DateTime now = ctx.now();
+    realtime::ConnectionManager& hub = ctx.app.realtime;
+    return ctx.app.batch_writer.run(ctx.session, [&](db::Session& session) {
+        gps::LocationReport report = gps::report_location(session, username, ctx.body(), now);
+        session.after_commit([&hub, username, state = report.state] {
+            hub.broadcast(realtime::events::gps_updated(username, state));
+        });
+        return std::move(report.location);
+    });
+}
+
+http::Answer history(RouteContext& ctx) {
+    return db::rows_to_json(gps::history_of(ctx.session, ctx.user(), ctx.path("username"),
+                                            ctx.query().integer("hours"),
+                                            ctx.query().integer("limit"), ctx.now()));
+}
+
+http::Answer clear_history(RouteContext& ctx) {
+    gps::clear_history(ctx.session, ctx.user(), ctx.path("username"));
+    return Json(nullptr);
+}
+
+http::Answer settings(RouteContext& ctx) { return db::row_to_json(gps::get_settings(ctx.session)); }
+
+http::Answer replace_settings(RouteContext& ctx) {
+    return db::row_to_json(gps::replace_settings(ctx.session, ctx.body(), ctx.user(), ctx.now()));
+}
+
+http::Answer summary(RouteContext& ctx) {
+    return gps::gps_summary(gps::list_locations(ctx.session, ctx.now()));
+}
+
+http::Answer officer_board(RouteContext& ctx) {
+    return gps::officer_board(ctx.session, ctx.user(), ctx.now());
+}
+
+}  // namespace
+
+// Paths under /api/v1/gps and /api/v1/officers/board; documentation tag "gps".
+void mount_gps_routes(http::RouteTable& routes) {
+    http::RouteFamily family(routes, kApiPrefix, "gps");
+    family.add({
+        {.method = Method::Get,
+         .path = "/gps",
+         .summary = "Every officer's live location",
+         .access = Access::roles(kCommandRoles),
+         .transaction = Transaction::Read,
+         .handler = all_locations,
+         .answer = &schemas::GPSOut,
+         .answer_is_list = true},
+        {.method = Method::Get,
+         .path = "/gps/me",
+         .summary = "My live location",
+         .access = Access::any_user(),
+         .transaction = Transaction::Write,
+         .handler = my_location,
+         .answer = &schemas::GPSOut},
+        {.method = Method::Put,
+         .path = "/gps/me",
+         .summary = "Report my live location",
+         .access = Access::any_user(),
+         .transaction = Transaction::Write,
+         .handler = report_my_location,
+         .body = &schemas::GPSUpdate,
+         .answer = &schemas::GPSOut},
+        {.method = Method::Get,
+         .path = "/gps/history/{username}",
+         .summary = "A user's location history",
+         .access = Access::any_user(),
+         .transaction = Transaction::Read,
+         .handler = history,
+         .query = {http::integer_param("hours", kDefaultHistoryHours, 1, kMaxHistoryHours),
+                   http::integer_param("limit", kDefaultHistoryLimit, 1, kMaxHistoryLimit)},
+         .answer = &schemas::GPSHistoryOut,
+         .answer_is_list = true},
+        {.method = Method::Delete,
+         .path = "/gps/history/{username}",
+         .summary = "Clear a user's location history",
+         .access = Access::roles(kSettingsEditors),
+         .transaction = Transaction::Write,
+         .handler = clear_history,
+         .status = 204},
+        {.method = Method::Get,
+         .path = "/gps/settings",
+         .summary = "GPS tracking settings",
+         .access = Access::any_user(),
+         .transaction = Transaction::Write,
+         .handler = settings,
+         .answer = &schemas::GPSSettingsOut},
+        {.method = Method::Put,
+         .path = "/gps/settings",
+         .summary = "Replace the GPS settings",
+         .access = Access::roles(kSettingsEditors),
+         .transaction = Transaction::Write,
+         .handler = replace_settings,
+         .body = &schemas::GPSSettingsUpdate,
+         .answer = &schemas::GPSSettingsOut},
+        {.method = Method::Get,
+         .path = "/gps/summary",
+         .summary = "Tracking state counters",
+         .access = Access::roles(kCommandRoles),
+         .transaction = Transaction::Read,
+         .handler = summary,
+         .answer = &schemas::GPSSummary},
+        {.method = Method::Get,
+         .path = "/officers/board",
+         .summary = "Officer statuses with their live locations",
+         .access = Access::any_user(),
+         .transaction = Transaction::Read,
+         .handler = officer_board,
+         .answer = &schemas::OfficerBoardOut,
+         .answer_is_list = true},
+    });
+}
 
 }  // namespace teskar::api::routers

@@ -1,0 +1,136 @@
+#include "app/services/gps/gps_operations.hpp"
+
+#include "app/db/query.hpp"
+#include "app/db/row_json.hpp"
+#include "app/errors.hpp"
+#include "app/security/roles.hpp"
+#include "app/services/audit.hpp"
+#include "app/services/gps/gps_service.hpp"
+
+namespace teskar::api::gps {
+namespace {
+
+constexpr double kSecondsPerHour = 3'600.0;
+
+bool is_command(const User& user) { return roles::in_group(user.role, roles::kCommandRoles); }
+
+void audit_gps(db::Session& session, std::string_view entity_type, const std::string& entity_id,
+               const std::string& actor, std::string_view action, std::string note = "") {
+    audit(session, {std::string(entity_type), entity_id, actor, std::string(action), "", "", "",
+                    std::move(note)});
+}
+
+// Every GPSUpdate field into the row; left-out fields carry their defaults.
+void store_update(GPSLocation& location, const schemas::Record& update) {
+    location.latitude = update.optional_number("latitude");
+    location.longitude = update.optional_number("longitude");
+    location.accuracy_meters = update.optional_number("accuracy_meters");
+    location.altitude_meters = update.optional_number("altitude_meters");
+    location.speed_mps = update.optional_number("speed_mps");
+    location.heading_degrees = update.optional_number("heading_degrees");
+    location.captured_at = update.optional_datetime("captured_at");
+    location.sharing_enabled = update.boolean("sharing_enabled");
+    location.device_state = update.text("device_state");
+    location.error_message = update.text("error_message");
+    location.source = update.text("source");
+}
+
+}  // namespace
+
+Json own_location(db::Session& session, const std::string& username, DateTime now) {
+    const GPSSettings settings = get_settings(session);
+    const TrackedLocation tracked = ensure_location(session, username, now);
+    return serialize_location(tracked.location, tracked.context, settings, now);
+}
+
+LocationReport report_location(db::Session& session, const std::string& username,
+                               const schemas::Record& update, DateTime now) {
+    const GPSSettings settings = get_settings(session);
+    // The context copy stays valid: the update carries none of the copied fields.
+    TrackedLocation tracked = ensure_location(session, username, now);
+    GPSLocation& location = tracked.location;
+    const bool was_sharing = location.sharing_enabled;
+    store_update(location, update);
+    location.received_at = now;
+    if (!settings.enabled && location.sharing_enabled) {
+        location.sharing_enabled = false;
+        location.device_state = kUnavailable;
+        location.error_message = kGpsDisabledMessage;
+    }
+    session.update(location);
+    if (location.sharing_enabled) append_history(session, location);
+    prune_history(session, settings, now);
+    if (location.sharing_enabled != was_sharing)
+        audit_gps(session, audit_entity::kGps, username, username,
+                  location.sharing_enabled ? audit_action::kGpsSharingStarted
+                                           : audit_action::kGpsSharingStopped);
+    Json serialised = serialize_location(location, tracked.context, settings, now);
+    std::string state = serialised.at("state").get<std::string>();
+    return {std::move(serialised), std::move(state)};
+}
+
+std::vector<GPSHistory> history_of(db::Session& session, const User& caller,
+                                   const std::string& username, std::int64_t hours,
+                                   std::int64_t limit, DateTime now) {
+    if (!is_command(caller) && caller.username != username)
+        throw forbidden("GPS history outside user scope");
+    const DateTime since = now.plus_seconds(-static_cast<double>(hours) * kSecondsPerHour);
+    return session.query<GPSHistory>()
+        .where(db::eq(&GPSHistory::username, username))
+        .where(db::ge(&GPSHistory::received_at, since))
+        .order_by(&GPSHistory::received_at, db::Desc)
+        .order_by(&GPSHistory::id, db::Desc)
+        .limit(limit)
+        .all();
+}
+
+std::int64_t clear_history(db::Session& session, const User& actor, const std::string& username) {
+    const std::int64_t removed =
+        session.query<GPSHistory>().where(db::eq(&GPSHistory::username, username)).remove_all();
+    audit_gps(session, audit_entity::kGps, username, actor.username,
+              audit_action::kGpsHistoryCleared, std::to_string(removed) + " point(s) removed");
+    return removed;
+}
+
+GPSSettings replace_settings(db::Session& session, const schemas::Record& update, const User& actor,
+                             DateTime now) {
+    const std::int64_t stale = update.integer("stale_after_seconds");
+    const std::int64_t critical = update.integer("critical_after_seconds");
+    if (critical <= stale) throw bad_request("Critical timeout must be greater than stale timeout");
+    const std::string map_style = update.text("default_map_style");
+    if (map_style != "street" && map_style != "satellite")
+        throw bad_request("Map style must be satellite or street");
+    GPSSettings settings = get_settings(session);
+    settings.enabled = update.boolean("enabled");
+    settings.update_interval_seconds = static_cast<int>(update.integer("update_interval_seconds"));
+    settings.stale_after_seconds = static_cast<int>(stale);
+    settings.critical_after_seconds = static_cast<int>(critical);
+    settings.history_retention_days = static_cast<int>(update.integer("history_retention_days"));
+    settings.show_accuracy_circles = update.boolean("show_accuracy_circles");
+    settings.default_map_style = map_style;
+    settings.updated_by = actor.username;
+    settings.updated_at = now;
+    session.update(settings);
+    prune_history(session, settings, now);
+    audit_gps(session, audit_entity::kGpsSettings, "1", actor.username,
+              audit_action::kGpsSettingsUpdated);
+    return settings;
+}
+
+Json officer_board(db::Session& session, const User& caller, DateTime now) {
+    auto rows = session.query<OfficerStatus>();
+    if (!is_command(caller)) rows.where(db::eq(&OfficerStatus::username, caller.username));
+    const std::vector<OfficerStatus> statuses = rows.order_by(&OfficerStatus::username).all();
+    const GPSSettings settings = get_settings(session);
+    Json board = Json::array();
+    for (const OfficerStatus& status : statuses) {
+        Json row = db::row_to_json(status);
+        std::optional<GPSLocation> location = session.get<GPSLocation>(status.username);
+        row["gps"] =
+            location ? serialize_location(session, *location, settings, now) : Json(nullptr);
+        board.push_back(std::move(row));
+    }
+    return board;
+}
+
+}  // namespace teskar::api::gps

@@ -1,0 +1,230 @@
+#include "app/services/gps/gps_service.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "app/db/query.hpp"
+#include "app/text.hpp"
+
+namespace teskar::api::gps {
+namespace {
+
+constexpr std::int64_t kSettingsId = 1;
+constexpr double kSecondsPerDay = 86'400.0;
+
+double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+
+Json number_or_null(const std::optional<double>& value) {
+    return value ? Json(*value) : Json(nullptr);
+}
+
+Json time_or_null(const std::optional<DateTime>& value) {
+    return value ? Json(to_api_text(*value)) : Json(nullptr);
+}
+
+bool has_fix(const GPSLocation& location) { return location.latitude && location.longitude; }
+
+// The device state when it is one that passes through, else `otherwise`.
+std::string passed_through(const std::string& raw, std::string_view otherwise) {
+    if (raw == kUnavailable || raw == kPermissionDenied) return raw;
+    return std::string(otherwise);
+}
+
+bool repair(GPSSettings& settings) {
+    if (settings.critical_after_seconds > settings.stale_after_seconds) return false;
+    settings.critical_after_seconds =
+        std::min(settings.stale_after_seconds * 3, kMaxCriticalAfterSeconds);
+    return true;
+}
+
+std::optional<GPSLocation> locked_location(db::Session& session, const std::string& username) {
+    return session.query<GPSLocation>()
+        .where(db::eq(&GPSLocation::username, username))
+        .for_update()
+        .first();
+}
+
+}  // namespace
+
+GPSSettings get_settings(db::Session& session) {
+    const std::optional<GPSSettings> found = session.get<GPSSettings>(kSettingsId);
+    const bool writable = session.mode() == db::TransactionMode::Write;
+    GPSSettings settings = found.value_or(GPSSettings{});
+    if (!found) {
+        settings.updated_at = session.now();
+        // Another session may add row 1 at the same moment: then read that one.
+        if (writable && !session.add_if_absent(settings))
+            settings = *session.get<GPSSettings>(kSettingsId);
+    }
+    if (repair(settings) && writable)
+        session.update_columns(settings, &GPSSettings::critical_after_seconds);
+    return settings;
+}
+
+double distance_m(double latitude1, double longitude1, double latitude2, double longitude2) {
+    const double lat1 = radians(latitude1), lat2 = radians(latitude2);
+    const double half_lat = radians(latitude2 - latitude1) / 2;
+    const double half_lon = radians(longitude2 - longitude1) / 2;
+    double a = std::sin(half_lat) * std::sin(half_lat) +
+               std::cos(lat1) * std::cos(lat2) * std::sin(half_lon) * std::sin(half_lon);
+    a = std::clamp(a, 0.0, 1.0);
+    return 2 * kEarthRadiusMeters * std::asin(std::sqrt(a));
+}
+
+LocationContext context_for(db::Session& session, GPSLocation& location) {
+    LocationContext context;
+    context.officer = session.get<OfficerStatus>(location.username);
+    if (context.officer) {
+        location.site = context.officer->site;
+        location.officer_status = context.officer->status;
+        location.current_dispatch_id = context.officer->current_dispatch_id;
+    }
+    if (!location.site.empty())
+        context.site = session.query<Site>().where(db::eq(&Site::name, location.site)).first();
+    return context;
+}
+
+TrackingState derived_state(const GPSLocation& location, const GPSSettings& settings,
+                            DateTime now) {
+    const double age = std::max(0.0, now.seconds_since(location.received_at));
+    const std::string raw = trim(location.device_state);
+    std::string state;
+    if (location.officer_status == kOffDuty)
+        state = kOffDuty;
+    else if (!location.sharing_enabled)
+        state = passed_through(raw, kNotSharing);
+    else if (!has_fix(location))
+        state = passed_through(raw, kWaiting);
+    else if (age > settings.critical_after_seconds)
+        state = kLost;
+    else if (age > settings.stale_after_seconds)
+        state = kStale;
+    else
+        state = kLive;
+    return {std::move(state), age};
+}
+
+Json serialize_location(const GPSLocation& location, const LocationContext& context,
+                        const GPSSettings& settings, DateTime now) {
+    const TrackingState tracking = derived_state(location, settings, now);
+    std::optional<double> distance;
+    bool outside = false;
+    const std::optional<Site>& site = context.site;
+    if (site && site->latitude && site->longitude && has_fix(location)) {
+        distance =
+            distance_m(*site->latitude, *site->longitude, *location.latitude, *location.longitude);
+        outside = *distance > site->geofence_radius_m;
+    }
+    Json out = Json::object();
+    out["username"] = location.username;
+    out["latitude"] = number_or_null(location.latitude);
+    out["longitude"] = number_or_null(location.longitude);
+    out["accuracy_meters"] = number_or_null(location.accuracy_meters);
+    out["altitude_meters"] = number_or_null(location.altitude_meters);
+    out["speed_mps"] = number_or_null(location.speed_mps);
+    out["heading_degrees"] = number_or_null(location.heading_degrees);
+    out["captured_at"] = time_or_null(location.captured_at);
+    out["received_at"] = to_api_text(location.received_at);
+    out["sharing_enabled"] = location.sharing_enabled;
+    out["device_state"] = location.device_state;
+    out["state"] = tracking.state;
+    out["error_message"] = location.error_message;
+    out["site"] = location.site;
+    out["officer_status"] = location.officer_status;
+    out["post_assignment"] = context.officer ? context.officer->post_assignment : "";
+    out["current_dispatch_id"] = location.current_dispatch_id;
+    out["source"] = location.source;
+    out["age_seconds"] = tracking.age_seconds;
+    out["distance_from_site_m"] = number_or_null(distance);
+    out["outside_geofence"] = outside;
+    out["site_latitude"] = site ? number_or_null(site->latitude) : Json(nullptr);
+    out["site_longitude"] = site ? number_or_null(site->longitude) : Json(nullptr);
+    out["geofence_radius_m"] = site ? Json(site->geofence_radius_m) : Json(nullptr);
+    return out;
+}
+
+Json serialize_location(db::Session& session, GPSLocation& location, const GPSSettings& settings,
+                        DateTime now) {
+    const LocationContext context = context_for(session, location);
+    return serialize_location(location, context, settings, now);
+}
+
+TrackedLocation ensure_location(db::Session& session, const std::string& username, DateTime now) {
+    std::optional<GPSLocation> found = locked_location(session, username);
+    if (!found) {
+        GPSLocation fresh;
+        fresh.username = username;
+        fresh.received_at = now;
+        found = session.add_if_absent(fresh) ? fresh : locked_location(session, username);
+    }
+    TrackedLocation tracked{*found, {}};
+    GPSLocation& location = tracked.location;
+    tracked.context = context_for(session, location);
+    if (location.site != found->site || location.officer_status != found->officer_status ||
+        location.current_dispatch_id != found->current_dispatch_id)
+        session.update_columns(location, &GPSLocation::site, &GPSLocation::officer_status,
+                               &GPSLocation::current_dispatch_id);
+    return tracked;
+}
+
+std::optional<GPSHistory> append_history(db::Session& session, const GPSLocation& location) {
+    if (!has_fix(location)) return std::nullopt;
+    GPSHistory point;
+    point.username = location.username;
+    point.latitude = *location.latitude;
+    point.longitude = *location.longitude;
+    point.accuracy_meters = location.accuracy_meters;
+    point.altitude_meters = location.altitude_meters;
+    point.speed_mps = location.speed_mps;
+    point.heading_degrees = location.heading_degrees;
+    point.captured_at = location.captured_at;
+    point.received_at = location.received_at;
+    point.site = location.site;
+    point.officer_status = location.officer_status;
+    point.current_dispatch_id = location.current_dispatch_id;
+    point.source = location.source;
+    session.add(point);
+    return point;
+}
+
+std::int64_t prune_history(db::Session& session, const GPSSettings& settings, DateTime now) {
+    const DateTime cutoff = now.plus_seconds(-settings.history_retention_days * kSecondsPerDay);
+    return session.query<GPSHistory>().where(db::lt(&GPSHistory::received_at, cutoff)).remove_all();
+}
+
+Json list_locations(db::Session& session, DateTime now) {
+    const GPSSettings settings = get_settings(session);
+    Json locations = Json::array();
+    for (GPSLocation& location :
+         session.query<GPSLocation>().order_by(&GPSLocation::username).all())
+        locations.push_back(serialize_location(session, location, settings, now));
+    return locations;
+}
+
+Json gps_summary(const Json& locations) {
+    std::int64_t live = 0, stale = 0, lost = 0, not_sharing = 0, outside = 0, attention = 0;
+    for (const Json& location : locations) {
+        const std::string& state = location.at("state").get_ref<const std::string&>();
+        const bool is_outside = location.at("outside_geofence").get<bool>();
+        const bool without_fix = state == kWaiting || state == kUnavailable ||
+                                 state == kNotSharing || state == kPermissionDenied;
+        live += state == kLive;
+        stale += state == kStale;
+        lost += state == kLost;
+        not_sharing += without_fix;
+        outside += is_outside;
+        attention += state == kLost || state == kStale || without_fix || is_outside;
+    }
+    Json summary = Json::object();
+    summary["total"] = static_cast<std::int64_t>(locations.size());
+    summary["live"] = live;
+    summary["stale"] = stale;
+    summary["lost"] = lost;
+    summary["not_sharing"] = not_sharing;
+    summary["outside_geofence"] = outside;
+    summary["attention"] = attention;
+    return summary;
+}
+
+}  // namespace teskar::api::gps
