@@ -339,6 +339,21 @@ TEST_P(RosterShiftRoutes, SettingsAreCreatedByTheFirstReadAndReplacedByEditors) 
     expect_refused("dispatcher", "PUT", "/roster/settings", body, 403, "Insufficient role");
 }
 
+// The check-in body may be left out; the other action bodies are required.
+TEST(RosterRouteDescription, OnlyTheCheckInBodyIsOptional) {
+    TestApp app;
+    const auto reply = app.call("GET", "/openapi.json", "");
+    ASSERT_EQ(reply.status, 200);
+    const Json paths = Json::parse(reply.body)["paths"];
+    for (const auto& [action, required] : std::vector<std::pair<std::string, bool>>{
+             {"check-in", false}, {"check-out", true}, {"call-off", true}}) {
+        const Json& body = paths["/api/v1/roster/{shift_id}/" + action]["post"]["requestBody"];
+        EXPECT_EQ(body["required"], required) << action;
+        EXPECT_TRUE(body["content"].contains("application/json")) << action;
+    }
+    EXPECT_FALSE(paths["/api/v1/roster/{shift_id}/confirm"]["post"].contains("requestBody"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RosterShiftRoutes,
                          ::testing::Values(Backend::Sqlite, Backend::Postgresql),
                          [](const auto& info) { return backend_name(info.param); });
