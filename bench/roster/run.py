@@ -2,7 +2,7 @@
 """The roster reads of teskar-api against GET /auth/me of the same service, in one run.
 
   1. GET /api/v1/roster over 47 days holding 3,000 shifts, under wrk beside GET
-     /api/v1/auth/me (requests/s, p50, p99);
+     /api/v1/auth/me (requests/s, p50, p99), then one request at a time (best, median of 9);
   2. GET /api/v1/roster/export/csv of 10,000 shifts: the time of one download (best and
      median of 5) beside one GET /api/v1/auth/me.
 
@@ -159,11 +159,15 @@ def main():
                 sys.exit(f"the list answered {status} with {len(json.loads(body))} shifts")
             me = wrk(service.port, "/api/v1/auth/me", token)
             listed = wrk(service.port, list_path, token)
+            # One request at a time as well: on a busy machine wrk's figures hold the wait
+            # for a core, these show the work of one request.
+            alone = sorted(timed(service.port, list_path, token)[0] for _ in range(9))
         print(f"{'GET /auth/me':36s} {me[0]:8.0f} req/s  p50 {me[1]:7.2f} ms  p99 {me[2]:7.2f} ms")
         print(f"{'GET /roster (47 days, 3,000 shifts)':36s} {listed[0]:8.0f} req/s  "
               f"p50 {listed[1]:7.2f} ms  p99 {listed[2]:7.2f} ms  "
               f"p50 ratio to /auth/me {listed[1] / me[1]:.1f}  (p50 < 100 ms) "
               f"{'ok' if listed[1] < 100 else 'BELOW TARGET'}")
+        print(f"{'GET /roster, one at a time':36s} best {alone[0]:7.2f} ms  median {alone[4]:7.2f} ms")
 
         add_shifts(database, LIST_SHIFTS, CSV_SHIFTS - LIST_SHIFTS)
         with service:
