@@ -337,6 +337,16 @@ TEST_P(RosterShiftRoutes, SettingsAreCreatedByTheFirstReadAndReplacedByEditors) 
     partial.erase("late_grace_minutes");
     expect_refused("manager", "PUT", "/roster/settings", partial, 422, "");
     expect_refused("dispatcher", "PUT", "/roster/settings", body, 403, "Insufficient role");
+
+    // An update without a stored row adds it with the values sent.
+    {
+        db::Session session(app_->engine());
+        session.query<RosterSettings>().remove_all();
+        session.commit();
+    }
+    EXPECT_EQ(answer("manager", "PUT", "/roster/settings", body), stored);
+    db::Session session(app_->engine());
+    EXPECT_EQ(session.get<RosterSettings>(1).value().upcoming_confirmation_hours, 168);
 }
 
 // The check-in body may be left out; the other action bodies are required.
