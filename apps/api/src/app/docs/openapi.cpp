@@ -108,7 +108,8 @@ Json request_body(const http::Route& route, Json& components) {
     const char* media = route.body_kind == http::BodyKind::Form
                             ? "application/x-www-form-urlencoded"
                             : "application/json";
-    return {{"required", true}, {"content", {{media, {{"schema", std::move(schema)}}}}}};
+    const bool required = route.body_kind != http::BodyKind::OptionalJson;
+    return {{"required", required}, {"content", {{media, {{"schema", std::move(schema)}}}}}};
 }
 
 Json operation(const http::Route& route, Json& components) {

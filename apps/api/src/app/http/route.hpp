@@ -80,9 +80,10 @@ enum class Execution {
 // How the body is read before the handler runs.
 enum class BodyKind {
     None,
-    Json,       // validated against `body`
-    Form,       // application/x-www-form-urlencoded fields validated against `body`
-    Multipart,  // left to the handler (files)
+    Json,          // validated against `body`
+    OptionalJson,  // as Json; an empty body reads as {} (the record's defaults)
+    Form,          // application/x-www-form-urlencoded fields validated against `body`
+    Multipart,     // left to the handler (files)
 };
 
 class RouteContext;

@@ -53,6 +53,19 @@ inline constexpr std::string_view kNothingToCopy =
 inline std::string copies_overlap(std::string_view username) {
     return "Copied source assignments overlap for " + std::string(username);
 }
+inline constexpr std::string_view kSameCopyDates = "Source and target dates must be different";
+inline constexpr std::string_view kNoOfficerSelected = "Select at least one officer";
+inline constexpr std::string_view kShiftNotFound = "Shift not found";
+inline constexpr std::string_view kShiftOutsideScope = "Shift outside officer scope";
+inline constexpr std::string_view kInsufficientRole = "Insufficient role";
+inline constexpr std::string_view kOverrideNeedsCommand =
+    "Only command users may override active-dispatch checkout protection";
+
+// Posts.
+inline constexpr std::string_view kPostNotFound = "Post not found";
+inline constexpr std::string_view kPostNameRequired = "Post name is required";
+inline constexpr std::string_view kDuplicatePost =
+    "An active post with this name already exists at the selected site";
 
 // Officer status notes.
 inline std::string checked_in(std::string_view shift_id) {

@@ -1,11 +1,10 @@
 #include "app/services/roster/shift_checks.hpp"
 
-#include <cctype>
-
 #include "app/db/condition.hpp"
 #include "app/errors.hpp"
 #include "app/models/site.hpp"
 #include "app/security/roles.hpp"
+#include "app/services/roster/duty_window.hpp"
 #include "app/services/roster/roster_messages.hpp"
 #include "app/services/roster/roster_vocabulary.hpp"
 #include "app/text.hpp"
@@ -15,38 +14,21 @@ namespace {
 
 constexpr std::int64_t kSettingsId = 1;
 
-// One or two digits at `text[pos]`, moving past them.
-std::optional<int> clock_part(std::string_view text, std::size_t& pos) {
-    int value = 0;
-    std::size_t digits = 0;
-    while (pos < text.size() && digits < 3 && std::isdigit(static_cast<unsigned char>(text[pos]))) {
-        value = value * 10 + (text[pos++] - '0');
-        ++digits;
-    }
-    if (digits == 0 || digits > 2) return std::nullopt;
-    return value;
-}
-
 }  // namespace
 
 RosterSettings get_settings(db::Session& session, DateTime now) {
     if (auto stored = session.get<RosterSettings>(kSettingsId)) return *stored;
     RosterSettings row{.id = kSettingsId, .updated_at = now, .updated_by = "System"};
+    // A read-only session cannot add it: the defaults stand in until a writer does.
+    if (session.mode() == db::TransactionMode::Read) return row;
     if (session.add_if_absent(row)) return row;
     // Another session added it first: use theirs.
     return session.get<RosterSettings>(kSettingsId).value();
 }
 
 std::string validate_clock(std::string_view text, std::string_view field) {
-    const std::string trimmed = trim(text);
-    std::size_t pos = 0;
-    const auto hour = clock_part(trimmed, pos);
-    const bool colon = pos < trimmed.size() && trimmed[pos] == ':';
-    if (colon) ++pos;
-    const auto minute = colon ? clock_part(trimmed, pos) : std::nullopt;
-    if (!hour || !minute || pos != trimmed.size() || *hour > 23 || *minute > 59)
-        throw invalid(message::clock_format(field));
-    return trimmed;
+    if (!parse_clock(text)) throw invalid(message::clock_format(field));
+    return trim(text);
 }
 
 User validate_assignee(db::Session& session, const std::string& username) {

@@ -13,7 +13,8 @@
 namespace teskar::api::roster {
 
 // Row 1 of `roster_settings`, added with the defaults when missing (kept only by the
-// caller's commit; a row another session adds meanwhile is read instead).
+// caller's commit; a row another session adds meanwhile is read instead). A read-only
+// session adds nothing and gets the defaults.
 RosterSettings get_settings(db::Session& session, DateTime now);
 
 // The trimmed text when it reads as H:MM or HH:MM on a 24-hour clock (kept unpadded);

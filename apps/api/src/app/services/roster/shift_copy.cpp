@@ -16,13 +16,6 @@ namespace {
 
 constexpr std::int64_t kMicrosPerDay = 86'400'000'000LL;
 
-std::string date_text(std::chrono::year_month_day date) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", int(date.year()), unsigned(date.month()),
-                  unsigned(date.day()));
-    return buffer;
-}
-
 std::string without_trailing_blanks(std::string text) {
     const auto last = text.find_last_not_of(" \t\r\n\f\v");
     text.erase(last == std::string::npos ? 0 : last + 1);
@@ -43,6 +36,13 @@ std::vector<Shift> source_shifts(db::Session& session, DayBounds day, const std:
 
 }  // namespace
 
+std::string date_text(std::chrono::year_month_day date) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", int(date.year()), unsigned(date.month()),
+                  unsigned(date.day()));
+    return buffer;
+}
+
 DayBounds day_bounds(std::chrono::year_month_day date) {
     const auto days = std::chrono::sys_days{date}.time_since_epoch().count();
     const DateTime start{static_cast<std::int64_t>(days) * kMicrosPerDay};
@@ -52,6 +52,7 @@ DayBounds day_bounds(std::chrono::year_month_day date) {
 std::vector<Shift> copy_day(db::Session& session, std::chrono::year_month_day source,
                             std::chrono::year_month_day target, const std::string& site,
                             std::string_view actor, DateTime now) {
+    if (source == target) throw invalid(std::string(message::kSameCopyDates));
     const DayBounds from = day_bounds(source);
     const DayBounds to = day_bounds(target);
     const std::vector<Shift> sources = source_shifts(session, from, site);

@@ -18,12 +18,15 @@ struct DayBounds {
 };
 DayBounds day_bounds(std::chrono::year_month_day date);
 
+// "YYYY-MM-DD".
+std::string date_text(std::chrono::year_month_day date);
+
 // Schedules on `target` every shift starting on `source` that is not Cancelled (only at
 // `site` unless empty), at the same time of day and for as long, with the note
-// "Copied from YYYY-MM-DD. {note}". Refuses 404 without source shifts, 409 when a copy
-// meets a stored active shift or another copy of the same officer, and the 422s of a new
-// shift; a refused copy creates nothing. Answers the new shifts in source order (start,
-// then user name).
+// "Copied from YYYY-MM-DD. {note}". Refuses 422 for equal dates, 404 without source
+// shifts, 409 when a copy meets a stored active shift or another copy of the same
+// officer, and the 422s of a new shift; a refused copy creates nothing. Answers the new shifts in
+// source order (start, then user name).
 std::vector<Shift> copy_day(db::Session& session, std::chrono::year_month_day source,
                             std::chrono::year_month_day target, const std::string& site,
                             std::string_view actor, DateTime now);

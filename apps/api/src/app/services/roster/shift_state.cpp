@@ -5,6 +5,8 @@
 
 #include "app/db/condition.hpp"
 #include "app/db/row_json.hpp"
+#include "app/errors.hpp"
+#include "app/services/roster/roster_messages.hpp"
 #include "app/services/roster/shift_checks.hpp"
 
 namespace teskar::api::roster {
@@ -57,8 +59,10 @@ Json shift_payload(db::Session& session, const Shift& shift, DateTime now) {
     return shift_payload(shift, now, get_settings(session, now).late_grace_minutes);
 }
 
-Json list_shifts(db::Session& session, const User& acting_user, const ShiftFilter& filter,
-                 DateTime now) {
+std::vector<Shift> find_shifts(db::Session& session, const User& acting_user,
+                               const ShiftFilter& filter) {
+    if (!filter.status.empty() && !one_of(kAllShiftStatuses, filter.status))
+        throw invalid(message::unsupported_status(filter.status));
     auto query = session.query<Shift>();
     if (acting_user.role == roles::kStaff)
         query.where(db::eq(&Shift::username, acting_user.username));
@@ -68,14 +72,20 @@ Json list_shifts(db::Session& session, const User& acting_user, const ShiftFilte
     if (!filter.status.empty()) query.where(db::eq(&Shift::status, filter.status));
     if (filter.start) query.where(db::ge(&Shift::end_at, *filter.start));
     if (filter.end) query.where(db::le(&Shift::start_at, *filter.end));
-    query.order_by(&Shift::start_at)
+    return query.order_by(&Shift::start_at)
         .order_by(&Shift::site)
         .order_by(&Shift::post_name)
         .order_by(&Shift::username)
-        .order_by(&Shift::shift_id);
+        .order_by(&Shift::shift_id)
+        .all();
+}
+
+Json list_shifts(db::Session& session, const User& acting_user, const ShiftFilter& filter,
+                 DateTime now) {
+    const std::vector<Shift> shifts = find_shifts(session, acting_user, filter);
     const int grace = get_settings(session, now).late_grace_minutes;
     Json payloads = Json::array();
-    for (const Shift& shift : query.all()) payloads.push_back(shift_payload(shift, now, grace));
+    for (const Shift& shift : shifts) payloads.push_back(shift_payload(shift, now, grace));
     return payloads;
 }
 

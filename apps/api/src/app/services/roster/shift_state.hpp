@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/datetime.hpp"
 #include "app/db/session.hpp"
@@ -45,7 +46,12 @@ struct ShiftFilter {
     std::optional<DateTime> end{};    // keeps shifts starting at or before it
 };
 
-// Shift payloads at `now` by start, site, post name and user name.
+// The shifts the filter keeps by start, site, post name and user name; a status that is
+// not one of the seven words is refused 422 "Unsupported roster status: {status}".
+std::vector<Shift> find_shifts(db::Session& session, const User& acting_user,
+                               const ShiftFilter& filter);
+
+// The payloads of find_shifts at `now`.
 Json list_shifts(db::Session& session, const User& acting_user, const ShiftFilter& filter,
                  DateTime now);
 
