@@ -9,6 +9,7 @@
 #include "app/http/server.hpp"
 #include "app/realtime/manager.hpp"
 #include "app/realtime/operations_socket.hpp"
+#include "support/in_process_server.hpp"
 #include "support/service_process.hpp"
 #include "support/test_app.hpp"
 #include "support/ws_client.hpp"
@@ -29,34 +30,6 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
     }
     return condition();
 }
-
-// http::serve on a free port in a thread of its own, stopped when the object goes.
-class InProcessServer {
-  public:
-    InProcessServer(const http::RouteTable& routes, const api::AppContext& app) : port_(free_port()) {
-        std::promise<void> listening;
-        auto ready = listening.get_future();
-        thread_ = std::thread([this, &routes, &app, listening = std::move(listening)]() mutable {
-            http::ServerOptions options;
-            options.port = static_cast<std::uint16_t>(port_);
-            options.worker_threads = 4;
-            options.trusted_hosts = {"127.0.0.1"};
-            http::serve(
-                routes, app, options, [&] { listening.set_value(); }, &control_);
-        });
-        if (ready.wait_for(10s) != std::future_status::ready) throw std::runtime_error("no server");
-    }
-    ~InProcessServer() {
-        control_.stop();
-        thread_.join();
-    }
-    int port() const { return port_; }
-
-  private:
-    int port_;
-    http::ServerControl control_;
-    std::thread thread_;
-};
 
 // Tokens here are "user:<name>"; anything else is refused.
 std::optional<realtime::SocketUser> test_users(const std::string& token) {
