@@ -2,10 +2,14 @@
 
 #include "app/db/row_json.hpp"
 #include "app/http/route_context.hpp"
+#include "app/realtime/events.hpp"
+#include "app/realtime/manager.hpp"
 #include "app/routers/routers.hpp"
 #include "app/schemas/audit.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/dispatch/dispatch_service.hpp"
+#include "app/services/email/completion_emails.hpp"
+#include "app/services/push/push.hpp"
 
 namespace teskar::api::routers {
 namespace {
@@ -95,6 +99,47 @@ http::Answer email_deliveries(RouteContext& ctx) {
     return db::rows_to_json(dispatch::order_deliveries(ctx.session, order.dispatch_id));
 }
 
+http::Answer create(RouteContext& ctx) {
+    const DateTime now = ctx.now();
+    const DispatchOrder order = dispatch::create_order(ctx.session, ctx.body(), ctx.user(), now);
+    ctx.after_commit([&app = ctx.app, &session = ctx.session, order] {
+        app.realtime.broadcast(
+            realtime::events::dispatch_created(order.dispatch_id, order.assigned_to));
+        app.push.send_user_push(session, {order.assigned_to},
+                                dispatch::assignment_push(order, false));
+    });
+    return dispatch::order_answer(ctx.session, order, now);
+}
+
+http::Answer update(RouteContext& ctx) {
+    const DateTime now = ctx.now();
+    const dispatch::OrderUpdate result =
+        dispatch::update_order(ctx.session, ctx.path("dispatch_id"), ctx.body(), ctx.user(), now);
+    if (result.changed)
+        // In this order: the e-mail (its record committed), the push, then the event.
+        ctx.after_commit([&app = ctx.app, &session = ctx.session, result,
+                          actor = ctx.user().username] {
+            if (result.completed)
+                send_completed_dispatch(session, {app.settings, app.vault}, result.order, actor);
+            if (result.reassigned)
+                app.push.send_user_push(session, {result.order.assigned_to},
+                                        dispatch::assignment_push(result.order, true));
+            app.realtime.broadcast(
+                realtime::events::dispatch_updated(result.order.dispatch_id, result.order.status));
+        });
+    return dispatch::order_answer(ctx.session, result.order, now);
+}
+
+http::Answer acknowledge_escalation(RouteContext& ctx) {
+    const DateTime now = ctx.now();
+    const DispatchOrder order = dispatch::acknowledge_escalation(
+        ctx.session, ctx.path("dispatch_id"), ctx.body().text("note"), ctx.user(), now);
+    ctx.after_commit([&app = ctx.app, id = order.dispatch_id] {
+        app.realtime.broadcast(realtime::events::dispatch_escalation_acknowledged(id));
+    });
+    return dispatch::order_detail(ctx.session, order, now);
+}
+
 }  // namespace
 
 // Paths under /api/v1/dispatch; documentation tag "dispatch". The fixed paths come
@@ -151,6 +196,15 @@ void mount_dispatch_routes(http::RouteTable& routes) {
          .handler = assignment_check,
          .query = {http::text_param("excluding_dispatch_id", 80)},
          .answer = &schemas::DispatchAssignmentCheckOut},
+        {.method = Method::Post,
+         .path = "",
+         .summary = "Create a dispatch order",
+         .access = Access::roles(dispatch::kCommandRoles),
+         .transaction = Transaction::Write,
+         .handler = create,
+         .body = &schemas::DispatchCreate,
+         .answer = &schemas::DispatchOut,
+         .status = 201},
         {.method = Method::Get,
          .path = "/{dispatch_id}",
          .summary = "One dispatch order in detail",
@@ -174,6 +228,22 @@ void mount_dispatch_routes(http::RouteTable& routes) {
          .handler = email_deliveries,
          .answer = &schemas::DispatchEmailDeliveryOut,
          .answer_is_list = true},
+        {.method = Method::Post,
+         .path = "/{dispatch_id}/acknowledge-escalation",
+         .summary = "Acknowledge an overdue or critical dispatch order",
+         .access = Access::roles(dispatch::kCommandRoles),
+         .transaction = Transaction::Write,
+         .handler = acknowledge_escalation,
+         .body = &schemas::DispatchEscalationAcknowledge,
+         .answer = &schemas::DispatchDetailOut},
+        {.method = Method::Patch,
+         .path = "/{dispatch_id}",
+         .summary = "Change a dispatch order's status, notes, details or assignee",
+         .access = Access::roles(dispatch::kUpdateRoles),
+         .transaction = Transaction::Write,
+         .handler = update,
+         .body = &schemas::DispatchUpdate,
+         .answer = &schemas::DispatchOut},
     });
 }
 

@@ -12,4 +12,5 @@
 #include "app/services/dispatch/officer_sync.hpp"
 #include "app/services/dispatch/order_access.hpp"
 #include "app/services/dispatch/order_answers.hpp"
+#include "app/services/dispatch/order_changes.hpp"
 #include "app/services/dispatch/order_queries.hpp"
