@@ -248,7 +248,12 @@ TEST_P(DispatchChanges, AnOfficerMovesTheirOwnOrderThroughItsStatuses) {
                  "Dispatch order updated|response_note||At the gate||staff",
                  "Dispatch moved to On Scene|status|Acknowledged|On Scene|At the gate|staff"}));
 
-    order = patch(id, "staff", {{"status", "Completed"}});
+    // The move's note keeps the last 1,000 whole characters of the response note.
+    std::string tail;
+    for (int i = 0; i < 1000; ++i) tail += "\u00E9";
+    order = patch(id, "staff", {{"status", "Completed"}, {"response_note", "X" + tail}});
+    EXPECT_EQ(trail("dispatch", id).back(),
+              "Dispatch moved to Completed|status|On Scene|Completed|" + tail + "|staff");
     EXPECT_FALSE(order["completed_at"].is_null());
     EXPECT_EQ(order["allowed_next_statuses"], Json::array());
     EXPECT_EQ(officer("staff")->status, "Available");
