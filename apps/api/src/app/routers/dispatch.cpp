@@ -105,6 +105,7 @@ http::Answer create(RouteContext& ctx) {
     ctx.after_commit([&app = ctx.app, &session = ctx.session, order] {
         app.realtime.broadcast(
             realtime::events::dispatch_created(order.dispatch_id, order.assigned_to));
+        session.switch_mode(db::TransactionMode::Read);  // the push only reads devices
         app.push.send_user_push(session, {order.assigned_to},
                                 dispatch::assignment_push(order, false));
     });
@@ -121,6 +122,7 @@ http::Answer update(RouteContext& ctx) {
                           actor = ctx.user().username] {
             if (result.completed)
                 send_completed_dispatch(session, {app.settings, app.vault}, result.order, actor);
+            session.switch_mode(db::TransactionMode::Read);  // the push only reads devices
             if (result.reassigned)
                 app.push.send_user_push(session, {result.order.assigned_to},
                                         dispatch::assignment_push(result.order, true));
