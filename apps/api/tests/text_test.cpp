@@ -1,8 +1,8 @@
+#include "app/text.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "app/text.hpp"
 
 namespace teskar::api {
 namespace {
@@ -19,7 +19,7 @@ TEST(Text, Utf8PrefixCutsBetweenCharactersNeverInsideOne) {
         {"admin", 80, "admin"},
         {"admin", 0, ""},
         {"", 4, ""},
-        {"ab \u00B7 cd", 4, "ab \u00B7"},          // the two-byte middle dot stays whole
+        {"ab \u00B7 cd", 4, "ab \u00B7"},  // the two-byte middle dot stays whole
         {"\u00E9t\u00E9", 2, "\u00E9t"},
         {"\xF0\x9F\x9A\xA8 alarm", 1, "\xF0\x9F\x9A\xA8"},  // four-byte character
     };
@@ -30,10 +30,32 @@ TEST(Text, Utf8PrefixCutsBetweenCharactersNeverInsideOne) {
     }
 }
 
+TEST(Text, Utf8SuffixKeepsTheLastCharactersWhole) {
+    struct Case {
+        std::string text;
+        std::size_t count;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"admin", 3, "min"},
+        {"admin", 80, "admin"},
+        {"admin", 0, ""},
+        {"", 4, ""},
+        {"ab \u00B7 cd", 4, "\u00B7 cd"},
+        {"\u00E9t\u00E9", 1, "\u00E9"},
+        {"alarm \xF0\x9F\x9A\xA8", 1, "\xF0\x9F\x9A\xA8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " / " + std::to_string(c.count));
+        EXPECT_EQ(utf8_suffix(c.text, c.count), c.expected);
+    }
+}
+
 TEST(Text, FloatTextIsTheShortestRoundTripWithAFractionOnWholeNumbers) {
     const std::pair<double, const char*> cases[] = {
-        {500.0, "500.0"}, {40.7128, "40.7128"}, {-73.935242, "-73.935242"}, {0.1, "0.1"},
-        {3.0, "3.0"},     {0.00001, "1e-05"},   {1e16, "1e+16"},            {-0.5, "-0.5"},
+        {500.0, "500.0"}, {40.7128, "40.7128"}, {-73.935242, "-73.935242"},
+        {0.1, "0.1"},     {3.0, "3.0"},         {0.00001, "1e-05"},
+        {1e16, "1e+16"},  {-0.5, "-0.5"},
     };
     for (const auto& [value, expected] : cases) EXPECT_EQ(float_text(value), expected) << value;
 }

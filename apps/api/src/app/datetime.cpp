@@ -18,13 +18,17 @@ Civil to_civil(const DateTime& value) {
     const year_month_day date{days};
     const auto in_day = point - days;
     const auto total = in_day.count();
-    return {int(date.year()), int(unsigned(date.month())), int(unsigned(date.day())),
-            int(total / 3'600'000'000LL), int(total / 60'000'000LL % 60),
-            int(total / 1'000'000LL % 60), int(total % 1'000'000LL)};
+    return {int(date.year()),
+            int(unsigned(date.month())),
+            int(unsigned(date.day())),
+            int(total / 3'600'000'000LL),
+            int(total / 60'000'000LL % 60),
+            int(total / 1'000'000LL % 60),
+            int(total % 1'000'000LL)};
 }
 
 class Reader {
-public:
+  public:
     explicit Reader(std::string_view text) : text_(text) {}
     bool done() const { return pos_ == text_.size(); }
     bool peek(char c) const { return pos_ < text_.size() && text_[pos_] == c; }
@@ -58,7 +62,7 @@ public:
         return value;
     }
 
-private:
+  private:
     std::string_view text_;
     std::size_t pos_ = 0;
 };
@@ -87,15 +91,24 @@ std::string to_storage_text(const DateTime& value) {
     return buffer;
 }
 
-std::string to_api_text(const DateTime& value) {
+namespace {
+
+// "YYYY-MM-DD{separator}HH:MM:SS", then ".ffffff" when the microseconds are not zero.
+std::string compact_text(const DateTime& value, char separator) {
     const Civil c = to_civil(value);
     char buffer[40];
-    int length = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", c.year,
-                               c.month, c.day, c.hour, c.minute, c.second);
+    int length = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d%c%02d:%02d:%02d", c.year,
+                               c.month, c.day, separator, c.hour, c.minute, c.second);
     if (c.micro != 0)
         length += std::snprintf(buffer + length, sizeof buffer - length, ".%06d", c.micro);
-    return std::string(buffer, length) + "Z";
+    return std::string(buffer, length);
 }
+
+}  // namespace
+
+std::string to_api_text(const DateTime& value) { return compact_text(value, 'T') + "Z"; }
+
+std::string to_plain_text(const DateTime& value) { return compact_text(value, ' '); }
 
 std::optional<DateTime> parse_datetime(std::string_view text) {
     Reader in(text);

@@ -29,6 +29,10 @@ std::string to_storage_text(const DateTime& value);
 // "YYYY-MM-DDTHH:MM:SS[.ffffff]Z": the API form; the fraction only when not zero.
 std::string to_api_text(const DateTime& value);
 
+// "YYYY-MM-DD HH:MM:SS[.ffffff]": the export form, without zone; the fraction only when
+// not zero.
+std::string to_plain_text(const DateTime& value);
+
 // Reads "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.f…]]" with " " or "T" between date and
 // time, and an optional "Z" or "+HH:MM"/"-HH:MM" offset (converted to UTC).
 // Nothing for any other text or an impossible date.

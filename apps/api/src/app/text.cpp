@@ -108,6 +108,15 @@ std::string utf8_prefix(std::string_view text, std::size_t count) {
     return std::string(text.substr(0, end));
 }
 
+std::string utf8_suffix(std::string_view text, std::size_t count) {
+    std::size_t begin = text.size();
+    for (std::size_t seen = 0; begin > 0 && seen < count;) {
+        --begin;
+        if ((static_cast<unsigned char>(text[begin]) & 0xC0) != 0x80) ++seen;
+    }
+    return std::string(text.substr(begin));
+}
+
 std::string float_text(double value) {
     char buffer[32];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
@@ -122,7 +131,8 @@ std::optional<int> parse_decimal_int(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size())
+        return std::nullopt;
     return value;
 }
 

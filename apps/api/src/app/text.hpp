@@ -33,6 +33,9 @@ std::size_t utf8_length(std::string_view text);
 // The first `count` characters of UTF-8 text (all of it when shorter).
 std::string utf8_prefix(std::string_view text, std::size_t count);
 
+// The last `count` characters of UTF-8 text (all of it when shorter).
+std::string utf8_suffix(std::string_view text, std::size_t count);
+
 // The shortest text that reads back as `value`, whole numbers with ".0" ("500.0",
 // "40.7128", "1e-05"), as change records show numbers.
 std::string float_text(double value);

@@ -13,12 +13,6 @@ std::string field(std::string_view text) {
     return quoted;
 }
 
-std::string datetime_text(const DateTime& value) {
-    std::string text = to_storage_text(value);  // "YYYY-MM-DD HH:MM:SS.ffffff"
-    if (text.ends_with(".000000")) text.resize(text.size() - 7);
-    return text;
-}
-
 CsvWriter::CsvWriter(bool byte_order_mark) {
     if (byte_order_mark) text_ = "\xEF\xBB\xBF";
 }

@@ -3,8 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/datetime.hpp"
-
 // The CSV form of every export: comma-separated, CR LF after every row, a field in
 // double quotes only when it holds a comma, a double quote, CR or LF (inner quotes
 // doubled); texts otherwise as they stand.
@@ -12,10 +10,6 @@ namespace teskar::api::csv {
 
 // `text` as one CSV field.
 std::string field(std::string_view text);
-
-// A stored date-time as the exports write it: "2026-03-02 08:00:00", with ".ffffff"
-// only when the microseconds are not zero; no zone mark.
-std::string datetime_text(const DateTime& value);
 
 class CsvWriter {
   public:

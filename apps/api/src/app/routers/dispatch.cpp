@@ -1,8 +1,15 @@
+#include "app/schemas/dispatch.hpp"
+
 #include "app/db/row_json.hpp"
 #include "app/http/route_context.hpp"
+#include "app/realtime/events.hpp"
+#include "app/realtime/manager.hpp"
 #include "app/routers/routers.hpp"
-#include "app/schemas/dispatch.hpp"
+#include "app/schemas/audit.hpp"
+#include "app/services/audit.hpp"
 #include "app/services/dispatch/dispatch_service.hpp"
+#include "app/services/email/completion_emails.hpp"
+#include "app/services/push/push.hpp"
 
 namespace teskar::api::routers {
 namespace {
@@ -12,7 +19,41 @@ using http::Method;
 using http::RouteContext;
 using http::Transaction;
 
-constexpr roles::RoleGroup kSettingsRoles = roles::kSettingsEditors;
+http::Answer list(RouteContext& ctx) {
+    const DateTime now = ctx.now();
+    dispatch::refresh_and_commit(ctx.session, now);
+    const http::QueryValues& query = ctx.query();
+    const dispatch::OrderFilters filters{.active_only = query.boolean("active_only"),
+                                         .status = query.text("status"),
+                                         .site = query.text("site"),
+                                         .assigned_to = query.text("assigned_to"),
+                                         .search = query.text("search"),
+                                         .escalated_only = query.boolean("escalated_only"),
+                                         .limit = query.integer("limit")};
+    const auto orders = dispatch::list_orders(ctx.session, ctx.user(), filters);
+    return dispatch::OrderAnswers(ctx.session, now).answers(orders);
+}
+
+http::Answer export_csv(RouteContext& ctx) {
+    dispatch::refresh_and_commit(ctx.session, ctx.now());
+    const auto orders =
+        dispatch::orders_for_export(ctx.session, ctx.user(), ctx.query().boolean("active_only"));
+    ctx.session.rollback();  // nothing more to read while the file is written
+    return http::Reply{
+        200,
+        std::string(dispatch::kCsvContentType),
+        dispatch::build_dispatch_csv(orders),
+        {{"Content-Disposition", "attachment; filename=" + std::string(dispatch::kCsvFilename)}}};
+}
+
+http::Answer escalation_summary(RouteContext& ctx) {
+    dispatch::refresh_and_commit(ctx.session, ctx.now());
+    const dispatch::EscalationCounts counts = dispatch::escalation_summary(ctx.session, ctx.user());
+    return Json{{"watch", counts.watch},
+                {"overdue", counts.overdue},
+                {"critical", counts.critical},
+                {"total", counts.total}};
+}
 
 http::Answer escalation_settings(RouteContext& ctx) {
     return db::row_to_json(dispatch::get_escalation_settings(ctx.session, ctx.now()));
@@ -27,21 +68,184 @@ http::Answer replace_escalation_settings(RouteContext& ctx) {
         dispatch::update_escalation_settings(ctx.session, change, ctx.user().username, ctx.now()));
 }
 
+http::Answer assignment_check(RouteContext& ctx) {
+    const std::string username = ctx.path("username");
+    dispatch::validate_assignee(ctx.session, username);
+    const auto issues = dispatch::assignment_issues(
+        ctx.session, username, ctx.query().text("excluding_dispatch_id").value_or(""), ctx.now());
+    return Json{
+        {"username", username}, {"available_without_override", issues.empty()}, {"issues", issues}};
+}
+
+http::Answer detail(RouteContext& ctx) {
+    const DateTime now = ctx.now();
+    // Before the lookup, so that an unknown id still keeps the refresh.
+    dispatch::refresh_and_commit(ctx.session, now);
+    const DispatchOrder order =
+        dispatch::get_order(ctx.session, ctx.path("dispatch_id"), ctx.user());
+    return dispatch::order_detail(ctx.session, order, now);
+}
+
+http::Answer audit_events(RouteContext& ctx) {
+    const DispatchOrder order =
+        dispatch::get_order(ctx.session, ctx.path("dispatch_id"), ctx.user());
+    return db::rows_to_json(audit_trail(ctx.session, audit_entity::kDispatch, order.dispatch_id,
+                                        AuditOrder::NewestFirst));
+}
+
+http::Answer email_deliveries(RouteContext& ctx) {
+    const DispatchOrder order =
+        dispatch::get_order(ctx.session, ctx.path("dispatch_id"), ctx.user());
+    return db::rows_to_json(dispatch::order_deliveries(ctx.session, order.dispatch_id));
+}
+
+http::Answer create(RouteContext& ctx) {
+    const DateTime now = ctx.now();
+    const DispatchOrder order = dispatch::create_order(ctx.session, ctx.body(), ctx.user(), now);
+    ctx.after_commit([&app = ctx.app, &session = ctx.session, order] {
+        app.realtime.broadcast(
+            realtime::events::dispatch_created(order.dispatch_id, order.assigned_to));
+        session.switch_mode(db::TransactionMode::Read);  // the push only reads devices
+        app.push.send_user_push(session, {order.assigned_to},
+                                dispatch::assignment_push(order, false));
+    });
+    return dispatch::order_answer(ctx.session, order, now);
+}
+
+http::Answer update(RouteContext& ctx) {
+    const DateTime now = ctx.now();
+    const dispatch::OrderUpdate result =
+        dispatch::update_order(ctx.session, ctx.path("dispatch_id"), ctx.body(), ctx.user(), now);
+    if (result.changed)
+        // In this order: the e-mail (its record committed), the push, then the event.
+        ctx.after_commit([&app = ctx.app, &session = ctx.session, result,
+                          actor = ctx.user().username] {
+            if (result.completed)
+                send_completed_dispatch(session, {app.settings, app.vault}, result.order, actor);
+            session.switch_mode(db::TransactionMode::Read);  // the push only reads devices
+            if (result.reassigned)
+                app.push.send_user_push(session, {result.order.assigned_to},
+                                        dispatch::assignment_push(result.order, true));
+            app.realtime.broadcast(
+                realtime::events::dispatch_updated(result.order.dispatch_id, result.order.status));
+        });
+    return dispatch::order_answer(ctx.session, result.order, now);
+}
+
+http::Answer acknowledge_escalation(RouteContext& ctx) {
+    const DateTime now = ctx.now();
+    const DispatchOrder order = dispatch::acknowledge_escalation(
+        ctx.session, ctx.path("dispatch_id"), ctx.body().text("note"), ctx.user(), now);
+    ctx.after_commit([&app = ctx.app, id = order.dispatch_id] {
+        app.realtime.broadcast(realtime::events::dispatch_escalation_acknowledged(id));
+    });
+    return dispatch::order_detail(ctx.session, order, now);
+}
+
 }  // namespace
 
-// Paths under /api/v1/dispatch; documentation tag "dispatch".
+// Paths under /api/v1/dispatch; documentation tag "dispatch". The fixed paths come
+// before the order paths, so that "export" or "escalations" is never read as an id.
 void mount_dispatch_routes(http::RouteTable& routes) {
     http::RouteFamily dispatch(routes, std::string(kApiPrefix) + "/dispatch", "dispatch");
     dispatch.add({
-        {.method = Method::Get, .path = "/escalations/settings",
-         .summary = "Dispatch escalation settings", .access = Access::any_user(),
-         .transaction = Transaction::Read, .handler = escalation_settings,
+        {.method = Method::Get,
+         .path = "",
+         .summary = "List dispatch orders",
+         .access = Access::any_user(),
+         .transaction = Transaction::Read,
+         .handler = list,
+         .query = {http::boolean_param("active_only", false), http::text_param("status", 40),
+                   http::text_param("site", 160), http::text_param("assigned_to", 80),
+                   http::text_param("search"), http::boolean_param("escalated_only", false),
+                   http::integer_param("limit", 250, 1, 1000)},
+         .answer = &schemas::DispatchOut,
+         .answer_is_list = true},
+        {.method = Method::Get,
+         .path = "/export/csv",
+         .summary = "Dispatch history as CSV",
+         .access = Access::any_user(),
+         .transaction = Transaction::Read,
+         .handler = export_csv,
+         .query = {http::boolean_param("active_only", false)}},
+        {.method = Method::Get,
+         .path = "/escalations/summary",
+         .summary = "Escalated active dispatch orders by level",
+         .access = Access::any_user(),
+         .transaction = Transaction::Read,
+         .handler = escalation_summary,
+         .answer = &schemas::DispatchEscalationSummary},
+        {.method = Method::Get,
+         .path = "/escalations/settings",
+         .summary = "Dispatch escalation settings",
+         .access = Access::any_user(),
+         .transaction = Transaction::Read,
+         .handler = escalation_settings,
          .answer = &schemas::DispatchEscalationSettingsOut},
-        {.method = Method::Put, .path = "/escalations/settings",
+        {.method = Method::Put,
+         .path = "/escalations/settings",
          .summary = "Replace the dispatch escalation settings",
-         .access = Access::roles(kSettingsRoles), .transaction = Transaction::Write,
-         .handler = replace_escalation_settings, .body = &schemas::DispatchEscalationSettingsUpdate,
+         .access = Access::roles(dispatch::kSettingsRoles),
+         .transaction = Transaction::Write,
+         .handler = replace_escalation_settings,
+         .body = &schemas::DispatchEscalationSettingsUpdate,
          .answer = &schemas::DispatchEscalationSettingsOut},
+        {.method = Method::Get,
+         .path = "/assignment-check/{username}",
+         .summary = "Whether an officer can take an order without an override",
+         .access = Access::roles(dispatch::kCommandRoles),
+         .transaction = Transaction::Read,
+         .handler = assignment_check,
+         .query = {http::text_param("excluding_dispatch_id", 80)},
+         .answer = &schemas::DispatchAssignmentCheckOut},
+        {.method = Method::Post,
+         .path = "",
+         .summary = "Create a dispatch order",
+         .access = Access::roles(dispatch::kCommandRoles),
+         .transaction = Transaction::Write,
+         .handler = create,
+         .body = &schemas::DispatchCreate,
+         .answer = &schemas::DispatchOut,
+         .status = 201},
+        {.method = Method::Get,
+         .path = "/{dispatch_id}",
+         .summary = "One dispatch order in detail",
+         .access = Access::any_user(),
+         .transaction = Transaction::Read,
+         .handler = detail,
+         .answer = &schemas::DispatchDetailOut},
+        {.method = Method::Get,
+         .path = "/{dispatch_id}/audit",
+         .summary = "Audit trail of a dispatch order",
+         .access = Access::any_user(),
+         .transaction = Transaction::Read,
+         .handler = audit_events,
+         .answer = &schemas::AuditEventOut,
+         .answer_is_list = true},
+        {.method = Method::Get,
+         .path = "/{dispatch_id}/email-deliveries",
+         .summary = "Completion e-mails of a dispatch order",
+         .access = Access::any_user(),
+         .transaction = Transaction::Read,
+         .handler = email_deliveries,
+         .answer = &schemas::DispatchEmailDeliveryOut,
+         .answer_is_list = true},
+        {.method = Method::Post,
+         .path = "/{dispatch_id}/acknowledge-escalation",
+         .summary = "Acknowledge an overdue or critical dispatch order",
+         .access = Access::roles(dispatch::kCommandRoles),
+         .transaction = Transaction::Write,
+         .handler = acknowledge_escalation,
+         .body = &schemas::DispatchEscalationAcknowledge,
+         .answer = &schemas::DispatchDetailOut},
+        {.method = Method::Patch,
+         .path = "/{dispatch_id}",
+         .summary = "Change a dispatch order's status, notes, details or assignee",
+         .access = Access::roles(dispatch::kUpdateRoles),
+         .transaction = Transaction::Write,
+         .handler = update,
+         .body = &schemas::DispatchUpdate,
+         .answer = &schemas::DispatchOut},
     });
 }
 

@@ -1,6 +1,7 @@
 #include <array>
 
 #include "app/documents/csv_writer.hpp"
+#include "app/json_text.hpp"
 #include "app/services/reports/report_exports.hpp"
 #include "app/text.hpp"
 
@@ -17,18 +18,6 @@ constexpr std::array<std::string_view, 22> kColumns = {
 
 std::string utc_or_empty(const std::optional<DateTime>& moment) {
     return moment ? to_api_text(*moment) : "";
-}
-
-// The items of a stored list joined by "; "; a stored text stands as it is.
-std::string joined_list(const Json& list) {
-    if (list.is_string()) return list.get<std::string>();
-    if (!list.is_array()) return list.is_null() ? "" : list.dump();
-    std::string joined;
-    for (const Json& item : list) {
-        if (!joined.empty()) joined += "; ";
-        joined += item.is_string() ? item.get<std::string>() : item.dump();
-    }
-    return joined;
 }
 
 }  // namespace

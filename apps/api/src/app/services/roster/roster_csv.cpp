@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "app/datetime.hpp"
 #include "app/documents/csv_writer.hpp"
 #include "app/services/roster/shift_checks.hpp"
 #include "app/text.hpp"
@@ -18,7 +19,7 @@ constexpr std::array<std::string_view, 21> kColumns = {
     "is_late"};
 
 std::string stamp_or_empty(const std::optional<DateTime>& stamp) {
-    return stamp ? csv::datetime_text(*stamp) : "";
+    return stamp ? to_plain_text(*stamp) : "";
 }
 
 }  // namespace
@@ -33,8 +34,8 @@ std::string roster_csv(db::Session& session, const User& acting_user, const Shif
         const RosterState state = roster_state(s, now, grace);
         writer.row(std::array<std::string, 21>{
             s.shift_id,
-            csv::datetime_text(s.start_at),
-            csv::datetime_text(s.end_at),
+            to_plain_text(s.start_at),
+            to_plain_text(s.end_at),
             s.username,
             s.site,
             s.post_id,
@@ -47,9 +48,9 @@ std::string roster_csv(db::Session& session, const User& acting_user, const Shif
             s.note,
             s.replacement_for,
             s.call_off_reason,
-            csv::datetime_text(s.created_at),
+            to_plain_text(s.created_at),
             s.created_by,
-            csv::datetime_text(s.last_updated),
+            to_plain_text(s.last_updated),
             s.updated_by,
             state.roster_state,
             flag_text(state.is_late),

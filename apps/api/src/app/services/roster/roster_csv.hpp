@@ -11,7 +11,7 @@ namespace teskar::api::roster {
 
 // The shifts of find_shifts as CSV without a byte-order mark: the 19 shift columns, then
 // `roster_state` and `is_late` (True/False) at `now` with the stored grace; date-times
-// as stored (csv::datetime_text), absent stamps empty, texts as stored.
+// as stored (to_plain_text), absent stamps empty, texts as stored.
 std::string roster_csv(db::Session& session, const User& acting_user, const ShiftFilter& filter,
                        DateTime now);
 

@@ -1,0 +1,39 @@
+#include "app/case_fold.hpp"
+
+#include <locale.h>
+#include <wctype.h>
+
+#include "app/documents/unicode_text.hpp"
+
+namespace teskar::api {
+namespace {
+
+// The C library's Unicode character tables, independent of the process's own locale.
+locale_t unicode_ctype() {
+    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    return locale;
+}
+
+char32_t lower_case(char32_t code_point) {
+    if (code_point < 0x80)
+        return code_point >= U'A' && code_point <= U'Z' ? code_point + 32 : code_point;
+    const locale_t locale = unicode_ctype();
+    if (!locale) return code_point;
+    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(code_point), locale));
+}
+
+}  // namespace
+
+std::string fold_case(std::string_view text) {
+    std::string folded;
+    folded.reserve(text.size());
+    for (const char32_t code_point : documents::decode_utf8(text))
+        documents::append_utf8(folded, lower_case(code_point));
+    return folded;
+}
+
+bool contains_folded(std::string_view text, std::string_view folded_needle) {
+    return fold_case(text).find(folded_needle) != std::string::npos;
+}
+
+}  // namespace teskar::api

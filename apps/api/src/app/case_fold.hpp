@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Text compared without regard to letter case, the same way whatever database holds it.
+namespace teskar::api {
+
+// Every letter of UTF-8 text in its lower-case form (Unicode simple mappings: "É" to
+// "é", "Ж" to "ж"); bytes that are not UTF-8 read as U+FFFD.
+std::string fold_case(std::string_view text);
+
+// True when `text` holds `folded_needle` (a fold_case result) without regard to case.
+bool contains_folded(std::string_view text, std::string_view folded_needle);
+
+}  // namespace teskar::api

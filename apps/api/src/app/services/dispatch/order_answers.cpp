@@ -1,0 +1,70 @@
+#include "app/services/dispatch/order_answers.hpp"
+
+#include "app/db/condition.hpp"
+#include "app/db/row_json.hpp"
+#include "app/models/officer_status.hpp"
+#include "app/schemas/officers.hpp"
+#include "app/schemas/writer.hpp"
+#include "app/services/audit.hpp"
+#include "app/services/dispatch/assignment_checks.hpp"
+#include "app/services/dispatch/escalation_refresh.hpp"
+#include "app/services/dispatch/escalation_settings.hpp"
+
+namespace teskar::api::dispatch {
+
+OrderAnswers::OrderAnswers(db::Session& session, DateTime now)
+    : rules_(escalation_rules(get_escalation_settings(session, now))), now_(now) {}
+
+Json OrderAnswers::answer(const DispatchOrder& order) const {
+    const EscalationState state = calculate_escalation(order, rules_, now_);
+    Json answer = db::row_to_json(order);
+    answer["escalation_level"] = state.level;
+    answer["escalation_reason"] = state.reason;
+    answer["escalation_timer"] = state.timer;
+    answer["escalation_stage"] = state.stage;
+    answer["elapsed_minutes"] = state.elapsed_minutes;
+    answer["threshold_minutes"] = state.threshold_minutes;
+    answer["allowed_next_statuses"] = allowed_next_statuses(order.status);
+    return answer;
+}
+
+Json OrderAnswers::answers(const std::vector<DispatchOrder>& orders) const {
+    Json list = Json::array();
+    for (const DispatchOrder& order : orders) list.push_back(answer(order));
+    return list;
+}
+
+Json order_answer(db::Session& session, const DispatchOrder& order, DateTime now) {
+    return OrderAnswers(session, now).answer(order);
+}
+
+std::vector<DispatchEmailDelivery> order_deliveries(db::Session& session,
+                                                    const std::string& dispatch_id) {
+    return session.query<DispatchEmailDelivery>()
+        .where(db::eq(&DispatchEmailDelivery::dispatch_id, dispatch_id))
+        .order_by(&DispatchEmailDelivery::created_at, db::Order::Desc)
+        .order_by(&DispatchEmailDelivery::id, db::Order::Desc)
+        .all();
+}
+
+Json order_detail(db::Session& session, const DispatchOrder& order, DateTime now) {
+    Json detail = Json::object();
+    detail["order"] = order_answer(session, order, now);
+    detail["audit"] = db::rows_to_json(
+        audit_trail(session, audit_entity::kDispatch, order.dispatch_id, AuditOrder::NewestFirst));
+    detail["email_deliveries"] = db::rows_to_json(order_deliveries(session, order.dispatch_id));
+    const auto officer = session.get<OfficerStatus>(order.assigned_to);
+    detail["assigned_officer"] =
+        officer ? schemas::write(schemas::OfficerStatusOut, db::row_to_json(*officer)) : Json();
+    detail["assignment_issues"] =
+        assignment_issues(session, order.assigned_to, order.dispatch_id, now);
+    return detail;
+}
+
+void refresh_and_commit(db::Session& session, DateTime now) {
+    refresh_dispatch_escalations(session, now, kSystemTimerActor);
+    session.commit();
+    session.switch_mode(db::TransactionMode::Read);
+}
+
+}  // namespace teskar::api::dispatch

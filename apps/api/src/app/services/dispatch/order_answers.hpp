@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/datetime.hpp"
+#include "app/db/session.hpp"
+#include "app/json.hpp"
+#include "app/models/dispatch_order.hpp"
+#include "app/services/dispatch/dispatch_rules.hpp"
+
+// What the dispatch routes answer about orders: the stored fields with the live
+// escalation state laid over them, and the detail view.
+namespace teskar::api::dispatch {
+
+// Answers of many orders at one moment, from one read of the escalation settings.
+class OrderAnswers {
+  public:
+    OrderAnswers(db::Session& session, DateTime now);
+
+    // The source of a DispatchOut: every stored column, then the state at the moment
+    // over `escalation_level` and `escalation_reason`, plus `escalation_timer`,
+    // `escalation_stage`, `elapsed_minutes`, `threshold_minutes` and
+    // `allowed_next_statuses`.
+    Json answer(const DispatchOrder& order) const;
+    Json answers(const std::vector<DispatchOrder>& orders) const;
+
+  private:
+    EscalationRules rules_;
+    DateTime now_;
+};
+
+// OrderAnswers(session, now).answer(order).
+Json order_answer(db::Session& session, const DispatchOrder& order, DateTime now);
+
+// The order's completion e-mail records, newest first.
+std::vector<DispatchEmailDelivery> order_deliveries(db::Session& session,
+                                                    const std::string& dispatch_id);
+
+// The source of a DispatchDetailOut: `order` (order_answer), `audit` (its "dispatch"
+// trail, newest first), `email_deliveries` (newest first), `assigned_officer` (the
+// assignee's status row as an OfficerStatusOut, or null without one) and
+// `assignment_issues` (the assignee's, this order set aside). Reads only.
+Json order_detail(db::Session& session, const DispatchOrder& order, DateTime now);
+
+// The read routes' escalation refresh: stores the levels of `now` as "System timer",
+// commits at once (so that a later refusal keeps it), and leaves the session reading.
+void refresh_and_commit(db::Session& session, DateTime now);
+
+}  // namespace teskar::api::dispatch

@@ -1,0 +1,103 @@
+#include "app/services/dispatch/order_queries.hpp"
+
+#include "app/case_fold.hpp"
+#include "app/db/condition.hpp"
+#include "app/services/dispatch/dispatch_rules.hpp"
+#include "app/services/dispatch/order_access.hpp"
+#include "app/text.hpp"
+
+namespace teskar::api::dispatch {
+namespace {
+
+using Query = db::Query<DispatchOrder>;
+
+template <std::size_t N>
+std::vector<std::string> texts(const std::array<std::string_view, N>& words) {
+    return {words.begin(), words.end()};
+}
+
+db::Condition<DispatchOrder> active_condition() {
+    return db::in(&DispatchOrder::status, texts(kActiveStatuses));
+}
+
+Query& newest_first(Query& query) {
+    return query.order_by(&DispatchOrder::created_at, db::Order::Desc)
+        .order_by(&DispatchOrder::dispatch_id, db::Order::Desc);
+}
+
+void where_equal(Query& query, std::string DispatchOrder::*member,
+                 const std::optional<std::string>& value) {
+    if (value && !value->empty()) query.where(db::eq(member, *value));
+}
+
+// The search runs here rather than in SQL, so that both databases fold letter case the
+// same way (SQLite's lower() knows only ASCII).
+bool matches(const DispatchOrder& order, const std::string& folded) {
+    for (const std::string* column :
+         {&order.dispatch_id, &order.site, &order.location_area, &order.title, &order.instructions,
+          &order.assigned_to, &order.linked_report_id, &order.response_note})
+        if (contains_folded(*column, folded)) return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<DispatchOrder> list_orders(db::Session& session, const User& user,
+                                       const OrderFilters& filters) {
+    Query query = session.query<DispatchOrder>();
+    if (filters.active_only) query.where(active_condition());
+    where_equal(query, &DispatchOrder::status, filters.status);
+    where_equal(query, &DispatchOrder::site, filters.site);
+    where_equal(query, &DispatchOrder::assigned_to, filters.assigned_to);
+    if (filters.escalated_only)
+        query.where(db::in(&DispatchOrder::escalation_level, texts(kEscalatedLevels)));
+    newest_first(apply_scope(query, user));
+
+    const std::string search = filters.search ? trim(*filters.search) : "";
+    if (search.empty()) return query.limit(filters.limit).all();
+    const std::string folded = fold_case(search);
+    std::vector<DispatchOrder> found;
+    for (DispatchOrder& order : query.all()) {
+        if (static_cast<std::int64_t>(found.size()) >= filters.limit) break;
+        if (matches(order, folded)) found.push_back(std::move(order));
+    }
+    return found;
+}
+
+std::vector<DispatchOrder> orders_for_export(db::Session& session, const User& user,
+                                             bool active_only) {
+    Query query = session.query<DispatchOrder>();
+    if (active_only) query.where(active_condition());
+    return newest_first(apply_scope(query, user)).all();
+}
+
+std::vector<DispatchOrder> active_orders(db::Session& session, const User& user) {
+    return orders_for_export(session, user, true);
+}
+
+EscalationCounts escalation_summary(db::Session& session, const User& user) {
+    const auto count = [&](std::string_view level) {
+        Query query = session.query<DispatchOrder>();
+        query.where(active_condition())
+            .where(db::eq(&DispatchOrder::escalation_level, std::string(level)));
+        return apply_scope(query, user).count();
+    };
+    EscalationCounts counts;
+    counts.watch = count(kLevelWatch);
+    counts.overdue = count(kLevelOverdue);
+    counts.critical = count(kLevelCritical);
+    counts.total = counts.watch + counts.overdue + counts.critical;
+    return counts;
+}
+
+std::int64_t count_active_orders(db::Session& session) {
+    return session.query<DispatchOrder>().where(active_condition()).count();
+}
+
+std::int64_t count_escalated_orders(db::Session& session) {
+    return session.query<DispatchOrder>()
+        .where(db::in(&DispatchOrder::escalation_level, texts(kEscalatedLevels)))
+        .count();
+}
+
+}  // namespace teskar::api::dispatch
