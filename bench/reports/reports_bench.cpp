@@ -3,6 +3,8 @@
 // given a server, on a fresh PostgreSQL database.
 //
 //   reports_bench [--reports N] [--postgres postgresql://user:pw@host:port/db]
+//                 [--pool-size N]          (PostgreSQL connections kept open)
+//                 [--submitted-at-index]   (adds the index the list's order could use)
 //
 // Targets: the list at least 2,000 requests/s, the search's median under 50 ms.
 
@@ -41,16 +43,45 @@ constexpr const char* kDuration = "5s";
 constexpr const char* kConnections = "32";
 constexpr const char* kThreads = "4";
 constexpr const char* kSearch = "north%20gate";
+// Slow answers are measured, not dropped (wrk's own limit is 2 s).
+constexpr const char* kTimeout = "30s";
+constexpr const char* kUsage =
+    "usage: reports_bench [--reports N] [--postgres URL] [--pool-size N] "
+    "[--submitted-at-index]\n";
 
-std::string fresh_postgres_database(const std::string& url) {
-    std::mt19937_64 random(std::random_device{}());
-    const std::string name = "teskar_bench_" + std::to_string(random() % 1000000000);
-    db::Engine server(url);
-    db::PooledConnection connection = server.connect();
-    db::run_command(connection.session(), "CREATE DATABASE " + name);
-    const auto slash = url.rfind('/');
-    return url.substr(0, slash + 1) + name;
-}
+struct Options {
+    int reports = 50000;
+    std::string postgres;   // a server to create a fresh database on; none: SQLite only
+    std::string pool_size;  // PostgreSQL connections kept open; "" keeps the setting's default
+    bool submitted_at_index = false;
+};
+
+// A database of the bench's own on the server of `url`, dropped again when this ends.
+class FreshPostgresDatabase {
+  public:
+    explicit FreshPostgresDatabase(std::string server_url) : server_url_(std::move(server_url)) {
+        std::mt19937_64 random(std::random_device{}());
+        name_ = "teskar_bench_" + std::to_string(random() % 1000000000);
+        run("CREATE DATABASE " + name_);
+    }
+    ~FreshPostgresDatabase() {
+        try {
+            run("DROP DATABASE IF EXISTS " + name_);
+        } catch (const std::exception& error) {
+            std::cerr << "reports_bench: " << name_ << " left behind: " << error.what() << "\n";
+        }
+    }
+    std::string url() const { return server_url_.substr(0, server_url_.rfind('/') + 1) + name_; }
+
+  private:
+    void run(const std::string& command) const {
+        db::Engine server(server_url_);
+        db::PooledConnection connection = server.connect();
+        db::run_command(connection.session(), command);
+    }
+    std::string server_url_;
+    std::string name_;
+};
 
 int free_port() {
     asio::io_context io;
@@ -91,11 +122,12 @@ void add_reports(db::Engine& engine, int count) {
 struct WrkResult {
     double requests_per_second = 0;
     double median_ms = 0;
+    long long timeouts = 0;  // requests without an answer within kTimeout
 };
 
 WrkResult run_wrk(int port, const std::string& path, const std::string& token) {
-    std::string command =
-        std::string("wrk --latency -t ") + kThreads + " -c " + kConnections + " -d " + kDuration;
+    std::string command = std::string("wrk --latency -t ") + kThreads + " -c " + kConnections +
+                          " -d " + kDuration + " --timeout " + kTimeout;
     if (!token.empty()) command += " -H 'Authorization: Bearer " + token + "'";
     command += " 'http://127.0.0.1:" + std::to_string(port) + path + "' 2>&1";
     std::string output;
@@ -112,21 +144,37 @@ WrkResult run_wrk(int port, const std::string& path, const std::string& token) {
         !std::regex_search(output, median, std::regex(R"(50%\s+([\d.]+)(us|ms|s))")))
         throw std::runtime_error("wrk printed no figures:\n" + output);
     const double scale = median[2] == "us" ? 0.001 : median[2] == "ms" ? 1.0 : 1000.0;
-    return {std::stod(rate[1]), std::stod(median[1]) * scale};
+    std::smatch timeouts;
+    const bool timed_out = std::regex_search(output, timeouts, std::regex(R"(timeout (\d+))"));
+    return {std::stod(rate[1]), std::stod(median[1]) * scale,
+            timed_out ? std::stoll(timeouts[1]) : 0};
+}
+
+std::string timeouts(const WrkResult& result) {
+    return result.timeouts ? ", " + std::to_string(result.timeouts) + " timed out" : "";
+}
+
+// The index the list's order could use; the data model declares none.
+void add_submitted_at_index(db::Engine& engine) {
+    db::Session session(engine);
+    session.execute("CREATE INDEX ix_bench_reports_submitted_at ON reports (submitted_at)");
+    session.commit();
 }
 
 void bench(const std::string& name, const std::string& database_url, const fs::path& work,
-           int reports) {
-    const Settings settings =
-        build_settings({{{"database_url", database_url},
-                         {"jwt_secret", "reports-bench-signing-key-0123456789"},
-                         {"report_storage_dir", (work / "storage").string()},
-                         {"backup_storage_dir", (work / "backups").string()}}});
+           const Options& run) {
+    SettingSource source = {{"database_url", database_url},
+                            {"jwt_secret", "reports-bench-signing-key-0123456789"},
+                            {"report_storage_dir", (work / "storage").string()},
+                            {"backup_storage_dir", (work / "backups").string()}};
+    if (!run.pool_size.empty()) source["database_pool_size"] = run.pool_size;
+    const Settings settings = build_settings({source});
     AppResources resources(settings);
     const Application application(resources.context());
     application.run_startup_hook();
     seed_sample_data(resources.context().engine, [] { return std::string("bench-password"); });
-    add_reports(resources.context().engine, reports);
+    add_reports(resources.context().engine, run.reports);
+    if (run.submitted_at_index) add_submitted_at_index(resources.context().engine);
     const std::string token = resources.context().tokens.create("admin", "super-admin", utc_now());
 
     const int port = free_port();
@@ -149,32 +197,42 @@ void bench(const std::string& name, const std::string& database_url, const fs::p
     control.stop();
     server.join();
 
-    std::cout << std::fixed << std::setprecision(0) << name << " (" << reports << " reports)\n"
+    std::cout << std::fixed << std::setprecision(0) << name << " (" << run.reports << " reports"
+              << (run.submitted_at_index ? ", index on submitted_at" : "")
+              << (run.pool_size.empty() ? "" : ", pool size " + run.pool_size) << ")\n"
               << "  GET /health                   " << std::setw(8) << health.requests_per_second
               << " req/s\n"
               << "  GET /reports?limit=100        " << std::setw(8) << list.requests_per_second
               << " req/s = " << std::setprecision(2)
               << list.requests_per_second / health.requests_per_second << " x /health"
-              << (list.requests_per_second >= 2000 ? "  ok" : "  BELOW TARGET (>= 2000 req/s)")
-              << "\n  GET /reports?search=north gate " << std::setprecision(0) << std::setw(8)
-              << search.requests_per_second << " req/s, median " << std::setprecision(2)
-              << search.median_ms << " ms"
-              << (search.median_ms < 50 ? "  ok" : "  ABOVE TARGET (< 50 ms)") << "\n";
+              << (list.requests_per_second >= 2000 && !list.timeouts
+                      ? "  ok"
+                      : "  BELOW TARGET (>= 2000 req/s)")
+              << timeouts(list) << "\n  GET /reports?search=north gate " << std::setprecision(0)
+              << std::setw(8) << search.requests_per_second << " req/s, median "
+              << std::setprecision(2) << search.median_ms << " ms"
+              << (search.median_ms < 50 && search.requests_per_second > 0 && !search.timeouts
+                      ? "  ok"
+                      : "  ABOVE TARGET (< 50 ms)")
+              << timeouts(search) << "\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string postgres;
-    int reports = 50000;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    Options run;
+    for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--postgres") {
-            postgres = argv[i + 1];
-        } else if (option == "--reports") {
-            reports = std::atoi(argv[i + 1]);
+        if (option == "--submitted-at-index") {
+            run.submitted_at_index = true;
+        } else if (i + 1 < argc && option == "--postgres") {
+            run.postgres = argv[++i];
+        } else if (i + 1 < argc && option == "--reports") {
+            run.reports = std::atoi(argv[++i]);
+        } else if (i + 1 < argc && option == "--pool-size") {
+            run.pool_size = argv[++i];
         } else {
-            std::cerr << "usage: reports_bench [--reports N] [--postgres URL]\n";
+            std::cerr << kUsage;
             return 2;
         }
     }
@@ -182,9 +240,11 @@ int main(int argc, char** argv) {
         const fs::path work =
             fs::temp_directory_path() / ("reports-bench-" + std::to_string(::getpid()));
         fs::create_directories(work);
-        bench("SQLite", "sqlite:///" + (work / "teskar.db").string(), work / "sqlite", reports);
-        if (!postgres.empty())
-            bench("PostgreSQL", fresh_postgres_database(postgres), work / "postgresql", reports);
+        bench("SQLite", "sqlite:///" + (work / "teskar.db").string(), work / "sqlite", run);
+        if (!run.postgres.empty()) {
+            const FreshPostgresDatabase database(run.postgres);
+            bench("PostgreSQL", database.url(), work / "postgresql", run);
+        }
         fs::remove_all(work);
         return EXIT_SUCCESS;
     } catch (const std::exception& error) {
