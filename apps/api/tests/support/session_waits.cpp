@@ -4,14 +4,15 @@
 
 namespace teskar::test {
 
-bool wait_for_blocked_session(api::db::Engine& engine, std::chrono::milliseconds limit) {
+bool wait_for_blocked_session(api::db::Engine& engine, std::chrono::milliseconds limit,
+                              long long sessions) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     do {
         api::db::Session probe(engine);
         const auto waiting = probe.scalar<long long>(
             "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
             "AND wait_event_type = 'Lock'");
-        if (waiting.value_or(0) > 0) return true;
+        if (waiting.value_or(0) >= sessions) return true;
         probe.rollback();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } while (std::chrono::steady_clock::now() < deadline);

@@ -8,11 +8,12 @@
 
 namespace teskar::test {
 
-// PostgreSQL: true as soon as some session on the engine's database is waiting for a
-// lock another holds (pg_stat_activity), false when none has after `limit`. Lets a
-// test hold a transaction open until a racing one is known to be blocked by it.
+// PostgreSQL: true as soon as `sessions` sessions on the engine's database are waiting
+// for a lock another holds (pg_stat_activity), false when fewer are after `limit`. Lets
+// a test hold a transaction open until racing ones are known to be blocked by it.
 bool wait_for_blocked_session(api::db::Engine& engine,
-                              std::chrono::milliseconds limit = std::chrono::seconds(10));
+                              std::chrono::milliseconds limit = std::chrono::seconds(10),
+                              long long sessions = 1);
 
 // What changes when a session writes: on SQLite the connection's count of changed
 // rows, on PostgreSQL the transaction id, which is assigned at the first write or row

@@ -11,4 +11,13 @@ std::string escape_like(const std::string& text) {
     return escaped;
 }
 
+std::string escape_backslashes(const std::string& pattern) {
+    std::string escaped;
+    for (const char c : pattern) {
+        if (c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
 }  // namespace teskar::api::db::detail

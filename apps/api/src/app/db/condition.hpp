@@ -46,6 +46,8 @@ Condition<Row> combine(const Condition<Row>& left, const char* op, const Conditi
 
 // `text` as a LIKE pattern that matches it literally (escape character "\").
 std::string escape_like(const std::string& text);
+// `pattern` with "\" doubled: its wildcards stay, its backslashes match themselves.
+std::string escape_backslashes(const std::string& pattern);
 
 }  // namespace detail
 
@@ -101,6 +103,14 @@ template <class Row, class M>
 Condition<Row> contains(M Row::*member, const std::string& text) {
     return {{"lower(" + detail::quoted_column(member) + ") LIKE lower(?) ESCAPE '\\'",
              {Value{"%" + detail::escape_like(text) + "%"}}}};
+}
+
+// The lower-cased column matches the lower-cased LIKE `pattern`: "%" and "_" are
+// wildcards, "\" an ordinary character, on both databases.
+template <class Row, class M>
+Condition<Row> like_without_case(M Row::*member, const std::string& pattern) {
+    return {{"lower(" + detail::quoted_column(member) + ") LIKE lower(?) ESCAPE '\\'",
+             {Value{detail::escape_backslashes(pattern)}}}};
 }
 
 template <class Row>

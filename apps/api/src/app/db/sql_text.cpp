@@ -47,7 +47,11 @@ SqlFragment select_rows_sql(const TableInfo& table, Dialect dialect, const Selec
     append_where(statement, parts.conditions);
     for (std::size_t i = 0; i < parts.order.size(); ++i) {
         statement.text += i == 0 ? " ORDER BY " : ", ";
-        statement.text += quote_identifier(table.columns.at(parts.order[i].column).name);
+        // Qualified: a bare name would sort by the selected text form of a date-time
+        // (PostgreSQL resolves ORDER BY names to output columns first), unable to use
+        // the column's index.
+        statement.text += table_name(table) + "." +
+                          quote_identifier(table.columns.at(parts.order[i].column).name);
         statement.text += parts.order[i].order == Order::Desc ? " DESC" : " ASC";
     }
     if (parts.limit || parts.offset) {

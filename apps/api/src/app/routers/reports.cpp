@@ -1,6 +1,18 @@
+#include "app/schemas/reports.hpp"
+
+#include "app/db/row_json.hpp"
+#include "app/http/content_disposition.hpp"
+#include "app/http/multipart_form.hpp"
 #include "app/http/route_context.hpp"
+#include "app/realtime/events.hpp"
+#include "app/realtime/manager.hpp"
 #include "app/routers/routers.hpp"
+#include "app/services/email/completion_emails.hpp"
+#include "app/services/reports/report_access.hpp"
+#include "app/services/reports/report_changes.hpp"
+#include "app/services/reports/report_evidence.hpp"
 #include "app/services/reports/report_export_files.hpp"
+#include "app/services/reports/report_views.hpp"
 #include "app/services/storage.hpp"
 #include "app/settings.hpp"
 
@@ -12,11 +24,38 @@ using http::Method;
 using http::RouteContext;
 using http::Transaction;
 
+std::filesystem::path evidence_root(const RouteContext& ctx) {
+    return storage_root(ctx.app.settings.report_storage_path());
+}
+
+// After the commit: the closed-report e-mail when the change entered Closed, then the
+// event, so that clients reloading on it find the delivery record.
+void after_change(RouteContext& ctx, const reports::ReportChange& change, Json event) {
+    if (change.entered_closed)
+        ctx.after_commit([&ctx, report = change.report] {
+            send_completed_report(ctx.session, EmailSources{ctx.app.settings, ctx.app.vault},
+                                  evidence_root(ctx), report, ctx.user().username);
+        });
+    ctx.after_commit(
+        [&realtime = ctx.app.realtime, event = std::move(event)] { realtime.broadcast(event); });
+}
+
+void broadcast_after_commit(RouteContext& ctx, Json event) {
+    ctx.after_commit(
+        [&realtime = ctx.app.realtime, event = std::move(event)] { realtime.broadcast(event); });
+}
+
 http::Reply download(const reports::ExportFile& file) {
-    return http::Reply{200,
-                       file.content_type,
-                       file.bytes,
-                       {{"Content-Disposition", file.content_disposition()}}};
+    return http::Reply{
+        200, file.content_type, file.bytes, {{"Content-Disposition", file.content_disposition()}}};
+}
+
+http::Answer list(RouteContext& ctx) {
+    const http::QueryValues& query = ctx.query();
+    return db::rows_to_json(
+        reports::list_reports(ctx.session, ctx.user(),
+                              {query.text("status"), query.text("site"), query.text("assigned_to"),
+                               query.text("search"), query.integer("limit")}));
 }
 
 http::Answer export_csv(RouteContext& ctx) {
@@ -24,25 +63,171 @@ http::Answer export_csv(RouteContext& ctx) {
         ctx.session, ctx.user(), {ctx.query().text("status"), ctx.query().text("site")}));
 }
 
+http::Answer create(RouteContext& ctx) {
+    const Report report = reports::create_report(ctx.session, ctx.body(), ctx.user(), ctx.now());
+    broadcast_after_commit(ctx, realtime::events::report_created(report.report_id));
+    return db::row_to_json(report);
+}
+
+http::Answer detail(RouteContext& ctx) {
+    const Report report = reports::get_report(ctx.session, ctx.path("report_id"), ctx.user());
+    return reports::report_detail(ctx.session, report);
+}
+
+http::Answer update(RouteContext& ctx) {
+    const reports::ReportChange change =
+        reports::update_report(ctx.session, ctx.path("report_id"), ctx.body(), ctx.user());
+    after_change(ctx, change, realtime::events::report_updated(change.report.report_id));
+    return db::row_to_json(change.report);
+}
+
+http::Answer follow_up(RouteContext& ctx) {
+    const reports::FollowUpChange added = reports::add_follow_up(ctx.session, ctx.path("report_id"),
+                                                                 ctx.body(), ctx.user(), ctx.now());
+    after_change(ctx, added.change,
+                 realtime::events::report_followup(added.change.report.report_id));
+    return db::row_to_json(added.follow_up);
+}
+
+http::Answer upload(RouteContext& ctx) {
+    std::vector<reports::UploadedFile> files;
+    for (const http::FormFile& file : http::form_files(ctx.request, "files"))
+        files.push_back({file.filename, file.content_type, file.bytes});
+    const std::string report_id = ctx.path("report_id");
+    const std::vector<ReportPhoto> rows =
+        reports::upload_evidence(ctx.session, evidence_root(ctx), ctx.app.settings.max_upload_mb,
+                                 ctx.user(), report_id, files);
+    // Committed already: this commit only runs the broadcast.
+    broadcast_after_commit(ctx, realtime::events::report_evidence(report_id));
+    ctx.session.commit();
+    return db::rows_to_json(rows);
+}
+
+http::Answer download_evidence(RouteContext& ctx) {
+    const reports::EvidenceFile file =
+        reports::evidence_file(ctx.session, evidence_root(ctx), ctx.user(), ctx.path("report_id"),
+                               ctx.path_integer("evidence_id"));
+    http::Reply reply{200, file.media_type, "", {}, file.path};
+    reply.headers = {
+        {"Content-Disposition",
+         http::content_disposition(ctx.query().boolean("inline") ? "inline" : "attachment",
+                                   file.original_name)},
+        {"X-Content-Type-Options", "nosniff"},
+        {"Content-Security-Policy", "sandbox"},
+    };
+    return reply;
+}
+
+http::Answer remove_evidence(RouteContext& ctx) {
+    const std::string report_id = ctx.path("report_id");
+    const std::string key = reports::remove_evidence(ctx.session, ctx.user(), report_id,
+                                                     ctx.path_integer("evidence_id"));
+    ctx.after_commit([root = evidence_root(ctx), key] {
+        try {
+            delete_evidence(key, root);
+        } catch (const std::exception&) {
+            // The row is gone either way; the file stays behind unreferenced.
+        }
+    });
+    broadcast_after_commit(ctx, realtime::events::report_evidence(report_id));
+    return Json();
+}
+
 http::Answer export_document(RouteContext& ctx) {
-    return download(reports::export_report_document(
-        ctx.session, storage_root(ctx.app.settings.report_storage_path()), ctx.user(),
-        ctx.path("report_id"), ctx.path("format_name")));
+    return download(reports::export_report_document(ctx.session, evidence_root(ctx), ctx.user(),
+                                                    ctx.path("report_id"),
+                                                    ctx.path("format_name")));
 }
 
 }  // namespace
 
 // Paths under /api/v1/reports; documentation tag "reports". The CSV export comes before
-// the report paths, so "export" is never read as a report id.
+// the report paths, so "export" is never read as a report id. Every role may call each
+// route: the report rules decide inside (scope, edit right, workflow).
 void mount_reports_routes(http::RouteTable& routes) {
     http::RouteFamily reports(routes, std::string(kApiPrefix) + "/reports", "reports");
     reports.add({
-        {.method = Method::Get, .path = "/export/csv", .summary = "Reports as CSV",
-         .access = Access::any_user(), .transaction = Transaction::Read, .handler = export_csv,
+        {.method = Method::Get,
+         .path = "",
+         .summary = "List reports",
+         .access = Access::any_user(),
+         .transaction = Transaction::Read,
+         .handler = list,
+         .query = {http::text_param("status", 40), http::text_param("site", 160),
+                   http::text_param("assigned_to", 80), http::text_param("search", 500),
+                   http::integer_param("limit", 100, 1, 1000)},
+         .answer = &schemas::ReportOut,
+         .answer_is_list = true},
+        {.method = Method::Get,
+         .path = "/export/csv",
+         .summary = "Reports as CSV",
+         .access = Access::any_user(),
+         .transaction = Transaction::Read,
+         .handler = export_csv,
          .query = {http::text_param("status", 40), http::text_param("site", 160)}},
-        {.method = Method::Get, .path = "/{report_id}/export/{format_name}",
-         .summary = "One report as PDF or Word", .access = Access::any_user(),
-         .transaction = Transaction::Read, .handler = export_document},
+        {.method = Method::Post,
+         .path = "",
+         .summary = "File a report",
+         .access = Access::any_user(),
+         .transaction = Transaction::Write,
+         .handler = create,
+         .body = &schemas::ReportCreate,
+         .answer = &schemas::ReportOut,
+         .status = 201},
+        {.method = Method::Get,
+         .path = "/{report_id}",
+         .summary = "One report with its history",
+         .access = Access::any_user(),
+         .transaction = Transaction::Read,
+         .handler = detail,
+         .answer = &schemas::ReportDetailOut},
+        {.method = Method::Patch,
+         .path = "/{report_id}",
+         .summary = "Change a report",
+         .access = Access::any_user(),
+         .transaction = Transaction::Write,
+         .handler = update,
+         .body = &schemas::ReportUpdate,
+         .answer = &schemas::ReportOut},
+        {.method = Method::Post,
+         .path = "/{report_id}/follow-ups",
+         .summary = "Add a follow-up",
+         .access = Access::any_user(),
+         .transaction = Transaction::Write,
+         .handler = follow_up,
+         .body = &schemas::FollowUpCreate,
+         .answer = &schemas::FollowUpOut,
+         .status = 201},
+        {.method = Method::Post,
+         .path = "/{report_id}/evidence",
+         .summary = "Upload evidence files",
+         .access = Access::any_user(),
+         .transaction = Transaction::None,
+         .handler = upload,
+         .body_kind = http::BodyKind::Multipart,
+         .answer = &schemas::EvidenceOut,
+         .answer_is_list = true,
+         .status = 201},
+        {.method = Method::Get,
+         .path = "/{report_id}/evidence/{evidence_id}",
+         .summary = "One evidence file",
+         .access = Access::any_user(),
+         .transaction = Transaction::Read,
+         .handler = download_evidence,
+         .query = {http::boolean_param("inline", false)}},
+        {.method = Method::Delete,
+         .path = "/{report_id}/evidence/{evidence_id}",
+         .summary = "Remove an evidence file",
+         .access = Access::any_user(),
+         .transaction = Transaction::Write,
+         .handler = remove_evidence,
+         .status = 204},
+        {.method = Method::Get,
+         .path = "/{report_id}/export/{format_name}",
+         .summary = "One report as PDF or Word",
+         .access = Access::any_user(),
+         .transaction = Transaction::Read,
+         .handler = export_document},
     });
 }
 
