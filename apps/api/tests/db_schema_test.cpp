@@ -78,6 +78,11 @@ TEST_P(DbSchema, EveryListedTableIsStoredWithItsColumnsInOrder) {
     }
 }
 
+// Indexes the service adds beyond the listed ones, for its own queries.
+const std::map<std::string, std::vector<std::string>> kAddedIndexes = {
+    {"reports", {"submitted_at"}},  // the report list, newest first
+};
+
 TEST_P(DbSchema, IndexesUniqueConstraintsAndForeignKeysFollowTheRules) {
     Session s = session();
     for (const ListedTable& table : listed_tables()) {
@@ -91,6 +96,8 @@ TEST_P(DbSchema, IndexesUniqueConstraintsAndForeignKeysFollowTheRules) {
             else if (indexed(column.rules)) expected[column.name] = false;
             if (const auto target = listed_reference(column.rules)) expected_keys[column.name] = *target;
         }
+        if (const auto added = kAddedIndexes.find(table.name); added != kAddedIndexes.end())
+            for (const std::string& column : added->second) expected[column] = false;
         EXPECT_EQ(indexes, expected);
         EXPECT_EQ(stored_foreign_keys(s, table.name), expected_keys);
     }

@@ -110,6 +110,18 @@ TEST(DbUpgradeSqlite, AnOlderFileIsBroughtToTheCurrentColumns) {
     }
     EXPECT_EQ(db::existing_columns(s, "dispatch_orders").back(), "escalation_acknowledgement_note");
 
+    // The older table had none of the declared indexes; the lists read them again.
+    std::vector<std::string> declared_indexes;
+    for (const auto& column : DispatchOrder::table().info().columns)
+        if (column.index) declared_indexes.push_back(column.name);
+    std::vector<std::string> stored_indexes;
+    for (const StoredIndex& index : test::stored_indexes(s, "dispatch_orders"))
+        if (!index.unique) stored_indexes.push_back(index.column);
+    std::sort(declared_indexes.begin(), declared_indexes.end());
+    std::sort(stored_indexes.begin(), stored_indexes.end());
+    EXPECT_EQ(stored_indexes, declared_indexes);
+    EXPECT_FALSE(declared_indexes.empty());
+
     const auto order = s.get<DispatchOrder>("DSP-1");
     ASSERT_TRUE(order);
     EXPECT_EQ(order->updated_by, "alice");

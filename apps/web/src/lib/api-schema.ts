@@ -100,6 +100,30 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/api/v1/reports": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * List reports
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_reports"];
+        put?: never;
+        /**
+         * File a report
+         * @description Any signed-in user.
+         */
+        post: operations["post_api_v1_reports"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
     "/api/v1/reports/export/csv": {
         parameters: {
             query?: never;
@@ -115,6 +139,94 @@ export interface paths {
         put?: never;
         post?: never;
         delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/reports/{report_id}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * One report with its history
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_reports_report_id"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        /**
+         * Change a report
+         * @description Any signed-in user.
+         */
+        patch: operations["patch_api_v1_reports_report_id"];
+        trace?: never;
+    };
+    "/api/v1/reports/{report_id}/follow-ups": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Add a follow-up
+         * @description Any signed-in user.
+         */
+        post: operations["post_api_v1_reports_report_id_follow_ups"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/reports/{report_id}/evidence": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Upload evidence files
+         * @description Any signed-in user.
+         */
+        post: operations["post_api_v1_reports_report_id_evidence"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/reports/{report_id}/evidence/{evidence_id}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * One evidence file
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_reports_report_id_evidence_evidence_id"];
+        put?: never;
+        post?: never;
+        /**
+         * Remove an evidence file
+         * @description Any signed-in user.
+         */
+        delete: operations["delete_api_v1_reports_report_id_evidence_evidence_id"];
         options?: never;
         head?: never;
         patch?: never;
@@ -1326,6 +1438,167 @@ export interface components {
             must_reset_password: boolean;
             receive_eos_email: boolean;
         };
+        /** ReportOut */
+        ReportOut: {
+            report_id: string;
+            occurred_at: string | null;
+            /** Format: date-time */
+            submitted_at: string;
+            site: string;
+            location_area: string;
+            category: string;
+            subcategory: string;
+            sop: string;
+            risk: number;
+            comments: string;
+            actions_taken: string;
+            people_involved: string;
+            notifications: string;
+            external_reference: string;
+            submitted_by: string;
+            status: string;
+            assigned_to: string;
+            due_date: string | null;
+            follow_up_required: boolean;
+            email_recipients: string[];
+            image_names: string[];
+            /** Format: date-time */
+            last_updated: string;
+        };
+        /** ReportCreate */
+        ReportCreate: {
+            site: string;
+            /** @default  */
+            location_area: string;
+            /** @default  */
+            category: string;
+            /** @default  */
+            subcategory: string;
+            /** @default  */
+            sop: string;
+            /** @default 1 */
+            risk: number;
+            comments: string;
+            /** @default  */
+            actions_taken: string;
+            /** @default  */
+            people_involved: string;
+            /** @default  */
+            notifications: string;
+            /** @default  */
+            external_reference: string;
+            /** @default false */
+            follow_up_required: boolean;
+            /** @default  */
+            assigned_to: string;
+            /** @default null */
+            due_date: string | null;
+            /** @default [] */
+            email_recipients: string[];
+            /** @default null */
+            occurred_at: string | null;
+        };
+        /** ReportDetailOut */
+        ReportDetailOut: {
+            report: components["schemas"]["ReportOut"];
+            /** @default [] */
+            evidence: components["schemas"]["EvidenceOut"][];
+            /** @default [] */
+            follow_ups: components["schemas"]["FollowUpOut"][];
+            /** @default [] */
+            audit: components["schemas"]["AuditEventOut"][];
+            /** @default [] */
+            email_deliveries: components["schemas"]["EmailDeliveryOut"][];
+        };
+        /** EvidenceOut */
+        EvidenceOut: {
+            id: number;
+            report_id: string;
+            storage_key: string;
+            original_name: string;
+            content_type: string;
+            /** Format: date-time */
+            uploaded_at: string;
+        };
+        /** FollowUpOut */
+        FollowUpOut: {
+            id: number;
+            report_id: string;
+            /** Format: date-time */
+            created_at: string;
+            created_by: string;
+            entry_type: string;
+            note: string;
+            action_taken: string;
+            status_from: string;
+            status_to: string;
+            assigned_from: string;
+            assigned_to: string;
+            due_date: string | null;
+            follow_up_required: boolean;
+        };
+        /** AuditEventOut */
+        AuditEventOut: {
+            id: number;
+            /** Format: date-time */
+            occurred_at: string;
+            entity_type: string;
+            entity_id: string;
+            actor: string;
+            action: string;
+            field: string;
+            old_value: string;
+            new_value: string;
+            note: string;
+            metadata_json: Record<string, never>;
+        };
+        /** EmailDeliveryOut */
+        EmailDeliveryOut: {
+            id: number;
+            report_id: string;
+            /** Format: date-time */
+            created_at: string;
+            trigger_type: string;
+            initiated_by: string;
+            recipients: string[];
+            subject: string;
+            status: string;
+            error: string;
+            attachment_names: string[];
+        };
+        /** ReportUpdate */
+        ReportUpdate: {
+            status?: string;
+            assigned_to?: string;
+            actions_taken?: string;
+            follow_up_required?: boolean;
+            due_date?: string | null;
+            site?: string;
+            location_area?: string;
+            category?: string;
+            subcategory?: string;
+            sop?: string;
+            risk?: number;
+            comments?: string;
+            people_involved?: string;
+            notifications?: string;
+            external_reference?: string;
+            email_recipients?: string[];
+            occurred_at?: string | null;
+            /** @default  */
+            review_note: string | null;
+        };
+        /** FollowUpCreate */
+        FollowUpCreate: {
+            /** @default  */
+            note: string;
+            /** @default  */
+            action_taken: string;
+            status?: string | null;
+            assigned_to?: string | null;
+            due_date?: string | null;
+            follow_up_required?: boolean | null;
+        };
         /** DispatchOut */
         DispatchOut: {
             dispatch_id: string;
@@ -1437,21 +1710,6 @@ export interface components {
             assigned_officer: Record<string, never> | null;
             /** @default [] */
             assignment_issues: string[];
-        };
-        /** AuditEventOut */
-        AuditEventOut: {
-            id: number;
-            /** Format: date-time */
-            occurred_at: string;
-            entity_type: string;
-            entity_id: string;
-            actor: string;
-            action: string;
-            field: string;
-            old_value: string;
-            new_value: string;
-            note: string;
-            metadata_json: Record<string, never>;
         };
         /** DispatchEmailDeliveryOut */
         DispatchEmailDeliveryOut: {
@@ -2261,6 +2519,74 @@ export interface operations {
             };
         };
     };
+    get_api_v1_reports: {
+        parameters: {
+            query?: {
+                status?: string;
+                site?: string;
+                assigned_to?: string;
+                search?: string;
+                limit?: number;
+            };
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ReportOut"][];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    post_api_v1_reports: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["ReportCreate"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ReportOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
     get_api_v1_reports_export_csv: {
         parameters: {
             query?: {
@@ -2290,6 +2616,179 @@ export interface operations {
                 content: {
                     "application/json": components["schemas"]["HTTPValidationError"];
                 };
+            };
+        };
+    };
+    get_api_v1_reports_report_id: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                report_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ReportDetailOut"];
+                };
+            };
+        };
+    };
+    patch_api_v1_reports_report_id: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                report_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["ReportUpdate"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ReportOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    post_api_v1_reports_report_id_follow_ups: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                report_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["FollowUpCreate"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["FollowUpOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    post_api_v1_reports_report_id_evidence: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                report_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "multipart/form-data": Record<string, never>;
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EvidenceOut"][];
+                };
+            };
+        };
+    };
+    get_api_v1_reports_report_id_evidence_evidence_id: {
+        parameters: {
+            query?: {
+                inline?: boolean;
+            };
+            header?: never;
+            path: {
+                report_id: string;
+                evidence_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": unknown;
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    delete_api_v1_reports_report_id_evidence_evidence_id: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                report_id: string;
+                evidence_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
             };
         };
     };

@@ -5,6 +5,10 @@
 namespace teskar::api::db {
 namespace {
 
+std::string index_name(const TableInfo& table, const ColumnInfo& column) {
+    return "ix_" + table.name + "_" + column.name;
+}
+
 std::string column_definition(const ColumnInfo& column, Dialect dialect) {
     const bool serial = column.autoincrement && dialect == Dialect::Postgresql;
     std::string text = quote_identifier(column.name) + " " +
@@ -32,12 +36,31 @@ std::vector<std::string> create_table_statements(const TableInfo& table, Dialect
     create += "\n)";
 
     std::vector<std::string> statements{create};
-    for (const ColumnInfo& column : table.columns)
-        if (column.index)
-            statements.push_back("CREATE INDEX " + quote_identifier("ix_" + table.name + "_" + column.name) +
-                                 " ON " + quote_identifier(table.name) + " (" +
-                                 quote_identifier(column.name) + ")");
+    for (std::string& index : create_index_statements(table, {})) statements.push_back(std::move(index));
     return statements;
+}
+
+std::vector<std::string> create_index_statements(const TableInfo& table,
+                                                 const std::set<std::string>& present) {
+    std::vector<std::string> statements;
+    for (const ColumnInfo& column : table.columns) {
+        const std::string name = index_name(table, column);
+        if (column.index && !present.count(name))
+            statements.push_back("CREATE INDEX " + quote_identifier(name) + " ON " +
+                                 quote_identifier(table.name) + " (" +
+                                 quote_identifier(column.name) + ")");
+    }
+    return statements;
+}
+
+std::set<std::string> existing_indexes(Session& session) {
+    const ResultSet result = session.select(
+        session.dialect() == Dialect::Sqlite
+            ? "SELECT name FROM sqlite_master WHERE type = 'index'"
+            : "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()");
+    std::set<std::string> names;
+    for (const auto& row : result.rows) names.insert(read_text(row.at(0), "index name"));
+    return names;
 }
 
 std::set<std::string> existing_tables(Session& session) {
@@ -65,9 +88,15 @@ std::vector<std::string> existing_columns(Session& session, const std::string& t
 std::vector<std::string> create_tables(Engine& engine, const std::vector<const TableInfo*>& tables) {
     Session session(engine);
     const std::set<std::string> present = existing_tables(session);
+    const std::set<std::string> indexes = existing_indexes(session);
     std::vector<std::string> created;
     for (const TableInfo* table : tables) {
-        if (present.count(table->name)) continue;
+        if (present.count(table->name)) {
+            // An index declared after the table was made (a later version's) is added.
+            for (const std::string& statement : create_index_statements(*table, indexes))
+                session.execute(statement);
+            continue;
+        }
         for (const std::string& statement : create_table_statements(*table, engine.dialect()))
             session.execute(statement);
         created.push_back(table->name);

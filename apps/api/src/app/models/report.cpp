@@ -9,7 +9,7 @@ const db::Table<Report>& Report::table() {
         {
             column(&Report::report_id, "report_id", text(80), {.primary_key = true}),
             column(&Report::occurred_at, "occurred_at", date_time()),
-            column(&Report::submitted_at, "submitted_at", date_time(), {.default_now = true}),
+            column(&Report::submitted_at, "submitted_at", date_time(), {.index = true, .default_now = true}),
             column(&Report::site, "site", text(160), {.index = true}),
             column(&Report::location_area, "location_area", text(255)),
             column(&Report::category, "category", text(120)),

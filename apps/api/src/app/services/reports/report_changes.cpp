@@ -84,7 +84,7 @@ std::string change_text(const std::optional<DateTime>& value,
     if (!value) return "";
     if (!offset_minutes) return plain_datetime_text(*value);
     const std::int64_t minutes = std::llabs(*offset_minutes);
-    char offset[8];
+    char offset[24];
     std::snprintf(offset, sizeof offset, "%c%02lld:%02lld", *offset_minutes < 0 ? '-' : '+',
                   static_cast<long long>(minutes / 60), static_cast<long long>(minutes % 60));
     return plain_datetime_text(value->plus_seconds(*offset_minutes * 60.0)) + offset;
