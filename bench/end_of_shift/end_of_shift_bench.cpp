@@ -131,10 +131,9 @@ void run(test::Backend backend, int rounds) {
                 report["roster_snapshot"].size());
     std::printf("  GET /auth/me            %8.2f ms\n", me);
     std::printf("  POST /end-of-shift/preview %8.1f ms  %6.0fx /auth/me  (< %.0f ms) %s\n", preview,
-                preview / me, kPreviewTargetMs, preview < kPreviewTargetMs ? "ok" : "BELOW TARGET");
+                preview / me, kPreviewTargetMs, preview < kPreviewTargetMs ? "ok" : "MISSED");
     std::printf("  GET …/export/pdf        %8.1f ms  %6.0fx /auth/me  (< %.0f ms) %s  %zu KiB\n",
-                pdf, pdf / me, kPdfTargetMs, pdf < kPdfTargetMs ? "ok" : "BELOW TARGET",
-                bytes / 1024);
+                pdf, pdf / me, kPdfTargetMs, pdf < kPdfTargetMs ? "ok" : "MISSED", bytes / 1024);
 }
 
 }  // namespace

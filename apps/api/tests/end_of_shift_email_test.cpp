@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "app/data_model/tables.hpp"
 #include "app/db/query.hpp"
@@ -26,11 +27,13 @@ using end_of_shift::send_end_of_shift;
 
 constexpr const char* kId = "EOS-20260302-0000FEED";
 
-class EndOfShiftEmail : public ::testing::Test {
+class EndOfShiftEmail : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
+        TESKAR_REQUIRE_BACKEND(GetParam());
         ::unsetenv("TESKAR_SMTP_PASSWORD");
-        data_model::create_missing_tables(database_.engine());
+        database_.emplace(GetParam());
+        data_model::create_missing_tables(database_->engine());
         add_user("dan", "dispatcher", "", false);
         add_user("sue", "supervisor", "", false, "Europe/Berlin");
         add_user("max", "manager", "Max@X.org", true, "Atlantis/Capital");
@@ -41,7 +44,7 @@ class EndOfShiftEmail : public ::testing::Test {
         add_report();
     }
 
-    db::Session session() { return db::Session(database_.engine()); }
+    db::Session session() { return db::Session(database_->engine()); }
 
     void add_user(const std::string& name, const std::string& role, const std::string& email,
                   bool receives, std::optional<std::string> zone = std::nullopt) {
@@ -68,6 +71,7 @@ class EndOfShiftEmail : public ::testing::Test {
 
     void add_report(Json recipients = Json::array({"Lead@X.org", "night@x.org"})) {
         db::Session s = session();
+        s.query<EndOfShiftEmailDelivery>().remove_all();
         s.query<EndOfShift>().remove_all();
         EndOfShift report{.shift_report_id = kId,
                           .shift_start = *parse_datetime("2026-03-02T13:00:00Z"),
@@ -107,12 +111,12 @@ class EndOfShiftEmail : public ::testing::Test {
     }
     std::int64_t deliveries() { return session().query<EndOfShiftEmailDelivery>().count(); }
 
-    TestDatabase database_{Backend::Sqlite};
+    std::optional<TestDatabase> database_;
     const Settings settings_;
     MemoryCredentialVault vault_;
 };
 
-TEST_F(EndOfShiftEmail, GoesToTheReportsTheConfiguredAndTheOptedInActiveUsersOnce) {
+TEST_P(EndOfShiftEmail, GoesToTheReportsTheConfiguredAndTheOptedInActiveUsersOnce) {
     const auto recipients = [&] {
         db::Session s = session();
         return email_recipients(s, settings_, stored_report());
@@ -124,7 +128,7 @@ TEST_F(EndOfShiftEmail, GoesToTheReportsTheConfiguredAndTheOptedInActiveUsersOnc
     EXPECT_EQ(recipients(), (std::vector<std::string>{"Lead@X.org", "night@x.org", "Max@X.org"}));
 }
 
-TEST_F(EndOfShiftEmail, ASentSummaryCarriesItsBodyAndThePdfInTheInitiatorsZone) {
+TEST_P(EndOfShiftEmail, ASentSummaryCarriesItsBodyAndThePdfInTheInitiatorsZone) {
     const TestSmtpServer server(SmtpMode::Plain);
     configure(server.port(), true, {"LEAD@x.org"});
     const EndOfShiftEmailDelivery record = send("max", "End-of-shift submission");
@@ -167,7 +171,7 @@ TEST_F(EndOfShiftEmail, ASentSummaryCarriesItsBodyAndThePdfInTheInitiatorsZone) 
     EXPECT_EQ(deliveries(), 1);
 }
 
-TEST_F(EndOfShiftEmail, WithoutAnInitiatorTheSubmittersZoneIsUsed) {
+TEST_P(EndOfShiftEmail, WithoutAnInitiatorTheSubmittersZoneIsUsed) {
     const TestSmtpServer server(SmtpMode::Plain);
     configure(server.port(), true);
     EXPECT_EQ(send("").status, "Sent");
@@ -178,7 +182,7 @@ TEST_F(EndOfShiftEmail, WithoutAnInitiatorTheSubmittersZoneIsUsed) {
               std::string::npos);
 }
 
-TEST_F(EndOfShiftEmail, SkippedAndFailedAttemptsAreRecordedAndCopiedToTheReport) {
+TEST_P(EndOfShiftEmail, SkippedAndFailedAttemptsAreRecordedAndCopiedToTheReport) {
     struct Case {
         std::string name;
         bool enabled;
@@ -225,6 +229,10 @@ TEST_F(EndOfShiftEmail, SkippedAndFailedAttemptsAreRecordedAndCopiedToTheReport)
                   .count(),
               0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, EndOfShiftEmail,
+                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
+                         [](const auto& info) { return backend_name(info.param); });
 
 }  // namespace
 }  // namespace teskar::test
