@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -137,8 +138,9 @@ TEST_F(EndOfShiftService, EachChangeSendsItsOneEventAfterItsWorkAndReadsSendNone
     EXPECT_EQ(detail["email_deliveries"].size(), 2u);
     EXPECT_EQ(detail["report"]["status"], "Reviewed");
 
-    // With a mail server that takes its time, the event still waits for the message.
-    const TestSmtpServer mail(SmtpMode::Plain, "", test_certificate(), 1.0);
+    // With a mail server that takes its time, the event still waits for the message, and
+    // the service goes on answering and writing meanwhile.
+    const TestSmtpServer mail(SmtpMode::Plain, "", test_certificate(), 2.0);
     const Json settings = {{"enabled", true},
                            {"smtp_host", "127.0.0.1"},
                            {"smtp_port", mail.port()},
@@ -149,7 +151,25 @@ TEST_F(EndOfShiftService, EachChangeSendsItsOneEventAfterItsWorkAndReadsSendNone
               200);
     const auto began = std::chrono::steady_clock::now();
     HttpResponse sent;
-    std::thread submitting([&] { sent = send("supervisor", "POST", "", body); });
+    std::atomic<bool> answered = false;
+    std::thread submitting([&] {
+        sent = send("supervisor", "POST", "", body);
+        answered = true;
+    });
+    const auto mail_started = [&] {
+        for (const std::string& line : mail.commands())
+            if (line.starts_with("MAIL")) return true;
+        return false;
+    };
+    for (const auto deadline = began + 10s; !mail_started() && !answered;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the message never began";
+        std::this_thread::sleep_for(10ms);
+    }
+    WsClient late(loop, service_->port(), "/api/v1/ws/operations?token=" + tokens_["manager"]);
+    EXPECT_EQ(late.next_text(5s), R"({"type":"connected","username":"manager"})");
+    // A write elsewhere: it would wait for a write lock held through the exchange.
+    EXPECT_EQ(service_->call("PUT", "/preferences/me", tokens_["manager"], "{}").status, 200);
+    EXPECT_FALSE(answered) << "the submission ended before the service was asked";
     const auto event = socket.next_text(15s);
     const auto waited = std::chrono::steady_clock::now() - began;
     submitting.join();
@@ -159,7 +179,8 @@ TEST_F(EndOfShiftService, EachChangeSendsItsOneEventAfterItsWorkAndReadsSendNone
     EXPECT_EQ(Json::parse(*event),
               Json({{"type", "end-of-shift.created"},
                     {"entity_id", Json::parse(sent.body)["shift_report_id"]}}));
-    EXPECT_GE(waited, 1s);
+    EXPECT_GE(waited, 2s);
+    EXPECT_EQ(late.next_text(5s), *event);
     EXPECT_EQ(mail.messages().size(), 1u);
     ASSERT_EQ(service_->call("PUT", "/email/settings", tokens_["admin"], "{}").status, 200);
 }
