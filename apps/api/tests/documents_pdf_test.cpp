@@ -72,6 +72,39 @@ TEST(PdfWriter, ShowsTextAsStoredWithItsLineBreaks) {
     EXPECT_NE(file->fonts().find("Helvetica-Bold"), std::string::npos);
 }
 
+// The style's weight and slant reach every run; one face per weight and slant.
+TEST(PdfWriter, BoldAndObliqueStylesChooseTheirHelveticaFaces) {
+    const struct {
+        ParagraphStyle style;
+        const char* font;
+    } cases[] = {
+        {{.bold = true}, "Helvetica-Bold "},
+        {{.oblique = true}, "Helvetica-Oblique "},
+        {standard_styles().heading3, "Helvetica-BoldOblique "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        PdfWriter writer(page_setup());
+        writer.paragraph(text("Heading text", c.style));
+        const auto file = checked(writer.finish());
+        const std::string fonts = file->fonts();
+        EXPECT_NE(fonts.find(c.font), std::string::npos) << fonts;
+        EXPECT_EQ(fonts.find("Helvetica "), std::string::npos) << fonts;
+        EXPECT_EQ(text_of(*file), "Heading text");
+    }
+    // Slanting changes no width: the same words break at the same places.
+    HaruDocument document;
+    FontSet fonts(document);
+    ParagraphStyle upright = standard_styles().body;
+    ParagraphStyle slanted = upright;
+    slanted.oblique = true;
+    const std::vector<api::pdf::Run> runs{{"the same words break at the same places", false}};
+    const auto a = break_lines(runs, upright, 90, fonts);
+    const auto b = break_lines(runs, slanted, 90, fonts);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_DOUBLE_EQ(a[i].width, b[i].width);
+}
+
 TEST(PdfWriter, CharactersOutsideHelveticaStayExtractable) {
     PdfWriter writer(page_setup());
     writer.paragraph(text("Привет — → · € ü ß 中 Ωμέγα"));

@@ -69,10 +69,12 @@ TEST_P(PeopleTimeOfUsers, ComeFromTheirPreferenceRowWithNewYorkForAnythingMissin
     const DateTime winter = at("2026-01-15T12:00:00Z");
     EXPECT_EQ(time_for_people(winter, user_display_zone(session, "berlin")),
               "2026-01-15 13:00 CET");
+    EXPECT_EQ(user_timezone_name(session, "berlin"), "Europe/Berlin");
     for (const char* name : {"blank", "unknown", "norow", ""}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(time_for_people(winter, user_display_zone(session, name)),
                   "2026-01-15 07:00 EST");
+        EXPECT_EQ(user_timezone_name(session, name), "America/New_York");
     }
 }
 

@@ -1096,6 +1096,130 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/api/v1/end-of-shift/preview": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Preview a shift window's activity
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher.
+         */
+        post: operations["post_api_v1_end_of_shift_preview"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/end-of-shift": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * List end-of-shift reports
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher.
+         */
+        get: operations["get_api_v1_end_of_shift"];
+        put?: never;
+        /**
+         * Submit an end-of-shift report
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher.
+         */
+        post: operations["post_api_v1_end_of_shift"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/end-of-shift/{report_id}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * One end-of-shift report
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher.
+         */
+        get: operations["get_api_v1_end_of_shift_report_id"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/end-of-shift/{report_id}/review": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        /**
+         * Review an end-of-shift report
+         * @description Roles: super-admin, admin, manager, supervisor.
+         */
+        patch: operations["patch_api_v1_end_of_shift_report_id_review"];
+        trace?: never;
+    };
+    "/api/v1/end-of-shift/{report_id}/email": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * E-mail an end-of-shift report
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher.
+         */
+        post: operations["post_api_v1_end_of_shift_report_id_email"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/end-of-shift/{report_id}/export/pdf": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * An end-of-shift report as PDF
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher.
+         */
+        get: operations["get_api_v1_end_of_shift_report_id_export_pdf"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
     "/api/v1/sites": {
         parameters: {
             query?: never;
@@ -2174,6 +2298,103 @@ export interface components {
             note: string;
             /** @default false */
             override_active_dispatch: boolean;
+        };
+        /** EndOfShiftPreviewRequest */
+        EndOfShiftPreviewRequest: {
+            /** Format: date-time */
+            shift_start: string;
+            /** Format: date-time */
+            shift_end: string;
+            /** @default All dispatchers */
+            dispatcher: string;
+            /** @default  */
+            site_filter: string;
+        };
+        /** EndOfShiftPreviewOut */
+        EndOfShiftPreviewOut: {
+            metrics: Record<string, never>;
+            order_snapshot: Record<string, never>[];
+            roster_snapshot: Record<string, never>[];
+        };
+        /** EndOfShiftOut */
+        EndOfShiftOut: {
+            shift_report_id: string;
+            /** Format: date-time */
+            shift_start: string;
+            /** Format: date-time */
+            shift_end: string;
+            dispatcher: string;
+            submitted_by: string;
+            site_filter: string;
+            status: string;
+            narrative: string;
+            handoff_notes: string;
+            staffing_issues: string;
+            follow_up_items: string;
+            metrics: Record<string, never>;
+            order_snapshot: Record<string, never>[];
+            roster_snapshot: Record<string, never>[];
+            email_recipients: string[];
+            email_status: string;
+            email_error: string;
+            reviewed_by: string;
+            reviewed_at: string | null;
+            review_notes: string;
+            /** Format: date-time */
+            created_at: string;
+            /** Format: date-time */
+            last_updated: string;
+        };
+        /** EndOfShiftCreate */
+        EndOfShiftCreate: {
+            /** Format: date-time */
+            shift_start: string;
+            /** Format: date-time */
+            shift_end: string;
+            /** @default All dispatchers */
+            dispatcher: string;
+            /** @default  */
+            site_filter: string;
+            /** @default  */
+            narrative: string;
+            /** @default  */
+            handoff_notes: string;
+            /** @default  */
+            staffing_issues: string;
+            /** @default  */
+            follow_up_items: string;
+            /** @default [] */
+            email_recipients: string[];
+            /** @default false */
+            send_email: boolean;
+        };
+        /** EndOfShiftDetailOut */
+        EndOfShiftDetailOut: {
+            report: components["schemas"]["EndOfShiftOut"];
+            /** @default [] */
+            audit: components["schemas"]["AuditEventOut"][];
+            /** @default [] */
+            email_deliveries: components["schemas"]["EndOfShiftEmailDeliveryOut"][];
+        };
+        /** EndOfShiftEmailDeliveryOut */
+        EndOfShiftEmailDeliveryOut: {
+            id: number;
+            shift_report_id: string;
+            /** Format: date-time */
+            created_at: string;
+            trigger_type: string;
+            initiated_by: string;
+            recipients: string[];
+            subject: string;
+            status: string;
+            error: string;
+            attachment_names: string[];
+        };
+        /** EndOfShiftReview */
+        EndOfShiftReview: {
+            status: string;
+            /** @default  */
+            review_notes: string;
         };
         /** SiteOut */
         SiteOut: {
@@ -4265,6 +4486,207 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    post_api_v1_end_of_shift_preview: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["EndOfShiftPreviewRequest"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EndOfShiftPreviewOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    get_api_v1_end_of_shift: {
+        parameters: {
+            query?: {
+                status?: string;
+                site?: string;
+                dispatcher?: string;
+                limit?: number;
+            };
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EndOfShiftOut"][];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    post_api_v1_end_of_shift: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["EndOfShiftCreate"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EndOfShiftOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    get_api_v1_end_of_shift_report_id: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                report_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EndOfShiftDetailOut"];
+                };
+            };
+        };
+    };
+    patch_api_v1_end_of_shift_report_id_review: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                report_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["EndOfShiftReview"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EndOfShiftDetailOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    post_api_v1_end_of_shift_report_id_email: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                report_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["EndOfShiftDetailOut"];
+                };
+            };
+        };
+    };
+    get_api_v1_end_of_shift_report_id_export_pdf: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                report_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": unknown;
                 };
             };
         };

@@ -34,6 +34,10 @@ FontSet::FontSet(HaruDocument& document) : document_(document) {
     fonts_[static_cast<int>(Face::Helvetica)] = HPDF_GetFont(doc, "Helvetica", "WinAnsiEncoding");
     fonts_[static_cast<int>(Face::HelveticaBold)] =
         HPDF_GetFont(doc, "Helvetica-Bold", "WinAnsiEncoding");
+    fonts_[static_cast<int>(Face::HelveticaOblique)] =
+        HPDF_GetFont(doc, "Helvetica-Oblique", "WinAnsiEncoding");
+    fonts_[static_cast<int>(Face::HelveticaBoldOblique)] =
+        HPDF_GetFont(doc, "Helvetica-BoldOblique", "WinAnsiEncoding");
     fonts_[static_cast<int>(Face::Symbol)] = HPDF_GetFont(doc, "Symbol", nullptr);
     document.check("Cannot load the PDF base fonts");
     for (unsigned code = 0x20; code <= 0xFF; ++code) {
@@ -49,8 +53,11 @@ FontSet::FontSet(HaruDocument& document) : document_(document) {
     document.check("Cannot measure the PDF base fonts");
 }
 
-Face FontSet::face_for(char32_t code_point, bool bold) const {
-    if (win_ansi_.contains(code_point)) return bold ? Face::HelveticaBold : Face::Helvetica;
+Face FontSet::face_for(char32_t code_point, bool bold, bool oblique) const {
+    if (win_ansi_.contains(code_point)) {
+        if (oblique) return bold ? Face::HelveticaBoldOblique : Face::HelveticaOblique;
+        return bold ? Face::HelveticaBold : Face::Helvetica;
+    }
     if (code_point == kRightArrow) return Face::Symbol;
     return bold ? Face::UnicodeBold : Face::Unicode;
 }
@@ -59,6 +66,8 @@ void FontSet::encode(Face face, char32_t code_point, std::string& out) const {
     switch (face) {
         case Face::Helvetica:
         case Face::HelveticaBold:
+        case Face::HelveticaOblique:
+        case Face::HelveticaBoldOblique:
             out += static_cast<char>(win_ansi_.at(code_point));
             return;
         case Face::Symbol:
@@ -72,10 +81,13 @@ void FontSet::encode(Face face, char32_t code_point, std::string& out) const {
 }
 
 double FontSet::width(Face face, char32_t code_point) {
+    // The oblique faces share the upright faces' widths.
     switch (face) {
         case Face::Helvetica:
+        case Face::HelveticaOblique:
             return helvetica_widths_[win_ansi_.at(code_point)];
         case Face::HelveticaBold:
+        case Face::HelveticaBoldOblique:
             return helvetica_bold_widths_[win_ansi_.at(code_point)];
         case Face::Symbol:
             return arrow_width_;

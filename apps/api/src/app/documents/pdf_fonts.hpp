@@ -10,16 +10,24 @@
 // The fonts of one PDF and which of them draws each character.
 namespace teskar::api::pdf {
 
-enum class Face : std::uint8_t { Helvetica, HelveticaBold, Symbol, Unicode, UnicodeBold };
+enum class Face : std::uint8_t {
+    Helvetica,
+    HelveticaBold,
+    Symbol,
+    Unicode,
+    UnicodeBold,
+    HelveticaOblique,
+    HelveticaBoldOblique,
+};
 
 // Helvetica (base-14, WinAnsi) for what its encoding holds, Symbol for "→", DejaVu Sans
-// (embedded, loaded on first use) for everything else. Text of every face stays
-// extractable: the embedded font carries a map back to Unicode.
+// (embedded, loaded on first use, always upright) for everything else. Text of every face
+// stays extractable: the embedded font carries a map back to Unicode.
 class FontSet {
   public:
     explicit FontSet(HaruDocument& document);
 
-    Face face_for(char32_t code_point, bool bold) const;
+    Face face_for(char32_t code_point, bool bold, bool oblique = false) const;
     // Advance width in thousandths of the font size.
     double width(Face face, char32_t code_point);
     // Appends the character's bytes in the face's encoding.
@@ -30,7 +38,7 @@ class FontSet {
     HPDF_Font load_unicode(Face face);
 
     HaruDocument& document_;
-    std::array<HPDF_Font, 5> fonts_{};
+    std::array<HPDF_Font, 7> fonts_{};
     // Helvetica's code for a character of its encoding, 0 for none.
     std::unordered_map<char32_t, unsigned char> win_ansi_;
     std::array<double, 256> helvetica_widths_{};

@@ -32,6 +32,12 @@ const StandardStyles& standard_styles() {
         .heading1 = {.bold = true, .font_size = 18, .leading = 22, .space_after = 6},
         .heading2 =
             {.bold = true, .font_size = 14, .leading = 18, .space_before = 12, .space_after = 6},
+        .heading3 = {.bold = true,
+                     .font_size = 12,
+                     .leading = 14,
+                     .space_before = 12,
+                     .space_after = 6,
+                     .oblique = true},
         .body = {.font_size = 10, .leading = 12, .space_before = 6},
     };
     return styles;

@@ -27,16 +27,17 @@ inline constexpr Color kWhite{1, 1, 1};
 
 enum class Align { Left, Center, Right };
 
-// Font is Helvetica (bold or regular); characters it lacks come from Symbol ("→") or
-// an embedded DejaVu Sans of the same weight.
+// Font is Helvetica (bold or regular, upright or oblique); characters it lacks come from
+// Symbol ("→") or an embedded upright DejaVu Sans of the same weight.
 struct ParagraphStyle {
-    bool bold = false;
+    bool bold = false;      // every run bold; else only runs marked bold
     double font_size = 10;  // points
     double leading = 12;    // distance of baselines, points
     double space_before = 0;
     double space_after = 0;
     Align align = Align::Left;
     Color color = kBlack;
+    bool oblique = false;  // Helvetica-Oblique, or Helvetica-BoldOblique where bold
 };
 
 // The writer's standard styles that documents derive theirs from.
@@ -44,6 +45,7 @@ struct StandardStyles {
     ParagraphStyle title;
     ParagraphStyle heading1;
     ParagraphStyle heading2;
+    ParagraphStyle heading3;
     ParagraphStyle body;
 };
 const StandardStyles& standard_styles();

@@ -10,7 +10,9 @@ constexpr char32_t kLineBreak = U'\n';
 constexpr double kAscent = 718;
 
 // The characters of the runs with their faces and advances; line breaks as kLineBreak.
-std::vector<Glyph> shape(const std::vector<Run>& runs, double size, FontSet& fonts) {
+std::vector<Glyph> shape(const std::vector<Run>& runs, const ParagraphStyle& style,
+                         FontSet& fonts) {
+    const double size = style.font_size;
     std::vector<Glyph> glyphs;
     for (const Run& run : runs) {
         const std::u32string text = documents::decode_utf8(run.text);
@@ -23,7 +25,7 @@ std::vector<Glyph> shape(const std::vector<Run>& runs, double size, FontSet& fon
             }
             if (c == U'\t') c = U' ';
             if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;
-            const Face face = fonts.face_for(c, run.bold);
+            const Face face = fonts.face_for(c, run.bold || style.bold, style.oblique);
             glyphs.push_back({c, face, fonts.width(face, c) * size / 1000.0});
         }
     }
@@ -103,7 +105,7 @@ class LineBuilder {
 
 std::vector<Line> break_lines(const std::vector<Run>& runs, const ParagraphStyle& style,
                               double width, FontSet& fonts) {
-    const std::vector<Glyph> glyphs = shape(runs, style.font_size, fonts);
+    const std::vector<Glyph> glyphs = shape(runs, style, fonts);
     LineBuilder builder(width);
     for (std::size_t i = 0; i < glyphs.size();) {
         const char32_t c = glyphs[i].code_point;

@@ -1,8 +1,175 @@
+#include "app/schemas/end_of_shift.hpp"
+
+#include "app/db/row_json.hpp"
+#include "app/http/route_context.hpp"
+#include "app/realtime/events.hpp"
+#include "app/realtime/manager.hpp"
 #include "app/routers/routers.hpp"
+#include "app/services/end_of_shift/end_of_shift_email.hpp"
+#include "app/services/end_of_shift/end_of_shift_pdf.hpp"
+#include "app/services/end_of_shift/end_of_shift_reports.hpp"
+#include "app/services/end_of_shift/snapshot.hpp"
+#include "app/services/people_time.hpp"
 
 namespace teskar::api::routers {
+namespace {
 
-// Paths under /api/v1/end-of-shift; documentation tag "end-of-shift". No routes yet.
-void mount_end_of_shift_routes(http::RouteTable&) {}
+using http::Access;
+using http::Method;
+using http::RouteContext;
+using http::Transaction;
+
+namespace eos = end_of_shift;
+
+constexpr int kDefaultListLimit = 250;
+constexpr int kMaxListLimit = 1000;
+
+EmailSources email_sources(const RouteContext& ctx) { return {ctx.app.settings, ctx.app.vault}; }
+
+// `event` goes out once the work before it is committed.
+void broadcast_after_commit(RouteContext& ctx, Json event) {
+    ctx.after_commit(
+        [&realtime = ctx.app.realtime, event = std::move(event)] { realtime.broadcast(event); });
+}
+
+http::Answer preview(RouteContext& ctx) {
+    const schemas::Record& body = ctx.body();
+    eos::Snapshot snapshot =
+        eos::build_snapshot(ctx.session, body.datetime("shift_start"), body.datetime("shift_end"),
+                            body.text("dispatcher"), body.text("site_filter"));
+    return Json{{"metrics", std::move(snapshot.metrics)},
+                {"order_snapshot", std::move(snapshot.orders)},
+                {"roster_snapshot", std::move(snapshot.roster)}};
+}
+
+http::Answer list(RouteContext& ctx) {
+    const http::QueryValues& query = ctx.query();
+    return db::rows_to_json(
+        eos::list_reports(ctx.session, ctx.user(),
+                          {query.text("status"), query.text("site"), query.text("dispatcher")},
+                          query.integer("limit")));
+}
+
+// Stored and committed first; the optional e-mail follows (it commits its own record);
+// the event goes out last.
+http::Answer submit(RouteContext& ctx) {
+    EndOfShift report = eos::submit_report(ctx.session, ctx.body(), ctx.user());
+    ctx.session.commit();
+    ctx.session.switch_mode(db::TransactionMode::Read);
+    if (eos::emails_on_submission(ctx.session, ctx.app.settings, ctx.body().boolean("send_email")))
+        eos::send_end_of_shift(ctx.session, email_sources(ctx), report, ctx.user().username,
+                               eos::kSubmissionTrigger);
+    else if (auto stored = ctx.session.get<EndOfShift>(report.shift_report_id))
+        report = std::move(*stored);
+    broadcast_after_commit(ctx, realtime::events::end_of_shift_created(report.shift_report_id));
+    ctx.session.commit();
+    return db::row_to_json(report);
+}
+
+http::Answer detail(RouteContext& ctx) {
+    const EndOfShift report = eos::find_report(ctx.session, ctx.path("report_id"), ctx.user());
+    return eos::report_detail(ctx.session, report);
+}
+
+http::Answer review(RouteContext& ctx) {
+    const EndOfShift report =
+        eos::review_report(ctx.session, ctx.path("report_id"), ctx.body().text("status"),
+                           ctx.body().text("review_notes"), ctx.user());
+    broadcast_after_commit(ctx, realtime::events::end_of_shift_reviewed(report.shift_report_id));
+    return eos::report_detail(ctx.session, report);
+}
+
+// Sent whatever the send-on-submit switch says; e-mail trouble is recorded, not refused.
+http::Answer email(RouteContext& ctx) {
+    EndOfShift report = eos::find_report(ctx.session, ctx.path("report_id"), ctx.user());
+    ctx.session.commit();
+    eos::send_end_of_shift(ctx.session, email_sources(ctx), report, ctx.user().username,
+                           eos::kManualTrigger);
+    ctx.session.switch_mode(db::TransactionMode::Write);
+    eos::audit_email_request(ctx.session, report, ctx.user());
+    Json answer = eos::report_detail(ctx.session, report);
+    broadcast_after_commit(ctx, realtime::events::end_of_shift_email(report.shift_report_id));
+    ctx.session.commit();
+    return answer;
+}
+
+// Drawn in the caller's zone with no transaction open.
+http::Answer export_pdf(RouteContext& ctx) {
+    const EndOfShift report = eos::find_report(ctx.session, ctx.path("report_id"), ctx.user());
+    const std::string zone = user_timezone_name(ctx.session, ctx.user().username);
+    ctx.session.rollback();
+    return http::Reply{
+        200,
+        "application/pdf",
+        eos::build_pdf(report, zone),
+        {{"Content-Disposition", "attachment; filename=" + report.shift_report_id + ".pdf"}}};
+}
+
+}  // namespace
+
+// Paths under /api/v1/end-of-shift; documentation tag "end-of-shift". The preview comes
+// before the report paths, so "preview" is never read as a report id.
+void mount_end_of_shift_routes(http::RouteTable& routes) {
+    http::RouteFamily family(routes, std::string(kApiPrefix) + "/end-of-shift", "end-of-shift");
+    const Access command = Access::roles(eos::kCommandRoles);
+    family.add({
+        {.method = Method::Post,
+         .path = "/preview",
+         .summary = "Preview a shift window's activity",
+         .access = command,
+         .transaction = Transaction::Read,
+         .handler = preview,
+         .body = &schemas::EndOfShiftPreviewRequest,
+         .answer = &schemas::EndOfShiftPreviewOut},
+        {.method = Method::Get,
+         .path = "",
+         .summary = "List end-of-shift reports",
+         .access = command,
+         .transaction = Transaction::Read,
+         .handler = list,
+         .query = {http::text_param("status", 40), http::text_param("site", 160),
+                   http::text_param("dispatcher", 80),
+                   http::integer_param("limit", kDefaultListLimit, 1, kMaxListLimit)},
+         .answer = &schemas::EndOfShiftOut,
+         .answer_is_list = true},
+        {.method = Method::Post,
+         .path = "",
+         .summary = "Submit an end-of-shift report",
+         .access = command,
+         .transaction = Transaction::None,
+         .handler = submit,
+         .body = &schemas::EndOfShiftCreate,
+         .answer = &schemas::EndOfShiftOut,
+         .status = 201},
+        {.method = Method::Get,
+         .path = "/{report_id}",
+         .summary = "One end-of-shift report",
+         .access = command,
+         .transaction = Transaction::Read,
+         .handler = detail,
+         .answer = &schemas::EndOfShiftDetailOut},
+        {.method = Method::Patch,
+         .path = "/{report_id}/review",
+         .summary = "Review an end-of-shift report",
+         .access = Access::roles(eos::kReviewRoles),
+         .transaction = Transaction::Write,
+         .handler = review,
+         .body = &schemas::EndOfShiftReview,
+         .answer = &schemas::EndOfShiftDetailOut},
+        {.method = Method::Post,
+         .path = "/{report_id}/email",
+         .summary = "E-mail an end-of-shift report",
+         .access = command,
+         .transaction = Transaction::None,
+         .handler = email,
+         .answer = &schemas::EndOfShiftDetailOut},
+        {.method = Method::Get,
+         .path = "/{report_id}/export/pdf",
+         .summary = "An end-of-shift report as PDF",
+         .access = command,
+         .transaction = Transaction::Read,
+         .handler = export_pdf},
+    });
+}
 
 }  // namespace teskar::api::routers

@@ -29,10 +29,15 @@ DisplayZone display_zone(std::string_view name) {
     return DisplayZone::utc();
 }
 
+std::string user_timezone_name(db::Session& session, std::string_view username) {
+    if (!username.empty())
+        if (const auto preference = session.get<UserPreference>(std::string(username)))
+            if (find_zone(preference->timezone)) return preference->timezone;
+    return std::string(DEFAULT_TIMEZONE);
+}
+
 DisplayZone user_display_zone(db::Session& session, std::string_view username) {
-    if (username.empty()) return display_zone(DEFAULT_TIMEZONE);
-    const auto preference = session.get<UserPreference>(std::string(username));
-    return display_zone(preference ? preference->timezone : std::string(DEFAULT_TIMEZONE));
+    return display_zone(user_timezone_name(session, username));
 }
 
 std::string time_for_people(const DateTime& moment, const DisplayZone& zone) {

@@ -32,8 +32,12 @@ class DisplayZone {
 // DEFAULT_TIMEZONE, and UTC when that is unknown too.
 DisplayZone display_zone(std::string_view name);
 
-// The zone of `username`'s preference row; DEFAULT_TIMEZONE for an empty user name, a
-// missing row or an empty value. Reads through `session`, writes nothing.
+// The name of `username`'s display zone: the zone of the user's preference row when the
+// database knows it, else DEFAULT_TIMEZONE (also for an empty user name, a missing row or
+// an empty value). Reads through `session`, writes nothing.
+std::string user_timezone_name(db::Session& session, std::string_view username);
+
+// display_zone of user_timezone_name.
 DisplayZone user_display_zone(db::Session& session, std::string_view username);
 
 // `moment` (UTC) in `zone` as "%Y-%m-%d %H:%M %Z", e.g. "2026-03-01 09:05 EST"; the

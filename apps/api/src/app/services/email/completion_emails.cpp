@@ -39,27 +39,6 @@ std::string report_body(const Report& report, const std::string& initiated_by) {
            "\n" + "Closed by: " + initiated_by + "\n";
 }
 
-// The record's attempt: stored "Pending" and committed, then its outcome stored and
-// committed.
-template <class Delivery>
-Delivery record_attempt(db::Session& session, const EmailSources& sources, Delivery record,
-                        const DeliveryAttempt& attempt) {
-    session.switch_mode(db::TransactionMode::Write);
-    record.recipients = attempt.recipients;
-    record.subject = attempt.subject;
-    session.add(record);
-    session.commit();
-    // Reads only until the outcome is stored: no write lock during the PDF or the exchange.
-    session.switch_mode(db::TransactionMode::Read);
-    const DeliveryOutcome outcome = attempt_delivery(session, sources, attempt);
-    session.switch_mode(db::TransactionMode::Write);
-    record.status = outcome.status;
-    record.error = outcome.error;
-    session.update_columns(record, &Delivery::status, &Delivery::error);
-    session.commit();
-    return session.get<Delivery>(record.id).value_or(record);
-}
-
 }  // namespace
 
 DispatchEmailDelivery send_completed_dispatch(db::Session& session, const EmailSources& sources,

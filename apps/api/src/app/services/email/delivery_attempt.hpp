@@ -42,6 +42,31 @@ struct DeliveryOutcome {
 DeliveryOutcome attempt_delivery(db::Session& session, const EmailSources& sources,
                                  const DeliveryAttempt& attempt);
 
+// One delivery record's whole attempt: `record` (a delivery row with `id`, `recipients`,
+// `subject`, `status` and `error`) is stored "Pending" and committed, the attempt runs
+// with only a read transaction open (no write lock during a PDF build or the exchange),
+// then the outcome is stored with what `also_store` writes and committed. Answers the
+// stored record.
+template <class Delivery>
+Delivery record_attempt(db::Session& session, const EmailSources& sources, Delivery record,
+                        const DeliveryAttempt& attempt,
+                        const std::function<void(const DeliveryOutcome&)>& also_store = {}) {
+    session.switch_mode(db::TransactionMode::Write);
+    record.recipients = attempt.recipients;
+    record.subject = attempt.subject;
+    session.add(record);
+    session.commit();
+    session.switch_mode(db::TransactionMode::Read);
+    const DeliveryOutcome outcome = attempt_delivery(session, sources, attempt);
+    session.switch_mode(db::TransactionMode::Write);
+    record.status = outcome.status;
+    record.error = outcome.error;
+    session.update_columns(record, &Delivery::status, &Delivery::error);
+    if (also_store) also_store(outcome);
+    session.commit();
+    return session.get<Delivery>(record.id).value_or(record);
+}
+
 // The record's recipients, then the configured list, through normalize_recipients.
 std::vector<std::string> merged_recipients(const Json& own, const std::vector<std::string>& configured);
 

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/db/session.hpp"
+#include "app/json.hpp"
+#include "app/models/end_of_shift.hpp"
+#include "app/models/user.hpp"
+#include "app/schemas/validation.hpp"
+#include "app/settings.hpp"
+
+// End-of-shift reports: submitted with a frozen snapshot, reviewed, never deleted.
+// Dispatchers reach only the reports that name them as dispatcher.
+namespace teskar::api::end_of_shift {
+
+// The report as `viewer` may see it. Refusals: 404 kReportNotFound, then for a dispatcher
+// a report naming another dispatcher 403 kOutsideScope. `lock` locks the row until the
+// session's transaction ends (a write transaction on SQLite).
+EndOfShift find_report(db::Session& session, std::string_view report_id, const User& viewer,
+                       bool lock = false);
+
+// Exact filters of the list; nothing means any.
+struct ReportFilters {
+    std::optional<std::string> status;
+    std::optional<std::string> site;  // against the stored site_filter
+    std::optional<std::string> dispatcher;
+};
+
+// Newest first, at most `limit`; a dispatcher's list holds only their own reports.
+std::vector<EndOfShift> list_reports(db::Session& session, const User& viewer,
+                                     const ReportFilters& filters, std::int64_t limit);
+
+// An EndOfShiftCreate body as a new report by `submitter`: the dispatcher is a
+// dispatcher's own name whatever was sent, else the sent one ("" becomes "All
+// dispatchers"); "All sites" is stored as ""; the snapshot is built in the session's
+// current transaction (window refusals of build_snapshot, nothing stored). Then switches
+// the session to writes and adds the row "Submitted", "Not sent", with its audit row
+// "End-of-shift report submitted" noting the bounds as sent. Not committed.
+EndOfShift submit_report(db::Session& session, const schemas::Record& body, const User& submitter);
+
+// Whether a submission is e-mailed: asked for, or the settings send every submission.
+// Reads row 1 of the e-mail settings (which may be created and committed).
+bool emails_on_submission(db::Session& session, const Settings& settings, bool requested);
+
+// Sets status, notes, reviewer and time (now) of the locked row and audits "End-of-shift
+// marked {status}" from the previous status. Refusals: 404 kReportNotFound. Needs a write
+// transaction; not committed.
+EndOfShift review_report(db::Session& session, std::string_view report_id, std::string_view status,
+                         const std::string& review_notes, const User& reviewer);
+
+// The audit row "End-of-shift email requested" of a delivery made on request, with the
+// report's e-mail status and error after it. Needs a write transaction; not committed.
+void audit_email_request(db::Session& session, const EndOfShift& report, const User& actor);
+
+// `report`, `audit` (newest first) and `email_deliveries` (newest first) as one source of
+// EndOfShiftDetailOut.
+Json report_detail(db::Session& session, const EndOfShift& report);
+
+// A window bound as the client sent it, for people: date, blank, time to the second and
+// the offset it carried ("+00:00" for "Z"), e.g. "2026-03-02 08:00:00+00:00"; none when
+// it carried none. `sent` must read as a date-time.
+std::string bound_as_sent(std::string_view sent);
+
+}  // namespace teskar::api::end_of_shift
