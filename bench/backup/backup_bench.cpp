@@ -31,9 +31,12 @@ Options parse(int argc, char** argv) {
     Options options;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
-        if (name == "--files") options.files = std::stoi(argv[i + 1]);
-        else if (name == "--megabytes") options.megabytes = std::stoi(argv[i + 1]);
-        else throw std::invalid_argument("unknown option " + name);
+        if (name == "--files")
+            options.files = std::stoi(argv[i + 1]);
+        else if (name == "--megabytes")
+            options.megabytes = std::stoi(argv[i + 1]);
+        else
+            throw std::invalid_argument("unknown option " + name);
     }
     return options;
 }
@@ -46,7 +49,8 @@ void make_evidence(const fs::path& storage, const Options& options) {
                                 static_cast<std::size_t>(options.files);
     std::string buffer;
     for (int i = 0; i < options.files; ++i) {
-        const fs::path folder = storage / "reports" / ("RPT-20260501-" + std::to_string(10000000 + i / 4));
+        const fs::path folder =
+            storage / "reports" / ("RPT-20260501-" + std::to_string(10000000 + i / 4));
         fs::create_directories(folder);
         const bool photo = i % 10 != 0;
         const std::size_t size = average / 2 + random() % average;
@@ -59,8 +63,9 @@ void make_evidence(const fs::path& storage, const Options& options) {
         } else {
             for (std::size_t k = 0; k < size; ++k) buffer[k] = "Officer statement. "[k % 19];
         }
-        std::ofstream(folder / (std::to_string(100000000000 + i) + (photo ? "_photo.jpg" : "_note.txt")),
-                      std::ios::binary)
+        std::ofstream(
+            folder / (std::to_string(100000000000 + i) + (photo ? "_photo.jpg" : "_note.txt")),
+            std::ios::binary)
             .write(buffer.data(), static_cast<std::streamsize>(size));
     }
 }
@@ -68,11 +73,12 @@ void make_evidence(const fs::path& storage, const Options& options) {
 void make_database(const fs::path& file) {
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode=WAL; CREATE TABLE audit_events (id INTEGER PRIMARY KEY, note TEXT);"
-                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000) "
-                 "INSERT INTO audit_events (note) SELECT 'Dispatch order status changed ' || i FROM n;",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        "PRAGMA journal_mode=WAL; CREATE TABLE audit_events (id INTEGER PRIMARY KEY, note TEXT);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000) "
+        "INSERT INTO audit_events (note) SELECT 'Dispatch order status changed ' || i FROM n;",
+        nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }
 
@@ -87,7 +93,8 @@ double seconds(Work&& work) {
 
 int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
-    const fs::path root = fs::temp_directory_path() / ("teskar-backup-bench-" + std::to_string(::getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("teskar-backup-bench-" + std::to_string(::getpid()));
     const fs::path data = root / "data";
     fs::create_directories(data / "storage");
     std::cout << "preparing " << options.files << " evidence files, about " << options.megabytes
@@ -97,8 +104,9 @@ int main(int argc, char** argv) {
     // A first read of the tree, so neither run profits from a warmer page cache.
     std::system(("cat -- $(find '" + data.string() + "' -type f) > /dev/null").c_str());
 
-    const BackupJob job{"sqlite", "sqlite:///" + (data / "teskar_platform.db").string(),
-                        root / "backups", data / "storage", "bench", {}};
+    const BackupJob job{"sqlite",         "sqlite:///" + (data / "teskar_platform.db").string(),
+                        root / "backups", data / "storage",
+                        "bench",          {}};
     const fs::path baseline_zip = root / "baseline.zip";
     const std::string zip_command = "cd '" + data.string() + "' && zip -q -r -6 '" +
                                     baseline_zip.string() + "' teskar_platform.db storage";

@@ -6,6 +6,8 @@
 //   db_bench [postgresql://…] [seconds per run, default 3]
 // Without an address TESKAR_TEST_POSTGRES_URL is used; without either, SQLite only.
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -13,7 +15,6 @@
 #include <filesystem>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "app/data_model/tables.hpp"
@@ -33,8 +34,11 @@ double commits_per_second(db::Engine& engine, int threads, double seconds) {
         workers.emplace_back([&, t] {
             while (!stop) {
                 db::Session session(engine);
-                GPSHistory point{.username = "officer" + std::to_string(t), .latitude = 40.7128,
-                                 .longitude = -74.006, .accuracy_meters = 8.5, .site = "North Gate"};
+                GPSHistory point{.username = "officer" + std::to_string(t),
+                                 .latitude = 40.7128,
+                                 .longitude = -74.006,
+                                 .accuracy_meters = 8.5,
+                                 .site = "North Gate"};
                 session.add(point);
                 session.commit();
                 ++commits;
@@ -44,7 +48,8 @@ double commits_per_second(db::Engine& engine, int threads, double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     stop = true;
     for (auto& worker : workers) worker.join();
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return static_cast<double>(commits) / elapsed;
 }
 
@@ -72,14 +77,17 @@ Figures measure(const std::string& name, const std::string& url, double seconds)
 
 int main(int argc, char** argv) {
     std::string postgres = argc > 1 ? argv[1] : "";
-    if (postgres.empty() && std::getenv("TESKAR_TEST_POSTGRES_URL")) postgres = std::getenv("TESKAR_TEST_POSTGRES_URL");
+    if (postgres.empty() && std::getenv("TESKAR_TEST_POSTGRES_URL"))
+        postgres = std::getenv("TESKAR_TEST_POSTGRES_URL");
     const double seconds = argc > 2 ? std::atof(argv[2]) : 3.0;
 
-    const auto folder = std::filesystem::temp_directory_path() / ("teskar-db-bench-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("teskar-db-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::vector<Figures> results;
     try {
-        results.push_back(measure("sqlite (WAL)", "sqlite:///" + (folder / "bench.db").string(), seconds));
+        results.push_back(
+            measure("sqlite (WAL)", "sqlite:///" + (folder / "bench.db").string(), seconds));
         if (!postgres.empty()) results.push_back(measure("postgresql", postgres, seconds));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "db_bench: %s\n", error.what());
@@ -89,11 +97,13 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(folder);
 
     const double baseline = results.front().one;
-    std::printf("commits/s of a one-row gps_history insert, %.1f s per run; x = against sqlite, 1 thread\n", seconds);
+    std::printf(
+        "commits/s of a one-row gps_history insert, %.1f s per run; x = against sqlite, 1 thread\n",
+        seconds);
     std::printf("%-14s %12s %8s %12s %8s\n", "backend", "1 thread", "x", "8 threads", "x");
     for (const Figures& f : results)
-        std::printf("%-14s %12.0f %8.2f %12.0f %8.2f\n", f.backend.c_str(), f.one, f.one / baseline, f.eight,
-                    f.eight / baseline);
+        std::printf("%-14s %12.0f %8.2f %12.0f %8.2f\n", f.backend.c_str(), f.one, f.one / baseline,
+                    f.eight, f.eight / baseline);
     if (postgres.empty()) std::printf("(no PostgreSQL address given: SQLite only)\n");
     return EXIT_SUCCESS;
 }

@@ -16,9 +16,9 @@
 #include <sstream>
 #include <string>
 
+#include "app/data_model/runtime_schema.hpp"
 #include "app/data_model/tables.hpp"
 #include "app/db/engine.hpp"
-#include "app/data_model/runtime_schema.hpp"
 #include "app/db/statement.hpp"
 #include "app/importer/import_run.hpp"
 

@@ -67,8 +67,10 @@ Percentiles measure_fanout(api::realtime::ConnectionManager& hub, int port, int 
                 const auto now = Clock::now().time_since_epoch().count();
                 const auto at = text.find("\"entity_id\":\"");
                 if (at == std::string::npos) return;  // the greeting
-                auto& slot = last_receipt[static_cast<std::size_t>(std::stoi(text.substr(at + 13)))];
-                for (auto seen = slot.load(); seen < now && !slot.compare_exchange_weak(seen, now);) {
+                auto& slot =
+                    last_receipt[static_cast<std::size_t>(std::stoi(text.substr(at + 13)))];
+                for (auto seen = slot.load();
+                     seen < now && !slot.compare_exchange_weak(seen, now);) {
                 }
                 ++received;
             }));
@@ -95,8 +97,8 @@ int main() {
     // The server needs the shared parts; the sockets use a hub of their own.
     const api::Settings settings = api::build_settings(
         {{{"database_url", "sqlite:///:memory:"}, {"jwt_secret", "ws-fanout-bench-signing-key"}}});
-    const api::AppResources resources(
-        settings, {std::make_shared<api::MemoryCredentialVault>(), nullptr});
+    const api::AppResources resources(settings,
+                                      {std::make_shared<api::MemoryCredentialVault>(), nullptr});
     api::realtime::ConnectionManager hub;
     api::http::RouteTable routes;
     api::realtime::mount_operations_socket(
@@ -112,8 +114,8 @@ int main() {
     std::thread server([&] {
         api::http::ServerOptions options;
         options.port = static_cast<std::uint16_t>(port);
-        api::http::serve(routes, resources.context(), options, [&] { listening.set_value(); },
-                         &control);
+        api::http::serve(
+            routes, resources.context(), options, [&] { listening.set_value(); }, &control);
     });
     listening.get_future().wait();
 
@@ -124,8 +126,9 @@ int main() {
 
     std::printf("broadcast to last receipt, %d broadcasts\n", kBroadcasts);
     std::printf("  1 socket     : p50 %7.2f ms  p99 %7.2f ms (baseline)\n", one.p50_ms, one.p99_ms);
-    std::printf("  %d sockets : p50 %7.2f ms  p99 %7.2f ms  (%.0fx / %.0fx the baseline)\n", kSockets,
-                many.p50_ms, many.p99_ms, many.p50_ms / one.p50_ms, many.p99_ms / one.p99_ms);
+    std::printf("  %d sockets : p50 %7.2f ms  p99 %7.2f ms  (%.0fx / %.0fx the baseline)\n",
+                kSockets, many.p50_ms, many.p99_ms, many.p50_ms / one.p50_ms,
+                many.p99_ms / one.p99_ms);
     std::printf("  target p99 < 50 ms: %s\n", many.p99_ms < 50.0 ? "ok" : "MISSED");
     return 0;
 }

@@ -75,9 +75,9 @@ int serve_desktop_api(const DataRoot& data) {
         AppResources resources(settings);
         db::Engine& engine = resources.context().engine;
         data_model::run_first_run_gate(engine, [&data, &engine] {
-            std::cout << seed_sample_data(engine,
-                                          [&data] { return desktop_initial_password(data.root); })
-                      << std::endl;
+            std::cout << seed_sample_data(engine, [&data] {
+                return desktop_initial_password(data.root);
+            }) << std::endl;
         });
         Application application(resources.context());
         log->info("Application loaded; starting the local service");
@@ -114,8 +114,7 @@ int main() {
         apply_desktop_environment(data, key.value);
         configure_logging(data.logs() / "desktop-api.log");
     } catch (const std::exception& error) {
-        std::cerr << "teskar-api: cannot prepare the data directory: " << error.what()
-                  << std::endl;
+        std::cerr << "teskar-api: cannot prepare the data directory: " << error.what() << std::endl;
         return EXIT_FAILURE;
     }
 

@@ -93,15 +93,15 @@ TEST_F(ApplicationService, OpenApiIsGeneratedFromTheRouteTable) {
     const Json& log = description["paths"]["/api/v1/email/log"]["get"];
     EXPECT_EQ(log["security"], Json::parse(R"([{"OAuth2PasswordBearer":[]}])"));
     EXPECT_EQ(log["description"], "Roles: super-admin, admin, manager.");
-    EXPECT_EQ(log["parameters"][0],
-              Json::parse(R"({"name":"limit","in":"query","required":false,
+    EXPECT_EQ(log["parameters"][0], Json::parse(R"({"name":"limit","in":"query","required":false,
                               "schema":{"type":"integer","minimum":1,"maximum":2000,"default":250}})"));
     EXPECT_EQ(log["parameters"][1]["name"], "record_type");
     EXPECT_EQ(description["paths"]["/api/v1/system/backups"]["get"]["parameters"][0]["schema"],
               Json::parse(R"({"type":"integer","minimum":1,"maximum":500,"default":50})"));
     EXPECT_FALSE(description["paths"]["/api/v1/auth/login"]["post"].contains("security"));
-    EXPECT_TRUE(description["paths"]["/api/v1/auth/token"]["post"]["requestBody"]["content"]
-                    .contains("application/x-www-form-urlencoded"));
+    EXPECT_TRUE(
+        description["paths"]["/api/v1/auth/token"]["post"]["requestBody"]["content"].contains(
+            "application/x-www-form-urlencoded"));
 }
 
 TEST_F(ApplicationService, DocumentationRoutesDoNotExistWhenDisabled) {
@@ -134,16 +134,30 @@ TEST(OpenApi, DescribesRecordsParametersAndValidation) {
         return api::http::Reply::no_content();
     };
     users.add({
-        {.method = Method::Post, .path = "", .summary = "Create a user",
+        {.method = Method::Post,
+         .path = "",
+         .summary = "Create a user",
          .access = Access::roles(api::roles::kUserAdministrators),
-         .transaction = Transaction::Write, .handler = handler, .body = &create, .answer = &site,
+         .transaction = Transaction::Write,
+         .handler = handler,
+         .body = &create,
+         .answer = &site,
          .status = 201},
-        {.method = Method::Get, .path = "/{user_id}/sites", .summary = "Sites",
-         .access = Access::any_user(), .transaction = Transaction::Read, .handler = handler,
+        {.method = Method::Get,
+         .path = "/{user_id}/sites",
+         .summary = "Sites",
+         .access = Access::any_user(),
+         .transaction = Transaction::Read,
+         .handler = handler,
          .query = {api::http::choice_param("kind", {"a", "b"}), api::http::datetime_param("at")},
-         .answer = &site, .answer_is_list = true},
-        {.method = Method::Get, .path = "/hidden", .summary = "Hidden",
-         .access = Access::public_route(), .transaction = Transaction::None, .handler = handler,
+         .answer = &site,
+         .answer_is_list = true},
+        {.method = Method::Get,
+         .path = "/hidden",
+         .summary = "Hidden",
+         .access = Access::public_route(),
+         .transaction = Transaction::None,
+         .handler = handler,
          .listed = false},
     });
 
@@ -160,8 +174,7 @@ TEST(OpenApi, DescribesRecordsParametersAndValidation) {
     const Json& list = doc["paths"]["/api/v1/users/{user_id}/sites"]["get"];
     EXPECT_EQ(list["parameters"][0]["name"], "user_id");
     EXPECT_EQ(list["parameters"][0]["in"], "path");
-    EXPECT_EQ(list["parameters"][1],
-              Json::parse(R"({"name":"kind","in":"query","required":false,
+    EXPECT_EQ(list["parameters"][1], Json::parse(R"({"name":"kind","in":"query","required":false,
                               "schema":{"type":"string","enum":["a","b"]}})"));
     EXPECT_EQ(list["parameters"][2]["schema"]["format"], "date-time");
     EXPECT_EQ(list["description"], "Any signed-in user.");

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "app/datetime.hpp"
 #include "app/data_model/tables.hpp"
+#include "app/datetime.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
 #include "support/db_test_database.hpp"

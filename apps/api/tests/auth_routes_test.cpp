@@ -7,7 +7,6 @@
 
 #include "app/db/engine.hpp"
 #include "app/db/session.hpp"
-
 #include "support/http_client.hpp"
 #include "support/service_process.hpp"
 #include "support/temp_dir.hpp"
@@ -19,13 +18,16 @@ using nlohmann::json;
 
 constexpr const char* kPassword = "night-shift-password";
 
-HttpResponse post_json(const ServiceProcess& service, const std::string& path, const std::string& body) {
+HttpResponse post_json(const ServiceProcess& service, const std::string& path,
+                       const std::string& body) {
     return send_request({"POST", service.url(path), {"Content-Type: application/json"}, body});
 }
 
 HttpResponse post_form(const ServiceProcess& service, const std::string& body) {
-    return send_request({"POST", service.url("/api/v1/auth/token"),
-                         {"Content-Type: application/x-www-form-urlencoded"}, body});
+    return send_request({"POST",
+                         service.url("/api/v1/auth/token"),
+                         {"Content-Type: application/x-www-form-urlencoded"},
+                         body});
 }
 
 std::string login_body(const std::string& username, const std::string& password) {
@@ -34,10 +36,11 @@ std::string login_body(const std::string& username, const std::string& password)
 
 // One seeded service for the suite: the routes only read.
 class AuthRoutes : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         temp_ = new TempDir();
-        service_ = new ServiceProcess({*temp_ / "data", 0, {{"TESKAR_SEED_PASSWORD", kPassword}}, false});
+        service_ =
+            new ServiceProcess({*temp_ / "data", 0, {{"TESKAR_SEED_PASSWORD", kPassword}}, false});
         ASSERT_TRUE(service_->wait_until_healthy()) << service_->standard_error();
     }
     static void TearDownTestSuite() {
@@ -51,7 +54,8 @@ TempDir* AuthRoutes::temp_ = nullptr;
 ServiceProcess* AuthRoutes::service_ = nullptr;
 
 TEST_F(AuthRoutes, EverySampleAccountSignsInAndReadsItself) {
-    for (const char* name : {"admin", "user1", "manager", "supervisor", "dispatcher", "client", "staff"}) {
+    for (const char* name :
+         {"admin", "user1", "manager", "supervisor", "dispatcher", "client", "staff"}) {
         SCOPED_TRACE(name);
         const auto login = post_json(*service_, "/api/v1/auth/login", login_body(name, kPassword));
         ASSERT_EQ(login.status, 200) << login.body;
@@ -59,8 +63,9 @@ TEST_F(AuthRoutes, EverySampleAccountSignsInAndReadsItself) {
         EXPECT_EQ(token.begin().key(), "access_token");
         EXPECT_EQ(token["token_type"], "bearer");
 
-        const auto me = http_get(service_->url("/api/v1/auth/me"),
-                                 {"Authorization: Bearer " + token["access_token"].get<std::string>()});
+        const auto me =
+            http_get(service_->url("/api/v1/auth/me"),
+                     {"Authorization: Bearer " + token["access_token"].get<std::string>()});
         ASSERT_EQ(me.status, 200) << me.body;
         const json user = json::parse(me.body);
         EXPECT_EQ(user["username"], name);
@@ -69,11 +74,14 @@ TEST_F(AuthRoutes, EverySampleAccountSignsInAndReadsItself) {
 }
 
 TEST_F(AuthRoutes, RefusedSignInsShareOneAnswer) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"admin", "wrong-password"}, {"nobody", kPassword}, {"Admin", kPassword}, {"admin ", kPassword}};
+    const std::vector<std::pair<std::string, std::string>> cases = {{"admin", "wrong-password"},
+                                                                    {"nobody", kPassword},
+                                                                    {"Admin", kPassword},
+                                                                    {"admin ", kPassword}};
     for (const auto& [name, password] : cases) {
         SCOPED_TRACE(name + "/" + password);
-        const auto response = post_json(*service_, "/api/v1/auth/login", login_body(name, password));
+        const auto response =
+            post_json(*service_, "/api/v1/auth/login", login_body(name, password));
         EXPECT_EQ(response.status, 401);
         EXPECT_EQ(response.body, R"({"detail":"Invalid username or password"})");
         EXPECT_EQ(response.header("www-authenticate"), "");
@@ -82,7 +90,7 @@ TEST_F(AuthRoutes, RefusedSignInsShareOneAnswer) {
 
 TEST_F(AuthRoutes, MalformedLoginBodiesAre422) {
     for (const char* body : {"not json", "[]", R"({"username":"admin"})", R"({"password":"x"})",
-                                   R"({"username":5,"password":"x"})"}) {
+                             R"({"username":5,"password":"x"})"}) {
         SCOPED_TRACE(body);
         const auto response = post_json(*service_, "/api/v1/auth/login", body);
         EXPECT_EQ(response.status, 422);
@@ -157,11 +165,13 @@ TEST(FirstStart, WithoutASeedPasswordTheInitialPasswordGoesToAnOwnerOnlyFile) {
         const auto file = data / "initial-password.txt";
         password = read_file(file);
         EXPECT_GE(password.size(), 20u);
-        struct stat info{};
+        struct stat info {};
         ASSERT_EQ(::stat(file.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
-        EXPECT_EQ(post_json(service, "/api/v1/auth/login", login_body("admin", password)).status, 200);
-        EXPECT_NE(service.standard_output().find("Development data ready. Login: admin"), std::string::npos);
+        EXPECT_EQ(post_json(service, "/api/v1/auth/login", login_body("admin", password)).status,
+                  200);
+        EXPECT_NE(service.standard_output().find("Development data ready. Login: admin"),
+                  std::string::npos);
         for (const auto& text : {service.standard_output(), service.standard_error(),
                                  read_file(data / "logs" / "desktop-api.log")})
             EXPECT_EQ(text.find(password), std::string::npos);

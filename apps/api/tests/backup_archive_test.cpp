@@ -3,8 +3,8 @@
 #include <random>
 
 #include "app/services/backup/backup_zip.hpp"
-#include "system_fixture.hpp"
 #include "support/temp_dir.hpp"
+#include "system_fixture.hpp"
 
 namespace teskar::test {
 namespace {
@@ -13,7 +13,7 @@ using namespace teskar::api;
 namespace fs = std::filesystem;
 
 class BackupArchive : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fs::create_directories(folder() / "database");
         fs::create_directories(folder() / "storage/reports/RPT-1");

@@ -1,9 +1,10 @@
+#include "app/services/backup/backup_catalog.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
 #include "app/http/error_status.hpp"
 #include "app/http/http_error.hpp"
-#include "app/services/backup/backup_catalog.hpp"
 #include "app/services/backup/backup_zip.hpp"
 #include "support/temp_dir.hpp"
 
@@ -41,7 +42,7 @@ TEST(BackupNames, OnlyThePrefixAndTheZipSuffixMakeABackupName) {
 }
 
 class BackupFolder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { fs::create_directories(folder()); }
     fs::path folder() const { return temp_ / "backups"; }
 
@@ -62,25 +63,26 @@ protected:
 TEST_F(BackupFolder, ListsBackupsNewestFirstWithTheirFlags) {
     const auto old = make_zip("TESKAR_Backup_20250101_000000_000000.zip",
                               {"database/teskar_platform.db", "backup_manifest.json"});
-    const auto newest = make_zip("TESKAR_Backup_20250301_000000_000000.zip",
-                                 {"database/teskar_platform.db", "storage/reports/R/a_b.txt",
-                                  "backup_manifest.json"});
+    const auto newest = make_zip(
+        "TESKAR_Backup_20250301_000000_000000.zip",
+        {"database/teskar_platform.db", "storage/reports/R/a_b.txt", "backup_manifest.json"});
     write_file(folder() / "TESKAR_Backup_20250201_000000_000000.zip", "not a zip");
     // Named otherwise, unfinished or a folder: never listed.
     write_file(folder() / "TESKAR_Backup_20250401_000000_000000.zip.tmp", "unfinished");
     write_file(folder() / "other.zip", "x");
     fs::create_directories(folder() / ".teskar_backup_0123");
     fs::create_directories(folder() / "TESKAR_Backup_folder.zip");
-    set_modification_time(old, 1'735'689'600);                // 2025-01-01
+    set_modification_time(old, 1'735'689'600);  // 2025-01-01
     set_modification_time(folder() / "TESKAR_Backup_20250201_000000_000000.zip", 1'738'368'000);
-    set_modification_time(newest, 1'740'787'200);             // 2025-03-01
+    set_modification_time(newest, 1'740'787'200);  // 2025-03-01
 
     const auto listed = list_backups(folder(), 50);
     ASSERT_EQ(listed.size(), 3u);
     EXPECT_EQ(backup_json(listed[0]),
               Json::parse(R"({"filename":"TESKAR_Backup_20250301_000000_000000.zip",
                               "created_at":"2025-03-01T00:00:00.250000Z",
-                              "size_bytes":)" + std::to_string(fs::file_size(newest)) + R"(,
+                              "size_bytes":)" +
+                          std::to_string(fs::file_size(newest)) + R"(,
                               "includes_database":true,"includes_storage":true})"));
     EXPECT_EQ(listed[1].filename, "TESKAR_Backup_20250201_000000_000000.zip");
     EXPECT_FALSE(listed[1].includes_database);
@@ -96,7 +98,8 @@ TEST_F(BackupFolder, ListsBackupsNewestFirstWithTheirFlags) {
 }
 
 TEST_F(BackupFolder, DownloadResolvesOnlyBareBackupNamesInsideTheFolder) {
-    const auto backup = make_zip("TESKAR_Backup_20250101_000000_000000.zip", {"backup_manifest.json"});
+    const auto backup =
+        make_zip("TESKAR_Backup_20250101_000000_000000.zip", {"backup_manifest.json"});
     write_file(folder() / "TESKAR_Backup_20250101_000000_000000.zip.tmp", "unfinished");
     write_file(folder() / "foo.zip", "x");
     write_file(temp_ / "TESKAR_Backup_outside.zip", "outside");

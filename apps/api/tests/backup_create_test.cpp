@@ -9,8 +9,8 @@
 #include "app/http/http_error.hpp"
 #include "app/json.hpp"
 #include "app/services/backup/backups.hpp"
-#include "system_fixture.hpp"
 #include "support/temp_dir.hpp"
+#include "system_fixture.hpp"
 
 namespace teskar::test {
 namespace {
@@ -18,13 +18,14 @@ namespace {
 using namespace teskar::api;
 namespace fs = std::filesystem;
 
-constexpr const char* kSigningKey = "signing-key-5f1c0e9a7b3d4c2e8f6a1b0c9d8e7f6a5b4c3d2e1f0a9b8c7d6e5f4";
+constexpr const char* kSigningKey =
+    "signing-key-5f1c0e9a7b3d4c2e8f6a1b0c9d8e7f6a5b4c3d2e1f0a9b8c7d6e5f4";
 constexpr const char* kSmtpPassword = "smtp-password-Qx7Lm2Np";
 
 // A desktop data directory: live database, evidence, backups, and the secrets that a
 // backup must never hold.
 class BackupCreation : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fs::create_directories(data() / "storage");
         fs::create_directories(data() / "backups");
@@ -68,8 +69,8 @@ protected:
 TEST_F(BackupCreation, FreshInstallationHoldsTheDatabaseCopyAndTheManifestOnly) {
     const BackupInfo backup = create_backup(job());
 
-    EXPECT_TRUE(std::regex_match(backup.filename,
-                                 std::regex(R"(TESKAR_Backup_\d{8}_\d{6}_\d{6}\.zip)")))
+    EXPECT_TRUE(
+        std::regex_match(backup.filename, std::regex(R"(TESKAR_Backup_\d{8}_\d{6}_\d{6}\.zip)")))
         << backup.filename;
     EXPECT_TRUE(backup.includes_database);
     EXPECT_FALSE(backup.includes_storage);
@@ -129,10 +130,11 @@ TEST_F(BackupCreation, EvidenceFilesKeepTheirStorageKeys) {
     const BackupInfo backup = create_backup(job());
     EXPECT_TRUE(backup.includes_storage);
     const fs::path zip = backups() / backup.filename;
-    EXPECT_EQ(unzip_names(zip),
-              (std::vector<std::string>{"backup_manifest.json", "database/teskar_platform.db",
-                                        "storage/" + first, "storage/" + second,
-                                        "storage/reports/RPT-20260502-5E6F7A8B/1a2b3c4d5e6f_copy.pdf"}));
+    EXPECT_EQ(
+        unzip_names(zip),
+        (std::vector<std::string>{"backup_manifest.json", "database/teskar_platform.db",
+                                  "storage/" + first, "storage/" + second,
+                                  "storage/reports/RPT-20260502-5E6F7A8B/1a2b3c4d5e6f_copy.pdf"}));
     EXPECT_EQ(unzip_member(zip, "storage/" + first), "jpeg bytes");
     EXPECT_EQ(unzip_member(zip, "storage/" + second), "pdf bytes");
     EXPECT_EQ(unzip_member(zip, "storage/reports/RPT-20260502-5E6F7A8B/1a2b3c4d5e6f_copy.pdf"),
@@ -148,8 +150,9 @@ TEST_F(BackupCreation, BackupFolderInsideTheEvidenceFolderIsLeftOut) {
     const BackupInfo later = create_backup(inside);
 
     const auto names = unzip_names(inside.backup_folder / later.filename);
-    EXPECT_EQ(names, (std::vector<std::string>{"backup_manifest.json", "database/teskar_platform.db",
-                                               "storage/reports/R/aaaaaaaaaaaa_note.txt"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"backup_manifest.json", "database/teskar_platform.db",
+                                        "storage/reports/R/aaaaaaaaaaaa_note.txt"}));
     EXPECT_NE(earlier.filename, later.filename);
 }
 
@@ -178,8 +181,9 @@ TEST_F(BackupCreation, SnapshotIsConsistentWhileTheServiceKeepsWriting) {
     std::thread writer([&] {
         SqliteFile db(database());
         while (!stop) {
-            db.execute("BEGIN IMMEDIATE; INSERT INTO ledger (amount) VALUES (3);"
-                       "UPDATE ledger_total SET total = total + 3; COMMIT;");
+            db.execute(
+                "BEGIN IMMEDIATE; INSERT INTO ledger (amount) VALUES (3);"
+                "UPDATE ledger_total SET total = total + 3; COMMIT;");
             ++commits;
         }
     });

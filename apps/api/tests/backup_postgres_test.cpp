@@ -10,8 +10,8 @@
 #include "app/json.hpp"
 #include "app/services/backup/backups.hpp"
 #include "app/text.hpp"
-#include "system_fixture.hpp"
 #include "support/temp_dir.hpp"
+#include "system_fixture.hpp"
 
 namespace teskar::test {
 namespace {
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 // Replaces PATH for one test; the old value comes back afterwards.
 class SearchPath {
-public:
+  public:
     explicit SearchPath(const std::string& value) {
         if (const char* old = std::getenv("PATH")) old_ = old;
         ::setenv("PATH", value.c_str(), 1);
@@ -30,12 +30,12 @@ public:
     SearchPath(const SearchPath&) = delete;
     SearchPath& operator=(const SearchPath&) = delete;
 
-private:
+  private:
     std::string old_ = "/usr/bin:/bin";
 };
 
 class PostgresBackup : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fs::create_directories(evidence());
         fs::create_directories(tools());
@@ -79,7 +79,8 @@ protected:
 TEST_F(PostgresBackup, DumpOfTheRealServerIsReadableByPgRestore) {
     if (url_.empty()) GTEST_SKIP() << "TESKAR_TEST_POSTGRES_URL is not set";
     const auto [created, status] =
-        shell("psql '" + url_ + "' -v ON_ERROR_STOP=1 -q -c 'DROP TABLE IF EXISTS backup_probe;"
+        shell("psql '" + url_ +
+              "' -v ON_ERROR_STOP=1 -q -c 'DROP TABLE IF EXISTS backup_probe;"
               " CREATE TABLE backup_probe (id serial PRIMARY KEY, name text);"
               " INSERT INTO backup_probe (name) VALUES ($$probe row$$);'");
     ASSERT_EQ(status, 0) << created;
@@ -89,9 +90,9 @@ TEST_F(PostgresBackup, DumpOfTheRealServerIsReadableByPgRestore) {
     EXPECT_TRUE(backup.includes_database);
     EXPECT_TRUE(backup.includes_storage);
     const fs::path zip = backups() / backup.filename;
-    EXPECT_EQ(unzip_names(zip), (std::vector<std::string>{"backup_manifest.json",
-                                                          "database/teskar_postgresql.dump",
-                                                          "storage/a.txt"}));
+    EXPECT_EQ(unzip_names(zip),
+              (std::vector<std::string>{"backup_manifest.json", "database/teskar_postgresql.dump",
+                                        "storage/a.txt"}));
     const Json manifest = Json::parse(unzip_member(zip, "backup_manifest.json"));
     EXPECT_EQ(manifest["database_backend"], "postgresql");
     EXPECT_EQ(manifest["database_format"], "postgresql-custom");
@@ -114,17 +115,23 @@ TEST_F(PostgresBackup, ConnectionReachesPgDumpOnlyThroughItsEnvironment) {
     const fs::path seen = temp_ / "seen";
     fake_tool("pg_dump",
               "if [ \"$1\" = --version ]; then echo ' pg_dump (PostgreSQL) 15.99 '; exit 0; fi\n"
-              "echo \"args=$*\" > '" + seen.string() + "'\n"
-              "echo \"env=$PGDATABASE|$PGHOST|$PGPORT|$PGUSER|$PGCONNECT_TIMEOUT|${PGPASSWORD-unset}\" >> '" +
-                  seen.string() + "'\n"
-              "printf 'PGDMP-fake' > \"$6\"");
+              "echo \"args=$*\" > '" +
+                  seen.string() +
+                  "'\n"
+                  "echo "
+                  "\"env=$PGDATABASE|$PGHOST|$PGPORT|$PGUSER|$PGCONNECT_TIMEOUT|${PGPASSWORD-unset}"
+                  "\" >> '" +
+                  seen.string() +
+                  "'\n"
+                  "printf 'PGDMP-fake' > \"$6\"");
     fake_tool("pg_restore", "exit 0");
     ::unsetenv("PGPASSWORD");
 
     const std::pair<std::string, std::string> cases[] = {
         {"postgresql://backup%40user:s3cr%3Ap@db.example:6543/teskar%20site",
          "env=teskar site|db.example|6543|backup@user|15|s3cr:p"},
-        {"postgresql+psycopg://teskar@/teskar_site", "env=teskar_site|localhost|5432|teskar|15|unset"},
+        {"postgresql+psycopg://teskar@/teskar_site",
+         "env=teskar_site|localhost|5432|teskar|15|unset"},
     };
     for (const auto& [url, environment] : cases) {
         SCOPED_TRACE(url);
@@ -136,9 +143,10 @@ TEST_F(PostgresBackup, ConnectionReachesPgDumpOnlyThroughItsEnvironment) {
         const std::string lines = read_file(seen);
         const std::string args = lines.substr(0, lines.find('\n'));
         EXPECT_TRUE(std::regex_match(
-            args, std::regex("args=--format=custom --no-owner --no-privileges --no-password --file " +
-                             backups().string() +
-                             R"(/\.teskar_backup_[0-9a-f]+/database/teskar_postgresql\.dump)")))
+            args,
+            std::regex("args=--format=custom --no-owner --no-privileges --no-password --file " +
+                       backups().string() +
+                       R"(/\.teskar_backup_[0-9a-f]+/database/teskar_postgresql\.dump)")))
             << args;
         EXPECT_EQ(lines.substr(lines.find('\n') + 1), environment + "\n");
         const Json manifest =
@@ -149,7 +157,8 @@ TEST_F(PostgresBackup, ConnectionReachesPgDumpOnlyThroughItsEnvironment) {
 
 TEST_F(PostgresBackup, ToolFailuresAnswerTheirStatusAndLeaveNothing) {
     const std::string url = "postgresql://teskar:pw@127.0.0.1:5/teskar_test";
-    const std::string version = "if [ \"$1\" = --version ]; then echo 'pg_dump (PostgreSQL) 15'; exit 0; fi\n";
+    const std::string version =
+        "if [ \"$1\" = --version ]; then echo 'pg_dump (PostgreSQL) 15'; exit 0; fi\n";
     struct Case {
         const char* name;
         std::string pg_dump;     // empty: not on the search path
@@ -162,9 +171,10 @@ TEST_F(PostgresBackup, ToolFailuresAnswerTheirStatusAndLeaveNothing) {
          "The PostgreSQL backup utilities are unavailable in the API service."},
         {"no pg_restore", version + "printf PGDMP > \"$6\"", "", 500,
          "The PostgreSQL backup utilities are unavailable in the API service."},
-        {"dump fails with a message", version + "echo 'pg_dump: warning: first' >&2\n"
-                                                "echo 'pg_dump: error: connection refused' >&2\n"
-                                                "echo '' >&2; exit 1",
+        {"dump fails with a message",
+         version + "echo 'pg_dump: warning: first' >&2\n"
+                   "echo 'pg_dump: error: connection refused' >&2\n"
+                   "echo '' >&2; exit 1",
          "exit 0", 500, "PostgreSQL backup failed: pg_dump: error: connection refused"},
         {"dump fails silently", version + "exit 2", "exit 0", 500,
          "PostgreSQL backup failed: The PostgreSQL backup utility returned an error."},
@@ -179,7 +189,8 @@ TEST_F(PostgresBackup, ToolFailuresAnswerTheirStatusAndLeaveNothing) {
          "PostgreSQL backup validation produced an empty archive."},
         {"slow dump", version + "exec /bin/sleep 30", "exit 0", 504,
          "The PostgreSQL backup operation timed out."},
-        {"slow version", "/bin/sleep 30", "exit 0", 504, "The PostgreSQL backup operation timed out."},
+        {"slow version", "/bin/sleep 30", "exit 0", 504,
+         "The PostgreSQL backup operation timed out."},
         {"slow restore", version + "printf PGDMP > \"$6\"", "/bin/sleep 30", 504,
          "The PostgreSQL backup operation timed out."},
     };
@@ -191,7 +202,8 @@ TEST_F(PostgresBackup, ToolFailuresAnswerTheirStatusAndLeaveNothing) {
         if (!c.pg_restore.empty()) fake_tool("pg_restore", c.pg_restore);
         SearchPath path(tools().string());
         BackupJob slow = job(url);
-        slow.postgres_limits = {std::chrono::seconds(1), std::chrono::seconds(1), std::chrono::seconds(1)};
+        slow.postgres_limits = {std::chrono::seconds(1), std::chrono::seconds(1),
+                                std::chrono::seconds(1)};
         const auto started = std::chrono::steady_clock::now();
         expect_refusal(slow, c.status, c.detail);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));

@@ -14,19 +14,21 @@ constexpr const char* kSmtpPassword = "smtp-secret-in-dotenv-7Hq2";
 
 std::vector<std::string> folder_entries(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-void add_evidence(const SystemService& service, const std::string& key, const std::string& content) {
+void add_evidence(const SystemService& service, const std::string& key,
+                  const std::string& content) {
     fs::create_directories((service.storage() / key).parent_path());
     write_file(service.storage() / key, content);
 }
 
 // Complete backups through the real service, with a settings file holding a secret.
 class BackupRoutes : public ::testing::Test {
-protected:
+  protected:
     static SystemService::Options with_dotenv() {
         SystemService::Options options;
         options.prepare = [](const fs::path& data) {
@@ -37,7 +39,8 @@ protected:
     std::string audit_rows() const {
         SqliteFile db(service_.database());
         return db.scalar(
-            "SELECT group_concat(entity_type || '|' || entity_id || '|' || actor || '|' || action || '|' || note, "
+            "SELECT group_concat(entity_type || '|' || entity_id || '|' || actor || '|' || action "
+            "|| '|' || note, "
             "char(10)) FROM audit_events WHERE entity_type = 'system'");
     }
 
@@ -51,7 +54,8 @@ TEST_F(BackupRoutes, CreatesAVerifiedCompleteBackupAndAuditsIt) {
     EXPECT_EQ(keys_of(backup), (std::vector<std::string>{"filename", "created_at", "size_bytes",
                                                          "includes_database", "includes_storage"}));
     const std::string name = backup["filename"];
-    EXPECT_TRUE(std::regex_match(name, std::regex(R"(TESKAR_Backup_\d{8}_\d{6}_\d{6}\.zip)"))) << name;
+    EXPECT_TRUE(std::regex_match(name, std::regex(R"(TESKAR_Backup_\d{8}_\d{6}_\d{6}\.zip)")))
+        << name;
     EXPECT_EQ(backup["includes_database"], true);
     EXPECT_EQ(backup["includes_storage"], false);
     const fs::path zip = service_.backups() / name;
@@ -64,7 +68,8 @@ TEST_F(BackupRoutes, CreatesAVerifiedCompleteBackupAndAuditsIt) {
               (std::vector<std::string>{"backup_manifest.json", "database/teskar_platform.db"}));
     const fs::path copy = service_.data_dir().parent_path() / "restored.db";
     write_file(copy, unzip_member(zip, "database/teskar_platform.db"));
-    const auto [users, opened] = shell("sqlite3 " + quoted(copy) + " 'SELECT username FROM users ORDER BY username'");
+    const auto [users, opened] =
+        shell("sqlite3 " + quoted(copy) + " 'SELECT username FROM users ORDER BY username'");
     ASSERT_EQ(opened, 0) << users;
     EXPECT_EQ(users, "admin\nclient\ndispatcher\nmanager\nstaff\nsuper-admin\nsupervisor\nuser1\n");
 
@@ -83,9 +88,10 @@ TEST_F(BackupRoutes, CreatesAVerifiedCompleteBackupAndAuditsIt) {
         EXPECT_EQ(content.find(shared_signing_key()), std::string::npos) << member;
     }
 
-    EXPECT_EQ(audit_rows(), "system|" + name +
-                                "|manager|Complete backup created|sqlite database and evidence storage "
-                                "included; environment secrets excluded");
+    EXPECT_EQ(audit_rows(),
+              "system|" + name +
+                  "|manager|Complete backup created|sqlite database and evidence storage "
+                  "included; environment secrets excluded");
 }
 
 TEST_F(BackupRoutes, EvidenceOfTwoReportsIsIncludedUnderItsStorageKeys) {
@@ -105,7 +111,8 @@ TEST_F(BackupRoutes, EvidenceOfTwoReportsIsIncludedUnderItsStorageKeys) {
 
 TEST_F(BackupRoutes, FailedBackupLeavesNothingAndNoAuditEvent) {
     add_evidence(service_, "reports/R/aaaaaaaaaaaa_ok.txt", "ok");
-    fs::create_symlink(service_.data_dir() / "gone.jpg", service_.storage() / "reports/R/bbbbbbbbbbbb_gone.jpg");
+    fs::create_symlink(service_.data_dir() / "gone.jpg",
+                       service_.storage() / "reports/R/bbbbbbbbbbbb_gone.jpg");
 
     const auto failed = service_.post("/system/backups");
     EXPECT_EQ(failed.status, 500) << failed.body;
@@ -129,7 +136,8 @@ TEST_F(BackupRoutes, ListsNewestFirstWithLimitsAndFlags) {
     EXPECT_EQ(backups[0]["filename"], second);
     EXPECT_EQ(backups[1]["filename"], first);
     EXPECT_EQ(backups[2], Json::parse(R"({"filename":"TESKAR_Backup_20200101_000000_000000.zip",
-        "created_at":")" + backups[2]["created_at"].get<std::string>() + R"(",
+        "created_at":")" + backups[2]["created_at"].get<std::string>() +
+                                      R"(",
         "size_bytes":9,"includes_database":false,"includes_storage":false})"));
     EXPECT_EQ(backups[0]["includes_database"], true);
 
@@ -157,10 +165,11 @@ TEST_F(BackupRoutes, DownloadsOnlyFinalBackupsByTheirBareName) {
     EXPECT_EQ(download.header("content-disposition"), "attachment; filename=\"" + name + "\"");
     EXPECT_EQ(download.body, read_file(service_.backups() / name));
 
-    for (const std::string& refused : {std::string("..%2Fteskar_platform.db"), name + ".tmp",
-                                      std::string("foo.zip"), std::string("TESKAR_Backup_20990101_000000_000000.zip"),
-                                      std::string("TESKAR_Backup_x%2F..%2F..%2Fteskar_platform.db"),
-                                      std::string("..%2Fbackups%2F") + name}) {
+    for (const std::string& refused :
+         {std::string("..%2Fteskar_platform.db"), name + ".tmp", std::string("foo.zip"),
+          std::string("TESKAR_Backup_20990101_000000_000000.zip"),
+          std::string("TESKAR_Backup_x%2F..%2F..%2Fteskar_platform.db"),
+          std::string("..%2Fbackups%2F") + name}) {
         SCOPED_TRACE(refused);
         const auto response = service_.get("/system/backups/" + refused);
         EXPECT_EQ(response.status, 404) << response.body;
@@ -169,8 +178,9 @@ TEST_F(BackupRoutes, DownloadsOnlyFinalBackupsByTheirBareName) {
 }
 
 TEST_F(BackupRoutes, OnlySettingsEditorsReachTheBackups) {
-    for (const std::string_view role : {api::roles::kSupervisor, api::roles::kDispatcher,
-                                        api::roles::kStaff, api::roles::kClient, std::string_view()}) {
+    for (const std::string_view role :
+         {api::roles::kSupervisor, api::roles::kDispatcher, api::roles::kStaff, api::roles::kClient,
+          std::string_view()}) {
         SCOPED_TRACE(std::string(role));
         const long expected = role.empty() ? 401 : 403;
         EXPECT_EQ(service_.post("/system/backups", role).status, expected);

@@ -15,7 +15,7 @@ namespace {
 using Environment = std::map<std::string, std::string>;
 
 class BootstrapAdmin : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { api::data_model::create_missing_tables(database_.engine()); }
 
     CommandResult run(Environment environment) {
@@ -105,7 +105,8 @@ TEST(BootstrapAdminDatabase, MissingSchemaFailsWithTheDatabaseMessage) {
     TempDir folder;
     Environment environment = kGood;
     environment["DATABASE_URL"] = database.url();
-    const CommandResult result = run_maintenance_command("teskar-bootstrap-admin", environment, folder.path());
+    const CommandResult result =
+        run_maintenance_command("teskar-bootstrap-admin", environment, folder.path());
     EXPECT_NE(result.status, 0);
     EXPECT_NE(result.output.find("users"), std::string::npos) << result.output;
 }

@@ -1,6 +1,8 @@
 // The completion e-mails against a real SMTP server: recipients merged once, the texts
 // line by line, the PDF attachment, and one delivery record per attempt whatever the
 // outcome.
+#include "app/services/email/completion_emails.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include "app/data_model/tables.hpp"
 #include "app/db/query.hpp"
 #include "app/db/session.hpp"
-#include "app/services/email/completion_emails.hpp"
 #include "app/services/email/memory_credential_vault.hpp"
 #include "app/settings.hpp"
 #include "support/db_test_database.hpp"
@@ -101,7 +102,8 @@ TEST_F(CompletionEmails, ACompletedOrderIsSentOnceToEachAddressAndRecorded) {
 
     const auto mails = server.messages();
     ASSERT_EQ(mails.size(), 1u);
-    EXPECT_EQ(mails[0].rcpt_tos, (std::vector<std::string>{"Lead@X.org", "night@x.org", "ops@x.org"}));
+    EXPECT_EQ(mails[0].rcpt_tos,
+              (std::vector<std::string>{"Lead@X.org", "night@x.org", "ops@x.org"}));
     EXPECT_EQ(mails[0].parsed["subject"], record.subject);
     EXPECT_EQ(base64_decode(mails[0].parsed["parts"][0]["payload"]),
               "Dispatch order DSP-20260302-0000BEEF has been completed.\r\n"
@@ -166,7 +168,8 @@ TEST_F(CompletionEmails, AClosedReportCarriesItsPdfAndEachClosureIsRecorded) {
         const EmailDelivery record = send_report(closed_report(risk));
         EXPECT_EQ(record.status, "Sent") << record.error;
         EXPECT_EQ(record.attachment_names, Json::array({"RPT-20260302-0000CAFE.pdf"}));
-        EXPECT_EQ(record.subject, "Completed operational report RPT-20260302-0000CAFE \u00B7 Harbour");
+        EXPECT_EQ(record.subject,
+                  "Completed operational report RPT-20260302-0000CAFE \u00B7 Harbour");
     }
     const auto mails = server.messages();
     ASSERT_EQ(mails.size(), 2u);

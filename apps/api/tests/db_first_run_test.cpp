@@ -13,7 +13,7 @@ namespace {
 using namespace api;
 
 class DbFirstRun : public ::testing::TestWithParam<Backend> {
-protected:
+  protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
         database_.emplace(GetParam());
@@ -46,11 +46,13 @@ TEST_P(DbFirstRun, SeedsOnlyADatabaseWithoutUsers) {
 }
 
 TEST_P(DbFirstRun, AFailingSeedReachesTheCaller) {
-    EXPECT_THROW(data_model::run_first_run_gate(database_->engine(), [] { throw std::runtime_error("seed failed"); }),
+    EXPECT_THROW(data_model::run_first_run_gate(database_->engine(),
+                                                [] { throw std::runtime_error("seed failed"); }),
                  std::runtime_error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DbFirstRun, ::testing::Values(Backend::Sqlite, Backend::Postgresql),
+INSTANTIATE_TEST_SUITE_P(Backends, DbFirstRun,
+                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
                          [](const auto& info) { return backend_name(info.param); });
 
 TEST(DbFirstRunService, TheDesktopServiceCreatesItsDatabaseInTheDataDirectory) {

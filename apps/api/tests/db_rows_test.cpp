@@ -19,7 +19,7 @@ using db::Session;
 DateTime at(const char* text) { return *parse_datetime(text); }
 
 class DbRows : public ::testing::TestWithParam<Backend> {
-protected:
+  protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
         database_.emplace(GetParam());
@@ -62,10 +62,15 @@ TEST_P(DbRows, AUserWithOnlyItsRequiredValuesReadsBackWithTheDefaults) {
 
 TEST_P(DbRows, RowsInsertedWithOnlyTheirKeysTakeTheOperationalDefaults) {
     Session s = session();
-    DispatchOrder order{.dispatch_id = "DSP-1", .site = "North", .title = "Check gate",
-                        .assigned_to = "bob", .created_by = "alice"};
-    EndOfShift summary{.shift_report_id = "EOS-1", .shift_start = at("2025-03-01T06:00:00Z"),
-                       .shift_end = at("2025-03-01T14:00:00Z"), .dispatcher = "alice"};
+    DispatchOrder order{.dispatch_id = "DSP-1",
+                        .site = "North",
+                        .title = "Check gate",
+                        .assigned_to = "bob",
+                        .created_by = "alice"};
+    EndOfShift summary{.shift_report_id = "EOS-1",
+                       .shift_start = at("2025-03-01T06:00:00Z"),
+                       .shift_end = at("2025-03-01T14:00:00Z"),
+                       .dispatcher = "alice"};
     GPSLocation location{.username = "bob"};
     s.add(order);
     s.add(summary);
@@ -97,14 +102,21 @@ TEST_P(DbRows, RowsInsertedWithOnlyTheirKeysTakeTheOperationalDefaults) {
 
 TEST_P(DbRows, EveryValueTypeSurvivesTheRoundTrip) {
     Session s = session();
-    const Json metrics = Json::parse(R"({"orders":3,"by_site":{"Nörth":[1,2.5,null,true]},"note":"ü \"q\""})");
-    EndOfShift summary{.shift_report_id = "EOS-RT", .shift_start = at("2025-03-01 06:00:00.000001"),
-                       .shift_end = at("2025-12-31 23:59:59.999999"), .dispatcher = "alice",
-                       .narrative = "Line one\nLine 'two' — ünïcode", .metrics = metrics,
+    const Json metrics =
+        Json::parse(R"({"orders":3,"by_site":{"Nörth":[1,2.5,null,true]},"note":"ü \"q\""})");
+    EndOfShift summary{.shift_report_id = "EOS-RT",
+                       .shift_start = at("2025-03-01 06:00:00.000001"),
+                       .shift_end = at("2025-12-31 23:59:59.999999"),
+                       .dispatcher = "alice",
+                       .narrative = "Line one\nLine 'two' — ünïcode",
+                       .metrics = metrics,
                        .reviewed_at = at("2025-03-01 14:00:00")};
     s.add(summary);
-    GPSHistory point{.username = "bob", .latitude = 0.1, .longitude = -179.99999999999997,
-                     .accuracy_meters = 1e-300, .heading_degrees = 359.123456789012};
+    GPSHistory point{.username = "bob",
+                     .latitude = 0.1,
+                     .longitude = -179.99999999999997,
+                     .accuracy_meters = 1e-300,
+                     .heading_degrees = 359.123456789012};
     s.add(point);
     s.commit();
 
@@ -128,8 +140,11 @@ TEST_P(DbRows, EveryValueTypeSurvivesTheRoundTrip) {
 
 TEST_P(DbRows, DateTimesAreStoredAsNaiveUtcWithSixFractionDigits) {
     Session s = session();
-    Shift shift{.shift_id = "SHF-1", .start_at = at("2025-03-01T14:05:09Z"),
-                .end_at = at("2025-03-01T22:00:00.123456Z"), .username = "bob", .site = "North"};
+    Shift shift{.shift_id = "SHF-1",
+                .start_at = at("2025-03-01T14:05:09Z"),
+                .end_at = at("2025-03-01T22:00:00.123456Z"),
+                .username = "bob",
+                .site = "North"};
     s.add(shift);
     s.commit();
     const auto raw = s.select("SELECT CAST(start_at AS TEXT), CAST(end_at AS TEXT) FROM shifts");
@@ -157,12 +172,13 @@ TEST(DbRowsSqlite, OlderStoredDateTimeFormsAreRead) {
     int n = 0;
     for (const auto& [stored, meant] : forms) {
         const std::string key = "SHF-" + std::to_string(++n);
-        s.execute("INSERT INTO shifts (shift_id, start_at, end_at, username, site, post_id, post_name, "
-                  "shift_role, status, note, replacement_for, call_off_reason, created_at, created_by, "
-                  "last_updated, updated_by) VALUES (:id, :start, :start2, 'bob', 'North', '', '', '', "
-                  "'Scheduled', '', '', '', :c, '', :u, '')",
-                  {db::Value{key}, db::Value{std::string(stored)}, db::Value{std::string(stored)},
-                   db::Value{std::string(stored)}, db::Value{std::string(stored)}});
+        s.execute(
+            "INSERT INTO shifts (shift_id, start_at, end_at, username, site, post_id, post_name, "
+            "shift_role, status, note, replacement_for, call_off_reason, created_at, created_by, "
+            "last_updated, updated_by) VALUES (:id, :start, :start2, 'bob', 'North', '', '', '', "
+            "'Scheduled', '', '', '', :c, '', :u, '')",
+            {db::Value{key}, db::Value{std::string(stored)}, db::Value{std::string(stored)},
+             db::Value{std::string(stored)}, db::Value{std::string(stored)}});
         const auto shift = s.get<Shift>(key);
         ASSERT_TRUE(shift) << stored;
         EXPECT_EQ(to_storage_text(shift->start_at), meant) << stored;
@@ -207,7 +223,10 @@ TEST_P(DbRows, QueryConditionsSelectTheExpectedRows) {
     add_user("davey", "manager");
     {
         Session s = session();
-        User with_email{.username = "erin", .email = "erin@example.org", .password_hash = "h", .role = "client"};
+        User with_email{.username = "erin",
+                        .email = "erin@example.org",
+                        .password_hash = "h",
+                        .role = "client"};
         s.add(with_email);
         s.commit();
     }
@@ -233,7 +252,9 @@ TEST_P(DbRows, QueryConditionsSelectTheExpectedRows) {
         {"like", db::like(&User::username, "dav%"), {"dave_x", "davey"}},
         {"and", db::eq(&User::role, "staff") && db::eq(&User::active, true), {"Bob"}},
         {"or", db::eq(&User::role, "admin") || db::eq(&User::role, "client"), {"alice", "erin"}},
-        {"and of or", (db::eq(&User::role, "admin") || db::eq(&User::role, "staff")) && db::ne(&User::username, "Bob"),
+        {"and of or",
+         (db::eq(&User::role, "admin") || db::eq(&User::role, "staff")) &&
+             db::ne(&User::username, "Bob"),
          {"alice", "carol"}},
         {"value with quote", db::eq(&User::username, "x' OR '1'='1"), {}},
     };
@@ -244,14 +265,17 @@ TEST_P(DbRows, QueryConditionsSelectTheExpectedRows) {
         for (const User& user : s.query<User>().where(c.condition).order_by(&User::id).all())
             names.push_back(user.username);
         EXPECT_EQ(names, c.expected);
-        EXPECT_EQ(s.query<User>().where(c.condition).count(), static_cast<std::int64_t>(c.expected.size()));
+        EXPECT_EQ(s.query<User>().where(c.condition).count(),
+                  static_cast<std::int64_t>(c.expected.size()));
     }
 }
 
 TEST_P(DbRows, QueryOrderLimitOffsetFirstAndRemoveAll) {
     Session s = session();
     for (int i = 0; i < 6; ++i) {
-        GPSHistory point{.username = i % 2 ? "bob" : "amy", .latitude = double(i), .longitude = 1,
+        GPSHistory point{.username = i % 2 ? "bob" : "amy",
+                         .latitude = double(i),
+                         .longitude = 1,
                          .received_at = at("2025-03-01 10:00:00").plus_seconds(i)};
         s.add(point);
     }
@@ -261,8 +285,10 @@ TEST_P(DbRows, QueryOrderLimitOffsetFirstAndRemoveAll) {
         for (const auto& row : rows) values.push_back(row.latitude);
         return values;
     };
-    EXPECT_EQ(latitudes(s.query<GPSHistory>().order_by(&GPSHistory::received_at, db::Desc).limit(2).all()),
-              (std::vector<double>{5, 4}));
+    EXPECT_EQ(
+        latitudes(
+            s.query<GPSHistory>().order_by(&GPSHistory::received_at, db::Desc).limit(2).all()),
+        (std::vector<double>{5, 4}));
     EXPECT_EQ(latitudes(s.query<GPSHistory>().order_by(&GPSHistory::id).offset(4).all()),
               (std::vector<double>{4, 5}));
     EXPECT_EQ(latitudes(s.query<GPSHistory>()
@@ -272,21 +298,33 @@ TEST_P(DbRows, QueryOrderLimitOffsetFirstAndRemoveAll) {
                             .offset(1)
                             .all()),
               (std::vector<double>{2, 0}));
-    const auto first_bob = s.query<GPSHistory>().where(db::eq(&GPSHistory::username, "bob")).order_by(&GPSHistory::id).first();
+    const auto first_bob = s.query<GPSHistory>()
+                               .where(db::eq(&GPSHistory::username, "bob"))
+                               .order_by(&GPSHistory::id)
+                               .first();
     ASSERT_TRUE(first_bob);
     EXPECT_EQ(first_bob->latitude, 1);
     EXPECT_FALSE(s.query<GPSHistory>().where(db::eq(&GPSHistory::username, "zed")).first());
 
-    EXPECT_EQ(s.query<GPSHistory>().where(db::lt(&GPSHistory::received_at, at("2025-03-01 10:00:03"))).remove_all(), 3);
+    EXPECT_EQ(s.query<GPSHistory>()
+                  .where(db::lt(&GPSHistory::received_at, at("2025-03-01 10:00:03")))
+                  .remove_all(),
+              3);
     EXPECT_EQ(s.query<GPSHistory>().count(), 3);
     EXPECT_EQ(s.query<GPSHistory>().where(db::is_null(&GPSHistory::captured_at)).count(), 3);
     EXPECT_EQ(s.query<GPSHistory>().where(db::not_null(&GPSHistory::captured_at)).count(), 0);
-    EXPECT_EQ(s.query<GPSHistory>().where(db::eq(&GPSHistory::captured_at, std::optional<DateTime>{})).count(), 3);
+    EXPECT_EQ(s.query<GPSHistory>()
+                  .where(db::eq(&GPSHistory::captured_at, std::optional<DateTime>{}))
+                  .count(),
+              3);
 }
 
 TEST_P(DbRows, RowToJsonNamesEveryColumnInOrder) {
-    Report report{.report_id = "RPT-1", .site = "North", .risk = 2.5,
-                  .due_date = at("2025-04-01 09:00:00"), .image_names = Json::array({"a.png"})};
+    Report report{.report_id = "RPT-1",
+                  .site = "North",
+                  .risk = 2.5,
+                  .due_date = at("2025-04-01 09:00:00"),
+                  .image_names = Json::array({"a.png"})};
     Session s = session();
     s.add(report);
     s.commit();
@@ -326,12 +364,16 @@ TEST_P(DbRows, TheDriverHandsBackEachColumnTypeInAReadableForm) {
                 case db::ColumnKind::Boolean:
                     EXPECT_TRUE(std::holds_alternative<std::int64_t>(cell));
                     break;
-                case db::ColumnKind::Float: EXPECT_TRUE(std::holds_alternative<double>(cell)); break;
-                default: EXPECT_TRUE(std::holds_alternative<std::string>(cell));
+                case db::ColumnKind::Float:
+                    EXPECT_TRUE(std::holds_alternative<double>(cell));
+                    break;
+                default:
+                    EXPECT_TRUE(std::holds_alternative<std::string>(cell));
             }
         }
     };
-    check(Site::table(), s.select(db::select_rows_sql(Site::table().info(), s.dialect(), {})).rows.at(0));
+    check(Site::table(),
+          s.select(db::select_rows_sql(Site::table().info(), s.dialect(), {})).rows.at(0));
     check(EmailSettings::table(),
           s.select(db::select_rows_sql(EmailSettings::table().info(), s.dialect(), {})).rows.at(0));
 }

@@ -2,10 +2,10 @@
 
 #include <optional>
 
+#include "app/data_model/tables.hpp"
 #include "app/db/row_json.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
-#include "app/data_model/tables.hpp"
 #include "support/db_all_models.hpp"
 #include "support/db_listed_schema.hpp"
 #include "support/db_schema_reader.hpp"
@@ -17,7 +17,9 @@ namespace {
 using namespace api;
 using db::Session;
 
-bool has(const std::string& rules, const std::string& word) { return rules.find(word) != std::string::npos; }
+bool has(const std::string& rules, const std::string& word) {
+    return rules.find(word) != std::string::npos;
+}
 
 // "index" as a rule of its own, not the word inside "unique index".
 bool indexed(const std::string& rules) {
@@ -50,7 +52,7 @@ std::optional<std::string> listed_reference(const std::string& rules) {
 }
 
 class DbSchema : public ::testing::TestWithParam<Backend> {
-protected:
+  protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
         database_.emplace(GetParam());
@@ -88,13 +90,17 @@ TEST_P(DbSchema, IndexesUniqueConstraintsAndForeignKeysFollowTheRules) {
     for (const ListedTable& table : listed_tables()) {
         SCOPED_TRACE(table.name);
         std::map<std::string, bool> indexes;  // column -> unique
-        for (const StoredIndex& index : stored_indexes(s, table.name)) indexes[index.column] = index.unique;
+        for (const StoredIndex& index : stored_indexes(s, table.name))
+            indexes[index.column] = index.unique;
         std::map<std::string, bool> expected;
         std::map<std::string, std::string> expected_keys;
         for (const ListedColumn& column : table.columns) {
-            if (has(column.rules, "unique")) expected[column.name] = true;
-            else if (indexed(column.rules)) expected[column.name] = false;
-            if (const auto target = listed_reference(column.rules)) expected_keys[column.name] = *target;
+            if (has(column.rules, "unique"))
+                expected[column.name] = true;
+            else if (indexed(column.rules))
+                expected[column.name] = false;
+            if (const auto target = listed_reference(column.rules))
+                expected_keys[column.name] = *target;
         }
         if (const auto added = kAddedIndexes.find(table.name); added != kAddedIndexes.end())
             for (const std::string& column : added->second) expected[column] = false;
@@ -169,8 +175,10 @@ TEST(DbDeclarations, AFreshRowHoldsTheListedDefaults) {
             const auto expected = listed_default(column);
             if (!expected) continue;
             SCOPED_TRACE(listed->name + "." + column.name);
-            if (column.type == "float") EXPECT_DOUBLE_EQ(values[column.name].get<double>(), expected->get<double>());
-            else EXPECT_EQ(values[column.name].dump(), expected->dump());
+            if (column.type == "float")
+                EXPECT_DOUBLE_EQ(values[column.name].get<double>(), expected->get<double>());
+            else
+                EXPECT_EQ(values[column.name].dump(), expected->dump());
         }
         // Nullable columns start empty.
         for (const ListedColumn& column : listed->columns) {
@@ -187,12 +195,24 @@ TEST_P(DbSchema, UniqueColumnsRefuseASecondRowWithTheSameValue) {
         std::function<void(Session&)> add_one;
     };
     const std::vector<Case> cases{
-        {"user name", [](Session& s) { User u{.username = "alice", .password_hash = "h", .role = "admin"}; s.add(u); }},
-        {"site name", [](Session& s) { Site site{.name = "North Gate"}; s.add(site); }},
-        {"push token", [](Session& s) {
-             User owner{.username = "owner-" + std::to_string(utc_now().micros), .password_hash = "h", .role = "staff"};
+        {"user name",
+         [](Session& s) {
+             User u{.username = "alice", .password_hash = "h", .role = "admin"};
+             s.add(u);
+         }},
+        {"site name",
+         [](Session& s) {
+             Site site{.name = "North Gate"};
+             s.add(site);
+         }},
+        {"push token",
+         [](Session& s) {
+             User owner{.username = "owner-" + std::to_string(utc_now().micros),
+                        .password_hash = "h",
+                        .role = "staff"};
              s.add(owner);
-             PushDevice device{.username = owner.username, .expo_push_token = "ExponentPushToken[abc]"};
+             PushDevice device{.username = owner.username,
+                               .expo_push_token = "ExponentPushToken[abc]"};
              s.add(device);
          }},
     };
@@ -211,12 +231,22 @@ TEST_P(DbSchema, UniqueColumnsRefuseASecondRowWithTheSameValue) {
 TEST_P(DbSchema, ForeignKeysAreEnforcedOnPostgresqlOnly) {
     const bool enforced = GetParam() == Backend::Postgresql;
     const std::vector<std::pair<const char*, std::function<void(Session&)>>> orphans{
-        {"preferences of an unknown user", [](Session& s) { UserPreference p{.username = "ghost"}; s.add(p); }},
-        {"evidence of an unknown report", [](Session& s) {
-             ReportPhoto photo{.report_id = "RPT-NONE", .storage_key = "k", .original_name = "a.png"};
+        {"preferences of an unknown user",
+         [](Session& s) {
+             UserPreference p{.username = "ghost"};
+             s.add(p);
+         }},
+        {"evidence of an unknown report",
+         [](Session& s) {
+             ReportPhoto photo{
+                 .report_id = "RPT-NONE", .storage_key = "k", .original_name = "a.png"};
              s.add(photo);
          }},
-        {"emergency of an unknown user", [](Session& s) { EmergencyEvent e{.sos_id = "SOS-1", .username = "ghost"}; s.add(e); }},
+        {"emergency of an unknown user",
+         [](Session& s) {
+             EmergencyEvent e{.sos_id = "SOS-1", .username = "ghost"};
+             s.add(e);
+         }},
     };
     for (const auto& [what, add_orphan] : orphans) {
         SCOPED_TRACE(what);
@@ -253,14 +283,16 @@ TEST_P(DbSchema, CreatingAgainMakesOnlyMissingTablesAndLeavesOthersAlone) {
         s.execute("ALTER TABLE sites ADD COLUMN legacy_note TEXT");
         s.commit();
     }
-    EXPECT_EQ(data_model::create_missing_tables(database_->engine()), std::vector<std::string>{"gps_history"});
+    EXPECT_EQ(data_model::create_missing_tables(database_->engine()),
+              std::vector<std::string>{"gps_history"});
     EXPECT_TRUE(data_model::create_missing_tables(database_->engine()).empty());
     Session s = session();
     EXPECT_EQ(db::existing_columns(s, "sites").back(), "legacy_note");
     EXPECT_EQ(db::existing_columns(s, "gps_history").size(), GPSHistory::table().columns().size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DbSchema, ::testing::Values(Backend::Sqlite, Backend::Postgresql),
+INSTANTIATE_TEST_SUITE_P(Backends, DbSchema,
+                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
                          [](const auto& info) { return backend_name(info.param); });
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include "app/db/statement.hpp"
 #include "app/models/gps.hpp"
 #include "app/models/push_device.hpp"
-#include "app/models/user.hpp"
 #include "app/models/settings_tables.hpp"
+#include "app/models/user.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::test {
@@ -27,7 +27,7 @@ GPSHistory point(const std::string& user, double latitude) {
 }
 
 class DbSession : public ::testing::TestWithParam<Backend> {
-protected:
+  protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
         database_.emplace(GetParam());
@@ -78,7 +78,11 @@ TEST_P(DbSession, UncommittedWorkIsInvisibleToOtherSessions) {
         // A second SQLite session would wait for the writer's lock; read outside it.
         auto reader = database_->new_engine(db::PoolOptions{.pool_size = 1, .max_overflow = 0});
         db::PooledConnection connection = reader->connect();
-        EXPECT_EQ(db::read_integer(db::run_query(connection.session(), "SELECT COUNT(*) FROM gps_history").rows[0][0], "n"), 0);
+        EXPECT_EQ(
+            db::read_integer(
+                db::run_query(connection.session(), "SELECT COUNT(*) FROM gps_history").rows[0][0],
+                "n"),
+            0);
     }
     writer.commit();
     EXPECT_EQ(stored_points(), 1);
@@ -214,7 +218,8 @@ TEST_P(DbSession, UpdateColumnsWritesOnlyTheNamedColumnsAndTheStamp) {
 
 std::int64_t backend_pid(db::Engine& engine) {
     db::PooledConnection connection = engine.connect();
-    return db::read_integer(db::run_query(connection.session(), "SELECT pg_backend_pid()").rows[0][0], "pid");
+    return db::read_integer(
+        db::run_query(connection.session(), "SELECT pg_backend_pid()").rows[0][0], "pid");
 }
 
 TEST(DbSessionPostgresql, ADeadPooledConnectionIsReplacedSilently) {
@@ -238,8 +243,8 @@ TEST(DbSessionPostgresql, ADeadPooledConnectionIsReplacedSilently) {
 TEST(DbSessionPostgresql, OldConnectionsAreRecycled) {
     TESKAR_REQUIRE_BACKEND(Backend::Postgresql);
     TestDatabase database(Backend::Postgresql);
-    auto engine = database.new_engine(
-        db::PoolOptions{.pool_size = 1, .max_overflow = 0, .recycle_after = std::chrono::seconds(1)});
+    auto engine = database.new_engine(db::PoolOptions{
+        .pool_size = 1, .max_overflow = 0, .recycle_after = std::chrono::seconds(1)});
     const std::int64_t first = backend_pid(*engine);
     EXPECT_EQ(backend_pid(*engine), first);
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
@@ -341,7 +346,8 @@ TEST_P(DbSession, AddIfAbsentLeavesAnExistingRowAlone) {
     EXPECT_EQ(s.query<PushDevice>().count(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DbSession, ::testing::Values(Backend::Sqlite, Backend::Postgresql),
+INSTANTIATE_TEST_SUITE_P(Backends, DbSession,
+                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
                          [](const auto& info) { return backend_name(info.param); });
 
 }  // namespace

@@ -133,7 +133,10 @@ TEST(DbUpgradeSqlite, AnOlderFileIsBroughtToTheCurrentColumns) {
     const struct {
         const char* shift;
         const char* status;
-    } statuses[] = {{"SHF-1", "Call-Off"}, {"SHF-2", "Call-Off"}, {"SHF-3", "Call-Off"}, {"SHF-4", "Scheduled"}};
+    } statuses[] = {{"SHF-1", "Call-Off"},
+                    {"SHF-2", "Call-Off"},
+                    {"SHF-3", "Call-Off"},
+                    {"SHF-4", "Scheduled"}};
     for (const auto& expected : statuses) {
         const auto shift = s.get<Shift>(expected.shift);
         ASSERT_TRUE(shift) << expected.shift;
@@ -200,9 +203,12 @@ TEST(DbUpgradePostgresql, AMissingColumnStaysMissingUntilTheMigrationRuns) {
         s.execute("ALTER TABLE posts DROP COLUMN created_at");
         s.execute("ALTER TABLE shifts DROP COLUMN updated_by");
         s.execute("DROP TABLE audit_events");
-        s.execute("INSERT INTO posts (post_id, site, post_name, description, minimum_staff, critical_post, "
-                  "default_start, default_end, active, created_by, updated_at, updated_by) VALUES "
-                  "('POST-1', 'North', 'Gate', '', 1, false, '', '', true, 'alice', '2024-05-01 08:00:00', '')");
+        s.execute(
+            "INSERT INTO posts (post_id, site, post_name, description, minimum_staff, "
+            "critical_post, "
+            "default_start, default_end, active, created_by, updated_at, updated_by) VALUES "
+            "('POST-1', 'North', 'Gate', '', 1, false, '', '', true, 'alice', '2024-05-01 "
+            "08:00:00', '')");
         s.commit();
     }
     auto has_column = [&](const std::string& table, const std::string& column) {

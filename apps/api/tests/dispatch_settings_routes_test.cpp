@@ -120,10 +120,10 @@ TEST_P(DispatchSettingsRoutes, TurningEscalationOffReturnsAnActiveOrderToNoneAsT
     ASSERT_EQ(app_->call("PUT", kPath, manager_, body.dump()).status, 200);
     db::Session session(app_->engine());
     EXPECT_EQ(session.get<DispatchOrder>("DSP-20260301-0000AAAA")->escalation_level, "None");
-    const auto change = session.query<AuditEvent>()
-                            .where(db::eq(&AuditEvent::action,
-                                          std::string("Dispatch escalation changed")))
-                            .first();
+    const auto change =
+        session.query<AuditEvent>()
+            .where(db::eq(&AuditEvent::action, std::string("Dispatch escalation changed")))
+            .first();
     ASSERT_TRUE(change);
     EXPECT_EQ(change->actor, "manager");
     EXPECT_EQ(change->old_value, "Overdue");

@@ -60,7 +60,8 @@ TEST(PublicId, TakesTheDateOfTheUtcDayWhateverTheLocalZone) {
 
 TEST(PublicId, RandomPartDiffersBetweenCalls) {
     std::set<std::string> random_parts;
-    for (int i = 0; i < 500; ++i) random_parts.insert(public_id(kShiftIdPrefix, utc_now()).substr(13));
+    for (int i = 0; i < 500; ++i)
+        random_parts.insert(public_id(kShiftIdPrefix, utc_now()).substr(13));
     // 32 random bits: 500 draws collide with a chance of about 3 in 100,000.
     EXPECT_GE(random_parts.size(), 499u);
     std::set<char> digits;

@@ -1,8 +1,8 @@
-#include "app/data_model/tables.hpp"
 #include "app/services/people_time.hpp"
 
 #include <gtest/gtest.h>
 
+#include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
 #include "app/models/user.hpp"
 #include "app/models/user_preference.hpp"

@@ -231,8 +231,7 @@ TEST_P(RecordRows, TheLongestAcceptedTextIsStored) {
     Site row{.name = site.text("name")};
     EXPECT_NO_THROW(session.add(row));
     EXPECT_NO_THROW(session.commit());
-    EXPECT_THROW(schemas::validate_json(schemas::SiteCreate, {{"name", name + "e"}}),
-                 DomainError);
+    EXPECT_THROW(schemas::validate_json(schemas::SiteCreate, {{"name", name + "e"}}), DomainError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecordRows,

@@ -19,8 +19,8 @@ class ReportExportRoutes : public ::testing::TestWithParam<Backend> {
         app_->seed();
         db::Session session(app_->engine());
         int hours_ago = 4;
-        for (const auto& [id, submitter, assignee, status, site] :
-             std::vector<std::tuple<const char*, const char*, const char*, const char*, const char*>>{
+        for (const auto& [id, submitter, assignee, status, site] : std::vector<
+                 std::tuple<const char*, const char*, const char*, const char*, const char*>>{
                  {"RPT-20260301-00000001", "staff", "", "Open", "North Gate"},
                  {"RPT-20260301-00000002", "dispatcher", "staff", "Resolved", "North Gate"},
                  {"RPT-20260301-00000003", "dispatcher", "", "Open", "Harbour"}}) {
@@ -50,7 +50,8 @@ TEST_P(ReportExportRoutes, DocumentsFollowScopeAndFormatNames) {
         std::string content_type_or_detail;
     };
     const std::string pdf = "application/pdf";
-    const std::string word = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+    const std::string word =
+        "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
     const std::vector<Case> cases = {
         {"/RPT-20260301-00000001/export/pdf", "staff", 200, pdf},  // own submission
         {"/RPT-20260301-00000002/export/PDF", "staff", 200, pdf},  // assigned to staff
@@ -72,24 +73,28 @@ TEST_P(ReportExportRoutes, DocumentsFollowScopeAndFormatNames) {
         EXPECT_EQ(answer.content_type, c.content_type_or_detail);
         const std::string id = c.path.substr(1, 21);
         const std::string extension = c.content_type_or_detail == pdf ? ".pdf" : ".docx";
-        EXPECT_EQ(answer.headers,
-                  (http::HeaderList{{"Content-Disposition", "attachment; filename=" + id + extension}}));
-        EXPECT_EQ(answer.body.substr(0, 4), c.content_type_or_detail == pdf ? "%PDF" : "PK\x03\x04");
+        EXPECT_EQ(
+            answer.headers,
+            (http::HeaderList{{"Content-Disposition", "attachment; filename=" + id + extension}}));
+        EXPECT_EQ(answer.body.substr(0, 4),
+                  c.content_type_or_detail == pdf ? "%PDF" : "PK\x03\x04");
     }
 }
 
 TEST_P(ReportExportRoutes, TheCsvKeepsScopeAndExactFilters) {
     const auto ids_of = [](const std::string& csv) {
         std::vector<std::string> ids;
-        for (std::size_t at = csv.find("RPT-"); at != std::string::npos; at = csv.find("RPT-", at + 1))
+        for (std::size_t at = csv.find("RPT-"); at != std::string::npos;
+             at = csv.find("RPT-", at + 1))
             ids.push_back(csv.substr(at, 21));
         return ids;
     };
     const http::Reply all = get("/export/csv", "client");
     ASSERT_EQ(all.status, 200);
     EXPECT_EQ(all.content_type, "text/csv; charset=utf-8");
-    EXPECT_EQ(all.headers,
-              (http::HeaderList{{"Content-Disposition", "attachment; filename=TESKAR_reports.csv"}}));
+    EXPECT_EQ(
+        all.headers,
+        (http::HeaderList{{"Content-Disposition", "attachment; filename=TESKAR_reports.csv"}}));
     EXPECT_EQ(ids_of(all.body).size(), 3u);
     // Newest submission first; staff see what they filed or were assigned.
     EXPECT_EQ(ids_of(get("/export/csv", "staff").body),

@@ -1,4 +1,3 @@
-#include "app/data_model/tables.hpp"
 #include "app/services/reports/report_exports.hpp"
 
 #include <gtest/gtest.h>
@@ -6,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
 #include "app/errors.hpp"
 #include "app/models/user_preference.hpp"

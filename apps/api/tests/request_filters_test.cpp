@@ -9,7 +9,7 @@ namespace {
 
 // One service for the whole suite: these tests only read.
 class RequestFilters : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         temp_ = new TempDir();
         service_ = new ServiceProcess({*temp_ / "data", 0, {}, false});
@@ -58,11 +58,11 @@ TEST_F(RequestFilters, UnknownPathsAndMethodsAnswerInTheDetailForm) {
 
 TEST_F(RequestFilters, CrossOriginRulesAdmitExactlyTheDesktopOrigins) {
     const std::vector<std::pair<std::string, bool>> origins = {
-        {"teskar://localhost", true},      {"http://teskar.localhost", true},
+        {"teskar://localhost", true},       {"http://teskar.localhost", true},
         {"https://teskar.localhost", true}, {"http://127.0.0.1:1420", true},
-        {"http://localhost:1420", true},   {"http://127.0.0.1:3000", true},
-        {"http://localhost:3000", true},   {"http://localhost:3001", false},
-        {"http://evil.example", false},    {"null", false},
+        {"http://localhost:1420", true},    {"http://127.0.0.1:3000", true},
+        {"http://localhost:3000", true},    {"http://localhost:3001", false},
+        {"http://evil.example", false},     {"null", false},
     };
     for (const auto& [origin, allowed] : origins) {
         SCOPED_TRACE(origin);
@@ -71,18 +71,22 @@ TEST_F(RequestFilters, CrossOriginRulesAdmitExactlyTheDesktopOrigins) {
         EXPECT_EQ(simple.header("access-control-allow-origin"), allowed ? origin : "");
         EXPECT_EQ(simple.header("access-control-allow-credentials"), allowed ? "true" : "");
         // Downloads' file names must be readable from the other origin.
-        EXPECT_EQ(simple.header("access-control-expose-headers"), allowed ? "Content-Disposition" : "");
+        EXPECT_EQ(simple.header("access-control-expose-headers"),
+                  allowed ? "Content-Disposition" : "");
 
-        const auto preflight = send_request(
-            {"OPTIONS", url("/api/v1/auth/login"),
-             {"Origin: " + origin, "Access-Control-Request-Method: POST",
-              "Access-Control-Request-Headers: authorization, content-type"},
-             ""});
+        const auto preflight =
+            send_request({"OPTIONS",
+                          url("/api/v1/auth/login"),
+                          {"Origin: " + origin, "Access-Control-Request-Method: POST",
+                           "Access-Control-Request-Headers: authorization, content-type"},
+                          ""});
         EXPECT_EQ(preflight.status, allowed ? 200 : 400);
         EXPECT_EQ(preflight.header("access-control-allow-origin"), allowed ? origin : "");
         if (allowed) {
-            EXPECT_NE(preflight.header("access-control-allow-methods").find("PATCH"), std::string::npos);
-            EXPECT_EQ(preflight.header("access-control-allow-headers"), "authorization, content-type");
+            EXPECT_NE(preflight.header("access-control-allow-methods").find("PATCH"),
+                      std::string::npos);
+            EXPECT_EQ(preflight.header("access-control-allow-headers"),
+                      "authorization, content-type");
         }
     }
 }
@@ -98,10 +102,11 @@ TEST(RequestFiltersSettings, HostFilterComesBeforeCrossOriginRules) {
     TempDir temp;
     ServiceProcess service({temp / "data", 0, {}, false});
     ASSERT_TRUE(service.wait_until_healthy());
-    const auto refused = send_request({"OPTIONS", service.url("/health"),
-                                       {"Host: 10.1.2.3", "Origin: http://localhost:3000",
-                                        "Access-Control-Request-Method: GET"},
-                                       ""});
+    const auto refused = send_request(
+        {"OPTIONS",
+         service.url("/health"),
+         {"Host: 10.1.2.3", "Origin: http://localhost:3000", "Access-Control-Request-Method: GET"},
+         ""});
     EXPECT_EQ(refused.status, 400);
     EXPECT_EQ(refused.header("access-control-allow-origin"), "");
 }

@@ -53,9 +53,9 @@ class RouteAccess : public ::testing::Test {
         app_ = new TestApp();
         app_->seed();
         for (const char* account : kSampleAccounts) {
-            const Json login = app_->call_json(
-                "POST", "/api/v1/auth/login", "",
-                Json{{"username", account}, {"password", kSamplePassword}}.dump());
+            const Json login =
+                app_->call_json("POST", "/api/v1/auth/login", "",
+                                Json{{"username", account}, {"password", kSamplePassword}}.dump());
             tokens_[account] = login.at("access_token").get<std::string>();
         }
     }

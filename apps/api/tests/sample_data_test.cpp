@@ -1,3 +1,5 @@
+#include "app/services/accounts/sample_data.hpp"
+
 #include <gtest/gtest.h>
 
 #include "app/data_model/tables.hpp"
@@ -8,7 +10,6 @@
 #include "app/models/roster.hpp"
 #include "app/models/user.hpp"
 #include "app/security/passwords.hpp"
-#include "app/services/accounts/sample_data.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::test {
@@ -17,7 +18,7 @@ namespace {
 using api::db::Session;
 
 class SampleData : public ::testing::TestWithParam<Backend> {
-protected:
+  protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
         database_ = std::make_unique<TestDatabase>(GetParam());
@@ -40,10 +41,17 @@ protected:
 TEST_P(SampleData, EmptyDatabaseGetsTheWholeSampleInstallation) {
     EXPECT_EQ(seed().rfind("Development data ready. Login: admin", 0), 0u);
     const std::vector<std::pair<std::string, std::int64_t>> expected = {
-        {"users", 7},         {"officer_statuses", 3}, {"gps_locations", 3},
-        {"user_preferences", 7}, {"sites", 1},         {"category_definitions", 3},
-        {"posts", 2},         {"gps_settings", 1},     {"roster_settings", 1},
-        {"email_settings", 1}, {"dispatch_escalation_settings", 0},
+        {"users", 7},
+        {"officer_statuses", 3},
+        {"gps_locations", 3},
+        {"user_preferences", 7},
+        {"sites", 1},
+        {"category_definitions", 3},
+        {"posts", 2},
+        {"gps_settings", 1},
+        {"roster_settings", 1},
+        {"email_settings", 1},
+        {"dispatch_escalation_settings", 0},
     };
     for (const auto& [table, rows] : expected) EXPECT_EQ(count(table), rows) << table;
 
@@ -52,20 +60,26 @@ TEST_P(SampleData, EmptyDatabaseGetsTheWholeSampleInstallation) {
     std::vector<std::pair<std::string, std::string>> accounts;
     for (const auto& user : users) accounts.emplace_back(user.username, user.role);
     const std::vector<std::pair<std::string, std::string>> expected_accounts = {
-        {"admin", "super-admin"}, {"user1", "admin"},          {"manager", "manager"},
-        {"supervisor", "supervisor"}, {"dispatcher", "dispatcher"}, {"client", "client"},
+        {"admin", "super-admin"},
+        {"user1", "admin"},
+        {"manager", "manager"},
+        {"supervisor", "supervisor"},
+        {"dispatcher", "dispatcher"},
+        {"client", "client"},
         {"staff", "staff"}};
     EXPECT_EQ(accounts, expected_accounts);
     for (const auto& user : users) {
-        EXPECT_TRUE(api::verify_password("sample-password-1234", user.password_hash)) << user.username;
+        EXPECT_TRUE(api::verify_password("sample-password-1234", user.password_hash))
+            << user.username;
         EXPECT_TRUE(user.active);
         EXPECT_FALSE(user.must_reset_password);
         EXPECT_EQ(user.email, user.username + "@example.com");
     }
     EXPECT_EQ(s.scalar<std::string>("SELECT status FROM officer_statuses WHERE username = 'staff'"),
               "Available");
-    EXPECT_EQ(s.scalar<std::string>("SELECT device_state FROM gps_locations WHERE username = 'manager'"),
-              "Waiting");
+    EXPECT_EQ(
+        s.scalar<std::string>("SELECT device_state FROM gps_locations WHERE username = 'manager'"),
+        "Waiting");
     EXPECT_EQ(password_requests_, 1);
 }
 
@@ -105,14 +119,19 @@ TEST_P(SampleData, ExistingRowsAreLeftAsTheyAre) {
     seed();
     EXPECT_EQ(count("users"), 7);
     Session s(database_->engine());
-    const auto admin = s.query<api::User>().where(api::db::eq(&api::User::username, std::string("admin"))).first();
+    const auto admin =
+        s.query<api::User>().where(api::db::eq(&api::User::username, std::string("admin"))).first();
     ASSERT_TRUE(admin);
     EXPECT_EQ(admin->password_hash, "kept-hash");
     EXPECT_EQ(admin->role, "dispatcher");
     EXPECT_FALSE(admin->active);
     // A preference row is still added for the existing account.
-    EXPECT_EQ(s.scalar<std::int64_t>("SELECT COUNT(*) FROM user_preferences WHERE username = 'admin'"), 1);
-    EXPECT_EQ(s.scalar<std::int64_t>("SELECT COUNT(*) FROM category_definitions WHERE category = 'Safety'"), 1);
+    EXPECT_EQ(
+        s.scalar<std::int64_t>("SELECT COUNT(*) FROM user_preferences WHERE username = 'admin'"),
+        1);
+    EXPECT_EQ(s.scalar<std::int64_t>(
+                  "SELECT COUNT(*) FROM category_definitions WHERE category = 'Safety'"),
+              1);
     const auto post = s.get<api::Post>(std::string("POST-DEMO-ROVER"));
     ASSERT_TRUE(post);
     EXPECT_FALSE(post->active);
@@ -120,14 +139,16 @@ TEST_P(SampleData, ExistingRowsAreLeftAsTheyAre) {
 }
 
 TEST_P(SampleData, AFailedRunCommitsNothing) {
-    EXPECT_THROW(api::seed_sample_data(database_->engine(),
-                                       []() -> std::string { throw std::runtime_error("no password"); }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        api::seed_sample_data(database_->engine(),
+                              []() -> std::string { throw std::runtime_error("no password"); }),
+        std::runtime_error);
     EXPECT_EQ(count("users"), 0);
     EXPECT_EQ(count("sites"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, SampleData, ::testing::Values(Backend::Sqlite, Backend::Postgresql),
+INSTANTIATE_TEST_SUITE_P(Backends, SampleData,
+                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
                          [](const auto& info) { return backend_name(info.param); });
 
 }  // namespace

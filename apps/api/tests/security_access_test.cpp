@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/datetime.hpp"
 #include "app/data_model/tables.hpp"
+#include "app/datetime.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
 #include "app/errors.hpp"
@@ -125,8 +125,8 @@ TEST(AccessToken, RefusesForgedAndMalformedTokens) {
         {"exp past int64",
          ForgedToken{.exp = std::nullopt, .extra_claims = {{"exp", 18446744073709551615ull}}}
              .encode()},
-        {"exp as text", ForgedToken{.exp = std::nullopt, .extra_claims = {{"exp", "9999999999"}}}
-                            .encode()},
+        {"exp as text",
+         ForgedToken{.exp = std::nullopt, .extra_claims = {{"exp", "9999999999"}}}.encode()},
         {"iat 1e300", ForgedToken{.extra_claims = {{"iat", 1e300}}}.encode()},
         {"sub is a number",
          ForgedToken{.sub = std::nullopt, .extra_claims = {{"sub", 42}}}.encode()},

@@ -96,10 +96,10 @@ TEST_F(SettingsRoutes, PutReplacesEveryPreferenceAndLeftOutOnesTakeTheirDefaults
         "WHERE p.username = 'manager'";
     // A name the time-zone database does not know is kept as sent.
     const auto full = service_.put_json("/preferences/me", {{"theme", "system"},
-                                                       {"language", "de"},
-                                                       {"timezone", "Mars/Olympus_Mons"},
-                                                       {"compact_mode", true},
-                                                       {"receive_eos_email", true}});
+                                                            {"language", "de"},
+                                                            {"timezone", "Mars/Olympus_Mons"},
+                                                            {"compact_mode", true},
+                                                            {"receive_eos_email", true}});
     ASSERT_EQ(full.status, 200) << full.body;
     Json answer = json_of(full);
     answer.erase("updated_at");
@@ -355,8 +355,9 @@ TEST_F(SettingsRoutes, WithoutAVaultAPasswordFailureShowsInUpdatedBy) {
 
 TEST_F(SettingsRoutes, TestEmailIsSentThroughTheConfiguredServerEvenWithDeliveryOff) {
     const TestSmtpServer smtp(SmtpMode::Plain);
-    ASSERT_EQ(service_.put_json("/email/settings", local_smtp(smtp.port(), {{"enabled", false}})).status,
-              200);
+    ASSERT_EQ(
+        service_.put_json("/email/settings", local_smtp(smtp.port(), {{"enabled", false}})).status,
+        200);
     const std::string audits = audit_count(service_);
 
     const api::DateTime before = api::utc_now();
@@ -416,7 +417,8 @@ TEST_F(SettingsRoutes, TestEmailProblemsComeBackAsFailedOrSkipped) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(service_.put_json("/email/settings", c.settings).status, 200);
-        const auto answered = service_.post_json("/email/test", {{"recipient", "chief@example.org"}});
+        const auto answered =
+            service_.post_json("/email/test", {{"recipient", "chief@example.org"}});
         ASSERT_EQ(answered.status, 200) << answered.body;
         const Json answer = json_of(answered);
         EXPECT_EQ(answer["status"], c.status) << answered.body;
@@ -509,7 +511,8 @@ class SettingsRoutesWithSecretService : public ::testing::Test {
             GTEST_SKIP() << "needs dbus-daemon and gnome-keyring-daemon";
         bus_.emplace();
         ASSERT_TRUE(bus_->start_keyring());
-        service_.emplace(SystemService::Options{{{"DBUS_SESSION_BUS_ADDRESS", bus_->address()}}, std::nullopt, {}});
+        service_.emplace(SystemService::Options{
+            {{"DBUS_SESSION_BUS_ADDRESS", bus_->address()}}, std::nullopt, {}});
     }
 
     Json save(const Json& body) {

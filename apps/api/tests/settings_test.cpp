@@ -1,8 +1,9 @@
+#include "app/settings.hpp"
+
 #include <gtest/gtest.h>
 
 #include "app/dotenv.hpp"
 #include "app/paths.hpp"
-#include "app/settings.hpp"
 
 namespace teskar::api {
 namespace {
@@ -18,7 +19,8 @@ TEST(Settings, DefaultsApplyWithoutSources) {
     EXPECT_EQ(settings.smtp_port, 587);
     EXPECT_EQ(settings.smtp_security, "STARTTLS");
     EXPECT_EQ(settings.jwt_secret, "");
-    EXPECT_EQ(settings.cors_origin_list(), (Strings{"http://localhost:3000", "http://localhost:1420"}));
+    EXPECT_EQ(settings.cors_origin_list(),
+              (Strings{"http://localhost:3000", "http://localhost:1420"}));
     EXPECT_EQ(settings.trusted_host_list(), (Strings{"localhost", "127.0.0.1"}));
 }
 
@@ -36,8 +38,10 @@ TEST(Settings, ValueForms) {
         {"smtp_enabled", "Yes", [](const Settings& s) { return s.smtp_enabled; }},
         {"smtp_enabled", "t", [](const Settings& s) { return s.smtp_enabled; }},
         {"smtp_enabled", "1", [](const Settings& s) { return s.smtp_enabled; }},
-        {"access_token_minutes", "15", [](const Settings& s) { return s.access_token_minutes == 15; }},
-        {"access_token_minutes", " 42 ", [](const Settings& s) { return s.access_token_minutes == 42; }},
+        {"access_token_minutes", "15",
+         [](const Settings& s) { return s.access_token_minutes == 15; }},
+        {"access_token_minutes", " 42 ",
+         [](const Settings& s) { return s.access_token_minutes == 42; }},
         {"smtp_port", "-1", [](const Settings& s) { return s.smtp_port == -1; }},
         // Text is taken exactly, blanks included.
         {"app_name", "  Hub  ", [](const Settings& s) { return s.app_name == "  Hub  "; }},
@@ -51,9 +55,8 @@ TEST(Settings, ValueForms) {
 
 TEST(Settings, ValuesThatDoNotParseNameTheSetting) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"access_token_minutes", "abc"}, {"access_token_minutes", "12.5"},
-        {"max_upload_mb", ""},           {"smtp_port", "99999999999"},
-        {"docs_enabled", "maybe"},       {"smtp_enabled", "2"},
+        {"access_token_minutes", "abc"}, {"access_token_minutes", "12.5"}, {"max_upload_mb", ""},
+        {"smtp_port", "99999999999"},    {"docs_enabled", "maybe"},        {"smtp_enabled", "2"},
     };
     for (const auto& [name, raw] : cases) {
         SCOPED_TRACE(name + "=" + raw);
@@ -67,8 +70,9 @@ TEST(Settings, ValuesThatDoNotParseNameTheSetting) {
 }
 
 TEST(Settings, FirstSourceWins) {
-    const Settings settings = build_settings(
-        {{{"app_version", "from-environment"}}, {{"app_version", "from-dotenv"}, {"app_name", "dotenv"}}});
+    const Settings settings =
+        build_settings({{{"app_version", "from-environment"}},
+                        {{"app_version", "from-dotenv"}, {"app_name", "dotenv"}}});
     EXPECT_EQ(settings.app_version, "from-environment");
     EXPECT_EQ(settings.app_name, "dotenv");
 }
@@ -94,9 +98,9 @@ TEST(Settings, ListSplitting) {
 }
 
 TEST(Settings, RecipientListsSplitAtSemicolonsCommasAndLineFeeds) {
-    const Settings settings = build_settings(
-        {{{"smtp_report_recipients", "a@x.org; b@x.org,\n c@x.org ;;a@x.org"},
-          {"smtp_dispatch_recipients", "d@x.org\ne@x.org"}}});
+    const Settings settings =
+        build_settings({{{"smtp_report_recipients", "a@x.org; b@x.org,\n c@x.org ;;a@x.org"},
+                         {"smtp_dispatch_recipients", "d@x.org\ne@x.org"}}});
     EXPECT_EQ(settings.global_report_recipients(),
               (Strings{"a@x.org", "b@x.org", "c@x.org", "a@x.org"}));
     EXPECT_EQ(settings.global_dispatch_recipients(), (Strings{"d@x.org", "e@x.org"}));
@@ -115,19 +119,25 @@ TEST(Settings, ProductionRulesInOrder) {
         // SQLite is refused first even when the key is short too.
         {{{"environment", "PRODUCTION"}, {"database_url", "sqlite:///x.db"}},
          "Production mode requires PostgreSQL; SQLite is not permitted."},
-        {{{"environment", "production"}, {"database_url", "postgresql://h/db"}, {"jwt_secret", key31}},
+        {{{"environment", "production"},
+          {"database_url", "postgresql://h/db"},
+          {"jwt_secret", key31}},
          "Production mode requires a unique JWT secret of at least 32 characters."},
         {{{"environment", "production"},
           {"database_url", "postgresql://h/db"},
           {"jwt_secret", key32},
           {"cors_origins", " , ,"}},
          "Production mode requires at least one explicit CORS origin."},
-        {{{"environment", "production"}, {"database_url", "postgresql://h/db"}, {"jwt_secret", key32}}, ""},
+        {{{"environment", "production"},
+          {"database_url", "postgresql://h/db"},
+          {"jwt_secret", key32}},
+         ""},
         // Only the exact word (in any case) switches the rules on.
         {{{"environment", " production"}, {"database_url", "sqlite:///x.db"}}, ""},
         {{{"environment", "desktop"}, {"database_url", "sqlite:///x.db"}}, ""},
         // The check on the URL is case-sensitive, as written.
-        {{{"environment", "production"}, {"database_url", "SQLITE:///x.db"}, {"jwt_secret", key32}}, ""},
+        {{{"environment", "production"}, {"database_url", "SQLITE:///x.db"}, {"jwt_secret", key32}},
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.values.at("environment") + " " + c.values.at("database_url"));
@@ -141,7 +151,8 @@ TEST(Settings, ProductionRulesInOrder) {
 }
 
 TEST(Settings, SmtpSecurityMustBeAKnownWord) {
-    for (const char* accepted : {"STARTTLS", "StartTls", "ssl", "TLS", "ssl/tls", "None", " none ", ""}) {
+    for (const char* accepted :
+         {"STARTTLS", "StartTls", "ssl", "TLS", "ssl/tls", "None", " none ", ""}) {
         SCOPED_TRACE(accepted);
         EXPECT_EQ(build_settings({{{"smtp_security", accepted}}}).smtp_security, accepted);
     }
@@ -164,8 +175,8 @@ TEST(Settings, PushServiceAddress) {
 }
 
 TEST(Settings, StoragePathsExpandHomeAndBecomeAbsolute) {
-    const Settings settings =
-        build_settings({{{"report_storage_dir", "~/evidence"}, {"backup_storage_dir", "rel/backups"}}});
+    const Settings settings = build_settings(
+        {{{"report_storage_dir", "~/evidence"}, {"backup_storage_dir", "rel/backups"}}});
     EXPECT_EQ(settings.report_storage_path(), home_directory() / "evidence");
     EXPECT_EQ(settings.backup_storage_path(), std::filesystem::current_path() / "rel" / "backups");
 }
@@ -186,11 +197,16 @@ TEST(Dotenv, ParsesTheUsualForms) {
         "\r\n"
         "LAST=end");
     const DotenvEntries expected = {
-        {"PLAIN", "value"},          {"EXPORTED", "yes"},
-        {"SPACED", "padded value"},  {"INLINE", "kept"},
-        {"HASH", "a#b"},             {"SINGLE", "no \\n escape # here"},
-        {"DOUBLE", "line\nbreak"},   {"MULTI", "first\nsecond"},
-        {"EMPTY", ""},               {"LAST", "end"},
+        {"PLAIN", "value"},
+        {"EXPORTED", "yes"},
+        {"SPACED", "padded value"},
+        {"INLINE", "kept"},
+        {"HASH", "a#b"},
+        {"SINGLE", "no \\n escape # here"},
+        {"DOUBLE", "line\nbreak"},
+        {"MULTI", "first\nsecond"},
+        {"EMPTY", ""},
+        {"LAST", "end"},
     };
     EXPECT_EQ(entries, expected);
 }

@@ -18,11 +18,13 @@ namespace teskar::test {
 namespace {
 
 class Startup : public ::testing::Test {
-protected:
+  protected:
     std::filesystem::path data_dir() const { return temp_ / "data"; }
     std::filesystem::path key_file() const { return data_dir() / ".desktop-jwt-secret"; }
     std::filesystem::path log_file() const { return data_dir() / "logs" / "desktop-api.log"; }
-    std::filesystem::path fatal_log() const { return data_dir() / "logs" / "desktop-api-fatal.log"; }
+    std::filesystem::path fatal_log() const {
+        return data_dir() / "logs" / "desktop-api-fatal.log";
+    }
 
     ServiceOptions options(std::map<std::string, std::string> environment = {}) const {
         return ServiceOptions{data_dir(), 0, std::move(environment), false};
@@ -40,13 +42,14 @@ TEST_F(Startup, FreshStartPreparesTheDataDirectoryAndServesHealth) {
 
     const std::string key = read_file(key_file());
     EXPECT_TRUE(std::regex_match(key, std::regex("[A-Za-z0-9_-]{86}"))) << key.size();
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(key_file().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     const auto health = http_get(service.url("/health"));
     EXPECT_EQ(health.status, 200);
-    EXPECT_EQ(health.body, R"({"status":"ok","service":"Y.M.I.R. FOLM Local Hub API","version":"1.0.0"})");
+    EXPECT_EQ(health.body,
+              R"({"status":"ok","service":"Y.M.I.R. FOLM Local Hub API","version":"1.0.0"})");
     EXPECT_EQ(health.header("content-type"), "application/json");
 
     // The key never reaches the log or the output.
@@ -65,11 +68,15 @@ TEST_F(Startup, FirstLogLinesHaveTheOperatorFormat) {
     std::getline(lines, third);
     const std::string stamp = R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2},\d{3})";
     const std::string resolved = std::filesystem::weakly_canonical(data_dir()).string();
-    EXPECT_TRUE(std::regex_match(first, std::regex(stamp + " INFO teskar\\.desktop Desktop data directory: " +
-                                                   std::regex_replace(resolved, std::regex(R"([.^$|()\[\]{}*+?\\])"), "\\$&"))))
+    EXPECT_TRUE(std::regex_match(
+        first,
+        std::regex(stamp + " INFO teskar\\.desktop Desktop data directory: " +
+                   std::regex_replace(resolved, std::regex(R"([.^$|()\[\]{}*+?\\])"), "\\$&"))))
         << first;
     EXPECT_TRUE(std::regex_match(
-        second, std::regex(stamp + " INFO teskar\\.desktop TESKAR desktop API bootstrap version 0\\.8\\.3")))
+        second,
+        std::regex(stamp +
+                   " INFO teskar\\.desktop TESKAR desktop API bootstrap version 0\\.8\\.3")))
         << second;
     EXPECT_TRUE(std::regex_match(third, std::regex(stamp + " INFO teskar\\.desktop .+"))) << third;
     // The same lines go to standard output.
@@ -93,7 +100,8 @@ TEST_F(Startup, RestartKeepsTheKeyAndAppendsToTheLog) {
 }
 
 TEST_F(Startup, UnusableKeyFileIsReplacedWithAWarning) {
-    for (const std::string& content : {std::string(""), std::string("short-key"), std::string(86, '*')}) {
+    for (const std::string& content :
+         {std::string(""), std::string("short-key"), std::string(86, '*')}) {
         SCOPED_TRACE("key file: '" + content + "'");
         std::filesystem::create_directories(data_dir());
         write_file(key_file(), content);
@@ -132,16 +140,28 @@ TEST_F(Startup, FatalPath) {
         std::string expected_error;
     };
     const std::vector<Case> cases = {
-        {"production inherited from the parent", {{"ENVIRONMENT", "production"}}, "",
+        {"production inherited from the parent",
+         {{"ENVIRONMENT", "production"}},
+         "",
          "Production mode requires PostgreSQL; SQLite is not permitted."},
         // The desktop database location cannot be moved by .env, so the SQLite rule still fires.
-        {"production from .env", {}, "ENVIRONMENT=production\nDATABASE_URL=postgresql://db/x\n",
+        {"production from .env",
+         {},
+         "ENVIRONMENT=production\nDATABASE_URL=postgresql://db/x\n",
          "Production mode requires PostgreSQL; SQLite is not permitted."},
-        {"lower-case database_url from the parent", {{"environment", "production"}, {"database_url", "postgresql://db/x"}},
-         "", "Production mode requires PostgreSQL; SQLite is not permitted."},
-        {"port that is no number", {{"TESKAR_DESKTOP_API_PORT", "abc"}}, "", "TESKAR_DESKTOP_API_PORT"},
+        {"lower-case database_url from the parent",
+         {{"environment", "production"}, {"database_url", "postgresql://db/x"}},
+         "",
+         "Production mode requires PostgreSQL; SQLite is not permitted."},
+        {"port that is no number",
+         {{"TESKAR_DESKTOP_API_PORT", "abc"}},
+         "",
+         "TESKAR_DESKTOP_API_PORT"},
         {"empty port", {{"TESKAR_DESKTOP_API_PORT", ""}}, "", "TESKAR_DESKTOP_API_PORT"},
-        {"setting that does not parse", {{"ACCESS_TOKEN_MINUTES", "soon"}}, "", "access_token_minutes"},
+        {"setting that does not parse",
+         {{"ACCESS_TOKEN_MINUTES", "soon"}},
+         "",
+         "access_token_minutes"},
         {"empty signing key from .env", {}, "JWT_SECRET=\n", "JWT_SECRET"},
     };
     for (const auto& c : cases) {
@@ -154,7 +174,9 @@ TEST_F(Startup, FatalPath) {
         ASSERT_TRUE(status.has_value()) << "still running";
         EXPECT_NE(*status, 0);
         const std::string log = read_file(log_file());
-        EXPECT_NE(log.find(" ERROR teskar.desktop TESKAR desktop API failed to start"), std::string::npos) << log;
+        EXPECT_NE(log.find(" ERROR teskar.desktop TESKAR desktop API failed to start"),
+                  std::string::npos)
+            << log;
         ASSERT_TRUE(std::filesystem::exists(fatal_log()));
         const std::string fatal = read_file(fatal_log());
         // One line with the reason first, then the trace.

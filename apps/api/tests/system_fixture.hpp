@@ -6,7 +6,6 @@
 
 #include <sqlite3.h>
 #include <sys/wait.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -70,7 +69,7 @@ inline std::string unzip_member(const std::filesystem::path& zip, const std::str
 
 // One SQLite connection of the test's own.
 class SqliteFile {
-public:
+  public:
     explicit SqliteFile(const std::filesystem::path& path) {
         if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK)
             throw std::runtime_error("cannot open " + path.string());
@@ -102,7 +101,7 @@ public:
         return value;
     }
 
-private:
+  private:
     sqlite3* db_ = nullptr;
 };
 
@@ -125,7 +124,7 @@ inline const std::string& shared_signing_key() {
 // The real teskar-api on a fresh data directory, with one active user per role
 // (named after the role) added to its database.
 class SystemService {
-public:
+  public:
     struct Options {
         std::map<std::string, std::string> environment;
         std::optional<std::string> run_as_user;
@@ -147,7 +146,9 @@ public:
         // One user named after each role; sample accounts of the same name take that role.
         for (std::string_view role : api::roles::kAllRoles) {
             const std::string name(role);
-            if (auto existing = session.query<api::User>().where(api::db::eq(&api::User::username, name)).first()) {
+            if (auto existing = session.query<api::User>()
+                                    .where(api::db::eq(&api::User::username, name))
+                                    .first()) {
                 existing->role = name;
                 session.update(*existing);
                 continue;
@@ -225,12 +226,13 @@ public:
         return bytes;
     }
 
-private:
+  private:
     std::string role_of(std::string_view user) const {
         api::db::Engine engine("sqlite:///" + database().string());
         api::db::Session session(engine);
-        const auto row =
-            session.query<api::User>().where(api::db::eq(&api::User::username, std::string(user))).first();
+        const auto row = session.query<api::User>()
+                             .where(api::db::eq(&api::User::username, std::string(user)))
+                             .first();
         return row ? row->role : "";
     }
 
@@ -241,10 +243,16 @@ private:
 inline api::Json json_of(const HttpResponse& response) { return api::Json::parse(response.body); }
 
 // The keys of backup_manifest.json in their order.
-inline const std::vector<std::string> kManifestKeys{
-    "version",       "created_at",          "created_by",      "database_backend",
-    "database_format", "database_file",     "database_size_bytes", "database_client",
-    "includes_environment_secrets", "evidence_file_count"};
+inline const std::vector<std::string> kManifestKeys{"version",
+                                                    "created_at",
+                                                    "created_by",
+                                                    "database_backend",
+                                                    "database_format",
+                                                    "database_file",
+                                                    "database_size_bytes",
+                                                    "database_client",
+                                                    "includes_environment_secrets",
+                                                    "evidence_file_count"};
 
 // The keys of a JSON object in their order.
 inline std::vector<std::string> keys_of(const api::Json& object) {

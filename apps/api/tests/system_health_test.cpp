@@ -37,18 +37,17 @@ TEST(SystemHealth, FreshInstallationIsOkWithTheDatabaseAndItsCounts) {
     ASSERT_EQ(response.status, 200) << response.body;
     const Json health = json_of(response);
 
-    EXPECT_EQ(keys_of(health), (std::vector<std::string>{"status", "version", "generated_at", "database",
-                                                         "storage", "backups", "email", "counts",
-                                                         "warnings"}));
+    EXPECT_EQ(keys_of(health),
+              (std::vector<std::string>{"status", "version", "generated_at", "database", "storage",
+                                        "backups", "email", "counts", "warnings"}));
     EXPECT_EQ(health["status"], "ok") << health.dump(2);
     EXPECT_EQ(health["warnings"], Json::array());
     EXPECT_EQ(health["version"], "1.0.0");
     EXPECT_TRUE(std::regex_match(health["generated_at"].get<std::string>(),
                                  std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{6})?Z)")));
     const std::string data = fs::canonical(service.data_dir()).string();
-    EXPECT_EQ(health["database"],
-              Json::parse(R"({"status":"ok","backend":"sqlite","location":")" + data +
-                          R"(/teskar_platform.db"})"));
+    EXPECT_EQ(health["database"], Json::parse(R"({"status":"ok","backend":"sqlite","location":")" +
+                                              data + R"(/teskar_platform.db"})"));
     EXPECT_EQ(health["storage"],
               Json::parse(R"({"path":")" + data + R"(/storage","exists":true,"writable":true})"));
     EXPECT_EQ(health["backups"],
@@ -85,8 +84,9 @@ TEST(SystemHealth, FreshInstallationIsOkWithTheDatabaseAndItsCounts) {
 TEST(SystemHealth, OnlySettingsEditorsMayReadIt) {
     SystemService service;
     const std::pair<std::string_view, long> cases[] = {
-        {api::roles::kSuperAdmin, 200}, {api::roles::kAdmin, 200},      {api::roles::kManager, 200},
-        {api::roles::kSupervisor, 403}, {api::roles::kDispatcher, 403}, {api::roles::kStaff, 403},
+        {api::roles::kSuperAdmin, 200}, {api::roles::kAdmin, 200},
+        {api::roles::kManager, 200},    {api::roles::kSupervisor, 403},
+        {api::roles::kDispatcher, 403}, {api::roles::kStaff, 403},
         {api::roles::kClient, 403},     {"", 401},
     };
     for (const auto& [role, status] : cases) {
@@ -123,8 +123,10 @@ TEST(SystemHealth, EmailWarningsFollowTheEffectiveSettings) {
          {{"SMTP_ENABLED", "true"}, {"SMTP_HOST", "smtp.example.com"}},
          {"Email is enabled, but the SMTP host or sender email is missing."},
          "Not configured"},
-        {"disabled without host", {{"SMTP_ENABLED", "false"}, {"SMTP_SENDER_EMAIL", "ops@example.com"}},
-         {}, "Not configured"},
+        {"disabled without host",
+         {{"SMTP_ENABLED", "false"}, {"SMTP_SENDER_EMAIL", "ops@example.com"}},
+         {},
+         "Not configured"},
         {"user name, password in the environment",
          {{"SMTP_USERNAME", "mailer"}, {"TESKAR_SMTP_PASSWORD", "pw-from-env"}},
          {},
@@ -155,10 +157,9 @@ TEST(SystemHealth, EmailWarningsFollowTheEffectiveSettings) {
 
 TEST(SystemHealth, BackupCountTakesFinalBackupNamesOnly) {
     SystemService service;
-    for (const char* name : {"TESKAR_Backup_20250101_000000_000000.zip",
-                             "TESKAR_Backup_20250102_000000_000000.zip",
-                             "TESKAR_Backup_20250103_000000_000000.zip.tmp", "other.zip",
-                             "TESKAR_Backup_notes.txt"})
+    for (const char* name :
+         {"TESKAR_Backup_20250101_000000_000000.zip", "TESKAR_Backup_20250102_000000_000000.zip",
+          "TESKAR_Backup_20250103_000000_000000.zip.tmp", "other.zip", "TESKAR_Backup_notes.txt"})
         write_file(service.backups() / name, "x");
     EXPECT_EQ(json_of(service.get("/system/health"))["backups"]["count"], 2);
 }

@@ -12,7 +12,7 @@ class PushService;
 namespace db {
 class BatchWriter;
 class Engine;
-}
+}  // namespace db
 namespace realtime {
 class ConnectionManager;
 }

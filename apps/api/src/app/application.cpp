@@ -42,7 +42,9 @@ Application::Application(const AppContext& app) : app_(app) {
     routers::mount_system_routes(routes_);
     realtime::mount_operations_socket(
         routes_, app.realtime,
-        [&app](const std::string& token) { return realtime::authenticate_socket_token(app, token); },
+        [&app](const std::string& token) {
+            return realtime::authenticate_socket_token(app, token);
+        },
         app.clock);
     if (app.settings.docs_enabled) docs::mount_docs_routes(routes_, app.settings);
 }

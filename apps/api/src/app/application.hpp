@@ -11,7 +11,7 @@ namespace teskar::api {
 // The one HTTP application: its routes and request filters, over the shared parts of
 // `app`, which must outlive it.
 class Application {
-public:
+  public:
     explicit Application(const AppContext& app);
 
     // Prepares what requests rely on (tables, folders) and removes what interrupted
@@ -25,7 +25,7 @@ public:
     const http::RouteTable& routes() const { return routes_; }
     const AppContext& context() const { return app_; }
 
-private:
+  private:
     const AppContext& app_;
     http::RouteTable routes_;
 };

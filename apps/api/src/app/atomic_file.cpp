@@ -16,11 +16,10 @@ namespace {
 }
 
 class TemporaryFile {
-public:
+  public:
     TemporaryFile(const std::filesystem::path& target, mode_t mode)
-        : path_(target.parent_path() /
-                ("." + target.filename().string() + "." + hex_encode(secure_random_bytes(6)) +
-                 ".tmp")) {
+        : path_(target.parent_path() / ("." + target.filename().string() + "." +
+                                        hex_encode(secure_random_bytes(6)) + ".tmp")) {
         fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd_ < 0) fail("Cannot create", path_);
     }
@@ -53,7 +52,7 @@ public:
         committed_ = true;
     }
 
-private:
+  private:
     std::filesystem::path path_;
     int fd_ = -1;
     bool committed_ = false;

@@ -9,7 +9,7 @@ namespace teskar::api {
 namespace {
 
 class DotenvParser {
-public:
+  public:
     explicit DotenvParser(std::string_view text) : text_(text) {}
 
     DotenvEntries parse() {
@@ -34,7 +34,7 @@ public:
         return entries;
     }
 
-private:
+  private:
     bool at(char c) const { return pos_ < text_.size() && text_[pos_] == c; }
 
     void skip_spaces() {

@@ -11,19 +11,19 @@ namespace teskar::api {
 // Why a rule refused: the HTTP layer maps each kind to its status in one place
 // (http/error_status.cpp); services never name a status themselves.
 enum class Refusal {
-    BadRequest,        // 400
-    Unauthenticated,   // 401 with the bearer challenge (WWW-Authenticate: Bearer)
-    BadCredentials,    // 401 without a challenge: a refused sign-in
-    Forbidden,         // 403
-    NotFound,          // 404
-    Conflict,          // 409
-    TooLarge,          // 413
-    UnsupportedType,   // 415
-    Invalid,           // 422
-    Failed,            // 500: the operation could not be done, with a sentence saying why
-    NotImplemented,    // 501
-    Unavailable,       // 503
-    TimedOut,          // 504
+    BadRequest,       // 400
+    Unauthenticated,  // 401 with the bearer challenge (WWW-Authenticate: Bearer)
+    BadCredentials,   // 401 without a challenge: a refused sign-in
+    Forbidden,        // 403
+    NotFound,         // 404
+    Conflict,         // 409
+    TooLarge,         // 413
+    UnsupportedType,  // 415
+    Invalid,          // 422
+    Failed,           // 500: the operation could not be done, with a sentence saying why
+    NotImplemented,   // 501
+    Unavailable,      // 503
+    TimedOut,         // 504
 };
 
 // A refusal with the `detail` the client receives: a sentence, or a list of error

@@ -41,9 +41,9 @@ const char* outcome(const std::function<void()>& check) {
 
 // Both checks run whatever the other answers; 503 carries them in `detail`.
 http::Answer readiness(http::RouteContext& ctx) {
-    const Json checks{{"database", outcome([&] { ctx.app.engine.ping(); })},
-                      {"evidence_storage",
-                       outcome([&] { probe_evidence_storage(ctx.app.settings); })}};
+    const Json checks{
+        {"database", outcome([&] { ctx.app.engine.ping(); })},
+        {"evidence_storage", outcome([&] { probe_evidence_storage(ctx.app.settings); })}};
     const bool ready = checks["database"] == "ok" && checks["evidence_storage"] == "ok";
     if (!ready) throw http::HttpError(503, Json{{"status", "not-ready"}, {"checks", checks}});
     return Json{{"status", "ready"}, {"checks", checks}};
@@ -59,15 +59,20 @@ void mount_probe_routes(http::RouteTable& routes, const Settings& settings) {
         Json{{"status", "ok"}, {"service", settings.app_name}, {"version", settings.app_version}}
             .dump();
     root.add({
-        {.method = Method::Get, .path = "/health", .summary = "Liveness probe",
-         .access = Access::public_route(), .transaction = Transaction::None,
+        {.method = Method::Get,
+         .path = "/health",
+         .summary = "Liveness probe",
+         .access = Access::public_route(),
+         .transaction = Transaction::None,
          .handler = [health](http::RouteContext&) -> http::Answer {
              return http::Reply{200, "application/json", health, {}};
          },
          .execution = http::Execution::EventLoop},
-        {.method = Method::Get, .path = "/ready",
+        {.method = Method::Get,
+         .path = "/ready",
          .summary = "Readiness probe: database and evidence storage",
-         .access = Access::public_route(), .transaction = Transaction::None,
+         .access = Access::public_route(),
+         .transaction = Transaction::None,
          .handler = readiness},
     });
 }

@@ -84,8 +84,7 @@ void assign(Settings& settings, const SettingField& field, const std::string& ra
 // An unknown word would otherwise send mail, and the login, in clear text. Blank is
 // allowed: it reads as STARTTLS.
 void check_smtp_security(const Settings& settings) {
-    if (trim(settings.smtp_security).empty() || parse_smtp_security(settings.smtp_security))
-        return;
+    if (trim(settings.smtp_security).empty() || parse_smtp_security(settings.smtp_security)) return;
     throw SettingsError("Setting smtp_security: \"" + settings.smtp_security +
                         "\" is not one of STARTTLS, SSL, TLS, SSL/TLS or None");
 }

@@ -50,7 +50,7 @@ struct Settings {
 
 // A value that does not parse or a production rule that fails.
 class SettingsError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

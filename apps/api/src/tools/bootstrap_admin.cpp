@@ -2,12 +2,13 @@
 // TESKAR_BOOTSTRAP_ADMIN_USERNAME, _PASSWORD and _EMAIL, on the database the service's
 // settings name. An existing user of that name is left as it is.
 
+#include "app/services/accounts/bootstrap_admin.hpp"
+
 #include <cstdlib>
 #include <iostream>
 
 #include "app/db/engine.hpp"
 #include "app/settings.hpp"
-#include "app/services/accounts/bootstrap_admin.hpp"
 
 int main() {
     using namespace teskar::api;

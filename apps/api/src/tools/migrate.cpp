@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "app/db/engine.hpp"
 #include "app/data_model/runtime_schema.hpp"
+#include "app/db/engine.hpp"
 #include "app/json.hpp"
 #include "app/settings.hpp"
 

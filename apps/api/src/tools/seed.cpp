@@ -6,9 +6,9 @@
 #include <stdexcept>
 
 #include "app/db/engine.hpp"
-#include "app/settings.hpp"
 #include "app/services/accounts/initial_password.hpp"
 #include "app/services/accounts/sample_data.hpp"
+#include "app/settings.hpp"
 
 int main() {
     using namespace teskar::api;

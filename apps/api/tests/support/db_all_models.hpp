@@ -25,9 +25,8 @@ using AllModels =
                api::EmailSettings, api::DispatchEscalationSettings, api::RosterSettings,
                api::GPSSettings, api::PushDevice, api::AuditEvent, api::OfficerStatus, api::Report,
                api::ReportPhoto, api::ReportFollowUp, api::EmailDelivery, api::DispatchOrder,
-               api::DispatchEmailDelivery, api::Post, api::Shift, api::GPSLocation,
-               api::GPSHistory, api::EndOfShift, api::EndOfShiftEmailDelivery,
-               api::EmergencyEvent>;
+               api::DispatchEmailDelivery, api::Post, api::Shift, api::GPSLocation, api::GPSHistory,
+               api::EndOfShift, api::EndOfShiftEmailDelivery, api::EmergencyEvent>;
 
 // Calls `visit(Row{})` for every table class.
 template <class Visit>

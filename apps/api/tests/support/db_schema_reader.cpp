@@ -11,14 +11,17 @@ std::vector<StoredColumn> stored_columns(api::db::Session& session, const std::s
     std::vector<StoredColumn> columns;
     if (session.dialect() == Dialect::Sqlite) {
         const auto result = session.select(
-            "SELECT name, type, \"notnull\", pk FROM pragma_table_info(:t) ORDER BY cid", {Value{table}});
+            "SELECT name, type, \"notnull\", pk FROM pragma_table_info(:t) ORDER BY cid",
+            {Value{table}});
         for (const auto& row : result.rows)
             columns.push_back({read_text(row[0], "name"), read_text(row[1], "type"),
-                               read_integer(row[2], "notnull") == 0, read_integer(row[3], "pk") != 0});
+                               read_integer(row[2], "notnull") == 0,
+                               read_integer(row[3], "pk") != 0});
         return columns;
     }
     const auto result = session.select(
-        "SELECT c.column_name, c.data_type, COALESCE(c.character_maximum_length, 0), c.is_nullable, "
+        "SELECT c.column_name, c.data_type, COALESCE(c.character_maximum_length, 0), "
+        "c.is_nullable, "
         "(SELECT COUNT(*) FROM information_schema.table_constraints k "
         " JOIN information_schema.key_column_usage u ON u.constraint_name = k.constraint_name "
         "  AND u.table_schema = k.table_schema AND u.table_name = k.table_name "
@@ -29,7 +32,8 @@ std::vector<StoredColumn> stored_columns(api::db::Session& session, const std::s
         {Value{table}});
     for (const auto& row : result.rows) {
         std::string type = read_text(row[1], "type");
-        if (const auto length = read_integer(row[2], "length")) type += "(" + std::to_string(length) + ")";
+        if (const auto length = read_integer(row[2], "length"))
+            type += "(" + std::to_string(length) + ")";
         columns.push_back({read_text(row[0], "name"), type, read_text(row[3], "nullable") == "YES",
                            read_integer(row[4], "pk") != 0});
     }
@@ -47,7 +51,8 @@ std::vector<StoredIndex> stored_indexes(api::db::Session& session, const std::st
             : session.select(
                   "SELECT a.attname, CASE WHEN ix.indisunique THEN 1 ELSE 0 END FROM pg_class t "
                   "JOIN pg_namespace n ON n.oid = t.relnamespace AND n.nspname = current_schema() "
-                  "JOIN pg_index ix ON ix.indrelid = t.oid AND NOT ix.indisprimary AND ix.indnatts = 1 "
+                  "JOIN pg_index ix ON ix.indrelid = t.oid AND NOT ix.indisprimary AND ix.indnatts "
+                  "= 1 "
                   "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = ix.indkey[0] "
                   "WHERE t.relname = :t",
                   {Value{table}});
@@ -74,7 +79,8 @@ std::map<std::string, std::string> stored_foreign_keys(api::db::Session& session
                   {Value{table}});
     std::map<std::string, std::string> keys;
     for (const auto& row : result.rows)
-        keys[read_text(row[0], "from")] = read_text(row[1], "table") + "." + read_text(row[2], "to");
+        keys[read_text(row[0], "from")] =
+            read_text(row[1], "table") + "." + read_text(row[2], "to");
     return keys;
 }
 
@@ -90,8 +96,8 @@ std::string sqlite_dump(api::db::Session& session) {
     }
     for (const std::string& table : tables) {
         std::string cells;
-        const auto columns = session.select("SELECT name FROM pragma_table_info(:t) ORDER BY cid",
-                                            {Value{table}});
+        const auto columns =
+            session.select("SELECT name FROM pragma_table_info(:t) ORDER BY cid", {Value{table}});
         for (const auto& column : columns.rows) {
             if (!cells.empty()) cells += " || ',' || ";
             cells += "quote(" + api::db::quote_identifier(read_text(column[0], "name")) + ")";

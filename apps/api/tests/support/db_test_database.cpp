@@ -61,7 +61,8 @@ TestDatabase::~TestDatabase() {
     if (database_name_.empty()) return;
     try {
         api::db::Engine server(test_postgres_url());
-        run_outside_transaction(server, "DROP DATABASE IF EXISTS " + database_name_ + " WITH (FORCE)");
+        run_outside_transaction(server,
+                                "DROP DATABASE IF EXISTS " + database_name_ + " WITH (FORCE)");
     } catch (const std::exception&) {
         // A database left behind dies with the throwaway server.
     }

@@ -19,7 +19,7 @@ std::string test_postgres_url();
 // A fresh, empty database for one test: an SQLite file in a folder with a blank in
 // its name, or a PostgreSQL database with a random name, dropped again at the end.
 class TestDatabase {
-public:
+  public:
     explicit TestDatabase(Backend backend);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
@@ -33,7 +33,7 @@ public:
     // A second engine on the same database (its own pool).
     std::unique_ptr<api::db::Engine> new_engine(api::db::PoolOptions options) const;
 
-private:
+  private:
     Backend backend_;
     TempDir folder_;
     std::filesystem::path file_;
@@ -49,13 +49,13 @@ void run_outside_transaction(api::db::Engine& engine, const std::string& sql);
 
 // Skips a PostgreSQL test without a test server, except in CI (CI=true), where the
 // missing server is a failure.
-#define TESKAR_REQUIRE_BACKEND(backend)                                                   \
-    do {                                                                                  \
-        if ((backend) == ::teskar::test::Backend::Postgresql &&                           \
-            ::teskar::test::test_postgres_url().empty()) {                                \
-            const char* ci = std::getenv("CI");                                           \
-            if (ci && std::string(ci) == "true")                                          \
-                FAIL() << "TESKAR_TEST_POSTGRES_URL is not set (required when CI=true)";  \
-            GTEST_SKIP() << "TESKAR_TEST_POSTGRES_URL is not set";                        \
-        }                                                                                 \
+#define TESKAR_REQUIRE_BACKEND(backend)                                                  \
+    do {                                                                                 \
+        if ((backend) == ::teskar::test::Backend::Postgresql &&                          \
+            ::teskar::test::test_postgres_url().empty()) {                               \
+            const char* ci = std::getenv("CI");                                          \
+            if (ci && std::string(ci) == "true")                                         \
+                FAIL() << "TESKAR_TEST_POSTGRES_URL is not set (required when CI=true)"; \
+            GTEST_SKIP() << "TESKAR_TEST_POSTGRES_URL is not set";                       \
+        }                                                                                \
     } while (false)

@@ -39,7 +39,8 @@ HttpResponse send_request(const HttpRequest& request) {
     HttpResponse response;
     std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
     curl_slist* header_list = nullptr;
-    for (const auto& header : request.headers) header_list = curl_slist_append(header_list, header.c_str());
+    for (const auto& header : request.headers)
+        header_list = curl_slist_append(header_list, header.c_str());
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(header_list, curl_slist_free_all);
 
     curl_easy_setopt(curl.get(), CURLOPT_URL, request.url.c_str());

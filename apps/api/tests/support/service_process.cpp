@@ -3,8 +3,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
-#include <pwd.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -47,7 +47,8 @@ ServiceProcess::ServiceProcess(ServiceOptions options)
     };
     if (!options_.environment.contains("TESKAR_DESKTOP_API_PORT"))
         environment.push_back("TESKAR_DESKTOP_API_PORT=" + std::to_string(port_));
-    for (const auto& [name, value] : options_.environment) environment.push_back(name + "=" + value);
+    for (const auto& [name, value] : options_.environment)
+        environment.push_back(name + "=" + value);
     std::vector<char*> envp;
     for (auto& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);

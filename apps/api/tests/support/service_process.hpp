@@ -16,7 +16,7 @@ int free_port();
 
 struct ServiceOptions {
     std::filesystem::path data_dir;
-    int port = 0;  // 0: a free port
+    int port = 0;                                    // 0: a free port
     std::map<std::string, std::string> environment;  // besides PATH and HOME
     bool close_standard_streams = false;
     // Runs the program as this user (the caller must be root), so that permission
@@ -33,7 +33,7 @@ struct ServiceOptions {
 // The real teskar-api program, started as a child with its output in files.
 // Ended (SIGTERM, then SIGKILL) when the object goes.
 class ServiceProcess {
-public:
+  public:
     explicit ServiceProcess(ServiceOptions options);
     ~ServiceProcess();
     ServiceProcess(const ServiceProcess&) = delete;
@@ -52,7 +52,7 @@ public:
     std::string standard_output() const;
     std::string standard_error() const;
 
-private:
+  private:
     ServiceOptions options_;
     int port_;
     pid_t pid_ = -1;

@@ -1,7 +1,6 @@
 #include "support/test_app.hpp"
 
 #include <restinio/all.hpp>
-
 #include <sstream>
 #include <vector>
 
@@ -25,7 +24,7 @@ std::vector<std::string> segments(const std::string& path) {
 
 // The path parameters of `pattern` in `path`, or nothing when they do not match.
 std::optional<std::map<std::string, std::string, std::less<>>> match(const std::string& pattern,
-                                                                      const std::string& path) {
+                                                                     const std::string& path) {
     const auto expected = segments(pattern), actual = segments(path);
     if (expected.size() != actual.size()) return std::nullopt;
     std::map<std::string, std::string, std::less<>> parameters;

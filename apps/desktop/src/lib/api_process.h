@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "lib/messages.h"
-#include "platform/result.h"
 #include "platform/child_process.h"
+#include "platform/result.h"
 
 namespace teskar::desktop {
 

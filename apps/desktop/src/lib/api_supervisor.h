@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "lib/desktop_app.h"
-#include "platform/result.h"
 #include "platform/child_process.h"
+#include "platform/result.h"
 #include "platform/window_host.h"
 
 namespace teskar::desktop {

@@ -20,8 +20,8 @@ ColumnUpgrade float_column(const std::string& column) {
 }
 
 // column := replacement where it is NULL (and, with `or_empty`, where it is '').
-Correction fill(const std::string& table, const std::string& column,
-                const std::string& replacement, bool or_empty) {
+Correction fill(const std::string& table, const std::string& column, const std::string& replacement,
+                bool or_empty) {
     std::string sql = "UPDATE " + table + " SET " + column + " = " + replacement + " WHERE " +
                       column + " IS NULL";
     if (or_empty) sql += " OR " + column + " = ''";
@@ -42,7 +42,8 @@ std::vector<TableUpgrade> build() {
           fill("dispatch_orders", "escalation_acknowledged_by", "''", false),
           fill("dispatch_orders", "escalation_acknowledgement_note", "''", false)}},
         {"gps_locations",
-         {float_column("altitude_meters"), float_column("speed_mps"),
+         {float_column("altitude_meters"),
+          float_column("speed_mps"),
           float_column("heading_degrees"),
           {"source", "VARCHAR(80) NOT NULL DEFAULT 'Browser'",
            "VARCHAR(80) NOT NULL DEFAULT 'Browser'"}},
@@ -64,11 +65,14 @@ std::vector<TableUpgrade> build() {
           fill("shifts", "created_by", "''", false),
           fill("shifts", "updated_by", "created_by", true)}},
         {"end_of_shift_reports",
-         {user_name_column("submitted_by"), json_list_column("email_recipients"),
+         {user_name_column("submitted_by"),
+          json_list_column("email_recipients"),
           {"email_status", "VARCHAR(40) NOT NULL DEFAULT 'Not sent'",
            "VARCHAR(40) NOT NULL DEFAULT 'Not sent'"},
-          long_text_column("email_error"), user_name_column("reviewed_by"),
-          datetime_column("reviewed_at"), long_text_column("review_notes"),
+          long_text_column("email_error"),
+          user_name_column("reviewed_by"),
+          datetime_column("reviewed_at"),
+          long_text_column("review_notes"),
           datetime_column("last_updated")},
          {fill("end_of_shift_reports", "submitted_by", "dispatcher", true),
           fill("end_of_shift_reports", "email_recipients", "'[]'", false),

@@ -21,8 +21,8 @@ struct Correction {
 
 struct TableUpgrade {
     std::string table;
-    std::vector<ColumnUpgrade> columns;  // added in this order
-    std::vector<Correction> corrections; // run in this order after the columns
+    std::vector<ColumnUpgrade> columns;   // added in this order
+    std::vector<Correction> corrections;  // run in this order after the columns
 };
 
 // The upgraded tables in the order they are upgraded.

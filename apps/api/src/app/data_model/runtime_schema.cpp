@@ -8,9 +8,9 @@
 #include "app/db/session.hpp"
 
 namespace teskar::api::data_model {
+using db::Dialect;
 using db::Session;
 using db::Value;
-using db::Dialect;
 namespace {
 
 // Adds, in the listed order, each listed column the table lacks.
@@ -21,15 +21,17 @@ void add_missing_columns(Session& session, const TableUpgrade& upgrade,
         if (std::find(present.begin(), present.end(), column.column) != present.end()) continue;
         const std::string& ddl =
             session.dialect() == Dialect::Sqlite ? column.sqlite_ddl : column.postgresql_ddl;
-        session.execute("ALTER TABLE " + upgrade.table + " ADD COLUMN " + column.column + " " + ddl);
+        session.execute("ALTER TABLE " + upgrade.table + " ADD COLUMN " + column.column + " " +
+                        ddl);
         added.push_back(upgrade.table + "." + column.column);
     }
 }
 
 void run_corrections(Session& session, const TableUpgrade& upgrade) {
     for (const Correction& correction : upgrade.corrections)
-        session.execute(correction.sql,
-                        correction.binds_now ? std::vector<Value>{Value{session.now()}} : std::vector<Value>{});
+        session.execute(correction.sql, correction.binds_now
+                                            ? std::vector<Value>{Value{session.now()}}
+                                            : std::vector<Value>{});
 }
 
 }  // namespace

@@ -9,7 +9,6 @@ class Engine;
 
 namespace teskar::api::data_model {
 
-
 struct SchemaChanges {
     std::vector<std::string> created_tables;
     std::vector<std::string> added_columns;  // "table.column"

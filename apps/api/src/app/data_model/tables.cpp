@@ -1,7 +1,6 @@
 #include "app/data_model/tables.hpp"
 
 #include "app/db/schema.hpp"
-
 #include "app/models/audit_event.hpp"
 #include "app/models/category_definition.hpp"
 #include "app/models/dispatch_order.hpp"

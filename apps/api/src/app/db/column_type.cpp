@@ -5,14 +5,20 @@ namespace teskar::api::db {
 std::string ddl_type(const ColumnType& type, Dialect dialect) {
     const bool sqlite = dialect == Dialect::Sqlite;
     switch (type.kind) {
-        case ColumnKind::Integer: return sqlite ? "INTEGER" : "integer";
+        case ColumnKind::Integer:
+            return sqlite ? "INTEGER" : "integer";
         case ColumnKind::Text:
             return (sqlite ? "VARCHAR(" : "varchar(") + std::to_string(type.length) + ")";
-        case ColumnKind::LongText: return sqlite ? "TEXT" : "text";
-        case ColumnKind::Float: return sqlite ? "FLOAT" : "double precision";
-        case ColumnKind::Boolean: return sqlite ? "BOOLEAN" : "boolean";
-        case ColumnKind::DateTime: return sqlite ? "DATETIME" : "timestamp without time zone";
-        case ColumnKind::Json: return sqlite ? "JSON" : "json";
+        case ColumnKind::LongText:
+            return sqlite ? "TEXT" : "text";
+        case ColumnKind::Float:
+            return sqlite ? "FLOAT" : "double precision";
+        case ColumnKind::Boolean:
+            return sqlite ? "BOOLEAN" : "boolean";
+        case ColumnKind::DateTime:
+            return sqlite ? "DATETIME" : "timestamp without time zone";
+        case ColumnKind::Json:
+            return sqlite ? "JSON" : "json";
     }
     return {};
 }

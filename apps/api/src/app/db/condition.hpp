@@ -53,17 +53,29 @@ std::string escape_backslashes(const std::string& pattern);
 
 // Comparisons; eq/ne with a null (std::nullopt) value test for NULL.
 template <class Row, class M, class V>
-Condition<Row> eq(M Row::*member, const V& value) { return detail::compare(member, "=", value); }
+Condition<Row> eq(M Row::*member, const V& value) {
+    return detail::compare(member, "=", value);
+}
 template <class Row, class M, class V>
-Condition<Row> ne(M Row::*member, const V& value) { return detail::compare(member, "<>", value); }
+Condition<Row> ne(M Row::*member, const V& value) {
+    return detail::compare(member, "<>", value);
+}
 template <class Row, class M, class V>
-Condition<Row> lt(M Row::*member, const V& value) { return detail::compare(member, "<", value); }
+Condition<Row> lt(M Row::*member, const V& value) {
+    return detail::compare(member, "<", value);
+}
 template <class Row, class M, class V>
-Condition<Row> le(M Row::*member, const V& value) { return detail::compare(member, "<=", value); }
+Condition<Row> le(M Row::*member, const V& value) {
+    return detail::compare(member, "<=", value);
+}
 template <class Row, class M, class V>
-Condition<Row> gt(M Row::*member, const V& value) { return detail::compare(member, ">", value); }
+Condition<Row> gt(M Row::*member, const V& value) {
+    return detail::compare(member, ">", value);
+}
 template <class Row, class M, class V>
-Condition<Row> ge(M Row::*member, const V& value) { return detail::compare(member, ">=", value); }
+Condition<Row> ge(M Row::*member, const V& value) {
+    return detail::compare(member, ">=", value);
+}
 
 // The column holds one of `values`; an empty list matches no row.
 template <class Row, class M>
@@ -79,7 +91,9 @@ Condition<Row> in(M Row::*member, const std::vector<std::type_identity_t<M>>& va
 }
 
 template <class Row, class M>
-Condition<Row> is_null(M Row::*member) { return {{detail::quoted_column(member) + " IS NULL", {}}}; }
+Condition<Row> is_null(M Row::*member) {
+    return {{detail::quoted_column(member) + " IS NULL", {}}};
+}
 template <class Row, class M>
 Condition<Row> not_null(M Row::*member) {
     return {{detail::quoted_column(member) + " IS NOT NULL", {}}};

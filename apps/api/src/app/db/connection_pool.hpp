@@ -14,8 +14,8 @@ class session;
 namespace teskar::api::db {
 
 struct PoolOptions {
-    int pool_size = 5;     // connections kept open while idle
-    int max_overflow = 10; // extra connections allowed while all kept ones are busy
+    int pool_size = 5;      // connections kept open while idle
+    int max_overflow = 10;  // extra connections allowed while all kept ones are busy
     std::chrono::seconds recycle_after{0};  // 0: connections are never recycled
     std::chrono::milliseconds checkout_timeout{30'000};
     bool check_before_use = true;  // a round trip before a pooled connection is handed out
@@ -25,7 +25,7 @@ class ConnectionPool;
 
 // One connection taken from the pool; goes back when this is destroyed.
 class PooledConnection {
-public:
+  public:
     PooledConnection();
     PooledConnection(PooledConnection&& other) noexcept;
     PooledConnection& operator=(PooledConnection&& other) noexcept;
@@ -35,7 +35,7 @@ public:
     // The connection is closed instead of returned (it failed in an unknown state).
     void discard() { reusable_ = false; }
 
-private:
+  private:
     friend class ConnectionPool;
     PooledConnection(ConnectionPool* pool, std::unique_ptr<soci::session> session,
                      std::chrono::steady_clock::time_point opened);
@@ -51,7 +51,7 @@ private:
 // old ones recycled, each checked before use (a dead one is replaced silently).
 // Callers wait up to `checkout_timeout` when every connection is busy.
 class ConnectionPool {
-public:
+  public:
     using Opener = std::function<std::unique_ptr<soci::session>()>;
     using Checker = std::function<void(soci::session&)>;  // throws when the connection is dead
 
@@ -67,7 +67,7 @@ public:
     // Connections open now, idle and checked out.
     int open_connections() const;
 
-private:
+  private:
     friend class PooledConnection;
     struct Idle {
         std::unique_ptr<soci::session> session;

@@ -27,7 +27,8 @@ std::string keyword_form(const std::string& uri) {
     if (!options) {
         std::string reason = error ? error : "not a PostgreSQL address";
         if (error) PQfreemem(error);
-        while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+        while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' '))
+            reason.pop_back();
         throw std::invalid_argument("DATABASE_URL is not a valid PostgreSQL address: " + reason);
     }
     std::string text;
@@ -58,11 +59,13 @@ DatabaseTarget parse_database_url(const std::string& url) {
         const auto start = url.find("://") + 3;
         // "sqlite:///x" names x; "sqlite://" alone is a memory database.
         if (url.size() > start && url[start] != '/')
-            throw std::invalid_argument("DATABASE_URL for SQLite must start with sqlite:/// (three slashes): " + url);
+            throw std::invalid_argument(
+                "DATABASE_URL for SQLite must start with sqlite:/// (three slashes): " + url);
         target.dialect = Dialect::Sqlite;
         target.sqlite_path = url.size() > start ? url.substr(start + 1) : std::string();
         if (target.sqlite_path.find('"') != std::string::npos)
-            throw std::invalid_argument("DATABASE_URL: an SQLite path with a double quote is not supported");
+            throw std::invalid_argument(
+                "DATABASE_URL: an SQLite path with a double quote is not supported");
         const std::string file = target.sqlite_path.empty() ? ":memory:" : target.sqlite_path;
         target.connect_string = "db=\"" + file + "\"";
         return target;
@@ -75,8 +78,9 @@ DatabaseTarget parse_database_url(const std::string& url) {
         return target;
     }
     // The rest of the address is not shown: it may hold a password.
-    throw std::invalid_argument("DATABASE_URL must begin with sqlite:/// or postgresql:// (its scheme is '" +
-                                scheme + "')");
+    throw std::invalid_argument(
+        "DATABASE_URL must begin with sqlite:/// or postgresql:// (its scheme is '" + scheme +
+        "')");
 }
 
 }  // namespace teskar::api::db

@@ -62,9 +62,11 @@ Engine::Engine(const std::string& url)
 std::unique_ptr<soci::session> Engine::open_connection() const {
     std::unique_ptr<soci::session> connection;
     if (target_.dialect == Dialect::Postgresql) {
-        connection = std::make_unique<soci::session>(*soci::factory_postgresql(), target_.connect_string);
+        connection =
+            std::make_unique<soci::session>(*soci::factory_postgresql(), target_.connect_string);
     } else {
-        connection = std::make_unique<soci::session>(*soci::factory_sqlite3(), target_.connect_string);
+        connection =
+            std::make_unique<soci::session>(*soci::factory_sqlite3(), target_.connect_string);
         // The time-out first: switching the journal waits for other connections' locks.
         run_query(*connection, "PRAGMA busy_timeout = " + std::to_string(kSqliteBusyTimeoutMs));
         run_query(*connection, "PRAGMA journal_mode = WAL");

@@ -31,7 +31,7 @@ PoolOptions pool_options_for(const Settings& settings, Dialect dialect);
 // The connections to one database: a pool of them, each prepared for the service
 // (SQLite: WAL journal and busy time-out; PostgreSQL: UTF-8). Connects lazily.
 class Engine {
-public:
+  public:
     // Throws std::invalid_argument for a URL that names no supported database.
     // `setup`: statements run on every new connection after the service's own.
     Engine(const std::string& url, PoolOptions options, std::vector<std::string> setup = {});
@@ -48,7 +48,7 @@ public:
     // One round trip on a pooled connection; throws DatabaseError when it fails.
     void ping();
 
-private:
+  private:
     std::unique_ptr<soci::session> open_connection() const;
 
     DatabaseTarget target_;

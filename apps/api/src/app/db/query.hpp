@@ -14,7 +14,7 @@ namespace teskar::api::db {
 // Several where() calls must all hold.
 template <class Row>
 class Query {
-public:
+  public:
     explicit Query(Session& session) : session_(&session) {}
 
     Query& where(const Condition<Row>& condition) {
@@ -67,7 +67,7 @@ public:
         return session_->execute(delete_rows_sql(Row::table().info(), parts_));
     }
 
-private:
+  private:
     Session* session_;
     SelectParts parts_;
 };

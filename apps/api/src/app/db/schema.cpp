@@ -21,22 +21,26 @@ std::string column_definition(const ColumnInfo& column, Dialect dialect) {
 
 std::vector<std::string> create_table_statements(const TableInfo& table, Dialect dialect) {
     std::string create = "CREATE TABLE " + quote_identifier(table.name) + " (\n";
-    for (const ColumnInfo& column : table.columns) create += "  " + column_definition(column, dialect) + ",\n";
+    for (const ColumnInfo& column : table.columns)
+        create += "  " + column_definition(column, dialect) + ",\n";
     create += "  PRIMARY KEY (" + quote_identifier(table.primary_key().name) + ")";
     for (const ColumnInfo& column : table.columns) {
         if (column.unique)
-            create += ",\n  CONSTRAINT " + quote_identifier("uq_" + table.name + "_" + column.name) +
-                      " UNIQUE (" + quote_identifier(column.name) + ")";
+            create += ",\n  CONSTRAINT " +
+                      quote_identifier("uq_" + table.name + "_" + column.name) + " UNIQUE (" +
+                      quote_identifier(column.name) + ")";
         if (!column.references_table.empty())
-            create += ",\n  CONSTRAINT " + quote_identifier("fk_" + table.name + "_" + column.name) +
-                      " FOREIGN KEY (" + quote_identifier(column.name) + ") REFERENCES " +
+            create += ",\n  CONSTRAINT " +
+                      quote_identifier("fk_" + table.name + "_" + column.name) + " FOREIGN KEY (" +
+                      quote_identifier(column.name) + ") REFERENCES " +
                       quote_identifier(column.references_table) + " (" +
                       quote_identifier(column.references_column) + ")";
     }
     create += "\n)";
 
     std::vector<std::string> statements{create};
-    for (std::string& index : create_index_statements(table, {})) statements.push_back(std::move(index));
+    for (std::string& index : create_index_statements(table, {}))
+        statements.push_back(std::move(index));
     return statements;
 }
 
@@ -65,9 +69,9 @@ std::set<std::string> existing_indexes(Session& session) {
 
 std::set<std::string> existing_tables(Session& session) {
     const ResultSet result = session.select(
-        session.dialect() == Dialect::Sqlite
-            ? "SELECT name FROM sqlite_master WHERE type = 'table'"
-            : "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()");
+        session.dialect() == Dialect::Sqlite ? "SELECT name FROM sqlite_master WHERE type = 'table'"
+                                             : "SELECT table_name FROM information_schema.tables "
+                                               "WHERE table_schema = current_schema()");
     std::set<std::string> names;
     for (const auto& row : result.rows) names.insert(read_text(row.at(0), "table name"));
     return names;
@@ -85,7 +89,8 @@ std::vector<std::string> existing_columns(Session& session, const std::string& t
     return names;
 }
 
-std::vector<std::string> create_tables(Engine& engine, const std::vector<const TableInfo*>& tables) {
+std::vector<std::string> create_tables(Engine& engine,
+                                       const std::vector<const TableInfo*>& tables) {
     Session session(engine);
     const std::set<std::string> present = existing_tables(session);
     const std::set<std::string> indexes = existing_indexes(session);

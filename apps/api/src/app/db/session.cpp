@@ -10,7 +10,8 @@ namespace teskar::api::db {
 namespace {
 
 const char* begin_statement(Dialect dialect, TransactionMode mode) {
-    if (dialect == Dialect::Sqlite) return mode == TransactionMode::Write ? "BEGIN IMMEDIATE" : "BEGIN";
+    if (dialect == Dialect::Sqlite)
+        return mode == TransactionMode::Write ? "BEGIN IMMEDIATE" : "BEGIN";
     return mode == TransactionMode::Write ? "BEGIN" : "BEGIN READ ONLY";
 }
 

@@ -36,7 +36,7 @@ enum class TransactionMode {
 // execute) run at once inside the transaction, so later queries of the session see
 // them. Work queued with after_commit() runs only after a successful commit.
 class Session {
-public:
+  public:
     // `clock` stamps default-now and stamped date-times; it must outlive the session.
     explicit Session(Engine& engine, TransactionMode mode = TransactionMode::Write,
                      const Clock& clock = system_clock());
@@ -115,7 +115,7 @@ public:
     template <class Row>
     static Row row_from_cells(const std::vector<Value>& cells);
 
-private:
+  private:
     template <class Row>
     bool insert(Row& row, bool unless_present);
     template <class Row>
@@ -147,8 +147,7 @@ template <class Row>
 Row Session::row_from_cells(const std::vector<Value>& cells) {
     const auto& table = Row::table();
     Row row{};
-    for (std::size_t i = 0; i < table.columns().size(); ++i)
-        table.access(i).set(row, cells.at(i));
+    for (std::size_t i = 0; i < table.columns().size(); ++i) table.access(i).set(row, cells.at(i));
     return row;
 }
 
@@ -202,7 +201,8 @@ void Session::update_columns(Row& row, M Row::*... members) {
     const auto& table = Row::table();
     std::vector<std::size_t> columns{table.index_of(members)...};
     for (std::size_t i = 0; i < table.columns().size(); ++i)
-        if (table.columns()[i].stamped && std::find(columns.begin(), columns.end(), i) == columns.end())
+        if (table.columns()[i].stamped &&
+            std::find(columns.begin(), columns.end(), i) == columns.end())
             columns.push_back(i);
     update_by_key(row, columns);
 }

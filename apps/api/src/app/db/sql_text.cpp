@@ -30,8 +30,10 @@ std::string numbered_placeholders(std::string_view text) {
     numbered.reserve(text.size() + 16);
     int count = 0;
     for (const char c : text) {
-        if (c == '?') numbered += ":p" + std::to_string(++count);
-        else numbered += c;
+        if (c == '?')
+            numbered += ":p" + std::to_string(++count);
+        else
+            numbered += c;
     }
     return numbered;
 }
@@ -58,8 +60,10 @@ SqlFragment select_rows_sql(const TableInfo& table, Dialect dialect, const Selec
         // SQLite needs a LIMIT before an OFFSET; -1 and ALL both mean none.
         statement.text += " LIMIT ?";
         Value limit;  // NULL: PostgreSQL's "no limit"
-        if (parts.limit) limit.emplace<std::int64_t>(*parts.limit);
-        else if (dialect == Dialect::Sqlite) limit.emplace<std::int64_t>(-1);
+        if (parts.limit)
+            limit.emplace<std::int64_t>(*parts.limit);
+        else if (dialect == Dialect::Sqlite)
+            limit.emplace<std::int64_t>(-1);
         statement.params.push_back(std::move(limit));
     }
     if (parts.offset) {
@@ -93,7 +97,8 @@ std::string insert_sql(const TableInfo& table, const std::vector<std::size_t>& c
         names += quote_identifier(table.columns.at(index).name);
         markers += "?";
     }
-    std::string text = "INSERT INTO " + table_name(table) + " (" + names + ") VALUES (" + markers + ")";
+    std::string text =
+        "INSERT INTO " + table_name(table) + " (" + names + ") VALUES (" + markers + ")";
     if (unless_present) text += " ON CONFLICT DO NOTHING";
     if (returning) text += " RETURNING " + quote_identifier(table.columns.at(*returning).name);
     return text;

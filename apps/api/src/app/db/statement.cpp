@@ -12,7 +12,7 @@ namespace {
 
 // Storage for the bound values: the statement keeps references until it runs.
 class Bindings {
-public:
+  public:
     void bind(soci::statement& statement, const Value& value) {
         soci::indicator& indicator = indicators_.emplace_back(soci::i_ok);
         std::visit(
@@ -30,7 +30,8 @@ public:
                 } else if constexpr (std::is_same_v<T, std::string>) {
                     statement.exchange(soci::use(texts_.emplace_back(item), indicator));
                 } else if constexpr (std::is_same_v<T, DateTime>) {
-                    statement.exchange(soci::use(texts_.emplace_back(to_storage_text(item)), indicator));
+                    statement.exchange(
+                        soci::use(texts_.emplace_back(to_storage_text(item)), indicator));
                 } else {
                     statement.exchange(soci::use(texts_.emplace_back(item.dump()), indicator));
                 }
@@ -38,7 +39,7 @@ public:
             value);
     }
 
-private:
+  private:
     std::deque<long long> integers_;
     std::deque<double> doubles_;
     std::deque<std::string> texts_;

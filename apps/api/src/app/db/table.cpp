@@ -23,13 +23,16 @@ void check_declaration(const std::string& table, const TableInfo& info) {
     std::set<std::string> names;
     for (const ColumnInfo& column : info.columns) {
         if (!names.insert(column.name).second)
-            throw std::logic_error("table " + table + ": column " + column.name + " declared twice");
+            throw std::logic_error("table " + table + ": column " + column.name +
+                                   " declared twice");
         if (column.type.kind == ColumnKind::Text && column.type.length <= 0)
-            throw std::logic_error("table " + table + ": text column " + column.name + " needs a length");
+            throw std::logic_error("table " + table + ": text column " + column.name +
+                                   " needs a length");
         if (column.primary_key) ++keys;
         if (column.autoincrement &&
             (!column.primary_key || column.type.kind != ColumnKind::Integer))
-            throw std::logic_error("table " + table + ": only an integer key is assigned by the database");
+            throw std::logic_error("table " + table +
+                                   ": only an integer key is assigned by the database");
         if (column.primary_key && column.nullable)
             throw std::logic_error("table " + table + ": the key cannot be nullable");
     }

@@ -83,14 +83,20 @@ std::size_t member_offset(M Row::*member) {
 
 template <class T>
 bool fits(ColumnKind kind) {
-    if constexpr (std::is_same_v<T, bool>) return kind == ColumnKind::Boolean;
-    else if constexpr (std::is_integral_v<T>) return kind == ColumnKind::Integer;
-    else if constexpr (std::is_floating_point_v<T>) return kind == ColumnKind::Float;
+    if constexpr (std::is_same_v<T, bool>)
+        return kind == ColumnKind::Boolean;
+    else if constexpr (std::is_integral_v<T>)
+        return kind == ColumnKind::Integer;
+    else if constexpr (std::is_floating_point_v<T>)
+        return kind == ColumnKind::Float;
     else if constexpr (std::is_same_v<T, std::string>)
         return kind == ColumnKind::Text || kind == ColumnKind::LongText;
-    else if constexpr (std::is_same_v<T, DateTime>) return kind == ColumnKind::DateTime;
-    else if constexpr (std::is_same_v<T, Json>) return kind == ColumnKind::Json;
-    else return false;
+    else if constexpr (std::is_same_v<T, DateTime>)
+        return kind == ColumnKind::DateTime;
+    else if constexpr (std::is_same_v<T, Json>)
+        return kind == ColumnKind::Json;
+    else
+        return false;
 }
 
 void check_declaration(const std::string& table, const TableInfo& info);
@@ -145,7 +151,7 @@ ColumnDecl<Row> column(M Row::*member, std::string name, ColumnType type,
 // creation, inserts, updates and reads.
 template <class Row>
 class Table {
-public:
+  public:
     Table(std::string name, std::vector<ColumnDecl<Row>> columns) {
         info_.name = std::move(name);
         for (auto& decl : columns) {
@@ -173,7 +179,7 @@ public:
         throw std::logic_error("table " + info_.name + ": member has no column");
     }
 
-private:
+  private:
     TableInfo info_;
     std::vector<ColumnAccess<Row>> access_;
     std::size_t key_ = 0;

@@ -11,11 +11,16 @@ namespace {
 
 [[noreturn]] void unreadable(const std::string& what, const char* type, const Value& cell) {
     std::string shown;
-    if (is_null_value(cell)) shown = "NULL";
-    else if (const auto* text = std::get_if<std::string>(&cell)) shown = "'" + *text + "'";
-    else if (const auto* number = std::get_if<std::int64_t>(&cell)) shown = std::to_string(*number);
-    else if (const auto* real = std::get_if<double>(&cell)) shown = std::to_string(*real);
-    else shown = "a value of another type";
+    if (is_null_value(cell))
+        shown = "NULL";
+    else if (const auto* text = std::get_if<std::string>(&cell))
+        shown = "'" + *text + "'";
+    else if (const auto* number = std::get_if<std::int64_t>(&cell))
+        shown = std::to_string(*number);
+    else if (const auto* real = std::get_if<double>(&cell))
+        shown = std::to_string(*real);
+    else
+        shown = "a value of another type";
     throw DatabaseError(what + ": cannot read " + shown + " as " + type);
 }
 

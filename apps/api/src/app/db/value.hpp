@@ -15,13 +15,23 @@ namespace teskar::api::db {
 // double or text; the typed readers below convert).
 using Value = std::variant<std::monostate, std::int64_t, double, std::string, bool, DateTime, Json>;
 
-template <class T> struct is_optional : std::false_type {};
-template <class T> struct is_optional<std::optional<T>> : std::true_type {};
-template <class T> inline constexpr bool is_optional_v = is_optional<T>::value;
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+template <class T>
+inline constexpr bool is_optional_v = is_optional<T>::value;
 
-template <class T> struct unwrap_optional { using type = T; };
-template <class T> struct unwrap_optional<std::optional<T>> { using type = T; };
-template <class T> using unwrap_optional_t = typename unwrap_optional<T>::type;
+template <class T>
+struct unwrap_optional {
+    using type = T;
+};
+template <class T>
+struct unwrap_optional<std::optional<T>> {
+    using type = T;
+};
+template <class T>
+using unwrap_optional_t = typename unwrap_optional<T>::type;
 
 // Typed conversions of a cell. Each throws DatabaseError naming `what` (the column)
 // when the cell cannot be read as the type.
@@ -32,7 +42,9 @@ std::string read_text(const Value& cell, const std::string& what);
 DateTime read_datetime(const Value& cell, const std::string& what);
 Json read_json(const Value& cell, const std::string& what);
 
-inline bool is_null_value(const Value& value) { return std::holds_alternative<std::monostate>(value); }
+inline bool is_null_value(const Value& value) {
+    return std::holds_alternative<std::monostate>(value);
+}
 
 // A C++ value as a parameter; nothing (std::nullopt) binds NULL.
 template <class T>

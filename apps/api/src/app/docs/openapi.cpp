@@ -41,7 +41,8 @@ constexpr const char* kSecurityScheme = "OAuth2PasswordBearer";
 Json security_schemes() {
     return {{kSecurityScheme,
              {{"type", "oauth2"},
-              {"flows", {{"password", {{"scopes", Json::object()}, {"tokenUrl", "/api/v1/auth/token"}}}}}}}};
+              {"flows",
+               {{"password", {{"scopes", Json::object()}, {"tokenUrl", "/api/v1/auth/token"}}}}}}}};
 }
 
 Json json_content(Json schema) {
@@ -66,9 +67,15 @@ Json validation_error_schema() {
 Json query_schema(const http::QueryParam& param) {
     Json schema = Json::object();
     switch (param.type) {
-        case http::QueryType::Integer: schema["type"] = "integer"; break;
-        case http::QueryType::Boolean: schema["type"] = "boolean"; break;
-        case http::QueryType::Text: schema["type"] = "string"; break;
+        case http::QueryType::Integer:
+            schema["type"] = "integer";
+            break;
+        case http::QueryType::Boolean:
+            schema["type"] = "boolean";
+            break;
+        case http::QueryType::Text:
+            schema["type"] = "string";
+            break;
         case http::QueryType::Choice:
             schema["type"] = "string";
             schema["enum"] = param.choices;
@@ -122,9 +129,11 @@ Json operation(const http::Route& route, Json& components) {
     if (!parameters.empty()) op["parameters"] = std::move(parameters);
     if (route.body) op["requestBody"] = request_body(route, components);
     if (route.body_kind == http::BodyKind::Multipart)
-        op["requestBody"] = {{"required", true},
-                             {"content", {{"multipart/form-data", {{"schema", {{"type", "object"}}}}}}}};
-    if (!route.access.is_public()) op["security"] = Json::array({{{kSecurityScheme, Json::array()}}});
+        op["requestBody"] = {
+            {"required", true},
+            {"content", {{"multipart/form-data", {{"schema", {{"type", "object"}}}}}}}};
+    if (!route.access.is_public())
+        op["security"] = Json::array({{{kSecurityScheme, Json::array()}}});
 
     Json success{{"description", "Successful Response"}};
     if (route.answer) {

@@ -14,7 +14,7 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 // The one way a handler refuses a request: the status and the `detail` of the JSON
 // body ({"detail": ...}), plus any extra response headers.
 class HttpError : public std::exception {
-public:
+  public:
     HttpError(int status, Json detail, HeaderList headers = {})
         : status_(status), detail_(std::move(detail)), headers_(std::move(headers)) {
         what_ = detail_.is_string() ? detail_.get<std::string>() : detail_.dump();
@@ -25,7 +25,7 @@ public:
     const HeaderList& headers() const { return headers_; }
     const char* what() const noexcept override { return what_.c_str(); }
 
-private:
+  private:
     int status_;
     Json detail_;
     HeaderList headers_;

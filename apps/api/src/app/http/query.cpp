@@ -93,34 +93,30 @@ Checked check(const QueryParam& param, const std::string& raw) {
             if (param.min_length && utf8_length(raw) < *param.min_length)
                 return {nullptr, error_object("query", param.name, "string_too_short",
                                               "String should have at least " +
-                                                  std::to_string(*param.min_length) +
-                                                  " characters",
+                                                  std::to_string(*param.min_length) + " characters",
                                               raw, {{"min_length", *param.min_length}})};
             if (param.max_length && utf8_length(raw) > *param.max_length)
                 return {nullptr, error_object("query", param.name, "string_too_long",
                                               "String should have at most " +
-                                                  std::to_string(*param.max_length) +
-                                                  " characters",
+                                                  std::to_string(*param.max_length) + " characters",
                                               raw, {{"max_length", *param.max_length}})};
             return {raw, nullptr};
         case QueryType::Choice:
             for (const std::string& word : param.choices)
                 if (raw == word) return {raw, nullptr};
-            return {nullptr,
-                    error_object("query", param.name, "literal_error",
-                                 "Input should be " + quoted_choices(param.choices), raw,
-                                 {{"expected", quoted_choices(param.choices)}})};
+            return {nullptr, error_object("query", param.name, "literal_error",
+                                          "Input should be " + quoted_choices(param.choices), raw,
+                                          {{"expected", quoted_choices(param.choices)}})};
         case QueryType::DateTime:
             if (const auto moment = parse_datetime(trim(raw))) return {moment->micros, nullptr};
             return {nullptr, error_object("query", param.name, "datetime_parsing",
                                           "Input should be a valid datetime", raw)};
         case QueryType::Date:
-            if (const std::string text = trim(raw);
-                text.size() == 10 && parse_datetime(text))
+            if (const std::string text = trim(raw); text.size() == 10 && parse_datetime(text))
                 return {text, nullptr};
-            return {nullptr, error_object("query", param.name, "date_parsing",
-                                          "Input should be a valid date in the format YYYY-MM-DD",
-                                          raw)};
+            return {nullptr,
+                    error_object("query", param.name, "date_parsing",
+                                 "Input should be a valid date in the format YYYY-MM-DD", raw)};
     }
     throw std::logic_error("unknown query parameter type");
 }
@@ -168,7 +164,9 @@ QueryParam choice_param(std::string name, std::vector<std::string> choices) {
     return param;
 }
 
-QueryParam datetime_param(std::string name) { return declared(std::move(name), QueryType::DateTime); }
+QueryParam datetime_param(std::string name) {
+    return declared(std::move(name), QueryType::DateTime);
+}
 
 QueryParam date_param(std::string name) { return declared(std::move(name), QueryType::Date); }
 

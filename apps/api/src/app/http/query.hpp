@@ -20,11 +20,11 @@ enum class QueryType { Integer, Boolean, Text, Choice, DateTime, Date };
 struct QueryParam {
     std::string name;
     QueryType type = QueryType::Text;
-    Json fallback;  // the value when left out; null: no value
-    std::optional<std::int64_t> minimum, maximum;  // inclusive, integers
+    Json fallback;                                      // the value when left out; null: no value
+    std::optional<std::int64_t> minimum, maximum;       // inclusive, integers
     std::optional<std::size_t> min_length, max_length;  // characters, texts
-    bool required = false;  // left out: refused (no fallback)
-    std::vector<std::string> choices;              // the words of a Choice
+    bool required = false;                              // left out: refused (no fallback)
+    std::vector<std::string> choices;                   // the words of a Choice
     std::string description;
 
     QueryParam& described(std::string text) {

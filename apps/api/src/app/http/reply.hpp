@@ -30,7 +30,8 @@ struct Reply {
     static Reply download(std::filesystem::path path, std::string content_type,
                           const std::string& filename) {
         Reply reply{200, std::move(content_type), "", {}, std::move(path)};
-        reply.headers.emplace_back("Content-Disposition", "attachment; filename=\"" + filename + "\"");
+        reply.headers.emplace_back("Content-Disposition",
+                                   "attachment; filename=\"" + filename + "\"");
         return reply;
     }
     static Reply no_content() { return Reply{204, "", "", {}}; }

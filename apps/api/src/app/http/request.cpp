@@ -28,8 +28,7 @@ std::vector<std::pair<std::string, std::string>> parse_query_string(std::string_
     if (query.empty()) return parameters;
     try {
         // Every character RFC 3986 allows in a query ("user:x", "a@b", "/") is accepted.
-        const auto parsed =
-            restinio::parse_query<restinio::parse_query_traits::relaxed>(query);
+        const auto parsed = restinio::parse_query<restinio::parse_query_traits::relaxed>(query);
         parameters.reserve(parsed.size());
         for (const auto& [key, value] : parsed)
             parameters.emplace_back(std::string(key), std::string(value));

@@ -20,8 +20,7 @@ namespace teskar::api::http {
 class RouteContext {
   public:
     RouteContext(const AppContext& app, const Request& request, db::Session& session,
-                 std::optional<User> user, std::optional<schemas::Record> body,
-                 QueryValues query)
+                 std::optional<User> user, std::optional<schemas::Record> body, QueryValues query)
         : app(app),
           request(request),
           session(session),

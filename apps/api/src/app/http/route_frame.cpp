@@ -36,14 +36,17 @@ Json form_fields(const std::string& body) {
 
 std::optional<schemas::Record> read_body(const Route& route, const Request& request) {
     switch (route.body_kind) {
-        case BodyKind::Json: return schemas::validate(*route.body, request.body);
+        case BodyKind::Json:
+            return schemas::validate(*route.body, request.body);
         case BodyKind::OptionalJson:
             if (request.body.find_first_not_of(" \t\r\n") == std::string::npos)
                 return schemas::validate_json(*route.body, Json::object());
             return schemas::validate(*route.body, request.body);
-        case BodyKind::Form: return schemas::validate_json(*route.body, form_fields(request.body));
+        case BodyKind::Form:
+            return schemas::validate_json(*route.body, form_fields(request.body));
         case BodyKind::None:
-        case BodyKind::Multipart: return std::nullopt;
+        case BodyKind::Multipart:
+            return std::nullopt;
     }
     return std::nullopt;
 }

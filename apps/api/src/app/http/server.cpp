@@ -275,22 +275,20 @@ std::unique_ptr<Router> build_router(const RouteTable& routes, Dispatcher& dispa
     std::vector<std::string> paths;
     for (const Route& route : routes.routes()) {
         const std::string path = express_path(route.path);
-        router->add_handler(restinio_method(route.method), path,
-                            [&dispatcher, &route, names = path_parameter_names(route.path)](
-                                auto req, auto params) {
-                                return dispatcher.dispatch(route, names, std::move(req),
-                                                           std::move(params));
-                            });
+        router->add_handler(
+            restinio_method(route.method), path,
+            [&dispatcher, &route, names = path_parameter_names(route.path)](auto req, auto params) {
+                return dispatcher.dispatch(route, names, std::move(req), std::move(params));
+            });
         if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
     }
     for (const SocketRoute& route : routes.socket_routes()) {
         const std::string path = express_path(route.path);
-        router->add_handler(restinio::http_method_get(), path,
-                            [&dispatcher, &route, names = path_parameter_names(route.path)](
-                                auto req, auto params) {
-                                return dispatcher.open_socket(route, names, std::move(req),
-                                                              std::move(params));
-                            });
+        router->add_handler(
+            restinio::http_method_get(), path,
+            [&dispatcher, &route, names = path_parameter_names(route.path)](auto req, auto params) {
+                return dispatcher.open_socket(route, names, std::move(req), std::move(params));
+            });
         if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
     }
     // A known path with another method is answered after every real route had its turn.

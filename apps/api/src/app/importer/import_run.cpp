@@ -1,12 +1,12 @@
-#include "app/data_model/tables.hpp"
 #include "app/importer/import_run.hpp"
 
 #include <algorithm>
 #include <functional>
 #include <thread>
 
-#include "app/db/engine.hpp"
 #include "app/data_model/runtime_schema.hpp"
+#include "app/data_model/tables.hpp"
+#include "app/db/engine.hpp"
 #include "app/db/session.hpp"
 #include "app/importer/import_error.hpp"
 #include "app/importer/import_steps.hpp"

@@ -8,7 +8,8 @@ const db::Table<AuditEvent>& AuditEvent::table() {
         "audit_events",
         {
             column(&AuditEvent::id, "id", integer(), {.primary_key = true, .autoincrement = true}),
-            column(&AuditEvent::occurred_at, "occurred_at", date_time(), {.index = true, .default_now = true}),
+            column(&AuditEvent::occurred_at, "occurred_at", date_time(),
+                   {.index = true, .default_now = true}),
             column(&AuditEvent::entity_type, "entity_type", text(60), {.index = true}),
             column(&AuditEvent::entity_id, "entity_id", text(80), {.index = true}),
             column(&AuditEvent::actor, "actor", text(80)),

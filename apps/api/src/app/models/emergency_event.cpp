@@ -8,8 +8,10 @@ const db::Table<EmergencyEvent>& EmergencyEvent::table() {
         "emergency_events",
         {
             column(&EmergencyEvent::sos_id, "sos_id", text(80), {.primary_key = true}),
-            column(&EmergencyEvent::username, "username", text(80), {.index = true, .references = "users.username"}),
-            column(&EmergencyEvent::created_at, "created_at", date_time(), {.index = true, .default_now = true}),
+            column(&EmergencyEvent::username, "username", text(80),
+                   {.index = true, .references = "users.username"}),
+            column(&EmergencyEvent::created_at, "created_at", date_time(),
+                   {.index = true, .default_now = true}),
             column(&EmergencyEvent::status, "status", text(40), {.index = true}),
             column(&EmergencyEvent::latitude, "latitude", floating()),
             column(&EmergencyEvent::longitude, "longitude", floating()),

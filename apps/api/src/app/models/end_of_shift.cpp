@@ -7,7 +7,8 @@ const db::Table<EndOfShift>& EndOfShift::table() {
     static const Table<EndOfShift> declaration(
         "end_of_shift_reports",
         {
-            column(&EndOfShift::shift_report_id, "shift_report_id", text(80), {.primary_key = true}),
+            column(&EndOfShift::shift_report_id, "shift_report_id", text(80),
+                   {.primary_key = true}),
             column(&EndOfShift::shift_start, "shift_start", date_time(), {.index = true}),
             column(&EndOfShift::shift_end, "shift_end", date_time(), {.index = true}),
             column(&EndOfShift::dispatcher, "dispatcher", text(80), {.index = true}),
@@ -38,9 +39,12 @@ const db::Table<EndOfShiftEmailDelivery>& EndOfShiftEmailDelivery::table() {
     static const Table<EndOfShiftEmailDelivery> declaration(
         "end_of_shift_email_deliveries",
         {
-            column(&EndOfShiftEmailDelivery::id, "id", integer(), {.primary_key = true, .autoincrement = true}),
-            column(&EndOfShiftEmailDelivery::shift_report_id, "shift_report_id", text(80), {.index = true, .references = "end_of_shift_reports.shift_report_id"}),
-            column(&EndOfShiftEmailDelivery::created_at, "created_at", date_time(), {.index = true, .default_now = true}),
+            column(&EndOfShiftEmailDelivery::id, "id", integer(),
+                   {.primary_key = true, .autoincrement = true}),
+            column(&EndOfShiftEmailDelivery::shift_report_id, "shift_report_id", text(80),
+                   {.index = true, .references = "end_of_shift_reports.shift_report_id"}),
+            column(&EndOfShiftEmailDelivery::created_at, "created_at", date_time(),
+                   {.index = true, .default_now = true}),
             column(&EndOfShiftEmailDelivery::trigger_type, "trigger_type", text(60)),
             column(&EndOfShiftEmailDelivery::initiated_by, "initiated_by", text(80)),
             column(&EndOfShiftEmailDelivery::recipients, "recipients", json()),

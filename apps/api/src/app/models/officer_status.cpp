@@ -7,7 +7,8 @@ const db::Table<OfficerStatus>& OfficerStatus::table() {
     static const Table<OfficerStatus> declaration(
         "officer_statuses",
         {
-            column(&OfficerStatus::username, "username", text(80), {.primary_key = true, .references = "users.username"}),
+            column(&OfficerStatus::username, "username", text(80),
+                   {.primary_key = true, .references = "users.username"}),
             column(&OfficerStatus::status, "status", text(40), {.index = true}),
             column(&OfficerStatus::site, "site", text(160)),
             column(&OfficerStatus::post_assignment, "post_assignment", text(160)),

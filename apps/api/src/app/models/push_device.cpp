@@ -8,7 +8,8 @@ const db::Table<PushDevice>& PushDevice::table() {
         "push_devices",
         {
             column(&PushDevice::id, "id", integer(), {.primary_key = true, .autoincrement = true}),
-            column(&PushDevice::username, "username", text(80), {.index = true, .references = "users.username"}),
+            column(&PushDevice::username, "username", text(80),
+                   {.index = true, .references = "users.username"}),
             column(&PushDevice::expo_push_token, "expo_push_token", text(255), {.unique = true}),
             column(&PushDevice::platform, "platform", text(30)),
             column(&PushDevice::device_name, "device_name", text(160)),

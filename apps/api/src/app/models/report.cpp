@@ -9,7 +9,8 @@ const db::Table<Report>& Report::table() {
         {
             column(&Report::report_id, "report_id", text(80), {.primary_key = true}),
             column(&Report::occurred_at, "occurred_at", date_time()),
-            column(&Report::submitted_at, "submitted_at", date_time(), {.index = true, .default_now = true}),
+            column(&Report::submitted_at, "submitted_at", date_time(),
+                   {.index = true, .default_now = true}),
             column(&Report::site, "site", text(160), {.index = true}),
             column(&Report::location_area, "location_area", text(255)),
             column(&Report::category, "category", text(120)),
@@ -39,7 +40,8 @@ const db::Table<ReportPhoto>& ReportPhoto::table() {
         "report_photos",
         {
             column(&ReportPhoto::id, "id", integer(), {.primary_key = true, .autoincrement = true}),
-            column(&ReportPhoto::report_id, "report_id", text(80), {.index = true, .references = "reports.report_id"}),
+            column(&ReportPhoto::report_id, "report_id", text(80),
+                   {.index = true, .references = "reports.report_id"}),
             column(&ReportPhoto::storage_key, "storage_key", text(500)),
             column(&ReportPhoto::original_name, "original_name", text(255)),
             column(&ReportPhoto::content_type, "content_type", text(120)),
@@ -53,9 +55,12 @@ const db::Table<ReportFollowUp>& ReportFollowUp::table() {
     static const Table<ReportFollowUp> declaration(
         "report_follow_ups",
         {
-            column(&ReportFollowUp::id, "id", integer(), {.primary_key = true, .autoincrement = true}),
-            column(&ReportFollowUp::report_id, "report_id", text(80), {.index = true, .references = "reports.report_id"}),
-            column(&ReportFollowUp::created_at, "created_at", date_time(), {.index = true, .default_now = true}),
+            column(&ReportFollowUp::id, "id", integer(),
+                   {.primary_key = true, .autoincrement = true}),
+            column(&ReportFollowUp::report_id, "report_id", text(80),
+                   {.index = true, .references = "reports.report_id"}),
+            column(&ReportFollowUp::created_at, "created_at", date_time(),
+                   {.index = true, .default_now = true}),
             column(&ReportFollowUp::created_by, "created_by", text(80)),
             column(&ReportFollowUp::entry_type, "entry_type", text(40)),
             column(&ReportFollowUp::note, "note", long_text()),
@@ -75,9 +80,12 @@ const db::Table<EmailDelivery>& EmailDelivery::table() {
     static const Table<EmailDelivery> declaration(
         "email_deliveries",
         {
-            column(&EmailDelivery::id, "id", integer(), {.primary_key = true, .autoincrement = true}),
-            column(&EmailDelivery::report_id, "report_id", text(80), {.index = true, .references = "reports.report_id"}),
-            column(&EmailDelivery::created_at, "created_at", date_time(), {.index = true, .default_now = true}),
+            column(&EmailDelivery::id, "id", integer(),
+                   {.primary_key = true, .autoincrement = true}),
+            column(&EmailDelivery::report_id, "report_id", text(80),
+                   {.index = true, .references = "reports.report_id"}),
+            column(&EmailDelivery::created_at, "created_at", date_time(),
+                   {.index = true, .default_now = true}),
             column(&EmailDelivery::trigger_type, "trigger_type", text(60)),
             column(&EmailDelivery::initiated_by, "initiated_by", text(80)),
             column(&EmailDelivery::recipients, "recipients", json()),

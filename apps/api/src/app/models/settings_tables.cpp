@@ -33,9 +33,11 @@ const db::Table<DispatchEscalationSettings>& DispatchEscalationSettings::table()
             column(&DispatchEscalationSettings::id, "id", integer(), {.primary_key = true}),
             column(&DispatchEscalationSettings::enabled, "enabled", boolean()),
             column(&DispatchEscalationSettings::watch_percent, "watch_percent", integer()),
-            column(&DispatchEscalationSettings::critical_multiplier, "critical_multiplier", floating()),
+            column(&DispatchEscalationSettings::critical_multiplier, "critical_multiplier",
+                   floating()),
             column(&DispatchEscalationSettings::thresholds, "thresholds", json()),
-            column(&DispatchEscalationSettings::updated_at, "updated_at", date_time(), {.stamped = true}),
+            column(&DispatchEscalationSettings::updated_at, "updated_at", date_time(),
+                   {.stamped = true}),
             column(&DispatchEscalationSettings::updated_by, "updated_by", text(80)),
         });
     return declaration;
@@ -49,7 +51,8 @@ const db::Table<RosterSettings>& RosterSettings::table() {
             column(&RosterSettings::id, "id", integer(), {.primary_key = true}),
             column(&RosterSettings::early_check_in_minutes, "early_check_in_minutes", integer()),
             column(&RosterSettings::late_grace_minutes, "late_grace_minutes", integer()),
-            column(&RosterSettings::upcoming_confirmation_hours, "upcoming_confirmation_hours", integer()),
+            column(&RosterSettings::upcoming_confirmation_hours, "upcoming_confirmation_hours",
+                   integer()),
             column(&RosterSettings::updated_at, "updated_at", date_time(), {.stamped = true}),
             column(&RosterSettings::updated_by, "updated_by", text(80)),
         });

@@ -9,7 +9,8 @@
 
 namespace teskar::api {
 
-// Table `email_settings`. Singleton (id 1): how e-mail is sent. The SMTP password is never stored here.
+// Table `email_settings`. Singleton (id 1): how e-mail is sent. The SMTP password is never stored
+// here.
 struct EmailSettings {
     std::int64_t id = 1;
     bool enabled = false;

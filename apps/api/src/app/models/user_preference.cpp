@@ -7,7 +7,8 @@ const db::Table<UserPreference>& UserPreference::table() {
     static const Table<UserPreference> declaration(
         "user_preferences",
         {
-            column(&UserPreference::username, "username", text(80), {.primary_key = true, .references = "users.username"}),
+            column(&UserPreference::username, "username", text(80),
+                   {.primary_key = true, .references = "users.username"}),
             column(&UserPreference::theme, "theme", text(20)),
             column(&UserPreference::language, "language", text(10)),
             column(&UserPreference::timezone, "timezone", text(80)),

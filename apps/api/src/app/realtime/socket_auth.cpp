@@ -5,7 +5,8 @@
 
 namespace teskar::api::realtime {
 
-std::optional<SocketUser> authenticate_socket_token(const AppContext& app, const std::string& token) {
+std::optional<SocketUser> authenticate_socket_token(const AppContext& app,
+                                                    const std::string& token) {
     db::Session session(app.engine, db::TransactionMode::Read, app.clock);
     const auto found = token_user(session, app.tokens, token, app.clock.now());
     if (!found) return std::nullopt;

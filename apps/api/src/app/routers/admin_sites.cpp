@@ -23,23 +23,40 @@ http::Answer create(RouteContext& ctx) {
 }
 
 http::Answer update(RouteContext& ctx) {
-    return db::row_to_json(update_site(ctx.session, ctx.path_integer("site_id"), ctx.body(), ctx.user()));
+    return db::row_to_json(
+        update_site(ctx.session, ctx.path_integer("site_id"), ctx.body(), ctx.user()));
 }
 
 }  // namespace
 
 std::vector<http::RouteSpec> site_routes() {
     return {
-        {.method = Method::Get, .path = "/sites", .summary = "List sites",
-         .access = Access::any_user(), .transaction = Transaction::Read, .handler = list,
+        {.method = Method::Get,
+         .path = "/sites",
+         .summary = "List sites",
+         .access = Access::any_user(),
+         .transaction = Transaction::Read,
+         .handler = list,
          .query = {http::boolean_param("include_inactive", false)},
-         .answer = &schemas::SiteOut, .answer_is_list = true},
-        {.method = Method::Post, .path = "/sites", .summary = "Create a site",
-         .access = Access::roles(kSiteRoles), .transaction = Transaction::Write, .handler = create,
-         .body = &schemas::SiteCreate, .answer = &schemas::SiteOut, .status = 201},
-        {.method = Method::Patch, .path = "/sites/{site_id}", .summary = "Change a site",
-         .access = Access::roles(kSiteRoles), .transaction = Transaction::Write, .handler = update,
-         .body = &schemas::SiteUpdate, .answer = &schemas::SiteOut},
+         .answer = &schemas::SiteOut,
+         .answer_is_list = true},
+        {.method = Method::Post,
+         .path = "/sites",
+         .summary = "Create a site",
+         .access = Access::roles(kSiteRoles),
+         .transaction = Transaction::Write,
+         .handler = create,
+         .body = &schemas::SiteCreate,
+         .answer = &schemas::SiteOut,
+         .status = 201},
+        {.method = Method::Patch,
+         .path = "/sites/{site_id}",
+         .summary = "Change a site",
+         .access = Access::roles(kSiteRoles),
+         .transaction = Transaction::Write,
+         .handler = update,
+         .body = &schemas::SiteUpdate,
+         .answer = &schemas::SiteOut},
     };
 }
 

@@ -1,7 +1,8 @@
+#include "app/schemas/auth.hpp"
+
 #include "app/db/row_json.hpp"
 #include "app/http/route_context.hpp"
 #include "app/routers/routers.hpp"
-#include "app/schemas/auth.hpp"
 #include "app/schemas/users.hpp"
 #include "app/services/accounts/sign_in.hpp"
 
@@ -28,17 +29,31 @@ http::Answer me(RouteContext& ctx) { return db::row_to_json(ctx.user()); }
 void mount_auth_routes(http::RouteTable& routes) {
     http::RouteFamily auth(routes, std::string(kApiPrefix) + "/auth", "authentication");
     auth.add({
-        {.method = Method::Post, .path = "/login", .summary = "Sign in with a JSON body",
-         .access = Access::public_route(), .transaction = Transaction::None,
-         .handler = sign_in_with, .body = &schemas::LoginRequest,
-         .answer = &schemas::TokenResponse, .execution = http::Execution::Hashing},
-        {.method = Method::Post, .path = "/token", .summary = "Sign in with the password grant form",
-         .access = Access::public_route(), .transaction = Transaction::None,
-         .handler = sign_in_with, .body = &schemas::PasswordGrantForm,
-         .body_kind = http::BodyKind::Form, .answer = &schemas::TokenResponse,
+        {.method = Method::Post,
+         .path = "/login",
+         .summary = "Sign in with a JSON body",
+         .access = Access::public_route(),
+         .transaction = Transaction::None,
+         .handler = sign_in_with,
+         .body = &schemas::LoginRequest,
+         .answer = &schemas::TokenResponse,
          .execution = http::Execution::Hashing},
-        {.method = Method::Get, .path = "/me", .summary = "The signed-in user",
-         .access = Access::any_user(), .transaction = Transaction::Read, .handler = me,
+        {.method = Method::Post,
+         .path = "/token",
+         .summary = "Sign in with the password grant form",
+         .access = Access::public_route(),
+         .transaction = Transaction::None,
+         .handler = sign_in_with,
+         .body = &schemas::PasswordGrantForm,
+         .body_kind = http::BodyKind::Form,
+         .answer = &schemas::TokenResponse,
+         .execution = http::Execution::Hashing},
+        {.method = Method::Get,
+         .path = "/me",
+         .summary = "The signed-in user",
+         .access = Access::any_user(),
+         .transaction = Transaction::Read,
+         .handler = me,
          .answer = &schemas::UserOut},
     });
 }

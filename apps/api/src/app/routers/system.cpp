@@ -1,9 +1,10 @@
+#include "app/schemas/system.hpp"
+
 #include <filesystem>
 #include <string>
 
 #include "app/http/route_context.hpp"
 #include "app/routers/routers.hpp"
-#include "app/schemas/system.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/backup/backups.hpp"
 #include "app/services/backup/database_target.hpp"
@@ -46,9 +47,12 @@ http::Answer list_backup_files(RouteContext& ctx) {
 http::Answer create(RouteContext& ctx) {
     const Settings& settings = ctx.app.settings;
     const std::string backend = backend_name(ctx.session.dialect());
-    const BackupInfo backup =
-        create_backup({backend, settings.database_url, settings.backup_storage_path(),
-                       settings.report_storage_path(), ctx.user().username, {}});
+    const BackupInfo backup = create_backup({backend,
+                                             settings.database_url,
+                                             settings.backup_storage_path(),
+                                             settings.report_storage_path(),
+                                             ctx.user().username,
+                                             {}});
     ctx.session.switch_mode(db::TransactionMode::Write);
     audit(ctx.session, {std::string(audit_entity::kSystem), backup.filename, ctx.user().username,
                         std::string(audit_action::kCompleteBackupCreated), "", "", "",
@@ -68,20 +72,36 @@ http::Answer download(RouteContext& ctx) {
 void mount_system_routes(http::RouteTable& routes) {
     http::RouteFamily system(routes, std::string(kApiPrefix) + "/system", "system");
     system.add({
-        {.method = Method::Get, .path = "/health", .summary = "System health report",
-         .access = Access::roles(kAdminRoles), .transaction = Transaction::Read,
-         .handler = health, .answer = &schemas::SystemHealthOut},
-        {.method = Method::Get, .path = "/backups", .summary = "List complete backups",
-         .access = Access::roles(kAdminRoles), .transaction = Transaction::None,
+        {.method = Method::Get,
+         .path = "/health",
+         .summary = "System health report",
+         .access = Access::roles(kAdminRoles),
+         .transaction = Transaction::Read,
+         .handler = health,
+         .answer = &schemas::SystemHealthOut},
+        {.method = Method::Get,
+         .path = "/backups",
+         .summary = "List complete backups",
+         .access = Access::roles(kAdminRoles),
+         .transaction = Transaction::None,
          .handler = list_backup_files,
          .query = {http::integer_param("limit", kDefaultBackupLimit, 1, kMaxBackupLimit)},
-         .answer = &schemas::BackupOut, .answer_is_list = true},
-        {.method = Method::Post, .path = "/backups", .summary = "Create a complete backup",
-         .access = Access::roles(kAdminRoles), .transaction = Transaction::None,
-         .handler = create, .answer = &schemas::BackupOut, .status = 201},
-        {.method = Method::Get, .path = "/backups/{filename}",
-         .summary = "Download a complete backup", .access = Access::roles(kAdminRoles),
-         .transaction = Transaction::None, .handler = download},
+         .answer = &schemas::BackupOut,
+         .answer_is_list = true},
+        {.method = Method::Post,
+         .path = "/backups",
+         .summary = "Create a complete backup",
+         .access = Access::roles(kAdminRoles),
+         .transaction = Transaction::None,
+         .handler = create,
+         .answer = &schemas::BackupOut,
+         .status = 201},
+        {.method = Method::Get,
+         .path = "/backups/{filename}",
+         .summary = "Download a complete backup",
+         .access = Access::roles(kAdminRoles),
+         .transaction = Transaction::None,
+         .handler = download},
     });
 }
 

@@ -7,7 +7,9 @@
 namespace teskar::api {
 namespace {
 
-[[noreturn]] void refuse(const char* detail) { throw DomainError(Refusal::Unauthenticated, detail); }
+[[noreturn]] void refuse(const char* detail) {
+    throw DomainError(Refusal::Unauthenticated, detail);
+}
 
 // The text after "Bearer " (scheme compared without case), or nothing for another scheme.
 std::optional<std::string> bearer_token(const std::optional<std::string>& authorization) {

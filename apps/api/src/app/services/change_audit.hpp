@@ -35,7 +35,8 @@ struct FalsyAsEmptyChangeText {
 template <class Text>
 class ChangeAudit {
   public:
-    ChangeAudit(db::Session& session, AuditEntry base) : session_(session), base_(std::move(base)) {}
+    ChangeAudit(db::Session& session, AuditEntry base)
+        : session_(session), base_(std::move(base)) {}
 
     // Sets `stored` to `next` and audits it when they differ; true when it changed.
     template <class T>

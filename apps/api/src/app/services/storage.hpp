@@ -37,8 +37,7 @@ std::string create_storage_key(std::string_view report_id, std::string_view file
 
 // The absolute path of `key` inside `root`, "." and ".." resolved and links followed.
 // Throws InvalidStoragePath when that path is neither the root nor below it.
-std::filesystem::path resolve_storage_key(std::string_view key,
-                                          const std::filesystem::path& root);
+std::filesystem::path resolve_storage_key(std::string_view key, const std::filesystem::path& root);
 
 // Writes `bytes` under `key` through "<final name>.tmp" and a rename, creating the
 // folders; readers see no file or the whole file. Returns the final path.

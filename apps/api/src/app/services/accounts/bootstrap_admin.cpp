@@ -47,7 +47,8 @@ std::string bootstrap_administrator(db::Engine& engine, const BootstrapRequest& 
     const auto exists = [&](db::Session& session) {
         return session.query<User>().where(db::eq(&User::username, request.username)).first();
     };
-    const std::string exists_message = "Bootstrap administrator already exists: " + request.username;
+    const std::string exists_message =
+        "Bootstrap administrator already exists: " + request.username;
     {
         db::Session check(engine, db::TransactionMode::Read);
         if (exists(check)) return exists_message;

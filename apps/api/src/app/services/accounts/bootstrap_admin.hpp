@@ -17,7 +17,7 @@ struct BootstrapRequest {
 
 // A refused request; the message is the one the administrator reads.
 class BootstrapError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -20,7 +20,8 @@ constexpr std::size_t kRandomBytes = 18;  // 24 URL-safe characters
 
 std::optional<std::string> configured_seed_password() {
     const SettingSource environment = environment_source();
-    if (auto found = environment.find(kVariable); found != environment.end() && !found->second.empty())
+    if (auto found = environment.find(kVariable);
+        found != environment.end() && !found->second.empty())
         return found->second;
     for (const auto& [name, value] : read_dotenv_file(".env"))
         if (to_lower(name) == kVariable && !value.empty()) return value;

@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "app/data_model/runtime_schema.hpp"
 #include "app/data_model/tables.hpp"
 #include "app/db/query.hpp"
-#include "app/data_model/runtime_schema.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
 #include "app/models/category_definition.hpp"
@@ -26,7 +26,7 @@ struct SampleAccount {
 
 // In the order the accounts are created.
 constexpr SampleAccount kSampleAccounts[] = {
-    {"admin", "super-admin"}, {"user1", "admin"},          {"manager", "manager"},
+    {"admin", "super-admin"},     {"user1", "admin"},           {"manager", "manager"},
     {"supervisor", "supervisor"}, {"dispatcher", "dispatcher"}, {"client", "client"},
     {"staff", "staff"},
 };
@@ -63,7 +63,7 @@ constexpr SamplePost kSamplePosts[] = {
 };
 
 class Seeder {
-public:
+  public:
     Seeder(db::Session& session, const std::function<std::string()>& initial_password)
         : session_(session), initial_password_(initial_password) {}
 
@@ -82,7 +82,8 @@ public:
     }
 
     void seed_site() {
-        if (session_.query<Site>().where(db::eq(&Site::name, std::string(kSampleSite))).first()) return;
+        if (session_.query<Site>().where(db::eq(&Site::name, std::string(kSampleSite))).first())
+            return;
         Site site;
         site.name = kSampleSite;
         session_.add(site);
@@ -127,7 +128,7 @@ public:
         session_.add(post);
     }
 
-private:
+  private:
     // One hash serves every new account: they share the one initial password, and
     // each Argon2id hash costs about half a second.
     const std::string& password_hash() {

@@ -18,7 +18,7 @@ const std::string& dummy_hash() {
 }  // namespace
 
 std::string sign_in(db::Session& session, const AccessTokens& tokens, const std::string& username,
-             const std::string& password) {
+                    const std::string& password) {
     const auto user = session.query<User>().where(db::eq(&User::username, username)).first();
     // The hash check takes a large fraction of a second: no transaction stays open.
     session.commit();

@@ -13,6 +13,6 @@ namespace teskar::api {
 // transaction, then verifies the hash (slow: call it on the hashing threads). Writes
 // nothing.
 std::string sign_in(db::Session& session, const AccessTokens& tokens, const std::string& username,
-             const std::string& password);
+                    const std::string& password);
 
 }  // namespace teskar::api

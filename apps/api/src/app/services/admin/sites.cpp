@@ -19,7 +19,8 @@ std::string site_name(const std::string& sent) {
     return required_name(sent, "Site name must not be empty");
 }
 
-void require_unique_name(db::Session& session, const std::string& name, std::int64_t except_id = 0) {
+void require_unique_name(db::Session& session, const std::string& name,
+                         std::int64_t except_id = 0) {
     if (session.query<Site>()
             .where(db::lower_eq(&Site::name, name) && db::ne(&Site::id, except_id))
             .first())
@@ -61,7 +62,8 @@ Site update_site(db::Session& session, std::int64_t site_id, const schemas::Reco
         require_unique_name(session, name, site.id);
         changes.change("name", site.name, name);
     }
-    if (body.has("latitude")) changes.change("latitude", site.latitude, body.optional_number("latitude"));
+    if (body.has("latitude"))
+        changes.change("latitude", site.latitude, body.optional_number("latitude"));
     if (body.has("longitude"))
         changes.change("longitude", site.longitude, body.optional_number("longitude"));
     if (body.has("geofence_radius_m"))

@@ -100,9 +100,9 @@ UserUpdateResult update_user(db::Session& session, const std::string& username,
     }
 
     const bool was_active = user.active;
-    ChangeAudit<PlainChangeText> changes(session, {std::string(audit_entity::kUser), user.username,
-                                                   actor.username,
-                                                   std::string(audit_action::kUserUpdated)});
+    ChangeAudit<PlainChangeText> changes(
+        session, {std::string(audit_entity::kUser), user.username, actor.username,
+                  std::string(audit_action::kUserUpdated)});
     if (body.has("email")) changes.change("email", user.email, trim(body.text("email")));
     if (body.has("role")) changes.change("role", user.role, body.text("role"));
     for (const auto& [field, member] :

@@ -77,8 +77,8 @@ std::vector<Member> files_below(const fs::path& folder) {
     std::vector<Member> members;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         if (entry.is_regular_file())
-            members.push_back({entry.path().lexically_relative(folder).generic_string(),
-                               entry.file_size()});
+            members.push_back(
+                {entry.path().lexically_relative(folder).generic_string(), entry.file_size()});
     std::sort(members.begin(), members.end(),
               [](const Member& a, const Member& b) { return a.name < b.name; });
     return members;
@@ -86,7 +86,8 @@ std::vector<Member> files_below(const fs::path& folder) {
 
 unsigned thread_count(std::size_t work_items) {
     const unsigned cores = std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxThreads));
-    return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(cores, work_items)));
+    return static_cast<unsigned>(
+        std::max<std::size_t>(1, std::min<std::size_t>(cores, work_items)));
 }
 
 // Member positions split into `count` groups of about equal size, biggest first.
@@ -98,8 +99,8 @@ std::vector<std::vector<std::size_t>> balance(const std::vector<Member>& members
     std::vector<std::vector<std::size_t>> groups(count);
     std::vector<std::uintmax_t> load(count, 0);
     for (const std::size_t i : order) {
-        const auto lightest = static_cast<std::size_t>(
-            std::min_element(load.begin(), load.end()) - load.begin());
+        const auto lightest =
+            static_cast<std::size_t>(std::min_element(load.begin(), load.end()) - load.begin());
         groups[lightest].push_back(i);
         load[lightest] += members[i].size + 1;
     }
@@ -124,7 +125,7 @@ void in_parallel(unsigned count, Work work) {
 
 // Part archives beside the target, removed when done.
 class Parts {
-public:
+  public:
     Parts(const fs::path& target, unsigned count) {
         for (unsigned k = 0; k < count; ++k)
             paths_.push_back(fs::path(target.string() + ".part" + std::to_string(k)));
@@ -142,7 +143,7 @@ public:
     const fs::path& path(unsigned k) const { return paths_[k]; }
     std::vector<Archive> archives;  // reopened for the merge
 
-private:
+  private:
     std::vector<fs::path> paths_;
 };
 

@@ -33,7 +33,7 @@ constexpr int kNameAttempts = 5;
 
 // A folder of its own inside the backup folder, removed with its content when done.
 class WorkFolder {
-public:
+  public:
     explicit WorkFolder(const fs::path& parent) {
         for (;;) {
             path_ = parent / (std::string(kWorkFolderPrefix) + hex_encode(secure_random_bytes(8)));
@@ -49,13 +49,13 @@ public:
 
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
 // Removes the file when the scope ends, if it is still there.
 class RemovedAtEnd {
-public:
+  public:
     explicit RemovedAtEnd(fs::path path) : path_(std::move(path)) {}
     ~RemovedAtEnd() {
         std::error_code ignored;
@@ -64,7 +64,7 @@ public:
     RemovedAtEnd(const RemovedAtEnd&) = delete;
     RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -75,7 +75,8 @@ struct DatabaseCopy {
     std::string client;
 };
 
-DatabaseCopy copy_database(const BackupJob& job, const fs::path& sqlite_file, const fs::path& work) {
+DatabaseCopy copy_database(const BackupJob& job, const fs::path& sqlite_file,
+                           const fs::path& work) {
     DatabaseCopy copy;
     if (job.backend == "sqlite") {
         copy.member = "database/" + sqlite_file.filename().string();
@@ -85,7 +86,8 @@ DatabaseCopy copy_database(const BackupJob& job, const fs::path& sqlite_file, co
         copy.client = sqlite_client_version();
     } else {
         copy.member = std::string("database/") + kPostgresDumpName;
-        copy.client = dump_postgres_database(job.database_url, work / copy.member, job.postgres_limits);
+        copy.client =
+            dump_postgres_database(job.database_url, work / copy.member, job.postgres_limits);
         copy.format = "postgresql-custom";
     }
     copy.size_bytes = fs::file_size(work / copy.member);
@@ -153,7 +155,8 @@ std::string publish_backup(const fs::path& from, const fs::path& folder, std::st
         }
         if (moved == 0) return name;
         if (errno != EEXIST || attempt + 1 == kNameAttempts)
-            throw std::system_error(errno, std::generic_category(), "Cannot rename onto " + to.string());
+            throw std::system_error(errno, std::generic_category(),
+                                    "Cannot rename onto " + to.string());
         name = backup_file_name(utc_now());
     }
 }
@@ -183,10 +186,12 @@ BackupInfo create_backup(const BackupJob& job) {
     if (job.backend == "sqlite") {
         const auto path = sqlite_file_path(job.database_url);
         if (!path || !fs::exists(*path))
-            throw DomainError(Refusal::Failed, "Database file not found: " + (path ? path->string() : "None"));
+            throw DomainError(Refusal::Failed,
+                              "Database file not found: " + (path ? path->string() : "None"));
         sqlite_file = *path;
     } else if (job.backend != "postgresql") {
-        throw DomainError(Refusal::NotImplemented, "Automated database backup is not available for " + job.backend + ".");
+        throw DomainError(Refusal::NotImplemented,
+                          "Automated database backup is not available for " + job.backend + ".");
     }
     const std::string name = backup_file_name(utc_now());
 
@@ -203,7 +208,8 @@ BackupInfo create_backup(const BackupJob& job) {
                   {"includes_environment_secrets", false}};
     std::size_t evidence_files = 0;
     if (fs::is_directory(job.evidence_folder))
-        evidence_files = copy_evidence(job.evidence_folder, work.path() / "storage", job.backup_folder);
+        evidence_files =
+            copy_evidence(job.evidence_folder, work.path() / "storage", job.backup_folder);
     manifest["evidence_file_count"] = evidence_files;
     write_file_atomically(work.path() / kManifestName, manifest.dump(2));
 

@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 }
 
 class Pipe {
-public:
+  public:
     Pipe() {
         if (::pipe2(fds_.data(), O_CLOEXEC) != 0) fail("Cannot create a pipe");
     }
@@ -39,7 +39,7 @@ public:
     void close_read() { close_fd(fds_[0]); }
     void close_write() { close_fd(fds_[1]); }
 
-private:
+  private:
     static void close_fd(int& fd) {
         if (fd >= 0) ::close(fd);
         fd = -1;
@@ -48,7 +48,7 @@ private:
 };
 
 class SpawnSetup {
-public:
+  public:
     SpawnSetup() {
         ::posix_spawn_file_actions_init(&actions_);
         ::posix_spawnattr_init(&attributes_);
@@ -70,7 +70,7 @@ public:
     const posix_spawn_file_actions_t* actions() const { return &actions_; }
     const posix_spawnattr_t* attributes() const { return &attributes_; }
 
-private:
+  private:
     posix_spawn_file_actions_t actions_;
     posix_spawnattr_t attributes_;
 };
@@ -93,7 +93,8 @@ bool drain(Pipe& out, Pipe& err, Clock::time_point deadline, ChildResult& result
     std::array<std::string*, 2> sinks{&result.standard_output, &result.standard_error};
     char buffer[65536];
     while (watched[0].fd >= 0 || watched[1].fd >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return false;
         const int ready = ::poll(watched.data(), watched.size(), static_cast<int>(left.count()));
         if (ready < 0 && errno != EINTR) fail("Cannot wait for a child's output");
@@ -124,7 +125,7 @@ std::optional<int> wait_exit(pid_t pid, Clock::time_point deadline) {
 
 // Ends the child's whole process group unless it was reaped.
 class RunningChild {
-public:
+  public:
     explicit RunningChild(pid_t pid) : pid_(pid) {}
     ~RunningChild() {
         if (reaped_) return;
@@ -139,7 +140,7 @@ public:
     pid_t pid() const { return pid_; }
     void mark_reaped() { reaped_ = true; }
 
-private:
+  private:
     pid_t pid_;
     bool reaped_ = false;
 };

@@ -10,13 +10,13 @@ namespace teskar::api {
 
 // The program named first in the argument vector is not on the search path.
 class ChildNotFound : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // The child outran its time-out and was ended with its whole process group.
 class ChildTimedOut : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -12,7 +12,6 @@ extern char** environ;
 namespace teskar::api {
 namespace {
 
-
 // This process's environment with the connection variables of `target` in place of
 // any it had.
 std::vector<std::string> dump_environment(const PostgresTarget& target) {
@@ -29,8 +28,9 @@ std::vector<std::string> dump_environment(const PostgresTarget& target) {
     for (char** entry = environ; entry && *entry; ++entry) {
         const std::string_view pair = *entry;
         const auto name = pair.substr(0, pair.find('='));
-        const bool replaced = std::any_of(chosen.begin(), chosen.end(),
-                                          [&](const auto& variable) { return variable.first == name; });
+        const bool replaced = std::any_of(chosen.begin(), chosen.end(), [&](const auto& variable) {
+            return variable.first == name;
+        });
         if (!replaced) environment.emplace_back(pair);
     }
     for (const auto& [name, value] : chosen) environment.push_back(name + "=" + value);
@@ -42,7 +42,8 @@ std::string last_line(const std::string& text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const auto end = std::min(text.find('\n', start), text.size());
-        if (std::string line = trim(std::string_view(text).substr(start, end - start)); !line.empty())
+        if (std::string line = trim(std::string_view(text).substr(start, end - start));
+            !line.empty())
             last = std::move(line);
         start = end + 1;
     }
@@ -55,15 +56,17 @@ ChildResult run_tool(ChildRun run) {
     try {
         result = run_child(run);
     } catch (const ChildNotFound&) {
-        throw DomainError(Refusal::Failed, "The PostgreSQL backup utilities are unavailable in the API service.");
+        throw DomainError(Refusal::Failed,
+                          "The PostgreSQL backup utilities are unavailable in the API service.");
     } catch (const ChildTimedOut&) {
         throw DomainError(Refusal::TimedOut, "The PostgreSQL backup operation timed out.");
     }
     if (result.exit_code != 0) {
         const std::string message = last_line(result.standard_error);
-        throw DomainError(Refusal::Failed, "PostgreSQL backup failed: " +
-                                 (message.empty() ? "The PostgreSQL backup utility returned an error."
-                                                  : message));
+        throw DomainError(
+            Refusal::Failed,
+            "PostgreSQL backup failed: " +
+                (message.empty() ? "The PostgreSQL backup utility returned an error." : message));
     }
     return result;
 }
@@ -87,9 +90,10 @@ std::string dump_postgres_database(const std::string& database_url,
     // An empty file would only make pg_restore fail with a less telling message.
     std::error_code missing;
     if (std::filesystem::file_size(dump_file, missing) == 0 || missing)
-        throw DomainError(Refusal::Failed, "PostgreSQL backup validation produced an empty archive.");
-    run_tool({{"pg_restore", "--list", dump_file.string()}, std::nullopt, limits.restore_list,
-              false});
+        throw DomainError(Refusal::Failed,
+                          "PostgreSQL backup validation produced an empty archive.");
+    run_tool(
+        {{"pg_restore", "--list", dump_file.string()}, std::nullopt, limits.restore_list, false});
     return version;
 }
 

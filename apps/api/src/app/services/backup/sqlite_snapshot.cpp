@@ -32,15 +32,17 @@ Connection open(const std::filesystem::path& path, int flags) {
 
 }  // namespace
 
-void snapshot_sqlite_database(const std::filesystem::path& live, const std::filesystem::path& copy) {
+void snapshot_sqlite_database(const std::filesystem::path& live,
+                              const std::filesystem::path& copy) {
     // Read-write without create: a missing live file is an error, never a new database.
     Connection source = open(live, SQLITE_OPEN_READWRITE);
     Connection target = open(copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 
     for (int attempt = 0;; ++attempt) {
         sqlite3_backup* backup = sqlite3_backup_init(target.get(), "main", source.get(), "main");
-        if (!backup) throw std::runtime_error(std::string("SQLite backup failed: ") +
-                                              sqlite3_errmsg(target.get()));
+        if (!backup)
+            throw std::runtime_error(std::string("SQLite backup failed: ") +
+                                     sqlite3_errmsg(target.get()));
         const int step = sqlite3_backup_step(backup, -1);
         sqlite3_backup_finish(backup);
         if (step == SQLITE_DONE) return;

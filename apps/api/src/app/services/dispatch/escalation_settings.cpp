@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "app/python_literal.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/dispatch/dispatch_rules.hpp"
 #include "app/services/dispatch/escalation_refresh.hpp"
-#include "app/python_literal.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api::dispatch {
@@ -53,10 +53,9 @@ RepairedRow read_repaired(db::Session& session, DateTime now) {
     row.watch_percent =
         std::clamp(stored->watch_percent == 0 ? kDefaultWatchPercent : stored->watch_percent, 0,
                    kMaximumWatchPercent);
-    row.critical_multiplier = std::max(stored->critical_multiplier == 0
-                                           ? kDefaultCriticalMultiplier
-                                           : stored->critical_multiplier,
-                                       kMinimumCriticalMultiplier);
+    row.critical_multiplier = std::max(
+        stored->critical_multiplier == 0 ? kDefaultCriticalMultiplier : stored->critical_multiplier,
+        kMinimumCriticalMultiplier);
     const bool repaired = !same_value(row.thresholds, stored->thresholds) ||
                           row.watch_percent != stored->watch_percent ||
                           row.critical_multiplier != stored->critical_multiplier;

@@ -24,17 +24,17 @@ std::string dispatch_body(const DispatchOrder& order, const std::string& initiat
            "Priority: " + order.priority + "\n" + "Site: " + order.site + "\n" +
            "Location: " + or_not_recorded(order.location_area) + "\n" + "Title: " + order.title +
            "\n" + "Assigned officer: " + order.assigned_to + "\n" +
-           "Completed by: " + initiated_by + "\n" + "Linked report: " +
-           (order.linked_report_id.empty() ? "None" : order.linked_report_id) + "\n\n" +
-           "Response note:\n" +
+           "Completed by: " + initiated_by + "\n" +
+           "Linked report: " + (order.linked_report_id.empty() ? "None" : order.linked_report_id) +
+           "\n\n" + "Response note:\n" +
            (order.response_note.empty() ? "No response note recorded." : order.response_note) +
            "\n";
 }
 
 std::string report_body(const Report& report, const std::string& initiated_by) {
-    return "Operational report " + report.report_id + " has been closed.\n\n" + "Site: " +
-           report.site + "\n" + "Location: " + or_not_recorded(report.location_area) + "\n" +
-           "Category: " + or_not_recorded(report.category) + "\n" +
+    return "Operational report " + report.report_id + " has been closed.\n\n" +
+           "Site: " + report.site + "\n" + "Location: " + or_not_recorded(report.location_area) +
+           "\n" + "Category: " + or_not_recorded(report.category) + "\n" +
            "Risk: " + general_number(report.risk) + "\n" + "Submitted by: " + report.submitted_by +
            "\n" + "Closed by: " + initiated_by + "\n";
 }
@@ -45,10 +45,10 @@ DispatchEmailDelivery send_completed_dispatch(db::Session& session, const EmailS
                                               const DispatchOrder& order,
                                               const std::string& initiated_by) {
     const auto settings = effective_email_settings(session, sources.settings);
-    DeliveryAttempt attempt{
-        merged_recipients(order.email_recipients, settings.dispatch_recipients),
-        "Completed dispatch " + order.dispatch_id + " \u00B7 " + order.site,
-        dispatch_body(order, initiated_by), "No dispatch completion recipients were configured."};
+    DeliveryAttempt attempt{merged_recipients(order.email_recipients, settings.dispatch_recipients),
+                            "Completed dispatch " + order.dispatch_id + " \u00B7 " + order.site,
+                            dispatch_body(order, initiated_by),
+                            "No dispatch completion recipients were configured."};
     DispatchEmailDelivery record;
     record.dispatch_id = order.dispatch_id;
     record.initiated_by = initiated_by;
@@ -56,15 +56,14 @@ DispatchEmailDelivery send_completed_dispatch(db::Session& session, const EmailS
 }
 
 EmailDelivery send_completed_report(db::Session& session, const EmailSources& sources,
-                                    const std::filesystem::path& storage_root,
-                                    const Report& report, const std::string& initiated_by) {
+                                    const std::filesystem::path& storage_root, const Report& report,
+                                    const std::string& initiated_by) {
     const auto settings = effective_email_settings(session, sources.settings);
     const std::string attachment = report.report_id + ".pdf";
     DeliveryAttempt attempt{
         merged_recipients(report.email_recipients, settings.report_recipients),
         "Completed operational report " + report.report_id + " \u00B7 " + report.site,
-        report_body(report, initiated_by), "No report completion recipients were configured.",
-        [&] {
+        report_body(report, initiated_by), "No report completion recipients were configured.", [&] {
             return std::vector<EmailAttachment>{
                 {attachment, "application/pdf",
                  reports::build_report_pdf(session, report, storage_root)}};

@@ -25,7 +25,7 @@ DispatchEmailDelivery send_completed_dispatch(db::Session& session, const EmailS
 // ("{report_id}.pdf"; evidence read below `storage_root`) to the report's and the
 // configured report recipients; the committed record.
 EmailDelivery send_completed_report(db::Session& session, const EmailSources& sources,
-                                    const std::filesystem::path& storage_root,
-                                    const Report& report, const std::string& initiated_by);
+                                    const std::filesystem::path& storage_root, const Report& report,
+                                    const std::string& initiated_by);
 
 }  // namespace teskar::api

@@ -25,7 +25,8 @@ DeliveryOutcome attempt_delivery(db::Session& session, const EmailSources& sourc
     }
 }
 
-std::vector<std::string> merged_recipients(const Json& own, const std::vector<std::string>& configured) {
+std::vector<std::string> merged_recipients(const Json& own,
+                                           const std::vector<std::string>& configured) {
     std::vector<std::string> all;
     if (own.is_array())
         for (const Json& item : own)

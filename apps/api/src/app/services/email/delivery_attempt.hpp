@@ -68,6 +68,7 @@ Delivery record_attempt(db::Session& session, const EmailSources& sources, Deliv
 }
 
 // The record's recipients, then the configured list, through normalize_recipients.
-std::vector<std::string> merged_recipients(const Json& own, const std::vector<std::string>& configured);
+std::vector<std::string> merged_recipients(const Json& own,
+                                           const std::vector<std::string>& configured);
 
 }  // namespace teskar::api

@@ -22,8 +22,8 @@ Json list_or_empty(const Json& value) { return value.is_array() ? value : Json::
 
 // The newest `limit` rows of one delivery table; `record_id` names its record column.
 template <class Row, class Id>
-void collect(db::Session& session, const char* record_type, Id Row::*record_id,
-             std::size_t limit, std::vector<LogEntry>& entries) {
+void collect(db::Session& session, const char* record_type, Id Row::*record_id, std::size_t limit,
+             std::vector<LogEntry>& entries) {
     const auto rows = session.query<Row>()
                           .order_by(&Row::created_at, db::Order::Desc)
                           .order_by(&Row::id, db::Order::Desc)
@@ -49,8 +49,7 @@ Json email_log(db::Session& session, const std::optional<std::string>& record_ty
     if (included("dispatch"))
         collect(session, "dispatch", &DispatchEmailDelivery::dispatch_id, limit, entries);
     if (included("end-of-shift"))
-        collect(session, "end-of-shift", &EndOfShiftEmailDelivery::shift_report_id, limit,
-                entries);
+        collect(session, "end-of-shift", &EndOfShiftEmailDelivery::shift_report_id, limit, entries);
     std::stable_sort(entries.begin(), entries.end(), [](const LogEntry& a, const LogEntry& b) {
         return a.created_at > b.created_at;
     });

@@ -70,8 +70,8 @@ Json send_test_email(db::Session& session, const EmailSources& sources, const Us
         "Requested by: " +
         requester.username + "\nGenerated: " + generated + "\n";
     try {
-        const auto sent = send_message(session, sources, {recipient}, "Y.M.I.R. FOLM test email",
-                                       body, {}, true);
+        const auto sent =
+            send_message(session, sources, {recipient}, "Y.M.I.R. FOLM test email", body, {}, true);
         return {{"status", "Sent"}, {"recipients", sent}, {"error", ""}};
     } catch (const EmailError& error) {
         return {{"status", "Failed"}, {"recipients", {recipient}}, {"error", error.what()}};

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/services/net/curl_easy.hpp"
 #include "app/services/email/email_message.hpp"
+#include "app/services/net/curl_easy.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api {

@@ -50,8 +50,9 @@ bool writable(const fs::path& folder) { return ::access(folder.c_str(), W_OK) ==
 Json row_counts(db::Session& session, bool database_ok) {
     Json counts = Json::object();
     for (const auto& [key, table] : counted_tables()) {
-        counts[key] = database_ok ? Json(session.scalar<long long>("SELECT COUNT(*) FROM " +
-                                                                   db::quote_identifier(*table))
+        counts[key] = database_ok ? Json(session
+                                             .scalar<long long>("SELECT COUNT(*) FROM " +
+                                                                db::quote_identifier(*table))
                                              .value_or(0))
                                   : Json(nullptr);
     }
@@ -112,23 +113,23 @@ Json system_health_report(db::Session& session, const EmailSources& sources, Dat
     if (database_ok) session.commit();
 
     return Json{{"status", warnings.empty() ? "ok" : "warning"},
-             {"version", system::kVersion},
-             {"generated_at", to_api_text(now)},
-             {"database",
-              {{"status", database_ok ? "ok" : "error"},
-               {"backend", backend_name(session.dialect())},
-               {"location", database_location(settings.database_url)}}},
-             {"storage",
-              {{"path", evidence.string()},
-               {"exists", fs::is_directory(evidence)},
-               {"writable", evidence_writable}}},
-             {"backups",
-              {{"path", backups.string()},
-               {"writable", backups_writable},
-               {"count", backup_files(backups).size()}}},
-             {"email", email},
-             {"counts", counts},
-             {"warnings", warnings}};
+                {"version", system::kVersion},
+                {"generated_at", to_api_text(now)},
+                {"database",
+                 {{"status", database_ok ? "ok" : "error"},
+                  {"backend", backend_name(session.dialect())},
+                  {"location", database_location(settings.database_url)}}},
+                {"storage",
+                 {{"path", evidence.string()},
+                  {"exists", fs::is_directory(evidence)},
+                  {"writable", evidence_writable}}},
+                {"backups",
+                 {{"path", backups.string()},
+                  {"writable", backups_writable},
+                  {"count", backup_files(backups).size()}}},
+                {"email", email},
+                {"counts", counts},
+                {"warnings", warnings}};
 }
 
 }  // namespace teskar::api
