@@ -100,6 +100,26 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/api/v1/dashboard/summary": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Counters of the whole operation
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_dashboard_summary"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
     "/api/v1/reports/export/csv": {
         parameters: {
             query?: never;
@@ -140,6 +160,70 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/api/v1/dispatch": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * List dispatch orders
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_dispatch"];
+        put?: never;
+        /**
+         * Create a dispatch order
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher.
+         */
+        post: operations["post_api_v1_dispatch"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/dispatch/export/csv": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Dispatch history as CSV
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_dispatch_export_csv"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/dispatch/escalations/summary": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Escalated active dispatch orders by level
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_dispatch_escalations_summary"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
     "/api/v1/dispatch/escalations/settings": {
         parameters: {
             query?: never;
@@ -158,6 +242,110 @@ export interface paths {
          */
         put: operations["put_api_v1_dispatch_escalations_settings"];
         post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/dispatch/assignment-check/{username}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Whether an officer can take an order without an override
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher.
+         */
+        get: operations["get_api_v1_dispatch_assignment_check_username"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/dispatch/{dispatch_id}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * One dispatch order in detail
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_dispatch_dispatch_id"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        /**
+         * Change a dispatch order's status, notes, details or assignee
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher, staff.
+         */
+        patch: operations["patch_api_v1_dispatch_dispatch_id"];
+        trace?: never;
+    };
+    "/api/v1/dispatch/{dispatch_id}/audit": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Audit trail of a dispatch order
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_dispatch_dispatch_id_audit"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/dispatch/{dispatch_id}/email-deliveries": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Completion e-mails of a dispatch order
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_dispatch_dispatch_id_email_deliveries"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/dispatch/{dispatch_id}/acknowledge-escalation": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Acknowledge an overdue or critical dispatch order
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher.
+         */
+        post: operations["post_api_v1_dispatch_dispatch_id_acknowledge_escalation"];
         delete?: never;
         options?: never;
         head?: never;
@@ -494,6 +682,386 @@ export interface paths {
         options?: never;
         head?: never;
         patch?: never;
+        trace?: never;
+    };
+    "/api/v1/posts": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * List guard posts
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_posts"];
+        put?: never;
+        /**
+         * Create a guard post
+         * @description Roles: super-admin, admin, manager, supervisor.
+         */
+        post: operations["post_api_v1_posts"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/posts/{post_id}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post?: never;
+        /**
+         * Deactivate a guard post
+         * @description Roles: super-admin, admin, manager, supervisor.
+         */
+        delete: operations["delete_api_v1_posts_post_id"];
+        options?: never;
+        head?: never;
+        /**
+         * Change a guard post
+         * @description Roles: super-admin, admin, manager, supervisor.
+         */
+        patch: operations["patch_api_v1_posts_post_id"];
+        trace?: never;
+    };
+    "/api/v1/roster/settings": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Roster settings
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_roster_settings"];
+        /**
+         * Replace the roster settings
+         * @description Roles: super-admin, admin, manager.
+         */
+        put: operations["put_api_v1_roster_settings"];
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/roster/coverage": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Coverage of the active posts
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_roster_coverage"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/roster/alerts": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Roster alert counters
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_roster_alerts"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/roster/summary": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Roster day summary
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_roster_summary"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/roster/export/csv": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Roster as CSV
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher.
+         */
+        get: operations["get_api_v1_roster_export_csv"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/roster": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * List shifts
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_roster"];
+        put?: never;
+        /**
+         * Schedule a shift
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher.
+         */
+        post: operations["post_api_v1_roster"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/roster/bulk": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Schedule a shift for several officers
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher.
+         */
+        post: operations["post_api_v1_roster_bulk"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/roster/copy-day": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Copy one day's roster to another date
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher.
+         */
+        post: operations["post_api_v1_roster_copy_day"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/roster/{shift_id}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * A shift with its audit trail
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_roster_shift_id"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        /**
+         * Change a shift
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher.
+         */
+        patch: operations["patch_api_v1_roster_shift_id"];
+        trace?: never;
+    };
+    "/api/v1/roster/{shift_id}/confirm": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Confirm a shift
+         * @description Any signed-in user.
+         */
+        post: operations["post_api_v1_roster_shift_id_confirm"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/roster/{shift_id}/check-in": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Check in to a shift
+         * @description Any signed-in user.
+         */
+        post: operations["post_api_v1_roster_shift_id_check_in"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/roster/{shift_id}/check-out": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Check out of a shift
+         * @description Any signed-in user.
+         */
+        post: operations["post_api_v1_roster_shift_id_check_out"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/roster/{shift_id}/call-off": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        /**
+         * Call off a shift
+         * @description Any signed-in user.
+         */
+        post: operations["post_api_v1_roster_shift_id_call_off"];
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/operations/inbox": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * What needs attention now, scoped by role
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_operations_inbox"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/officers/status": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Every officer status row
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_officers_status"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/officers/status/{username}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        /**
+         * Set an officer's status by hand
+         * @description Any signed-in user.
+         */
+        patch: operations["patch_api_v1_officers_status_username"];
         trace?: never;
     };
     "/api/v1/sites": {
@@ -838,6 +1406,70 @@ export interface components {
             must_reset_password: boolean;
             receive_eos_email: boolean;
         };
+        /** DashboardSummary */
+        DashboardSummary: {
+            reports_total: number;
+            reports_active: number;
+            dispatch_active: number;
+            dispatch_escalated: number;
+            officers_on_duty: number;
+            gps_live: number;
+            shifts_active: number;
+            roster_exceptions: number;
+        };
+        /** DispatchOut */
+        DispatchOut: {
+            dispatch_id: string;
+            /** Format: date-time */
+            created_at: string;
+            priority: string;
+            site: string;
+            location_area: string;
+            title: string;
+            instructions: string;
+            assigned_to: string;
+            created_by: string;
+            updated_by: string;
+            status: string;
+            acknowledged_at: string | null;
+            en_route_at: string | null;
+            on_scene_at: string | null;
+            completed_at: string | null;
+            cancelled_at: string | null;
+            linked_report_id: string;
+            email_recipients: string[];
+            response_note: string;
+            assignment_override_reason: string;
+            escalation_level: string;
+            escalation_reason: string;
+            escalated_at: string | null;
+            escalation_acknowledged_at: string | null;
+            escalation_acknowledged_by: string;
+            escalation_acknowledgement_note: string;
+            /** Format: date-time */
+            last_updated: string;
+            /** @default Not active */
+            escalation_timer: string;
+            /** @default  */
+            escalation_stage: string;
+            /** @default 0 */
+            elapsed_minutes: number;
+            /** @default 0 */
+            threshold_minutes: number;
+            /** @default [] */
+            allowed_next_statuses: string[];
+        };
+        /** DispatchEscalationSummary */
+        DispatchEscalationSummary: {
+            /** @default 0 */
+            watch: number;
+            /** @default 0 */
+            overdue: number;
+            /** @default 0 */
+            critical: number;
+            /** @default 0 */
+            total: number;
+        };
         /** DispatchEscalationSettingsOut */
         DispatchEscalationSettingsOut: {
             id: number;
@@ -859,6 +1491,90 @@ export interface components {
                     [key: string]: number;
                 };
             };
+        };
+        /** DispatchAssignmentCheckOut */
+        DispatchAssignmentCheckOut: {
+            username: string;
+            available_without_override: boolean;
+            /** @default [] */
+            issues: string[];
+        };
+        /** DispatchCreate */
+        DispatchCreate: {
+            /** @default Routine */
+            priority: string;
+            site: string;
+            /** @default  */
+            location_area: string;
+            title: string;
+            /** @default  */
+            instructions: string;
+            assigned_to: string;
+            /** @default  */
+            linked_report_id: string;
+            /** @default [] */
+            email_recipients: string[];
+            /** @default  */
+            assignment_override_reason: string;
+        };
+        /** DispatchDetailOut */
+        DispatchDetailOut: {
+            order: components["schemas"]["DispatchOut"];
+            /** @default [] */
+            audit: components["schemas"]["AuditEventOut"][];
+            /** @default [] */
+            email_deliveries: components["schemas"]["DispatchEmailDeliveryOut"][];
+            /** @default null */
+            assigned_officer: Record<string, never> | null;
+            /** @default [] */
+            assignment_issues: string[];
+        };
+        /** AuditEventOut */
+        AuditEventOut: {
+            id: number;
+            /** Format: date-time */
+            occurred_at: string;
+            entity_type: string;
+            entity_id: string;
+            actor: string;
+            action: string;
+            field: string;
+            old_value: string;
+            new_value: string;
+            note: string;
+            metadata_json: Record<string, never>;
+        };
+        /** DispatchEmailDeliveryOut */
+        DispatchEmailDeliveryOut: {
+            id: number;
+            dispatch_id: string;
+            /** Format: date-time */
+            created_at: string;
+            trigger_type: string;
+            initiated_by: string;
+            recipients: string[];
+            subject: string;
+            status: string;
+            error: string;
+        };
+        /** DispatchEscalationAcknowledge */
+        DispatchEscalationAcknowledge: {
+            /** @default  */
+            note: string;
+        };
+        /** DispatchUpdate */
+        DispatchUpdate: {
+            status?: string | null;
+            assigned_to?: string | null;
+            priority?: string | null;
+            site?: string | null;
+            location_area?: string | null;
+            title?: string | null;
+            instructions?: string | null;
+            response_note?: string | null;
+            linked_report_id?: string | null;
+            email_recipients?: string[] | null;
+            assignment_override_reason?: string | null;
         };
         /** GPSOut */
         GPSOut: {
@@ -1060,6 +1776,301 @@ export interface components {
         };
         /** EmergencyAction */
         EmergencyAction: {
+            /** @default  */
+            note: string;
+        };
+        /** PostOut */
+        PostOut: {
+            post_id: string;
+            site: string;
+            post_name: string;
+            description: string;
+            minimum_staff: number;
+            critical_post: boolean;
+            default_start: string;
+            default_end: string;
+            active: boolean;
+            /** Format: date-time */
+            created_at: string;
+            created_by: string;
+            /** Format: date-time */
+            updated_at: string;
+            updated_by: string;
+        };
+        /** PostCreate */
+        PostCreate: {
+            site: string;
+            post_name: string;
+            /** @default  */
+            description: string;
+            /** @default 1 */
+            minimum_staff: number;
+            /** @default false */
+            critical_post: boolean;
+            /** @default 08:00 */
+            default_start: string;
+            /** @default 16:00 */
+            default_end: string;
+        };
+        /** PostUpdate */
+        PostUpdate: {
+            site?: string;
+            post_name?: string;
+            description?: string;
+            minimum_staff?: number;
+            critical_post?: boolean;
+            default_start?: string;
+            default_end?: string;
+            active?: boolean;
+        };
+        /** RosterSettingsOut */
+        RosterSettingsOut: {
+            id: number;
+            early_check_in_minutes: number;
+            late_grace_minutes: number;
+            upcoming_confirmation_hours: number;
+            /** Format: date-time */
+            updated_at: string;
+            updated_by: string;
+        };
+        /** RosterSettingsUpdate */
+        RosterSettingsUpdate: {
+            early_check_in_minutes: number;
+            late_grace_minutes: number;
+            upcoming_confirmation_hours: number;
+        };
+        /** RosterCoverageOut */
+        RosterCoverageOut: {
+            post_id: string;
+            site: string;
+            post_name: string;
+            critical_post: boolean;
+            window: string;
+            /** Format: date-time */
+            window_start: string;
+            /** Format: date-time */
+            window_end: string;
+            active_now: boolean;
+            minimum_staff: number;
+            scheduled_now: number;
+            checked_in_now: number;
+            late_now: number;
+            vacant_positions: number;
+            /** @default [] */
+            officers: string[];
+            /** @default [] */
+            scheduled_officers: string[];
+        };
+        /** RosterAlertSummary */
+        RosterAlertSummary: {
+            /** @default 0 */
+            vacancies: number;
+            /** @default 0 */
+            late: number;
+            /** @default 0 */
+            call_offs: number;
+            /** @default 0 */
+            no_shows: number;
+            /** @default 0 */
+            unconfirmed: number;
+            /** @default 0 */
+            total: number;
+        };
+        /** RosterSummary */
+        RosterSummary: {
+            /** @default 0 */
+            assignments: number;
+            /** @default 0 */
+            scheduled: number;
+            /** @default 0 */
+            confirmed: number;
+            /** @default 0 */
+            checked_in: number;
+            /** @default 0 */
+            completed: number;
+            /** @default 0 */
+            call_offs: number;
+            /** @default 0 */
+            no_shows: number;
+            /** @default 0 */
+            cancelled: number;
+            /** @default 0 */
+            late: number;
+        };
+        /** ShiftOut */
+        ShiftOut: {
+            shift_id: string;
+            /** Format: date-time */
+            start_at: string;
+            /** Format: date-time */
+            end_at: string;
+            username: string;
+            site: string;
+            post_id: string;
+            post_name: string;
+            shift_role: string;
+            status: string;
+            confirmation_at: string | null;
+            check_in_at: string | null;
+            check_out_at: string | null;
+            note: string;
+            replacement_for: string;
+            call_off_reason: string;
+            /** Format: date-time */
+            created_at: string;
+            created_by: string;
+            /** Format: date-time */
+            last_updated: string;
+            updated_by: string;
+            roster_state: string;
+            is_late: boolean;
+            is_active_now: boolean;
+            minutes_to_start: number;
+            can_confirm: boolean;
+            can_check_in: boolean;
+            can_check_out: boolean;
+            can_call_off: boolean;
+        };
+        /** ShiftCreate */
+        ShiftCreate: {
+            /** Format: date-time */
+            start_at: string;
+            /** Format: date-time */
+            end_at: string;
+            username: string;
+            site: string;
+            /** @default  */
+            post_id: string;
+            /** @default  */
+            post_name: string;
+            /** @default Security Officer */
+            shift_role: string;
+            /** @default  */
+            note: string;
+            /** @default  */
+            replacement_for: string;
+        };
+        /** ShiftBulkCreate */
+        ShiftBulkCreate: {
+            /** Format: date-time */
+            start_at: string;
+            /** Format: date-time */
+            end_at: string;
+            usernames: string[];
+            site: string;
+            /** @default  */
+            post_id: string;
+            /** @default  */
+            post_name: string;
+            /** @default Security Officer */
+            shift_role: string;
+            /** @default  */
+            note: string;
+            /** @default  */
+            replacement_for: string;
+        };
+        /** RosterCopyDay */
+        RosterCopyDay: {
+            /** Format: date */
+            source_date: string;
+            /** Format: date */
+            target_date: string;
+            /** @default  */
+            site: string;
+        };
+        /** ShiftDetailOut */
+        ShiftDetailOut: {
+            shift: components["schemas"]["ShiftOut"];
+            /** @default [] */
+            audit: components["schemas"]["AuditEventOut"][];
+        };
+        /** ShiftCommandUpdate */
+        ShiftCommandUpdate: {
+            username?: string;
+            site?: string;
+            post_id?: string;
+            post_name?: string;
+            shift_role?: string;
+            /** Format: date-time */
+            start_at?: string;
+            /** Format: date-time */
+            end_at?: string;
+            status?: string;
+            note?: string;
+            replacement_for?: string;
+            /** @default false */
+            override_active_dispatch: boolean;
+        };
+        /** RosterAction */
+        RosterAction: {
+            /** @default  */
+            note: string;
+            /** @default false */
+            override_active_dispatch: boolean;
+        };
+        /** OperationsInboxOut */
+        OperationsInboxOut: {
+            counts: components["schemas"]["InboxCounts"];
+            /** @default [] */
+            items: components["schemas"]["InboxItem"][];
+            /** Format: date-time */
+            generated_at: string;
+        };
+        /** InboxCounts */
+        InboxCounts: {
+            /** @default 0 */
+            total: number;
+            /** @default 0 */
+            new_dispatch: number;
+            /** @default 0 */
+            active_dispatch: number;
+            /** @default 0 */
+            escalated_dispatch: number;
+            /** @default 0 */
+            active_follow_up: number;
+            /** @default 0 */
+            overdue_reports: number;
+            /** @default 0 */
+            roster_alerts: number;
+            /** @default 0 */
+            gps_alerts: number;
+        };
+        /** InboxItem */
+        InboxItem: {
+            kind: string;
+            severity: string;
+            title: string;
+            /** @default  */
+            description: string;
+            /** @default  */
+            entity_id: string;
+            /** @default / */
+            route: string;
+            /** @default null */
+            occurred_at: string | null;
+            /** @default  */
+            status: string;
+            /** @default  */
+            site: string;
+        };
+        /** OfficerStatusOut */
+        OfficerStatusOut: {
+            username: string;
+            status: string;
+            site: string;
+            post_assignment: string;
+            current_dispatch_id: string;
+            note: string;
+            /** Format: date-time */
+            last_updated: string;
+        };
+        /** OfficerStatusUpdate */
+        OfficerStatusUpdate: {
+            status: string;
+            /** @default  */
+            site: string;
+            /** @default  */
+            post_assignment: string;
             /** @default  */
             note: string;
         };
@@ -1407,6 +2418,26 @@ export interface operations {
             };
         };
     };
+    get_api_v1_dashboard_summary: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["DashboardSummary"];
+                };
+            };
+        };
+    };
     get_api_v1_reports_export_csv: {
         parameters: {
             query?: {
@@ -1462,6 +2493,127 @@ export interface operations {
             };
         };
     };
+    get_api_v1_dispatch: {
+        parameters: {
+            query?: {
+                active_only?: boolean;
+                status?: string;
+                site?: string;
+                assigned_to?: string;
+                search?: string;
+                escalated_only?: boolean;
+                limit?: number;
+            };
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["DispatchOut"][];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    post_api_v1_dispatch: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["DispatchCreate"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["DispatchOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    get_api_v1_dispatch_export_csv: {
+        parameters: {
+            query?: {
+                active_only?: boolean;
+            };
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": unknown;
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    get_api_v1_dispatch_escalations_summary: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["DispatchEscalationSummary"];
+                };
+            };
+        };
+    };
     get_api_v1_dispatch_escalations_settings: {
         parameters: {
             query?: never;
@@ -1502,6 +2654,175 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["DispatchEscalationSettingsOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    get_api_v1_dispatch_assignment_check_username: {
+        parameters: {
+            query?: {
+                excluding_dispatch_id?: string;
+            };
+            header?: never;
+            path: {
+                username: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["DispatchAssignmentCheckOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    get_api_v1_dispatch_dispatch_id: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                dispatch_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["DispatchDetailOut"];
+                };
+            };
+        };
+    };
+    patch_api_v1_dispatch_dispatch_id: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                dispatch_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["DispatchUpdate"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["DispatchOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    get_api_v1_dispatch_dispatch_id_audit: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                dispatch_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["AuditEventOut"][];
+                };
+            };
+        };
+    };
+    get_api_v1_dispatch_dispatch_id_email_deliveries: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                dispatch_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["DispatchEmailDeliveryOut"][];
+                };
+            };
+        };
+    };
+    post_api_v1_dispatch_dispatch_id_acknowledge_escalation: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                dispatch_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["DispatchEscalationAcknowledge"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["DispatchDetailOut"];
                 };
             };
             /** @description Validation Error */
@@ -2004,6 +3325,690 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["EmergencyOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    get_api_v1_posts: {
+        parameters: {
+            query?: {
+                include_inactive?: boolean;
+                site?: string;
+            };
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PostOut"][];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    post_api_v1_posts: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["PostCreate"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PostOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    delete_api_v1_posts_post_id: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                post_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            204: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content?: never;
+            };
+        };
+    };
+    patch_api_v1_posts_post_id: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                post_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["PostUpdate"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["PostOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    get_api_v1_roster_settings: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["RosterSettingsOut"];
+                };
+            };
+        };
+    };
+    put_api_v1_roster_settings: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["RosterSettingsUpdate"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["RosterSettingsOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    get_api_v1_roster_coverage: {
+        parameters: {
+            query?: {
+                at?: string;
+                site?: string;
+            };
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["RosterCoverageOut"][];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    get_api_v1_roster_alerts: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["RosterAlertSummary"];
+                };
+            };
+        };
+    };
+    get_api_v1_roster_summary: {
+        parameters: {
+            query?: {
+                start?: string;
+                end?: string;
+                site?: string;
+            };
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["RosterSummary"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    get_api_v1_roster_export_csv: {
+        parameters: {
+            query?: {
+                start?: string;
+                end?: string;
+                site?: string;
+            };
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": unknown;
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    get_api_v1_roster: {
+        parameters: {
+            query?: {
+                username?: string;
+                site?: string;
+                status?: string;
+                start?: string;
+                end?: string;
+            };
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ShiftOut"][];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    post_api_v1_roster: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["ShiftCreate"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ShiftOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    post_api_v1_roster_bulk: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["ShiftBulkCreate"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ShiftOut"][];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    post_api_v1_roster_copy_day: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["RosterCopyDay"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            201: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ShiftOut"][];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    get_api_v1_roster_shift_id: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                shift_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ShiftDetailOut"];
+                };
+            };
+        };
+    };
+    patch_api_v1_roster_shift_id: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                shift_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["ShiftCommandUpdate"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ShiftOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    post_api_v1_roster_shift_id_confirm: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                shift_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ShiftOut"];
+                };
+            };
+        };
+    };
+    post_api_v1_roster_shift_id_check_in: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                shift_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody?: {
+            content: {
+                "application/json": components["schemas"]["RosterAction"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ShiftOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    post_api_v1_roster_shift_id_check_out: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                shift_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["RosterAction"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ShiftOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    post_api_v1_roster_shift_id_call_off: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                shift_id: string;
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["RosterAction"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["ShiftOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+        };
+    };
+    get_api_v1_operations_inbox: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["OperationsInboxOut"];
+                };
+            };
+        };
+    };
+    get_api_v1_officers_status: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["OfficerStatusOut"][];
+                };
+            };
+        };
+    };
+    patch_api_v1_officers_status_username: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                username: string;
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["OfficerStatusUpdate"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["OfficerStatusOut"];
                 };
             };
             /** @description Validation Error */
