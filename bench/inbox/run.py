@@ -106,7 +106,7 @@ def store_operation(database):
              "risk": float(n % 5 + 1), "submitted_by": officers[n % OFFICERS],
              "status": report_statuses[n % 4],
              "assigned_to": officers[(n + 1) % OFFICERS] if n % 2 else "",
-             "due_date": ago(n % 3000 - 1500) if n % 3 else None,
+             "due_date": ago((n * 37) % 3000 - 1500) if n % 3 else None,
              "follow_up_required": int(n % 4 == 0), "email_recipients": "[]",
              "image_names": "[]", "last_updated": ago(n)} for n in range(REPORTS)])
         shift_statuses = ["Scheduled", "Confirmed", "Checked In", "Scheduled", "Checked In",
