@@ -100,6 +100,26 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/api/v1/dashboard/summary": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Counters of the whole operation
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_dashboard_summary"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
     "/api/v1/reports": {
         parameters: {
             query?: never;
@@ -1220,6 +1240,66 @@ export interface paths {
         patch?: never;
         trace?: never;
     };
+    "/api/v1/operations/inbox": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * What needs attention now, scoped by role
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_operations_inbox"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/officers/status": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        /**
+         * Every officer status row
+         * @description Any signed-in user.
+         */
+        get: operations["get_api_v1_officers_status"];
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        patch?: never;
+        trace?: never;
+    };
+    "/api/v1/officers/status/{username}": {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        get?: never;
+        put?: never;
+        post?: never;
+        delete?: never;
+        options?: never;
+        head?: never;
+        /**
+         * Set an officer's status by hand
+         * @description Any signed-in user.
+         */
+        patch: operations["patch_api_v1_officers_status_username"];
+        trace?: never;
+    };
     "/api/v1/sites": {
         parameters: {
             query?: never;
@@ -1561,6 +1641,17 @@ export interface components {
             active: boolean;
             must_reset_password: boolean;
             receive_eos_email: boolean;
+        };
+        /** DashboardSummary */
+        DashboardSummary: {
+            reports_total: number;
+            reports_active: number;
+            dispatch_active: number;
+            dispatch_escalated: number;
+            officers_on_duty: number;
+            gps_live: number;
+            shifts_active: number;
+            roster_exceptions: number;
         };
         /** ReportOut */
         ReportOut: {
@@ -2396,6 +2487,72 @@ export interface components {
             /** @default  */
             review_notes: string;
         };
+        /** OperationsInboxOut */
+        OperationsInboxOut: {
+            counts: components["schemas"]["InboxCounts"];
+            /** @default [] */
+            items: components["schemas"]["InboxItem"][];
+            /** Format: date-time */
+            generated_at: string;
+        };
+        /** InboxCounts */
+        InboxCounts: {
+            /** @default 0 */
+            total: number;
+            /** @default 0 */
+            new_dispatch: number;
+            /** @default 0 */
+            active_dispatch: number;
+            /** @default 0 */
+            escalated_dispatch: number;
+            /** @default 0 */
+            active_follow_up: number;
+            /** @default 0 */
+            overdue_reports: number;
+            /** @default 0 */
+            roster_alerts: number;
+            /** @default 0 */
+            gps_alerts: number;
+        };
+        /** InboxItem */
+        InboxItem: {
+            kind: string;
+            severity: string;
+            title: string;
+            /** @default  */
+            description: string;
+            /** @default  */
+            entity_id: string;
+            /** @default / */
+            route: string;
+            /** @default null */
+            occurred_at: string | null;
+            /** @default  */
+            status: string;
+            /** @default  */
+            site: string;
+        };
+        /** OfficerStatusOut */
+        OfficerStatusOut: {
+            username: string;
+            status: string;
+            site: string;
+            post_assignment: string;
+            current_dispatch_id: string;
+            note: string;
+            /** Format: date-time */
+            last_updated: string;
+        };
+        /** OfficerStatusUpdate */
+        OfficerStatusUpdate: {
+            status: string;
+            /** @default  */
+            site: string;
+            /** @default  */
+            post_assignment: string;
+            /** @default  */
+            note: string;
+        };
         /** SiteOut */
         SiteOut: {
             id: number;
@@ -2736,6 +2893,26 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["UserOut"];
+                };
+            };
+        };
+    };
+    get_api_v1_dashboard_summary: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["DashboardSummary"];
                 };
             };
         };
@@ -4687,6 +4864,81 @@ export interface operations {
                 };
                 content: {
                     "application/json": unknown;
+                };
+            };
+        };
+    };
+    get_api_v1_operations_inbox: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["OperationsInboxOut"];
+                };
+            };
+        };
+    };
+    get_api_v1_officers_status: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path?: never;
+            cookie?: never;
+        };
+        requestBody?: never;
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["OfficerStatusOut"][];
+                };
+            };
+        };
+    };
+    patch_api_v1_officers_status_username: {
+        parameters: {
+            query?: never;
+            header?: never;
+            path: {
+                username: string;
+            };
+            cookie?: never;
+        };
+        requestBody: {
+            content: {
+                "application/json": components["schemas"]["OfficerStatusUpdate"];
+            };
+        };
+        responses: {
+            /** @description Successful Response */
+            200: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["OfficerStatusOut"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
                 };
             };
         };

@@ -1,8 +1,36 @@
+#include "app/schemas/dashboard.hpp"
+
+#include "app/http/route_context.hpp"
 #include "app/routers/routers.hpp"
+#include "app/services/dashboard/dashboard_summary.hpp"
+#include "app/services/dispatch/order_answers.hpp"
 
 namespace teskar::api::routers {
+namespace {
 
-// Paths under /api/v1/dashboard; documentation tag "dashboard". No routes yet.
-void mount_dashboard_routes(http::RouteTable&) {}
+using http::Access;
+using http::Method;
+using http::RouteContext;
+using http::Transaction;
+
+http::Answer summary(RouteContext& ctx) {
+    const DateTime now = ctx.now();
+    dispatch::refresh_and_commit(ctx.session, now);
+    return dashboard::dashboard_json(dashboard::dashboard_summary(ctx.session, ctx.user(), now));
+}
+
+}  // namespace
+
+// Paths under /api/v1/dashboard; documentation tag "dashboard".
+void mount_dashboard_routes(http::RouteTable& table) {
+    http::RouteFamily family(table, std::string(kApiPrefix) + "/dashboard", "dashboard");
+    family.add({.method = Method::Get,
+                .path = "/summary",
+                .summary = "Counters of the whole operation",
+                .access = Access::any_user(),
+                .transaction = Transaction::Read,
+                .handler = summary,
+                .answer = &schemas::DashboardSummary});
+}
 
 }  // namespace teskar::api::routers

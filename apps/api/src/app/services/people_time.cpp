@@ -41,9 +41,13 @@ DisplayZone user_display_zone(db::Session& session, std::string_view username) {
 }
 
 std::string time_for_people(const DateTime& moment, const DisplayZone& zone) {
+    return format_for_people(moment, zone, kFormat);
+}
+
+std::string format_for_people(const DateTime& moment, const DisplayZone& zone, const char* format) {
     const date::sys_time<std::chrono::microseconds> point{std::chrono::microseconds(moment.micros)};
-    if (!zone.zone()) return date::format(kFormat, point);
-    return date::format(kFormat, date::make_zoned(zone.zone(), point));
+    if (!zone.zone()) return date::format(format, point);
+    return date::format(format, date::make_zoned(zone.zone(), point));
 }
 
 }  // namespace teskar::api

@@ -44,4 +44,7 @@ DisplayZone user_display_zone(db::Session& session, std::string_view username);
 // abbreviation as the database gives it ("UTC" for UTC, "+04" in some zones).
 std::string time_for_people(const DateTime& moment, const DisplayZone& zone);
 
+// `moment` (UTC) in `zone` in a strftime-like `format` of the date library.
+std::string format_for_people(const DateTime& moment, const DisplayZone& zone, const char* format);
+
 }  // namespace teskar::api

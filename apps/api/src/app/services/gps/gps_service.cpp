@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "app/db/query.hpp"
@@ -72,17 +73,37 @@ double distance_m(double latitude1, double longitude1, double latitude2, double 
     return 2 * kEarthRadiusMeters * std::asin(std::sqrt(a));
 }
 
-LocationContext context_for(db::Session& session, GPSLocation& location) {
+namespace {
+
+// Copies the user's status row into `location`, then finds the site it names.
+template <class FindSite>
+LocationContext copy_context(GPSLocation& location, std::optional<OfficerStatus> officer,
+                             const FindSite& find_site) {
     LocationContext context;
-    context.officer = session.get<OfficerStatus>(location.username);
+    context.officer = std::move(officer);
     if (context.officer) {
         location.site = context.officer->site;
         location.officer_status = context.officer->status;
         location.current_dispatch_id = context.officer->current_dispatch_id;
     }
-    if (!location.site.empty())
-        context.site = session.query<Site>().where(db::eq(&Site::name, location.site)).first();
+    if (!location.site.empty()) context.site = find_site(location.site);
     return context;
+}
+
+template <class Row>
+std::optional<Row> found(const std::map<std::string, Row>& rows, const std::string& key) {
+    const auto it = rows.find(key);
+    if (it == rows.end()) return std::nullopt;
+    return it->second;
+}
+
+}  // namespace
+
+LocationContext context_for(db::Session& session, GPSLocation& location) {
+    return copy_context(location, session.get<OfficerStatus>(location.username),
+                        [&](const std::string& name) {
+                            return session.query<Site>().where(db::eq(&Site::name, name)).first();
+                        });
 }
 
 TrackingState derived_state(const GPSLocation& location, const GPSSettings& settings,
@@ -195,10 +216,22 @@ std::int64_t prune_history(db::Session& session, const GPSSettings& settings, Da
 
 Json list_locations(db::Session& session, DateTime now) {
     const GPSSettings settings = get_settings(session);
+    // Status rows and sites read once, not once per location: the inbox and the board
+    // list every location on each call.
+    std::map<std::string, OfficerStatus> officers;
+    for (OfficerStatus& officer : session.query<OfficerStatus>().all())
+        officers.emplace(officer.username, std::move(officer));
+    std::map<std::string, Site> sites;
+    for (Site& site : session.query<Site>().order_by(&Site::id).all())
+        sites.emplace(site.name, std::move(site));  // the first of a name, as a lookup finds
     Json locations = Json::array();
     for (GPSLocation& location :
-         session.query<GPSLocation>().order_by(&GPSLocation::username).all())
-        locations.push_back(serialize_location(session, location, settings, now));
+         session.query<GPSLocation>().order_by(&GPSLocation::username).all()) {
+        const LocationContext context =
+            copy_context(location, found(officers, location.username),
+                         [&](const std::string& name) { return found(sites, name); });
+        locations.push_back(serialize_location(location, context, settings, now));
+    }
     return locations;
 }
 

@@ -1,6 +1,7 @@
 #include "app/services/roster/coverage.hpp"
 
 #include <algorithm>
+#include <map>
 
 #include "app/db/query.hpp"
 #include "app/models/roster.hpp"
@@ -18,17 +19,21 @@ std::vector<Post> active_posts(db::Session& session, const std::string& site) {
     return query.order_by(&Post::site).order_by(&Post::post_name).order_by(&Post::post_id).all();
 }
 
-std::vector<Shift> running_shifts(db::Session& session, const std::string& post_id,
-                                  DateTime moment) {
+// The shifts running at `moment` by post id, each post's by user name; one query for
+// every post.
+std::map<std::string, std::vector<Shift>> running_shifts(db::Session& session, DateTime moment) {
     const std::vector<std::string> active(kActiveShiftStatuses.begin(), kActiveShiftStatuses.end());
-    return session.query<Shift>()
-        .where(db::eq(&Shift::post_id, post_id))
-        .where(db::in(&Shift::status, active))
-        .where(db::le(&Shift::start_at, moment))
-        .where(db::ge(&Shift::end_at, moment))
-        .order_by(&Shift::username)
-        .order_by(&Shift::shift_id)
-        .all();
+    std::map<std::string, std::vector<Shift>> by_post;
+    for (Shift& shift : session.query<Shift>()
+                            .where(db::ne(&Shift::post_id, std::string()))
+                            .where(db::in(&Shift::status, active))
+                            .where(db::le(&Shift::start_at, moment))
+                            .where(db::ge(&Shift::end_at, moment))
+                            .order_by(&Shift::username)
+                            .order_by(&Shift::shift_id)
+                            .all())
+        by_post[shift.post_id].push_back(std::move(shift));
+    return by_post;
 }
 
 }  // namespace
@@ -36,6 +41,8 @@ std::vector<Shift> running_shifts(db::Session& session, const std::string& post_
 std::vector<CoverageRow> coverage_snapshot(db::Session& session, DateTime moment,
                                            const std::string& site) {
     const int grace = get_settings(session, moment).late_grace_minutes;
+    const auto running = running_shifts(session, moment);
+    const std::vector<Shift> none;
     std::vector<CoverageRow> rows;
     for (const Post& post : active_posts(session, site)) {
         const DutyWindow window = active_window(post, moment);
@@ -48,7 +55,8 @@ std::vector<CoverageRow> coverage_snapshot(db::Session& session, DateTime moment
                         .window_end = window.end,
                         .active_now = window.active_now,
                         .minimum_staff = post.minimum_staff};
-        for (const Shift& shift : running_shifts(session, post.post_id, moment)) {
+        const auto shifts = running.find(post.post_id);
+        for (const Shift& shift : shifts == running.end() ? none : shifts->second) {
             ++row.scheduled_now;
             row.scheduled_officers.push_back(shift.username);
             if (shift.status == kCheckedIn) {
