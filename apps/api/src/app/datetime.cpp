@@ -108,6 +108,10 @@ std::string compact_text(const DateTime& value, char separator) {
 
 std::string to_api_text(const DateTime& value) { return compact_text(value, 'T') + "Z"; }
 
+std::string to_utc_offset_text(const DateTime& value) {
+    return compact_text(value, 'T') + "+00:00";
+}
+
 std::string to_plain_text(const DateTime& value) { return compact_text(value, ' '); }
 
 std::optional<DateTime> parse_datetime(std::string_view text) {

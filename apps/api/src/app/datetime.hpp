@@ -28,6 +28,9 @@ std::string to_storage_text(const DateTime& value);
 
 // "YYYY-MM-DDTHH:MM:SS[.ffffff]Z": the API form; the fraction only when not zero.
 std::string to_api_text(const DateTime& value);
+// The same moment with "+00:00" in place of "Z", as e-mails, manifests and SOS answers
+// carry it.
+std::string to_utc_offset_text(const DateTime& value);
 
 // "YYYY-MM-DD HH:MM:SS[.ffffff]": the export form, without zone; the fraction only when
 // not zero.

@@ -136,12 +136,6 @@ std::size_t copy_evidence(const fs::path& evidence, const fs::path& destination,
     return count;
 }
 
-std::string manifest_time(const DateTime& now) {
-    std::string text = to_api_text(now);
-    text.pop_back();  // the "Z"
-    return text + "+00:00";
-}
-
 }  // namespace
 
 std::string publish_backup(const fs::path& from, const fs::path& folder, std::string name) {
@@ -198,7 +192,7 @@ BackupInfo create_backup(const BackupJob& job) {
     const WorkFolder work(job.backup_folder);
     const DatabaseCopy database = copy_database(job, sqlite_file, work.path());
     Json manifest{{"version", system::kVersion},
-                  {"created_at", manifest_time(utc_now())},
+                  {"created_at", to_utc_offset_text(utc_now())},
                   {"created_by", job.created_by},
                   {"database_backend", job.backend},
                   {"database_format", database.format},

@@ -63,8 +63,7 @@ Json send_test_email(db::Session& session, const EmailSources& sources, const Us
     if (settings.smtp_host.empty() || settings.sender_email.empty())
         return {{"status", "Skipped"},
                 {"error", "SMTP host and sender email must be configured before testing."}};
-    std::string generated = to_api_text(session.now());
-    generated.replace(generated.size() - 1, 1, "+00:00");
+    const std::string generated = to_utc_offset_text(session.now());
     const std::string body =
         "This is a test message from the locally hosted Y.M.I.R. FOLM platform.\n\n"
         "Requested by: " +

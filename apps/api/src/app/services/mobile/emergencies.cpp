@@ -26,13 +26,6 @@ bool is_open(const EmergencyEvent& emergency) {
     return emergency.status == kSosActive || emergency.status == kSosAcknowledged;
 }
 
-// ISO-8601 with the offset "+00:00" instead of "Z".
-std::string with_utc_offset(DateTime moment) {
-    std::string text = to_api_text(moment);
-    text.pop_back();
-    return text + "+00:00";
-}
-
 EmergencyEvent locked_emergency(db::Session& session, const std::string& sos_id) {
     std::optional<EmergencyEvent> found = session.query<EmergencyEvent>()
                                               .where(db::eq(&EmergencyEvent::sos_id, sos_id))
@@ -160,7 +153,7 @@ std::vector<std::string> command_usernames(db::Session& session) {
 Json activation_event(const EmergencyEvent& emergency) {
     return realtime::events::sos_activated(
         {emergency.sos_id, emergency.username, emergency.status,
-         with_utc_offset(emergency.created_at), emergency.site, emergency.post_assignment,
+         to_utc_offset_text(emergency.created_at), emergency.site, emergency.post_assignment,
          emergency.current_dispatch_id, emergency.latitude, emergency.longitude,
          emergency.accuracy_meters, emergency.note});
 }
