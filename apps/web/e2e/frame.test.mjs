@@ -108,8 +108,9 @@ describe("frame", () => {
     await signIn(page, "admin", service.password);
     await page.goto("/nowhere/at/all");
     await page.getByRole("heading", { name: "Page not found" }).waitFor();
-    assert.ok(await page.getByText("There is no page at /nowhere/at/all.").isVisible());
-    assert.ok(await page.getByRole("navigation", { name: "Main navigation" }).isVisible());
+    // The navigation waits for the user's role, which may come after the page itself.
+    await page.getByText("There is no page at /nowhere/at/all.").waitFor();
+    await page.getByRole("navigation", { name: "Main navigation" }).waitFor();
     await context.close();
   });
 
