@@ -41,11 +41,19 @@ class ChangeAudit {
     // Sets `stored` to `next` and audits it when they differ; true when it changed.
     template <class T>
     bool change(std::string_view field, T& stored, const T& next) {
+        return stored != next && change_as(field, stored, next, Text::of(stored), Text::of(next));
+    }
+
+    // As change(), with the two texts given: for a trail whose text depends on more
+    // than the value (such as the offset a date-time was sent with).
+    template <class T>
+    bool change_as(std::string_view field, T& stored, const T& next, std::string old_text,
+                   std::string new_text) {
         if (stored == next) return false;
         AuditEntry entry = base_;
         entry.field = std::string(field);
-        entry.old_value = Text::of(stored);
-        entry.new_value = Text::of(next);
+        entry.old_value = std::move(old_text);
+        entry.new_value = std::move(new_text);
         audit(session_, entry);
         stored = next;
         ++changed_;

@@ -9,6 +9,7 @@
 #include "app/python_literal.hpp"
 #include "app/security/roles.hpp"
 #include "app/services/audit.hpp"
+#include "app/services/change_audit.hpp"
 #include "app/services/identifiers.hpp"
 #include "app/services/people_time.hpp"
 #include "app/services/reports/report_rules.hpp"
@@ -94,13 +95,13 @@ std::string change_text(const std::optional<DateTime>& value,
 class FieldChanges {
   public:
     FieldChanges(db::Session& session, Report& report, const schemas::Record& body, AuditEntry base)
-        : session_(session), report_(report), body_(body), base_(std::move(base)) {}
+        : report_(report), body_(body), audit_(session, std::move(base)) {}
 
     void apply(const UpdatableField& field) {
         if (!body_.has(field.name)) return;
         std::visit([&](auto member) { change(field.name, report_.*member); }, field.member);
     }
-    int changed() const { return changed_; }
+    int changed() const { return audit_.changed(); }
 
   private:
     void change(std::string_view name, std::string& stored) {
@@ -129,21 +130,13 @@ class FieldChanges {
     template <class T>
     void record(std::string_view name, T& stored, const T& next, std::string old_text,
                 std::string new_text) {
-        if (stored == next) return;
-        AuditEntry entry = base_;
-        entry.field = std::string(name);
-        entry.old_value = std::move(old_text);
-        entry.new_value = std::move(new_text);
-        audit(session_, entry);
-        stored = next;
-        ++changed_;
+        audit_.change_as(name, stored, next, std::move(old_text), std::move(new_text));
     }
 
-    db::Session& session_;
     Report& report_;
     const schemas::Record& body_;
-    AuditEntry base_;
-    int changed_ = 0;
+    // The texts are the report trail's own (change_text), given to each change.
+    ChangeAudit<PlainChangeText> audit_;
 };
 
 AuditEntry report_audit(const Report& report, const User& user, std::string_view action) {
