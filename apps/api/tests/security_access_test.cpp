@@ -95,10 +95,13 @@ TEST(AccessToken, CarriesTheFourClaimsAndDecodes) {
 }
 
 TEST(AccessToken, ExpiresExactlyAtExpWithoutLeeway) {
-    const std::string token = create_access_token("ann", "staff");
-    const auto lifetime = std::chrono::seconds(kLifetimeMinutes * 60);
-    EXPECT_NO_THROW(decode_access_token(token, lifetime - 1s));
-    EXPECT_THROW(decode_access_token(token, lifetime + 1s), InvalidToken);
+    // One moment on a whole second: two readings of the clock could straddle a second.
+    const DateTime issued{now_seconds() * 1'000'000};
+    const std::string token = tokens().create("ann", "staff", issued);
+    const std::int64_t lifetime = std::int64_t{kLifetimeMinutes} * 60 * 1'000'000;
+    EXPECT_NO_THROW(tokens().decode(token, DateTime{issued.micros + lifetime - 1'000'000}));
+    EXPECT_THROW(tokens().decode(token, DateTime{issued.micros + lifetime + 1'000'000}),
+                 InvalidToken);
 }
 
 TEST(AccessToken, RefusesForgedAndMalformedTokens) {
