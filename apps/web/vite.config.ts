@@ -45,6 +45,9 @@ function copyPages(): Plugin {
   };
 }
 
+// Unit tests read and write local times in one known zone, with its daylight-saving changes.
+process.env.TZ = "America/New_York";
+
 export default defineConfig({
   plugins: [react(), copyPages()],
   base: "/",

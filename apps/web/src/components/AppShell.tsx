@@ -9,6 +9,7 @@ import type {
   UserPreferenceUpdate,
 } from "../lib/records";
 import { useRealtime } from "../lib/realtime";
+import { useReload } from "../lib/reload";
 import { CommandPalette } from "./CommandPalette";
 import { translate } from "./frame/languages";
 import { QUICK_ACTIONS, badgeText, isActiveEntry, visibleNavigation } from "./frame/navigation";
@@ -54,19 +55,23 @@ export function AppShell() {
   }, [navigate]);
 
   const username = user?.username;
-  const loadAttention = useCallback(() => {
+  // Both answers together, one load at a time; a failure of either keeps what is shown.
+  const { reload: loadAttention } = useReload(async () => {
     if (username === undefined) return;
-    // Each answer is used when it comes; a failure keeps what is shown.
-    apiJson<OperationsInboxOut>("/operations/inbox").then(setInbox, () => {});
-    apiJson<OfficerStatusOut[]>("/officers/status").then(
-      (rows) => setOfficer(rows.find((row) => row.username === username) ?? null),
-      () => {},
-    );
-  }, [username]);
+    const [inboxAnswer, officerAnswer] = await Promise.allSettled([
+      apiJson<OperationsInboxOut>("/operations/inbox"),
+      apiJson<OfficerStatusOut[]>("/officers/status"),
+    ]);
+    return () => {
+      if (inboxAnswer.status === "fulfilled") setInbox(inboxAnswer.value);
+      if (officerAnswer.status === "fulfilled")
+        setOfficer(officerAnswer.value.find((row) => row.username === username) ?? null);
+    };
+  });
 
   useEffect(() => {
     if (username === undefined) return;
-    loadAttention();
+    void loadAttention();
     apiJson<UserPreferenceOut>("/preferences/me").then((stored) => {
       const chosen = stored.language || "en";
       const theme = resolveTheme(stored.theme);
@@ -80,7 +85,7 @@ export function AppShell() {
     }, () => {});
   }, [username, loadAttention]);
 
-  useRealtime(loadAttention, username !== undefined);
+  useRealtime(() => void loadAttention(), username !== undefined);
 
   useEffect(() => setNavOpen(false), [pathname]);
 

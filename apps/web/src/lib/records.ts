@@ -1,36 +1,88 @@
-// Names for the service's records, taken from the generated description of its routes.
+// Names for the service's records, taken from the generated description of its routes
+// (api-schema.ts, made by `npm run generate:api-types`).
 
 import type { components } from "./api-schema";
 
 type Schemas = components["schemas"];
 
-// The service's record `Name` once its route is described; until then the narrow shape the
-// interface reads from it, so pages compile before the route exists and follow it after.
-type Described<Name extends string, Reading> = Name extends keyof Schemas ? Schemas[Name] : Reading;
-
 export type LoginRequest = Schemas["LoginRequest"];
 export type TokenResponse = Schemas["TokenResponse"];
+export type HTTPValidationError = Schemas["HTTPValidationError"];
+export type PasswordGrantForm = Schemas["PasswordGrantForm"];
 export type UserOut = Schemas["UserOut"];
+export type DashboardSummary = Schemas["DashboardSummary"];
+export type ReportOut = Schemas["ReportOut"];
+export type ReportCreate = Schemas["ReportCreate"];
+export type ReportDetailOut = Schemas["ReportDetailOut"];
+export type EvidenceOut = Schemas["EvidenceOut"];
+export type FollowUpOut = Schemas["FollowUpOut"];
+export type AuditEventOut = Schemas["AuditEventOut"];
+export type EmailDeliveryOut = Schemas["EmailDeliveryOut"];
+export type ReportUpdate = Schemas["ReportUpdate"];
+export type FollowUpCreate = Schemas["FollowUpCreate"];
+export type DispatchOut = Schemas["DispatchOut"];
+export type DispatchEscalationSummary = Schemas["DispatchEscalationSummary"];
+export type DispatchEscalationSettingsOut = Schemas["DispatchEscalationSettingsOut"];
+export type DispatchEscalationSettingsUpdate = Schemas["DispatchEscalationSettingsUpdate"];
+export type DispatchAssignmentCheckOut = Schemas["DispatchAssignmentCheckOut"];
+export type DispatchCreate = Schemas["DispatchCreate"];
+export type DispatchDetailOut = Schemas["DispatchDetailOut"];
+export type DispatchEmailDeliveryOut = Schemas["DispatchEmailDeliveryOut"];
+export type DispatchEscalationAcknowledge = Schemas["DispatchEscalationAcknowledge"];
+export type DispatchUpdate = Schemas["DispatchUpdate"];
+export type GPSOut = Schemas["GPSOut"];
+export type GPSUpdate = Schemas["GPSUpdate"];
+export type GPSHistoryOut = Schemas["GPSHistoryOut"];
+export type GPSSettingsOut = Schemas["GPSSettingsOut"];
+export type GPSSettingsUpdate = Schemas["GPSSettingsUpdate"];
+export type GPSSummary = Schemas["GPSSummary"];
+export type OfficerBoardOut = Schemas["OfficerBoardOut"];
+export type PushDeviceCreate = Schemas["PushDeviceCreate"];
+export type PushDeviceOut = Schemas["PushDeviceOut"];
+export type EmergencyOut = Schemas["EmergencyOut"];
+export type EmergencyCreate = Schemas["EmergencyCreate"];
+export type EmergencyAction = Schemas["EmergencyAction"];
+export type PostOut = Schemas["PostOut"];
+export type PostCreate = Schemas["PostCreate"];
+export type PostUpdate = Schemas["PostUpdate"];
+export type RosterSettingsOut = Schemas["RosterSettingsOut"];
+export type RosterSettingsUpdate = Schemas["RosterSettingsUpdate"];
+export type RosterCoverageOut = Schemas["RosterCoverageOut"];
+export type RosterAlertSummary = Schemas["RosterAlertSummary"];
+export type RosterSummary = Schemas["RosterSummary"];
+export type ShiftOut = Schemas["ShiftOut"];
+export type ShiftCreate = Schemas["ShiftCreate"];
+export type ShiftBulkCreate = Schemas["ShiftBulkCreate"];
+export type RosterCopyDay = Schemas["RosterCopyDay"];
+export type ShiftDetailOut = Schemas["ShiftDetailOut"];
+export type ShiftCommandUpdate = Schemas["ShiftCommandUpdate"];
+export type RosterAction = Schemas["RosterAction"];
+export type EndOfShiftPreviewRequest = Schemas["EndOfShiftPreviewRequest"];
+export type EndOfShiftPreviewOut = Schemas["EndOfShiftPreviewOut"];
+export type EndOfShiftOut = Schemas["EndOfShiftOut"];
+export type EndOfShiftCreate = Schemas["EndOfShiftCreate"];
+export type EndOfShiftDetailOut = Schemas["EndOfShiftDetailOut"];
+export type EndOfShiftEmailDeliveryOut = Schemas["EndOfShiftEmailDeliveryOut"];
+export type EndOfShiftReview = Schemas["EndOfShiftReview"];
+export type OperationsInboxOut = Schemas["OperationsInboxOut"];
+export type InboxCounts = Schemas["InboxCounts"];
+export type InboxItem = Schemas["InboxItem"];
+export type OfficerStatusOut = Schemas["OfficerStatusOut"];
+export type OfficerStatusUpdate = Schemas["OfficerStatusUpdate"];
+export type SiteOut = Schemas["SiteOut"];
+export type SiteCreate = Schemas["SiteCreate"];
+export type SiteUpdate = Schemas["SiteUpdate"];
+export type UserCreate = Schemas["UserCreate"];
+export type UserUpdate = Schemas["UserUpdate"];
+export type PasswordResetRequest = Schemas["PasswordResetRequest"];
+export type CategoryOut = Schemas["CategoryOut"];
+export type CategoryCreate = Schemas["CategoryCreate"];
+export type CategoryUpdate = Schemas["CategoryUpdate"];
 export type UserPreferenceOut = Schemas["UserPreferenceOut"];
 export type UserPreferenceUpdate = Schemas["UserPreferenceUpdate"];
-
-export type InboxCounts = Described<
-  "InboxCounts",
-  {
-    total: number;
-    new_dispatch: number;
-    active_dispatch: number;
-    escalated_dispatch: number;
-    active_follow_up: number;
-    overdue_reports: number;
-    roster_alerts: number;
-    gps_alerts: number;
-  }
->;
-
-export type OperationsInboxOut = Described<"OperationsInboxOut", { counts: InboxCounts }>;
-
-export type OfficerStatusOut = Described<
-  "OfficerStatusOut",
-  { username: string; status: string; site: string; post_assignment: string }
->;
+export type EmailSettingsOut = Schemas["EmailSettingsOut"];
+export type EmailSettingsUpdate = Schemas["EmailSettingsUpdate"];
+export type EmailTestRequest = Schemas["EmailTestRequest"];
+export type GenericEmailLogOut = Schemas["GenericEmailLogOut"];
+export type SystemHealthOut = Schemas["SystemHealthOut"];
+export type BackupOut = Schemas["BackupOut"];

@@ -1,16 +1,8 @@
 // The frame's navigation and command palette, as data: what each role may open and where.
 
+import { FRAMED_PAGES, NAV_GROUPS, framedPage, type NavGroupLabel } from "../../pages/registry";
 import type { InboxCounts } from "../../lib/records";
-import {
-  ALL_BUT_CLIENT,
-  ALL_BUT_STAFF,
-  ALL_ROLES,
-  COMMAND_ROLES,
-  SETTINGS_EDITORS,
-  USER_ADMINS,
-  roleIn,
-  type Role,
-} from "./roles";
+import { roleIn, type Role } from "./roles";
 
 export interface NavEntry {
   path: string;
@@ -23,41 +15,16 @@ export interface NavEntry {
 }
 
 export interface NavGroup {
-  label: string;
+  label: NavGroupLabel;
   entries: readonly NavEntry[];
 }
 
-export const NAVIGATION: readonly NavGroup[] = [
-  {
-    label: "Command center",
-    entries: [
-      { path: "/", label: "Dashboard", icon: "▦", roles: ALL_ROLES, exact: true },
-      { path: "/inbox", label: "Operations Inbox", icon: "✦", roles: ALL_ROLES, badge: "total" },
-      { path: "/dispatch", label: "Live Dispatch", icon: "⌁", roles: ALL_BUT_CLIENT, badge: "new_dispatch" },
-      { path: "/sos", label: "Emergency SOS", icon: "!", roles: COMMAND_ROLES },
-      { path: "/gps", label: "Live GPS", icon: "⌖", roles: ALL_BUT_CLIENT, badge: "gps_alerts" },
-      { path: "/roster", label: "Shift Roster", icon: "▤", roles: ALL_BUT_CLIENT, badge: "roster_alerts" },
-    ],
-  },
-  {
-    label: "Reporting",
-    entries: [
-      { path: "/reports/new", label: "Make a Report", icon: "+", roles: ALL_ROLES },
-      { path: "/follow-up", label: "Follow-Up Queue", icon: "↻", roles: ALL_BUT_CLIENT, badge: "overdue_reports" },
-      { path: "/reports", label: "Reports", icon: "▧", roles: ALL_BUT_STAFF, exact: true },
-      { path: "/end-of-shift", label: "End of Shift", icon: "◷", roles: COMMAND_ROLES },
-    ],
-  },
-  {
-    label: "Administration",
-    entries: [
-      { path: "/admin/users", label: "User Management", icon: "♙", roles: USER_ADMINS },
-      { path: "/admin/sites", label: "Site Management", icon: "⌖", roles: SETTINGS_EDITORS },
-      { path: "/admin/categories", label: "Categories", icon: "≡", roles: SETTINGS_EDITORS },
-      { path: "/settings", label: "Settings", icon: "⚙", roles: ALL_ROLES },
-    ],
-  },
-];
+export const NAVIGATION: readonly NavGroup[] = NAV_GROUPS.map((label) => ({
+  label,
+  entries: FRAMED_PAGES.flatMap(({ path, title, icon, roles, nav }) =>
+    nav?.group === label ? [{ path, label: title, icon, roles, badge: nav.badge, exact: nav.exact }] : [],
+  ),
+}));
 
 export interface QuickAction {
   path: string;
@@ -67,11 +34,11 @@ export interface QuickAction {
 
 // Shown to every role; the pages behind them answer for what a role may do.
 export const QUICK_ACTIONS: readonly QuickAction[] = [
-  { path: "/reports/new", label: "Create report", icon: "+" },
-  { path: "/dispatch", label: "Dispatch", icon: "⌁" },
-  { path: "/inbox", label: "Inbox", icon: "✦" },
-  { path: "/roster", label: "Roster", icon: "▤" },
-];
+  { path: "/reports/new", label: "Create report" },
+  { path: "/dispatch", label: "Dispatch" },
+  { path: "/inbox", label: "Inbox" },
+  { path: "/roster", label: "Roster" },
+].map((action) => ({ ...action, icon: framedPage(action.path).icon }));
 
 export interface PaletteAction {
   label: string;
@@ -82,22 +49,11 @@ export interface PaletteAction {
   words: string;
 }
 
-export const PALETTE_ACTIONS: readonly PaletteAction[] = [
-  { label: "Create report", description: "Open a new incident report form", path: "/reports/new", icon: "+", roles: ALL_ROLES, words: "incident observation submit" },
-  { label: "Operations Inbox", description: "Review priority items requiring action", path: "/inbox", icon: "✦", roles: ALL_ROLES, words: "alerts overdue attention" },
-  { label: "Live Dispatch", description: "Issue and manage field assignments", path: "/dispatch", icon: "⌁", roles: ALL_BUT_CLIENT, words: "officer order respond" },
-  { label: "Emergency SOS", description: "Review active officer emergency alerts", path: "/sos", icon: "!", roles: COMMAND_ROLES, words: "panic safety emergency" },
-  { label: "Live GPS", description: "Open officer map, location sharing, and GPS health", path: "/gps", icon: "⌖", roles: ALL_BUT_CLIENT, words: "map satellite location geofence officer" },
-  { label: "Shift Roster", description: "Review staffing and post assignments", path: "/roster", icon: "▤", roles: ALL_BUT_CLIENT, words: "schedule staffing post" },
-  { label: "Follow-Up Queue", description: "Review assigned and overdue reports", path: "/follow-up", icon: "↻", roles: ALL_BUT_CLIENT, words: "case due assigned" },
-  { label: "Report Directory", description: "Search operational records", path: "/reports", icon: "▧", roles: ALL_BUT_STAFF, words: "archive incidents" },
-  { label: "Dashboard", description: "Return to the command overview", path: "/", icon: "▦", roles: ALL_ROLES, words: "" },
-  { label: "End of Shift", description: "Create or review permanent shift summaries", path: "/end-of-shift", icon: "◷", roles: COMMAND_ROLES, words: "handoff pass down close shift" },
-  { label: "User Management", description: "Create accounts and manage access", path: "/admin/users", icon: "♙", roles: USER_ADMINS, words: "account password role" },
-  { label: "Site Management", description: "Maintain facilities and GPS boundaries", path: "/admin/sites", icon: "⌖", roles: SETTINGS_EDITORS, words: "facility campus geofence" },
-  { label: "Categories", description: "Maintain report categories and SOP defaults", path: "/admin/categories", icon: "≡", roles: SETTINGS_EDITORS, words: "subcategory risk SOP" },
-  { label: "Settings", description: "Preferences, email, backups, and system health", path: "/settings", icon: "⚙", roles: ALL_ROLES, words: "" },
-];
+export const PALETTE_ACTIONS: readonly PaletteAction[] = FRAMED_PAGES.flatMap(({ path, icon, roles, palette }) =>
+  palette ? [{ rank: palette.rank, label: palette.label, description: palette.description, path, icon, roles, words: palette.words }] : [],
+)
+  .sort((a, b) => a.rank - b.rank)
+  .map(({ rank: _rank, ...action }) => action);
 
 /** The groups and entries `role` sees, groups without entries left out. */
 export function visibleNavigation(role: string | undefined): NavGroup[] {

@@ -1,0 +1,245 @@
+// The framed pages, once: the routes, the navigation and the command palette all read this
+// table. A page's screen is a lazily loaded chunk (`lazy(() => import("./…"))` with the page as
+// its module's default export); a page without one shows the frame with an empty workspace.
+
+import type { ComponentType, LazyExoticComponent } from "react";
+import {
+  ALL_BUT_CLIENT,
+  ALL_BUT_STAFF,
+  ALL_ROLES,
+  COMMAND_ROLES,
+  SETTINGS_EDITORS,
+  USER_ADMINS,
+  type Role,
+} from "../components/frame/roles";
+import type { InboxCounts } from "../lib/records";
+
+export type Screen = LazyExoticComponent<ComponentType>;
+
+export const NAV_GROUPS = ["Command center", "Reporting", "Administration"] as const;
+export type NavGroupLabel = (typeof NAV_GROUPS)[number];
+
+export interface NavPlacement {
+  group: NavGroupLabel;
+  badge?: keyof InboxCounts;
+  // Exact entries are active only on their own path, the others below it too.
+  exact?: boolean;
+}
+
+export interface PalettePlacement {
+  // Position in the palette's list, which has its own order.
+  rank: number;
+  label: string;
+  description: string;
+  words: string;
+}
+
+export interface FramedPage {
+  path: string;
+  // The page's name: its navigation label, and its heading while it has no screen.
+  title: string;
+  screen: Screen | null;
+  icon: string;
+  // Who the navigation and the palette offer the page to; pages never refuse a role themselves.
+  roles: readonly Role[];
+  nav?: NavPlacement;
+  palette?: PalettePlacement;
+}
+
+// In navigation order; pages reached only from other pages come last.
+export const FRAMED_PAGES: readonly FramedPage[] = [
+  {
+    path: "/",
+    title: "Dashboard",
+    screen: null,
+    icon: "▦",
+    roles: ALL_ROLES,
+    nav: { group: "Command center", exact: true },
+    palette: { rank: 9, label: "Dashboard", description: "Return to the command overview", words: "" },
+  },
+  {
+    path: "/inbox",
+    title: "Operations Inbox",
+    screen: null,
+    icon: "✦",
+    roles: ALL_ROLES,
+    nav: { group: "Command center", badge: "total" },
+    palette: {
+      rank: 2,
+      label: "Operations Inbox",
+      description: "Review priority items requiring action",
+      words: "alerts overdue attention",
+    },
+  },
+  {
+    path: "/dispatch",
+    title: "Live Dispatch",
+    screen: null,
+    icon: "⌁",
+    roles: ALL_BUT_CLIENT,
+    nav: { group: "Command center", badge: "new_dispatch" },
+    palette: {
+      rank: 3,
+      label: "Live Dispatch",
+      description: "Issue and manage field assignments",
+      words: "officer order respond",
+    },
+  },
+  {
+    path: "/sos",
+    title: "Emergency SOS",
+    screen: null,
+    icon: "!",
+    roles: COMMAND_ROLES,
+    nav: { group: "Command center" },
+    palette: {
+      rank: 4,
+      label: "Emergency SOS",
+      description: "Review active officer emergency alerts",
+      words: "panic safety emergency",
+    },
+  },
+  {
+    path: "/gps",
+    title: "Live GPS",
+    screen: null,
+    icon: "⌖",
+    roles: ALL_BUT_CLIENT,
+    nav: { group: "Command center", badge: "gps_alerts" },
+    palette: {
+      rank: 5,
+      label: "Live GPS",
+      description: "Open officer map, location sharing, and GPS health",
+      words: "map satellite location geofence officer",
+    },
+  },
+  {
+    path: "/roster",
+    title: "Shift Roster",
+    screen: null,
+    icon: "▤",
+    roles: ALL_BUT_CLIENT,
+    nav: { group: "Command center", badge: "roster_alerts" },
+    palette: {
+      rank: 6,
+      label: "Shift Roster",
+      description: "Review staffing and post assignments",
+      words: "schedule staffing post",
+    },
+  },
+  {
+    path: "/reports/new",
+    title: "Make a Report",
+    screen: null,
+    icon: "+",
+    roles: ALL_ROLES,
+    nav: { group: "Reporting" },
+    palette: {
+      rank: 1,
+      label: "Create report",
+      description: "Open a new incident report form",
+      words: "incident observation submit",
+    },
+  },
+  {
+    path: "/follow-up",
+    title: "Follow-Up Queue",
+    screen: null,
+    icon: "↻",
+    roles: ALL_BUT_CLIENT,
+    nav: { group: "Reporting", badge: "overdue_reports" },
+    palette: {
+      rank: 7,
+      label: "Follow-Up Queue",
+      description: "Review assigned and overdue reports",
+      words: "case due assigned",
+    },
+  },
+  {
+    path: "/reports",
+    title: "Reports",
+    screen: null,
+    icon: "▧",
+    roles: ALL_BUT_STAFF,
+    nav: { group: "Reporting", exact: true },
+    palette: { rank: 8, label: "Report Directory", description: "Search operational records", words: "archive incidents" },
+  },
+  {
+    path: "/end-of-shift",
+    title: "End of Shift",
+    screen: null,
+    icon: "◷",
+    roles: COMMAND_ROLES,
+    nav: { group: "Reporting" },
+    palette: {
+      rank: 10,
+      label: "End of Shift",
+      description: "Create or review permanent shift summaries",
+      words: "handoff pass down close shift",
+    },
+  },
+  {
+    path: "/admin/users",
+    title: "User Management",
+    screen: null,
+    icon: "♙",
+    roles: USER_ADMINS,
+    nav: { group: "Administration" },
+    palette: {
+      rank: 11,
+      label: "User Management",
+      description: "Create accounts and manage access",
+      words: "account password role",
+    },
+  },
+  {
+    path: "/admin/sites",
+    title: "Site Management",
+    screen: null,
+    icon: "⌖",
+    roles: SETTINGS_EDITORS,
+    nav: { group: "Administration" },
+    palette: {
+      rank: 12,
+      label: "Site Management",
+      description: "Maintain facilities and GPS boundaries",
+      words: "facility campus geofence",
+    },
+  },
+  {
+    path: "/admin/categories",
+    title: "Categories",
+    screen: null,
+    icon: "≡",
+    roles: SETTINGS_EDITORS,
+    nav: { group: "Administration" },
+    palette: {
+      rank: 13,
+      label: "Categories",
+      description: "Maintain report categories and SOP defaults",
+      words: "subcategory risk SOP",
+    },
+  },
+  {
+    path: "/settings",
+    title: "Settings",
+    screen: null,
+    icon: "⚙",
+    roles: ALL_ROLES,
+    nav: { group: "Administration" },
+    palette: {
+      rank: 14,
+      label: "Settings",
+      description: "Preferences, email, backups, and system health",
+      words: "",
+    },
+  },
+  { path: "/report-detail", title: "Report detail", screen: null, icon: "▧", roles: ALL_ROLES },
+];
+
+/** The registered page at `path`; throws for a path the table lacks (a programming error). */
+export function framedPage(path: string): FramedPage {
+  const page = FRAMED_PAGES.find((candidate) => candidate.path === path);
+  if (!page) throw new Error(`no framed page at ${path}`);
+  return page;
+}
