@@ -8,6 +8,7 @@ import {
   apiJson,
   apiPath,
   downloadFileName,
+  downloadName,
   failureText,
   getApiBase,
   getToken,
@@ -171,11 +172,27 @@ describe("downloads", () => {
     ["attachment; filename*=UTF-8''Report%201.pdf", "Report 1.pdf"],
     ["attachment; FILENAME=roster.csv; size=10", "roster.csv"],
     ["attachment; filename*=utf-8''caf%C3%A9.docx", "café.docx"],
-    ['attachment; filename="a.pdf"; filename*=UTF-8\'\'b.pdf', "a.pdf"],
+    ['attachment; filename="a.pdf"; filename*=UTF-8\'\'b.pdf', "b.pdf"],
+    ["inline; filename=\"Rapport_.pdf\"; filename*=UTF-8''Rapport%C3%A9.pdf", "Rapporté.pdf"],
+    ["attachment; filename*=UTF-8''R%C3%A9sum%C3%A9.docx; filename=\"R_sum_.docx\"", "Résumé.docx"],
+    ["attachment; filename*=UTF-8'en'Notes%3B%20final.txt", "Notes; final.txt"],
+    ['attachment; filename="say \\"hi\\".txt"', 'say "hi".txt'],
+    ['attachment; filename="semi;colon.csv"', "semi;colon.csv"],
+    ["attachment; filename=TESKAR_reports.csv", "TESKAR_reports.csv"],
+    ['attachment; filename=""', "download"],
     ["inline", "download"],
     ["", "download"],
   ])("%j is saved as %j", (disposition, name) => {
     expect(downloadFileName(disposition)).toBe(name);
+  });
+
+  it.each([
+    ["a named answer keeps its name", 'attachment; filename="RPT-1.pdf"', "RPT-1.pdf"],
+    ["a nameless answer takes the page's fallback", "attachment", "RPT-1.fallback.pdf"],
+  ])("%s", async (_case, disposition, saved) => {
+    stubFetch(() => answer("%PDF", 200, "OK", { "Content-Disposition": disposition }));
+    const download = await apiDownload("/reports/RPT-1/export/pdf");
+    expect(downloadName(download, "RPT-1.fallback.pdf")).toBe(saved);
   });
 
   it("fails on a malformed percent sequence", async () => {
@@ -222,6 +239,17 @@ describe("apiPath and failureText", () => {
   it("percent-encodes each interpolated value and nothing else", () => {
     expect(apiPath`/reports/${"RPT 1#2/x"}/evidence/${7}`).toBe("/reports/RPT%201%232%2Fx/evidence/7");
     expect(apiPath`/users/${"a?b=c&d"}`).toBe("/users/a%3Fb%3Dc%26d");
+  });
+
+  it("keeps a crafted value inside its one segment of the route", () => {
+    const path = apiPath`/reports/${"../users"}`;
+    expect(path).toBe("/reports/..%2Fusers");
+    expect(new URL(DEFAULT_API_BASE + path).pathname).toBe("/api/v1/reports/..%2Fusers");
+  });
+
+  it.each([".", ".."])("refuses the value %j, which a URL would read as a step up", (value) => {
+    expect(() => apiPath`/reports/${value}/evidence`).toThrow(`Invalid path value "${value}"`);
+    expect(apiPath`/reports/${value + "x"}`).toBe(`/reports/${value}x`);
   });
 
   it.each([

@@ -62,13 +62,18 @@ export function signOutToLogin(): void {
   window.location.assign(LOGIN_PATH);
 }
 
-/** A path under the API base whose interpolated values are each percent-encoded. */
+/**
+ * A path under the API base whose interpolated values are each one percent-encoded path
+ * segment. Throws for a value "." or "..": the URL parser would take it as a step up the path
+ * whatever its encoding, and the request would reach another route.
+ */
 export function apiPath(strings: TemplateStringsArray, ...values: Array<string | number>): string {
-  return strings.reduce(
-    (path, part, index) =>
-      path + part + (index < values.length ? encodeURIComponent(String(values[index])) : ""),
-    "",
-  );
+  return strings.reduce((path, part, index) => {
+    if (index >= values.length) return path + part;
+    const value = String(values[index]);
+    if (value === "." || value === "..") throw new Error(`Invalid path value "${value}"`);
+    return path + part + encodeURIComponent(value);
+  }, "");
 }
 
 /** What a page shows for a failed action: an error's message, or its own fallback sentence. */
@@ -118,14 +123,22 @@ export interface Download {
   filename: string;
 }
 
+// The name apiDownload gives an answer that names no file.
+export const NAMELESS_DOWNLOAD = "download";
+const EXTENDED_FILE_NAME = /filename\*\s*=\s*[^']*'[^']*'([^;\s]*)/i;
+const PLAIN_FILE_NAME = /filename\s*=\s*(?:"((?:[^"\\]|\\.)*)"|([^";\s]*))/i;
+
 /**
- * The file name of a Content-Disposition header, "download" without one. Throws URIError on a
- * malformed percent sequence.
+ * The file name of a Content-Disposition header: its `filename*=` (RFC 5987) when it has one,
+ * since `filename=` then only carries an ASCII stand-in, else its `filename=`; "download"
+ * without either. Throws URIError on a malformed percent sequence.
  */
 export function downloadFileName(disposition: string): string {
-  const match = /filename\*?=(?:UTF-8''|")?([^";]*)/i.exec(disposition);
-  if (!match) return "download";
-  return decodeURIComponent(match[1].replace(/"/g, ""));
+  const extended = EXTENDED_FILE_NAME.exec(disposition);
+  const plain = extended ? null : PLAIN_FILE_NAME.exec(disposition);
+  const raw = extended ? extended[1] : plain ? (plain[1]?.replace(/\\(.)/g, "$1") ?? plain[2]) : "";
+  const name = decodeURIComponent(raw);
+  return name === "" ? NAMELESS_DOWNLOAD : name;
 }
 
 /** The file answered by `path` with its file name; rejects like apiJson. */
@@ -133,6 +146,17 @@ export async function apiDownload(path: string, options?: RequestInit): Promise<
   const response = await request(path, options);
   const filename = downloadFileName(response.headers.get("Content-Disposition") ?? "");
   return { bytes: await response.blob(), filename };
+}
+
+/** The name to save `download` under: the answer's, or `fallback` when it named none. */
+export function downloadName(download: Download, fallback: string): string {
+  return download.filename === NAMELESS_DOWNLOAD ? fallback : download.filename;
+}
+
+/** Fetches the file of `path` and saves it under the answer's name, else `fallback`. */
+export async function downloadAndSave(path: string, fallback: string): Promise<void> {
+  const download = await apiDownload(path);
+  saveDownload(download.bytes, downloadName(download, fallback));
 }
 
 /** Hands `bytes` to the browser to save as `name`. */
