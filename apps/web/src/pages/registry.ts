@@ -2,6 +2,7 @@
 // table. A page's screen is a lazily loaded chunk (`lazy(() => import("./…"))` with the page as
 // its module's default export); a page without one shows the frame with an empty workspace.
 
+import { lazy } from "react";
 import type { ComponentType, LazyExoticComponent } from "react";
 import {
   ALL_BUT_CLIENT,
@@ -130,7 +131,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/reports/new",
     title: "Make a Report",
-    screen: null,
+    screen: lazy(() => import("./reports/ReportFormPage")),
     icon: "+",
     roles: ALL_ROLES,
     nav: { group: "Reporting" },
@@ -144,7 +145,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/follow-up",
     title: "Follow-Up Queue",
-    screen: null,
+    screen: lazy(() => import("./reports/FollowUpQueuePage")),
     icon: "↻",
     roles: ALL_BUT_CLIENT,
     nav: { group: "Reporting", badge: "overdue_reports" },
@@ -158,7 +159,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/reports",
     title: "Reports",
-    screen: null,
+    screen: lazy(() => import("./reports/ReportsPage")),
     icon: "▧",
     roles: ALL_BUT_STAFF,
     nav: { group: "Reporting", exact: true },
@@ -234,7 +235,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
       words: "",
     },
   },
-  { path: "/report-detail", title: "Report detail", screen: null, icon: "▧", roles: ALL_ROLES },
+  { path: "/report-detail", title: "Report detail", screen: lazy(() => import("./reports/ReportDetailPage")), icon: "▧", roles: ALL_ROLES },
 ];
 
 /** The registered page at `path`; throws for a path the table lacks (a programming error). */

@@ -1,0 +1,226 @@
+import { useEffect, useState } from "react";
+import { Link, useSearchParams } from "react-router-dom";
+import { roleIn } from "../../components/frame/roles";
+import { PageNotices } from "../../components/Notice";
+import { PageHeader } from "../../components/PageHeader";
+import { TabRow } from "../../components/TabRow";
+import { apiJson, apiPath, downloadAndSave, failureText } from "../../lib/api";
+import { useRealtime } from "../../lib/realtime";
+import type { ReportDetailOut, UserOut } from "../../lib/records";
+import { useReload } from "../../lib/reload";
+import { uploadEvidence } from "./evidence";
+import { REPORTS_CSV_NAME } from "./reportLists";
+import { EvidenceTab } from "./EvidenceTab";
+import { FullReportTab } from "./FullReportTab";
+import { AuditTab, DeliveryTab } from "./RecordHistoryTabs";
+import { ASSIGNERS, EDITORS, EVIDENCE_REMOVERS, headerDescription, uploadRefusal, workflowRequest, type WorkflowInputs } from "./reportDetail";
+import { ReportSummary } from "./ReportSummary";
+import { WorkflowForm } from "./WorkflowForm";
+
+type TabKey = "report" | "workflow" | "evidence" | "history" | "delivery";
+
+/** The report detail page at /report-detail?reportId=…; a new identifier is a new page. */
+export default function ReportDetailPage() {
+  const [query] = useSearchParams();
+  const reportId = query.get("reportId") ?? "";
+  return <ReportDetail key={reportId} reportId={reportId} created={(query.get("created") ?? "") !== ""} />;
+}
+
+function ReportDetail({ reportId, created }: { reportId: string; created: boolean }) {
+  const known = reportId !== "";
+  const [detail, setDetail] = useState<ReportDetailOut | null>(null);
+  const [loadFailed, setLoadFailed] = useState(false);
+  const [me, setMe] = useState<UserOut | null>(null);
+  const [users, setUsers] = useState<UserOut[]>([]);
+  const [tab, setTab] = useState<TabKey>("report");
+  const [error, setError] = useState("");
+  const [success, setSuccess] = useState(created ? "Report created successfully." : "");
+  const [busy, setBusy] = useState(false);
+
+  const { reload } = useReload(async () => {
+    if (!known) return;
+    setError("");
+    try {
+      const answer = await apiJson<ReportDetailOut>(apiPath`/reports/${reportId}`);
+      return () => {
+        setDetail(answer);
+        setLoadFailed(false);
+      };
+    } catch (failure) {
+      return () => {
+        setError(failureText(failure, "Unable to load report."));
+        setLoadFailed(true);
+      };
+    }
+  });
+
+  useEffect(() => {
+    if (!known) return;
+    void reload();
+    // Role groups and assignee choices; without them the page offers less, nothing fails.
+    apiJson<UserOut>("/auth/me").then(setMe, () => {});
+    apiJson<UserOut[]>("/users").then(setUsers, () => {});
+  }, [known, reload]);
+
+  useRealtime(() => void reload(), known);
+
+  const role = me?.role;
+  const editor = roleIn(EDITORS, role);
+  const assigner = roleIn(ASSIGNERS, role);
+
+  const download = async (what: () => Promise<void>, fallback: string) => {
+    try {
+      await what();
+    } catch (failure) {
+      setError(failureText(failure, fallback));
+    }
+  };
+  const exportReport = (format: "pdf" | "docx") =>
+    download(() => downloadAndSave(apiPath`/reports/${reportId}/export/${format}`, `${reportId}.${format}`), "Export failed.");
+  const exportCsv = () => download(() => downloadAndSave("/reports/export/csv", REPORTS_CSV_NAME), "CSV export failed.");
+
+  const saveWorkflow = async (inputs: WorkflowInputs, files: File[]) => {
+    if (!detail) return;
+    setError("");
+    setSuccess("");
+    // Refused before the follow-up goes out, so that a retry does not append it twice.
+    const refusal = uploadRefusal(files);
+    if (refusal !== "") {
+      setError(refusal);
+      return;
+    }
+    setBusy(true);
+    try {
+      const body = workflowRequest(inputs, detail.report, assigner);
+      await apiJson(apiPath`/reports/${reportId}/follow-ups`, { method: "POST", body: JSON.stringify(body) });
+      if (files.length > 0) await uploadEvidence(reportId, files);
+    } catch (failure) {
+      setError(failureText(failure, "Unable to update report."));
+      return;
+    } finally {
+      setBusy(false);
+    }
+    setSuccess("Workflow, action history, and evidence were saved.");
+    setTab("report");
+    void reload();
+  };
+
+  const addEvidence = async (files: File[]) => {
+    const refusal = uploadRefusal(files);
+    if (refusal !== "") {
+      setError(refusal);
+      return;
+    }
+    try {
+      await uploadEvidence(reportId, files);
+      setSuccess("Evidence uploaded.");
+      void reload();
+    } catch (failure) {
+      setError(failureText(failure, "Upload failed"));
+    }
+  };
+
+  return (
+    <>
+      <PageHeader
+        eyebrow="PERMANENT OPERATIONAL RECORD"
+        title={reportId || "Report detail"}
+        description={detail ? headerDescription(detail.report) : "Loading complete report record…"}
+        actions={
+          <>
+            <Link to="/reports" className="secondary">
+              Back to reports
+            </Link>
+            <button type="button" className="secondary" onClick={() => void exportReport("pdf")}>
+              PDF
+            </button>
+            <button type="button" className="secondary" onClick={() => void exportReport("docx")}>
+              Word
+            </button>
+          </>
+        }
+      />
+      <PageNotices error={error} success={success} />
+      {detail === null ? (
+        <section className="panel" aria-labelledby="report-loading-title">
+          {loadFailed ? (
+            <>
+              <h2 id="report-loading-title">Report unavailable</h2>
+              <p>{error}</p>
+            </>
+          ) : (
+            <>
+              <h2 id="report-loading-title">Loading report</h2>
+              <p>Retrieving report, evidence, workflow, and audit history.</p>
+            </>
+          )}
+        </section>
+      ) : (
+        <>
+          <ReportSummary detail={detail} />
+          <TabRow
+            className="report-tabs"
+            label="Report sections"
+            active={tab}
+            onChoose={setTab}
+            tabs={[
+              { key: "report", label: "Full report" },
+              { key: "workflow", label: "Update workflow" },
+              { key: "evidence", label: `Evidence (${detail.evidence.length})` },
+              { key: "history", label: `Audit history (${detail.audit.length})` },
+              { key: "delivery", label: `Email delivery (${detail.email_deliveries.length})` },
+            ]}
+          />
+          {tab === "report" ? (
+            <FullReportTab
+              report={detail.report}
+              onPdf={() => void exportReport("pdf")}
+              onWord={() => void exportReport("docx")}
+              onCsv={() => void exportCsv()}
+            />
+          ) : null}
+          {tab === "workflow" ? (
+            <section className="panel" aria-labelledby="workflow-title">
+              <div className="toolbar">
+                <div>
+                  <h2 id="workflow-title">Workflow update</h2>
+                  <p>
+                    Append actions, record review notes, change workflow, and add new evidence. Every change is permanent
+                    and audited.
+                  </p>
+                </div>
+              </div>
+              {editor ? (
+                <WorkflowForm
+                  report={detail.report}
+                  assigner={assigner}
+                  users={users}
+                  busy={busy}
+                  onSave={(inputs, files) => void saveWorkflow(inputs, files)}
+                  onCancel={() => setTab("report")}
+                />
+              ) : (
+                <div className="empty-state">
+                  <strong>Read-only access</strong>
+                  <p>Your account can review this report but cannot alter its permanent workflow.</p>
+                </div>
+              )}
+            </section>
+          ) : null}
+          {tab === "evidence" ? (
+            <EvidenceTab
+              reportId={reportId}
+              evidence={detail.evidence}
+              canAdd={editor}
+              canRemove={roleIn(EVIDENCE_REMOVERS, role)}
+              onAdd={(files) => void addEvidence(files)}
+              onRemoved={() => void reload()}
+            />
+          ) : null}
+          {tab === "history" ? <AuditTab audit={detail.audit} /> : null}
+          {tab === "delivery" ? <DeliveryTab deliveries={detail.email_deliveries} /> : null}
+        </>
+      )}
+    </>
+  );
+}

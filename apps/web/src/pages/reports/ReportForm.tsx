@@ -1,0 +1,329 @@
+import { useEffect, useRef, useState, type FormEvent } from "react";
+import { useNavigate } from "react-router-dom";
+import { apiJson, failureText } from "../../lib/api";
+import type { CategoryOut, ReportOut, SiteOut, UserOut } from "../../lib/records";
+import { EVIDENCE_ACCEPT, uploadEvidence } from "./evidence";
+import {
+  EMPTY_CLASSIFICATION,
+  RISK_LEVELS,
+  categoryNames,
+  chooseCategory,
+  chooseType,
+  createRequest,
+  createdButText,
+  definitionsOf,
+  evidenceRefusal,
+  initialClassification,
+  selectionText,
+  sizeText,
+  type Classification,
+  type ReportInputs,
+} from "./reportForm";
+import { reportDetailPath } from "./reportLists";
+
+export const RECIPIENTS_PLACEHOLDER = "supervisor@example.com, manager@example.com";
+const SUBMIT_FALLBACK = "Unable to submit report.";
+
+/** A lookup on its own: its answer, or an empty list when it fails. */
+function useLookup<T>(path: string, onAnswer?: (list: T[]) => void): T[] {
+  const [list, setList] = useState<T[]>([]);
+  const answered = useRef(onAnswer);
+  useEffect(() => {
+    let live = true;
+    apiJson<T[]>(path).then(
+      (answer) => {
+        if (!live) return;
+        setList(answer);
+        answered.current?.(answer);
+      },
+      () => {},
+    );
+    return () => {
+      live = false;
+    };
+  }, [path]);
+  return list;
+}
+
+function readInputs(form: HTMLFormElement): ReportInputs {
+  const data = new FormData(form);
+  const text = (name: string) => String(data.get(name) ?? "");
+  return {
+    site: text("site"),
+    location_area: text("location_area"),
+    comments: text("comments"),
+    actions_taken: text("actions_taken"),
+    people_involved: text("people_involved"),
+    notifications: text("notifications"),
+    external_reference: text("external_reference"),
+    follow_up_required: data.get("follow_up_required") !== null,
+    assigned_to: text("assigned_to"),
+    due_date: text("due_date"),
+    occurred_at: text("occurred_at"),
+    email_recipients: text("email_recipients"),
+  };
+}
+
+function SectionTitle({ title, text }: { title: string; text: string }) {
+  return (
+    <div className="form-section-title full-width">
+      <h3>{title}</h3>
+      <p>{text}</p>
+    </div>
+  );
+}
+
+/**
+ * The new-report form: creates the report, then uploads its evidence in one request, then opens
+ * it. A report whose evidence was refused is kept: the next submit only sends files to it.
+ */
+export function ReportForm() {
+  const navigate = useNavigate();
+  const [classification, setClassification] = useState<Classification>(EMPTY_CLASSIFICATION);
+  const sites = useLookup<SiteOut>("/sites");
+  const users = useLookup<UserOut>("/users");
+  const definitions = useLookup<CategoryOut>("/categories", (list) => setClassification(initialClassification(list)));
+  const [files, setFiles] = useState<File[]>([]);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState("");
+  // The report made by a submit whose evidence upload failed.
+  const [createdId, setCreatedId] = useState<string | null>(null);
+
+  const types = definitionsOf(definitions, classification.category);
+
+  const submit = async (event: FormEvent<HTMLFormElement>) => {
+    event.preventDefault();
+    const form = event.currentTarget;
+    const refusal = evidenceRefusal(files);
+    if (refusal !== "") {
+      setError(refusal);
+      return;
+    }
+    setBusy(true);
+    setError("");
+    let reportId = createdId;
+    try {
+      if (reportId === null) {
+        const body = createRequest(readInputs(form), classification);
+        const created = await apiJson<ReportOut>("/reports", { method: "POST", body: JSON.stringify(body) });
+        reportId = created.report_id;
+      }
+      if (files.length > 0) {
+        try {
+          await uploadEvidence(reportId, files);
+        } catch (failure) {
+          setCreatedId(reportId);
+          setError(createdButText(reportId, failureText(failure, SUBMIT_FALLBACK)));
+          return;
+        }
+      }
+    } catch (failure) {
+      setError(failureText(failure, SUBMIT_FALLBACK));
+      return;
+    } finally {
+      setBusy(false);
+    }
+    form.reset();
+    setFiles([]);
+    setCreatedId(null);
+    setClassification(initialClassification(definitions));
+    navigate(`${reportDetailPath(reportId)}&created=1`);
+  };
+
+  return (
+    <form className="form form-grid report-create-form" onSubmit={(event) => void submit(event)}>
+      {error ? (
+        <p className="error full-width" role="alert">
+          {error}
+        </p>
+      ) : null}
+
+      <SectionTitle title="Site and classification" text="Record where and when the event occurred." />
+      <label>
+        Site
+        {sites.length > 0 ? (
+          <select name="site" required defaultValue={sites[0].name}>
+            {sites.map((site) => (
+              <option key={site.id} value={site.name}>
+                {site.name}
+              </option>
+            ))}
+          </select>
+        ) : (
+          <input name="site" required defaultValue="Main Facility" />
+        )}
+      </label>
+      <label>
+        Specific location / area
+        <input name="location_area" placeholder="Main entrance, gallery, loading dock…" />
+      </label>
+      <label>
+        Category
+        {definitions.length > 0 ? (
+          <select
+            required
+            value={classification.category}
+            onChange={(event) => setClassification(chooseCategory(definitions, event.target.value))}
+          >
+            {categoryNames(definitions).map((name) => (
+              <option key={name} value={name}>
+                {name}
+              </option>
+            ))}
+          </select>
+        ) : (
+          <input
+            required
+            placeholder="Guest conduct, medical, property…"
+            value={classification.category}
+            onChange={(event) => setClassification({ ...classification, category: event.target.value })}
+          />
+        )}
+      </label>
+      <label>
+        Incident / observation type
+        {types.length > 0 ? (
+          <select
+            value={classification.subcategory}
+            onChange={(event) => setClassification(chooseType(definitions, classification, event.target.value))}
+          >
+            <option value="">General</option>
+            {types.map((type) => (
+              <option key={type.id} value={type.subcategory}>
+                {type.subcategory || "General"}
+              </option>
+            ))}
+          </select>
+        ) : (
+          <input
+            placeholder="General, injury, smoking, damage…"
+            value={classification.subcategory}
+            onChange={(event) => setClassification({ ...classification, subcategory: event.target.value })}
+          />
+        )}
+      </label>
+      <label>
+        Applicable SOP / procedure
+        <input
+          placeholder="Optional procedure reference"
+          value={classification.sop}
+          onChange={(event) => setClassification({ ...classification, sop: event.target.value })}
+        />
+      </label>
+      <label>
+        Observed date and time
+        <input name="occurred_at" type="datetime-local" />
+      </label>
+      <label>
+        External reference
+        <input name="external_reference" placeholder="Police report, work order, event number…" />
+      </label>
+      <label>
+        Risk level
+        <select
+          value={String(classification.risk)}
+          onChange={(event) => setClassification({ ...classification, risk: Number(event.target.value) })}
+        >
+          {RISK_LEVELS.map(([value, text]) => (
+            <option key={value} value={String(value)}>
+              {text}
+            </option>
+          ))}
+        </select>
+      </label>
+
+      <SectionTitle title="Observation details" text="Use objective facts and identify unknown information clearly." />
+      <label className="full-width">
+        Observation / incident narrative
+        <textarea
+          name="comments"
+          required
+          rows={7}
+          placeholder="Describe who, what, when, where, and the objective facts."
+        />
+      </label>
+      <label className="full-width">
+        People involved / witnesses
+        <textarea name="people_involved" rows={4} placeholder="Names, descriptions, contact information, or unknown." />
+      </label>
+      <label className="full-width">
+        Notifications and escalation
+        <textarea name="notifications" rows={4} placeholder="Supervisor, client, police, EMS, maintenance…" />
+      </label>
+      <label className="full-width">
+        Actions taken
+        <textarea
+          name="actions_taken"
+          rows={5}
+          placeholder="Document assistance, instructions, warnings, area security, corrective actions, and escalation."
+        />
+      </label>
+
+      <SectionTitle title="Workflow and delivery" text="New reports enter the permanent workflow as Open." />
+      <label>
+        Assign follow-up to
+        {users.length > 0 ? (
+          <select name="assigned_to" defaultValue="">
+            <option value="">Unassigned</option>
+            {users.map((user) => (
+              <option key={user.username} value={user.username}>
+                {user.username} · {user.role}
+              </option>
+            ))}
+          </select>
+        ) : (
+          <input name="assigned_to" placeholder="Username (authorized command users only)" />
+        )}
+      </label>
+      <label>
+        Follow-up due date
+        <input name="due_date" type="date" />
+      </label>
+      <label className="check-label full-width">
+        <input name="follow_up_required" type="checkbox" /> Follow-up required
+      </label>
+      <label className="full-width">
+        Completion email recipients
+        <textarea
+          name="email_recipients"
+          rows={2}
+          placeholder={RECIPIENTS_PLACEHOLDER}
+          aria-describedby="report-recipients-hint"
+        />
+        <small id="report-recipients-hint">
+          When SMTP delivery is enabled, these recipients receive the completed PDF after the report moves from Resolved
+          to Closed.
+        </small>
+      </label>
+
+      <SectionTitle title="Photo and file evidence" text="Attach up to five files now. Additional evidence can be added later." />
+      <label className="full-width evidence-picker">
+        <input
+          type="file"
+          multiple
+          accept={EVIDENCE_ACCEPT}
+          onChange={(event) => setFiles(Array.from(event.target.files ?? []))}
+        />
+        <span>{selectionText(files)}</span>
+      </label>
+      {files.length > 0 ? (
+        <div className="evidence-selection full-width">
+          {files.map((file, index) => (
+            <span key={`${index}-${file.name}`}>
+              {file.name} · {sizeText(file.size)}
+            </span>
+          ))}
+        </div>
+      ) : null}
+
+      <div className="full-width buttonrow">
+        <button type="submit" className="primary" disabled={busy}>
+          {busy ? "Creating permanent report…" : "Submit operational report"}
+        </button>
+        <button type="button" className="secondary" onClick={() => navigate(-1)}>
+          Cancel
+        </button>
+      </div>
+    </form>
+  );
+}
