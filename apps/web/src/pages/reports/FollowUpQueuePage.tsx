@@ -29,7 +29,10 @@ export default function FollowUpQueuePage() {
       />
       <PageNotices error={error} />
       <ReportCounters counters={queueCounters(reports, now)} />
-      <section className="panel" aria-label="Follow-up records">
+      <section className="panel" aria-labelledby="follow-up-records-title">
+        <h2 className="visually-hidden" id="follow-up-records-title">
+          Follow-up records
+        </h2>
         <div className="queue-tools">
           <div className="filter-row" role="group" aria-label="Queue view">
             {QUEUE_VIEWS.map((choice) => (

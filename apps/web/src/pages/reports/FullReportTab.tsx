@@ -12,7 +12,7 @@ interface FullReportTabProps {
 function Narrative({ title, text, className = "narrative-text" }: { title: string; text: string; className?: string }) {
   return (
     <div>
-      <h3 className="section-kicker">{title}</h3>
+      <p className="section-kicker">{title}</p>
       <div className={className}>{shownText(text)}</div>
     </div>
   );
