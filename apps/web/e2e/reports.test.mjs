@@ -227,6 +227,25 @@ describe("refusals keep what was typed", () => {
   });
 });
 
+describe("report identifiers", () => {
+  test("without one nothing is asked; a crafted one stays inside the report route", async () => {
+    const page = await pageAs("admin", "/report-detail");
+    const asked = countRequests(page, service, /^\/reports|^\/users\/?$|^\/?$/);
+    await page.getByRole("heading", { name: "Loading report" }).waitFor();
+
+    await page.goto(`/report-detail?reportId=${encodeURIComponent("../users")}`);
+    await page.getByRole("heading", { name: "Report unavailable" }).waitFor();
+    await page.locator("main .panel").getByText("Report not found").waitFor();
+
+    await page.goto("/report-detail?reportId=..");
+    await page.locator("main .panel").getByText('Invalid path value ".."').waitFor();
+    // The greeting of the page's socket loads the report a second time.
+    const paths = asked.filter((request) => request.path !== "/users").map((request) => request.path);
+    assert.deepEqual([...new Set(paths)], ["/reports/..%2Fusers"]);
+    await page.close();
+  });
+});
+
 describe("roles on the detail page", () => {
   let report;
   before(async () => {

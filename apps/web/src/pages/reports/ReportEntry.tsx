@@ -1,3 +1,4 @@
+import { memo } from "react";
 import { Link } from "react-router-dom";
 import { StatusBadge } from "../../components/StatusBadge";
 import type { ReportOut } from "../../lib/records";
@@ -11,8 +12,11 @@ interface ReportEntryProps {
   openText: string;
 }
 
-/** One report of a list, as a link to its detail page. */
-export function ReportEntry({ report, overdue, className, line, openText }: ReportEntryProps) {
+/**
+ * One report of a list, as a link to its detail page. Kept while its props stay the same, so a
+ * search keystroke redraws only the entries that come or go.
+ */
+export const ReportEntry = memo(function ReportEntry({ report, overdue, className, line, openText }: ReportEntryProps) {
   return (
     <Link to={reportDetailPath(report.report_id)} className={className}>
       <div>
@@ -32,4 +36,4 @@ export function ReportEntry({ report, overdue, className, line, openText }: Repo
       </div>
     </Link>
   );
-}
+});
