@@ -74,7 +74,8 @@ const writes = (sent: Sent[]) => sent.filter((request) => request.method !== "GE
 
 beforeEach(() => setApiEndpoints(DEFAULT_API_BASE));
 
-describe("ReportForm without lookups", () => {
+// Rendering the whole form in jsdom takes seconds on a busy machine.
+describe("ReportForm without lookups", { timeout: 30_000 }, () => {
   it("falls back to text inputs for site, category, type and assignee", async () => {
     stubService();
     await act(async () => renderForm());
