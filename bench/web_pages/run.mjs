@@ -52,10 +52,31 @@ async function signedInContext() {
   return context;
 }
 
+// The requests of each page's load, ends of their addresses.
+const PAGE_REQUESTS = {
+  "/": ["/dashboard/summary", "/dispatch?active_only=true", "/reports?limit=6", "/officers/status", "/operations/inbox"],
+  "/inbox": ["/operations/inbox"],
+};
+
+/**
+ * Loads `path` and answers when it was complete, with where the time went: the application's
+ * start (scripts, start-up gate, frame) up to the page's first request, the answers up to the
+ * last one that arrived before the page was complete, and the drawing after it.
+ */
 async function completeAt(page, path) {
   await page.goto(path, { waitUntil: "commit" });
   const handle = await page.waitForFunction(COMPLETE[path], null, { polling: "raf", timeout: 60_000 });
-  return handle.jsonValue();
+  const complete = await handle.jsonValue();
+  const [firstRequest, lastAnswer] = await page.evaluate(
+    ({ ends, before }) => {
+      const entries = performance
+        .getEntriesByType("resource")
+        .filter((entry) => ends.some((end) => entry.name.endsWith(end)) && entry.responseEnd <= before);
+      return [Math.min(...entries.map((entry) => entry.startTime)), Math.max(...entries.map((entry) => entry.responseEnd))];
+    },
+    { ends: PAGE_REQUESTS[path], before: complete },
+  );
+  return { complete, start: firstRequest, answers: lastAnswer - firstRequest, drawing: complete - lastAnswer };
 }
 
 // The dashboard's counters and banner, the inbox's counters: what the newest answer decides.
@@ -75,6 +96,7 @@ try {
   console.log(`data set: ${inbox.items.length} inbox items for the dispatcher, counts ${JSON.stringify(inbox.counts)}`);
 
   const times = { blank: [], "/": [], "/inbox": [] };
+  const phases = { "/": [], "/inbox": [] };
   // Each page in a context of its own: nothing cached, as on a first start.
   for (let run = 0; run < RUNS; run += 1) {
     for (const path of ["blank", "/", "/inbox"]) {
@@ -84,7 +106,9 @@ try {
         await page.goto("/blank");
         times.blank.push(await page.evaluate(() => performance.getEntriesByType("navigation")[0].loadEventEnd));
       } else {
-        times[path].push(await completeAt(page, path));
+        const measured = await completeAt(page, path);
+        times[path].push(measured.complete);
+        phases[path].push(measured);
       }
       await context.close();
     }
@@ -138,11 +162,17 @@ try {
     const ms = median(times[path]);
     const over = ms - blankMs;
     report.push([name, `${ms.toFixed(0)} ms (+${over.toFixed(0)} ms)`, `target +${TARGETS.overBlankMs} ms`, over <= TARGETS.overBlankMs]);
+    const part = (key) => `${median(phases[path].map((measured) => measured[key])).toFixed(0)} ms`;
+    report.push(
+      ["  start to its first request", part("start"), "application, start-up gate, frame", true],
+      ["  its answers", part("answers"), "", true],
+      ["  drawing them", part("drawing"), "", true],
+    );
   }
   const dashboardLoads = loads.dashboard.length;
   const inboxLoads = loads.inboxAll.length - loads.frame.length;
   report.push(
-    [`${FIXES} fixes sent`, `${sentIn.toFixed(0)} ms`, `within ${BURST_MS} ms`, true],
+    [`${FIXES} fixes, last one answered`, `${sentIn.toFixed(0)} ms`, `sent over ${BURST_MS} ms`, true],
     ["dashboard loads in the burst", String(dashboardLoads), `target <= ${TARGETS.burstLoads}`, dashboardLoads <= TARGETS.burstLoads],
     ["inbox loads in the burst", `${inboxLoads} (frame: ${loads.frame.length})`, `target <= ${TARGETS.burstLoads}`, inboxLoads <= TARGETS.burstLoads],
     ["both end on the newest answer", endsOnNewest ? "yes" : "no", "", endsOnNewest],
