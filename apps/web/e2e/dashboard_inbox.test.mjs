@@ -214,7 +214,7 @@ const shownInbox = (page) =>
 const localTimes = (page, values) =>
   page.evaluate((list) => list.map((value) => (value ? new Date(value).toLocaleString() : "No timestamp")), values);
 
-async function expectedInbox(page, inbox, filter = (item) => true) {
+async function expectedInbox(page, inbox, filter = () => true) {
   const items = inbox.items.filter(filter);
   const [updated, ...times] = await localTimes(page, [inbox.generated_at, ...items.map((item) => item.occurred_at)]);
   const c = inbox.counts;
@@ -249,9 +249,10 @@ async function inboxMatches(page, username, filter) {
     async () => {
       const inbox = await apiOk(service, tokens[username], "GET", "/operations/inbox");
       const { pressed: _pressed, ...shown } = await shownInbox(page);
-      // The time of the computation differs from one request to the next.
+      // The time of the computation differs from one request to the next: its form is compared.
       const expected = await expectedInbox(page, inbox, filter);
-      last = { shown: { ...shown, updated: shown.updated?.startsWith("Updated ") }, expected: { ...expected, updated: true }, inbox };
+      const updated = /^Updated \d{1,2}\/\d{1,2}\/\d{4}, \d{1,2}:\d{2}:\d{2}\s[AP]M$/.test(shown.updated ?? "");
+      last = { shown: { ...shown, updated }, expected: { ...expected, updated: true }, inbox };
       return JSON.stringify(last.shown) === JSON.stringify(last.expected);
     },
     () => `the inbox of ${username} to equal the service's queue:\n${JSON.stringify(last.shown, null, 1)}\n${JSON.stringify(last.expected, null, 1)}`,
