@@ -302,6 +302,15 @@ describe("with an operation under way", () => {
   let escalatedId;
 
   before(async () => {
+    // Levels change with time alone and no event tells the pages: thresholds of an hour keep
+    // every level of the new orders fixed while the suite runs.
+    const hour = { acknowledge: 60, en_route: 60, on_scene: 60, on_scene_duration: 120 };
+    await apiOk(service, tokens.admin, "PUT", "/dispatch/escalations/settings", {
+      enabled: true,
+      watch_percent: 80,
+      critical_multiplier: 2,
+      thresholds: { Routine: hour, Priority: hour, Urgent: hour, Emergency: hour },
+    });
     for (const [n, username] of OFFICERS.entries()) {
       await apiOk(service, tokens.admin, "POST", "/users", {
         username,
@@ -328,10 +337,10 @@ describe("with an operation under way", () => {
         }),
       );
     }
-    // A Routine order of staff left unacknowledged for two hours: Critical on the next read.
+    // A Routine order of staff left unacknowledged for three hours: Critical on the next read.
     escalatedId = orders[0].dispatch_id;
-    const twoHoursAgo = new Date(Date.now() - 2 * 3600_000).toISOString().replace("T", " ").replace("Z", "000");
-    await sql(service, `UPDATE dispatch_orders SET created_at = '${twoHoursAgo}' WHERE dispatch_id = '${escalatedId}'`);
+    const threeHoursAgo = new Date(Date.now() - 3 * 3600_000).toISOString().replace("T", " ").replace("Z", "000");
+    await sql(service, `UPDATE dispatch_orders SET created_at = '${threeHoursAgo}' WHERE dispatch_id = '${escalatedId}'`);
     await apiOk(service, tokens.dispatcher, "PATCH", `/dispatch/${orders[4].dispatch_id}`, { status: "Acknowledged" });
 
     // The route takes a due date in the past: an overdue report of staff's.
@@ -381,7 +390,7 @@ describe("with an operation under way", () => {
     assert.equal(shown.panels["Recent reports"].rows[1].heading, "Main Facility · Risk 5");
     assert.equal([...shown.panels["Recent reports"].rows[1].line].length, 150);
     assert.ok(shown.panels["Active dispatch"].rows.some((row) => row.line === "Main Facility · manager"));
-    assert.ok(answers.inbox.counts.escalated_dispatch >= 1 && answers.inbox.counts.overdue_reports === 1);
+    assert.ok(answers.inbox.counts.escalated_dispatch === 1 && answers.inbox.counts.overdue_reports === 1);
     assert.match(shown.banner.title, /^\d+ operational items require attention$/);
 
     const inbox = await inboxFromDashboard(page, "dispatcher");
