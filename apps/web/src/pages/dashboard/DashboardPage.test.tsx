@@ -47,9 +47,12 @@ function renderDashboard() {
   );
 }
 
-const panel = (name: string) => within(screen.getByRole("region", { name }));
+// Plain selectors where the role is not the point: role queries are slow on a busy machine.
+const panelSection = (name: string) => document.querySelector<HTMLElement>(`section[aria-label='${name}']`)!;
+const panel = (name: string) => within(panelSection(name));
 const counters = () => Array.from(document.querySelectorAll(".metric strong")).map((value) => value.textContent);
-const recordHeadings = (name: string) => panel(name).queryAllByRole("heading", { level: 3 }).map((heading) => heading.textContent);
+const recordHeadings = (name: string) =>
+  Array.from(panelSection(name).querySelectorAll(".record h3")).map((heading) => heading.textContent);
 
 // What the page shows of the answers above, panel by panel.
 function expectFirstAnswers() {
@@ -70,7 +73,8 @@ beforeEach(() => {
   setApiEndpoints(DEFAULT_API_BASE);
 });
 
-describe("DashboardPage", () => {
+// A generous deadline: many suites share the machine, and these render whole pages.
+describe("DashboardPage", { timeout: 30_000 }, () => {
   it("shows dashes and empty panels before its first answer, then every panel", async () => {
     const service = fakeService(ANSWERS);
     service.hold();

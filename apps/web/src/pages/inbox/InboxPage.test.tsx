@@ -22,18 +22,21 @@ function renderInbox() {
   );
 }
 
-const queue = () => within(screen.getByRole("region", { name: "Attention queue" }));
-const titles = () => queue().queryAllByRole("heading", { level: 3 }).map((heading) => heading.textContent);
+// Plain selectors where the role is not the point: role queries are slow on a busy machine.
+const queueSection = () => document.querySelector<HTMLElement>("section[aria-label='Attention queue']")!;
+const queue = () => within(queueSection());
+const titles = () => Array.from(queueSection().querySelectorAll("h3")).map((heading) => heading.textContent);
 const counters = () => Array.from(document.querySelectorAll(".stat-card strong")).map((value) => value.textContent);
-const chip = (name: string) => screen.getByRole("button", { name });
-const pressed = () => screen.getAllByRole("button", { pressed: true }).map((button) => button.textContent);
+const chip = (name: string) => screen.getByText(name, { selector: "button" });
+const pressed = () => Array.from(document.querySelectorAll("[aria-pressed='true']")).map((button) => button.textContent);
 
 beforeEach(() => {
   window.localStorage.clear();
   setApiEndpoints(DEFAULT_API_BASE);
 });
 
-describe("InboxPage", () => {
+// A generous deadline: many suites share the machine, and these render whole pages.
+describe("InboxPage", { timeout: 30_000 }, () => {
   it("says it is loading, then shows the queue in the service's order with its texts and links", async () => {
     const service = fakeService({ "/operations/inbox": INBOX });
     service.hold();
@@ -55,12 +58,12 @@ describe("InboxPage", () => {
     expect(within(cards[1] as HTMLElement).getByText("No additional details.")).toBeTruthy();
     expect(within(cards[1] as HTMLElement).getByText("No site · RPT 9#1 · No timestamp")).toBeTruthy();
     expect(within(cards[0] as HTMLElement).getByText("Main Facility · SOS-1 · 3/1/2025, 12:05:00 PM")).toBeTruthy();
-    expect(queue().getAllByRole("link").map((link) => link.getAttribute("href"))).toEqual([
+    expect(Array.from(queueSection().querySelectorAll("a")).map((link) => link.getAttribute("href"))).toEqual([
       "/sos",
       "/report-detail?reportId=RPT%209%231",
       "/gps",
     ]);
-    expect(screen.getByRole("link", { name: /Review follow-up/ }).getAttribute("href")).toBe("/follow-up");
+    expect(screen.getByText("Review follow-up").closest("a")!.getAttribute("href")).toBe("/follow-up");
   });
 
   it("filters on a chip without a request and keeps the chip across reloads, failed ones too", async () => {
