@@ -2,8 +2,7 @@
 // table. A page's screen is a lazily loaded chunk (`lazy(() => import("./…"))` with the page as
 // its module's default export); a page without one shows the frame with an empty workspace.
 
-import { lazy } from "react";
-import type { ComponentType, LazyExoticComponent } from "react";
+import { lazy, type ComponentType, type LazyExoticComponent } from "react";
 import {
   ALL_BUT_CLIENT,
   ALL_BUT_STAFF,
@@ -52,7 +51,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/",
     title: "Dashboard",
-    screen: null,
+    screen: lazy(() => import("./dashboard/DashboardPage")),
     icon: "▦",
     roles: ALL_ROLES,
     nav: { group: "Command center", exact: true },
@@ -61,7 +60,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/inbox",
     title: "Operations Inbox",
-    screen: null,
+    screen: lazy(() => import("./inbox/InboxPage")),
     icon: "✦",
     roles: ALL_ROLES,
     nav: { group: "Command center", badge: "total" },
