@@ -1,11 +1,103 @@
-import { memo } from "react";
+import { memo, useState, type ReactNode } from "react";
 import { StatusBadge } from "../../components/StatusBadge";
 import type { EndOfShiftPreviewOut } from "../../lib/records";
-import { metricsOf, ordersOf, previewFigures, rosterOf, snapshotText, snapshotTime } from "./shiftView";
+import {
+  metricsOf,
+  ordersOf,
+  previewFigures,
+  rosterOf,
+  snapshotText,
+  snapshotTime,
+  type OrderRow,
+  type RosterRow,
+} from "./shiftView";
+
+/** A collapsed section whose table is only drawn while it is open: a preview can hold thousands of rows. */
+function TableSection({ title, children }: { title: string; children: ReactNode }) {
+  const [open, setOpen] = useState(false);
+  return (
+    <details onToggle={(event) => setOpen(event.currentTarget.open)}>
+      <summary className="section-title">{title}</summary>
+      {open ? <div className="table-wrap">{children}</div> : null}
+    </details>
+  );
+}
+
+function OrderTable({ rows }: { rows: readonly OrderRow[] }) {
+  return (
+    <table className="data-table">
+      <thead>
+        <tr>
+          <th>ID</th>
+          <th>Priority</th>
+          <th>Site / location</th>
+          <th>Title</th>
+          <th>Officer</th>
+          <th>Status</th>
+        </tr>
+      </thead>
+      <tbody>
+        {rows.map((row, index) => (
+          <tr key={index}>
+            <td>{snapshotText(row.dispatch_id)}</td>
+            <td>{snapshotText(row.priority)}</td>
+            <td>
+              {snapshotText(row.site)}
+              <br />
+              <small>{snapshotText(row.location_area)}</small>
+            </td>
+            <td>{snapshotText(row.title)}</td>
+            <td>{snapshotText(row.assigned_to)}</td>
+            <td>
+              <StatusBadge value={snapshotText(row.status)} compact />
+            </td>
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}
+
+function RosterTable({ rows }: { rows: readonly RosterRow[] }) {
+  return (
+    <table className="data-table">
+      <thead>
+        <tr>
+          <th>Officer</th>
+          <th>Shift</th>
+          <th>Site / post</th>
+          <th>Role</th>
+          <th>Status</th>
+        </tr>
+      </thead>
+      <tbody>
+        {rows.map((row, index) => (
+          <tr key={index}>
+            <td>{snapshotText(row.username)}</td>
+            <td>
+              {snapshotTime(row.start_at)}
+              <br />
+              <small>to {snapshotTime(row.end_at)}</small>
+            </td>
+            <td>
+              {snapshotText(row.site)}
+              <br />
+              <small>{snapshotText(row.post_name)}</small>
+            </td>
+            <td>{snapshotText(row.shift_role)}</td>
+            <td>
+              <StatusBadge value={snapshotText(row.status)} compact />
+            </td>
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}
 
 /**
- * The preview of the shift window: figures and the two collapsed tables. Memoised: a preview
- * can hold thousands of rows and must not be drawn again on every keystroke of the notes.
+ * The preview of the shift window: figures and the two collapsed tables. Memoised, so that
+ * typing in the notes never draws a big preview again.
  */
 export const ActivityPreview = memo(function ActivityPreview({ preview }: { preview: EndOfShiftPreviewOut }) {
   const orders = ordersOf(preview);
@@ -27,78 +119,12 @@ export const ActivityPreview = memo(function ActivityPreview({ preview }: { prev
           </div>
         ))}
       </div>
-      <details>
-        <summary className="section-title">Dispatch activity ({orders.length})</summary>
-        <div className="table-wrap">
-          <table className="data-table">
-            <thead>
-              <tr>
-                <th>ID</th>
-                <th>Priority</th>
-                <th>Site / location</th>
-                <th>Title</th>
-                <th>Officer</th>
-                <th>Status</th>
-              </tr>
-            </thead>
-            <tbody>
-              {orders.map((row, index) => (
-                <tr key={index}>
-                  <td>{snapshotText(row.dispatch_id)}</td>
-                  <td>{snapshotText(row.priority)}</td>
-                  <td>
-                    {snapshotText(row.site)}
-                    <br />
-                    <small>{snapshotText(row.location_area)}</small>
-                  </td>
-                  <td>{snapshotText(row.title)}</td>
-                  <td>{snapshotText(row.assigned_to)}</td>
-                  <td>
-                    <StatusBadge value={snapshotText(row.status)} compact />
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
-        </div>
-      </details>
-      <details>
-        <summary className="section-title">Staffing roster ({roster.length})</summary>
-        <div className="table-wrap">
-          <table className="data-table">
-            <thead>
-              <tr>
-                <th>Officer</th>
-                <th>Shift</th>
-                <th>Site / post</th>
-                <th>Role</th>
-                <th>Status</th>
-              </tr>
-            </thead>
-            <tbody>
-              {roster.map((row, index) => (
-                <tr key={index}>
-                  <td>{snapshotText(row.username)}</td>
-                  <td>
-                    {snapshotTime(row.start_at)}
-                    <br />
-                    <small>to {snapshotTime(row.end_at)}</small>
-                  </td>
-                  <td>
-                    {snapshotText(row.site)}
-                    <br />
-                    <small>{snapshotText(row.post_name)}</small>
-                  </td>
-                  <td>{snapshotText(row.shift_role)}</td>
-                  <td>
-                    <StatusBadge value={snapshotText(row.status)} compact />
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
-        </div>
-      </details>
+      <TableSection title={`Dispatch activity (${orders.length})`}>
+        <OrderTable rows={orders} />
+      </TableSection>
+      <TableSection title={`Staffing roster (${roster.length})`}>
+        <RosterTable rows={roster} />
+      </TableSection>
     </section>
   );
 });
