@@ -138,16 +138,20 @@ describe("a supervisor's shift", () => {
       m.roster_call_offs + m.roster_no_shows,
     ].map(String));
     assert.equal(preview.order_snapshot.length, 3);
+    assert.equal(preview.roster_snapshot.length, 2);
     await page.getByText("Dispatch activity (3)").click();
     const orderRows = page.locator(".eos-preview details").first().locator("tbody tr");
+    await orderRows.nth(2).waitFor();
     assert.deepEqual(
       await orderRows.locator("td:first-child").allTextContents(),
       preview.order_snapshot.map((row) => row.dispatch_id),
     );
     assert.equal(await orderRows.nth(1).locator("td").nth(2).innerText(), "Main Facility\n—");
     await page.getByText(`Staffing roster (${preview.roster_snapshot.length})`).click();
+    const rosterRows = page.locator(".eos-preview details").nth(1).locator("tbody tr");
+    await rosterRows.nth(preview.roster_snapshot.length - 1).waitFor();
     assert.deepEqual(
-      await page.locator(".eos-preview details").nth(1).locator("tbody td:first-child").allTextContents(),
+      await rosterRows.locator("td:first-child").allTextContents(),
       preview.roster_snapshot.map((row) => row.username),
     );
 
@@ -286,9 +290,10 @@ describe("refusals keep what was typed", () => {
 
 describe("a dispatcher", () => {
   test("works on their own summaries only, without a review box, and downloads the PDF", async () => {
+    const others = await submitThroughRoute("supervisor", { narrative: "Everyone's shift" });
     const own = await submitThroughRoute("dispatcher", { narrative: "Dispatcher narrative: gate 7 & <dock> alarms" });
     const all = await storedSummaries();
-    assert.ok(all.some((summary) => summary.dispatcher !== "dispatcher"));
+    assert.equal(others.dispatcher, "All dispatchers");
 
     const { context, page } = await openPage("dispatcher");
     const choice = page.getByLabel("Dispatcher");
