@@ -4,7 +4,8 @@ import { spawn } from "node:child_process";
 import { connect } from "node:net";
 import { freePort } from "./service.mjs";
 
-const PYTHON = process.env.TESKAR_SYSTEM_PYTHON || "/usr/bin/python3";
+// Debian's interpreter, which has the module (a python3 earlier on PATH may not).
+const PYTHON = "/usr/bin/python3";
 const BEGIN = "---------- MESSAGE FOLLOWS ----------";
 const END = "------------ END MESSAGE ------------";
 
