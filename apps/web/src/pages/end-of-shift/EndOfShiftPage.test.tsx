@@ -68,6 +68,9 @@ function fakeService(failing: RegExp | null = null) {
   };
 }
 
+// Generous deadlines: the machine's speed must not decide these tests.
+const PATIENCE = { timeout: 10_000 };
+
 const button = (name: string | RegExp) => screen.getByRole("button", { name }) as HTMLButtonElement;
 const click = async (name: string | RegExp, role = "button") => {
   await act(async () => {
@@ -78,19 +81,19 @@ const openHistory = () => click("Submitted summaries 1", "tab");
 
 async function openPage() {
   render(<EndOfShiftPage />);
-  await screen.findByRole("tab", { name: "Submitted summaries 1" });
+  await screen.findByRole("tab", { name: "Submitted summaries 1" }, PATIENCE);
 }
 
 async function openSummary() {
   await openHistory();
   await click(/EOS-20260115-0A1B2C3D/);
-  await screen.findByText("PERMANENT SHIFT RECORD");
+  await screen.findByText("PERMANENT SHIFT RECORD", {}, PATIENCE);
 }
 
 beforeEach(() => setApiEndpoints(DEFAULT_API_BASE));
 afterEach(() => vi.restoreAllMocks());
 
-describe("end-of-shift page failures", () => {
+describe("end-of-shift page failures", { timeout: 30_000 }, () => {
   it("an emptied bound fails with the browser's invalid-date message and sends nothing", async () => {
     const service = fakeService();
     await openPage();
@@ -109,7 +112,7 @@ describe("end-of-shift page failures", () => {
     service.answerFrom(/^GET \/end-of-shift$/, []);
     service.failFrom(/^GET \/users$/);
     await click("Refresh");
-    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe(FALLBACK.load));
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe(FALLBACK.load), PATIENCE);
     expect(screen.getByRole("tab", { name: "Submitted summaries 1" })).toBeTruthy();
     expect(screen.getByRole("option", { name: "Main Facility" })).toBeTruthy();
   });
@@ -135,7 +138,7 @@ describe("end-of-shift page failures", () => {
     await openPage();
     service.failFrom(failing);
     await act();
-    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe(text));
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe(text), PATIENCE);
     expect(screen.getByRole("tab", { name: "Submitted summaries 1" })).toBeTruthy();
   });
 });
