@@ -36,6 +36,14 @@ export function localInputToUtc(text: string): string | null {
   return moment.toISOString();
 }
 
+/**
+ * Like localInputToUtc, but an empty or impossible text throws the RangeError the browser
+ * itself raises for an invalid date, with its own message ("Invalid time value" in Chromium).
+ */
+export function localInputToUtcOrThrow(text: string): string {
+  return localInputToUtc(text) ?? new Date(Number.NaN).toISOString();
+}
+
 /** A local date (a date input's value, YYYY-MM-DD) as that day's midnight UTC; null when empty. */
 export function dateInputToUtcMidnight(text: string): string | null {
   if (!/^\d{4}-\d{2}-\d{2}$/.test(text)) return null;

@@ -167,7 +167,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/end-of-shift",
     title: "End of Shift",
-    screen: null,
+    screen: lazy(() => import("./end-of-shift/EndOfShiftPage")),
     icon: "◷",
     roles: COMMAND_ROLES,
     nav: { group: "Reporting" },

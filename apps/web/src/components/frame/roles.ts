@@ -29,6 +29,8 @@ export const ALL_BUT_STAFF: readonly Role[] = ALL_ROLES.filter((role) => role !=
 export const ALL_BUT_CLIENT: readonly Role[] = ALL_ROLES.filter((role) => role !== "client");
 export const USER_ADMINS: readonly Role[] = ["super-admin", "admin"];
 export const SETTINGS_EDITORS: readonly Role[] = ["super-admin", "admin", "manager"];
+// Managers and reviewers: who may review an end-of-shift summary.
+export const REVIEWERS: readonly Role[] = ["super-admin", "admin", "manager", "supervisor"];
 
 /** Whether `role` (possibly still unknown) belongs to `roles`. */
 export function roleIn(roles: readonly Role[], role: string | undefined): boolean {

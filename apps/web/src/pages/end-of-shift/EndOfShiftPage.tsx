@@ -1,0 +1,235 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { PageHeader } from "../../components/PageHeader";
+import { PageNotices } from "../../components/Notice";
+import { TabRow } from "../../components/TabRow";
+import { REVIEWERS, roleIn } from "../../components/frame/roles";
+import { apiDownload, apiJson, apiPath, failureText, saveDownload } from "../../lib/api";
+import type { EndOfShiftDetailOut, EndOfShiftOut, EndOfShiftPreviewOut, SiteOut, UserOut } from "../../lib/records";
+import { useReload } from "../../lib/reload";
+import { ActivityPreview } from "./ActivityPreview";
+import type { FormChange } from "./formFields";
+import { FALLBACK, PREVIEW_DONE, emailResultText, reviewedText, submittedText } from "./messages";
+import { PassDownForm } from "./PassDownForm";
+import { defaultWindowForm, dispatcherChoices, previewRequest, shiftRequest, type WindowForm } from "./shiftRequest";
+import { ShiftSummaryDetail } from "./ShiftSummaryDetail";
+import { ShiftWindowPanel } from "./ShiftWindowPanel";
+import { SummaryList } from "./SummaryList";
+
+type TabKey = "create" | "history";
+
+/** What one load brings, replaced only all together. */
+interface Workspace {
+  user: UserOut;
+  sites: SiteOut[];
+  users: UserOut[];
+  summaries: EndOfShiftOut[];
+}
+
+const NO_SITES: SiteOut[] = [];
+const NO_SUMMARIES: EndOfShiftOut[] = [];
+
+const post = (body: unknown): RequestInit => ({ method: "POST", body: JSON.stringify(body) });
+
+export default function EndOfShiftPage() {
+  const [form, setForm] = useState<WindowForm>(() => defaultWindowForm(new Date()));
+  const [workspace, setWorkspace] = useState<Workspace | null>(null);
+  const [preview, setPreview] = useState<EndOfShiftPreviewOut | null>(null);
+  const [detail, setDetail] = useState<EndOfShiftDetailOut | null>(null);
+  const [tab, setTab] = useState<TabKey>("create");
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState("");
+  const [success, setSuccess] = useState("");
+  // Answers that replace the opened summary count here; only the latest request's answer shows.
+  const detailRequest = useRef(0);
+
+  const { reload, changed } = useReload(async () => {
+    try {
+      const [user, sites, users, summaries] = await Promise.all([
+        apiJson<UserOut>("/auth/me"),
+        apiJson<SiteOut[]>("/sites"),
+        apiJson<UserOut[]>("/users"),
+        apiJson<EndOfShiftOut[]>("/end-of-shift"),
+      ]);
+      return () => {
+        setWorkspace({ user, sites, users, summaries });
+        if (user.role === "dispatcher") setForm((current) => ({ ...current, dispatcher: user.username }));
+      };
+    } catch (failure) {
+      return () => setError(failureText(failure, FALLBACK.load));
+    }
+  });
+  useEffect(() => {
+    void reload();
+  }, [reload]);
+
+  const change: FormChange = useCallback((key, value) => setForm((current) => ({ ...current, [key]: value })), []);
+
+  const runPreview = async () => {
+    setBusy(true);
+    setError("");
+    try {
+      const body = previewRequest(shiftRequest(form));
+      setPreview(await apiJson<EndOfShiftPreviewOut>("/end-of-shift/preview", post(body)));
+      setSuccess(PREVIEW_DONE);
+    } catch (failure) {
+      setError(failureText(failure, FALLBACK.preview));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const openSummary = useCallback(async (id: string) => {
+    const request = ++detailRequest.current;
+    setBusy(true);
+    setError("");
+    try {
+      const answer = await apiJson<EndOfShiftDetailOut>(apiPath`/end-of-shift/${id}`);
+      if (request === detailRequest.current) setDetail(answer);
+    } catch (failure) {
+      if (request === detailRequest.current) setError(failureText(failure, FALLBACK.open));
+    } finally {
+      setBusy(false);
+    }
+  }, []);
+
+  const submit = async () => {
+    setBusy(true);
+    setError("");
+    try {
+      const created = await apiJson<EndOfShiftOut>("/end-of-shift", post(shiftRequest(form)));
+      setSuccess(submittedText(created.shift_report_id));
+      setPreview(null);
+      await changed();
+      setTab("history");
+      await openSummary(created.shift_report_id);
+    } catch (failure) {
+      setError(failureText(failure, FALLBACK.submit));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  /** A change of the opened summary whose answer is its new detail; the list loads again after it. */
+  const changeOpened = async (
+    path: string,
+    options: RequestInit,
+    done: (answer: EndOfShiftDetailOut) => string,
+    fallback: string,
+  ) => {
+    const request = ++detailRequest.current;
+    setBusy(true);
+    try {
+      const answer = await apiJson<EndOfShiftDetailOut>(path, options);
+      if (request === detailRequest.current) setDetail(answer);
+      setSuccess(done(answer));
+      await changed();
+    } catch (failure) {
+      setError(failureText(failure, fallback));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const openedId = detail?.report.shift_report_id;
+
+  const saveReview = (status: string, notes: string) => {
+    if (openedId === undefined) return;
+    void changeOpened(
+      apiPath`/end-of-shift/${openedId}/review`,
+      { method: "PATCH", body: JSON.stringify({ status, review_notes: notes }) },
+      () => reviewedText(status),
+      FALLBACK.review,
+    );
+  };
+
+  const sendEmail = () => {
+    if (openedId === undefined) return;
+    void changeOpened(
+      apiPath`/end-of-shift/${openedId}/email`,
+      { method: "POST" },
+      (answer) => emailResultText(answer.report.email_status),
+      FALLBACK.email,
+    );
+  };
+
+  const downloadPdf = async () => {
+    if (openedId === undefined) return;
+    try {
+      const { bytes, filename } = await apiDownload(apiPath`/end-of-shift/${openedId}/export/pdf`);
+      saveDownload(bytes, filename);
+    } catch (failure) {
+      setError(failureText(failure, FALLBACK.pdf));
+    }
+  };
+
+  const users = workspace?.users;
+  const dispatchers = useMemo(() => dispatcherChoices(users ?? []), [users]);
+  const summaries = workspace?.summaries ?? NO_SUMMARIES;
+  const role = workspace?.user.role;
+
+  return (
+    <>
+      <PageHeader
+        eyebrow="SHIFT HANDOFF"
+        title="End of Shift"
+        description="Preserve dispatch activity, staffing snapshots, pass-down notes, management review, PDF records, and delivery history."
+        actions={
+          <button type="button" className="secondary" onClick={() => void reload()}>
+            Refresh
+          </button>
+        }
+      />
+      <PageNotices error={error} success={success} />
+      <TabRow
+        className="tab-row roster-tabs"
+        label="End-of-shift views"
+        tabs={[
+          { key: "create", label: "Create summary" },
+          { key: "history", label: `Submitted summaries ${summaries.length}` },
+        ]}
+        active={tab}
+        onChoose={setTab}
+      />
+      {/* Both tabs stay mounted: the create tab keeps its preview, and switching redraws nothing. */}
+      <div role="tabpanel" aria-label="Create summary" hidden={tab !== "create"}>
+        <ShiftWindowPanel
+          form={form}
+          onChange={change}
+          dispatchers={dispatchers}
+          dispatcherLocked={role === "dispatcher"}
+          sites={workspace?.sites ?? NO_SITES}
+          busy={busy}
+          onPreview={() => void runPreview()}
+        />
+        {preview ? (
+          <ActivityPreview preview={preview} />
+        ) : (
+          <div className="info-notice notice">
+            Select the shift window and choose <strong>Refresh activity preview</strong> before submitting.
+          </div>
+        )}
+        <PassDownForm
+          form={form}
+          onChange={change}
+          busy={busy}
+          canSubmit={preview !== null}
+          onSubmit={() => void submit()}
+          onPreview={() => void runPreview()}
+        />
+      </div>
+      <div role="tabpanel" aria-label="Submitted summaries" hidden={tab !== "history"}>
+        <div className="grid eos-history-layout">
+          <SummaryList summaries={summaries} selectedId={openedId} onOpen={openSummary} />
+          <ShiftSummaryDetail
+            detail={detail}
+            busy={busy}
+            reviewer={roleIn(REVIEWERS, role)}
+            onDownloadPdf={() => void downloadPdf()}
+            onSendEmail={sendEmail}
+            onSaveReview={saveReview}
+          />
+        </div>
+      </div>
+    </>
+  );
+}

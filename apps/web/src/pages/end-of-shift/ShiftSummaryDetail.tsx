@@ -1,0 +1,158 @@
+import { memo } from "react";
+import { StatusBadge } from "../../components/StatusBadge";
+import type { EndOfShiftDetailOut, EndOfShiftOut } from "../../lib/records";
+import { ReviewBox } from "./ReviewBox";
+import {
+  auditText,
+  deliveryLines,
+  detailFigures,
+  noteSections,
+  orderLines,
+  ordersOf,
+  rosterLines,
+  rosterOf,
+  windowText,
+} from "./shiftView";
+
+interface ShiftSummaryDetailProps {
+  detail: EndOfShiftDetailOut | null;
+  busy: boolean;
+  reviewer: boolean;
+  onDownloadPdf: () => void;
+  onSendEmail: () => void;
+  onSaveReview: (status: string, notes: string) => void;
+}
+
+function Lines({ lines }: { lines: [string, string] }) {
+  return (
+    <div>
+      <strong>{lines[0]}</strong>
+      <br />
+      <small>{lines[1]}</small>
+    </div>
+  );
+}
+
+/** The frozen rows of a summary; memoised, as a summary can hold thousands and the page redraws on every keystroke. */
+const Snapshots = memo(function Snapshots({ report }: { report: EndOfShiftOut }) {
+  const orders = ordersOf(report);
+  const roster = rosterOf(report);
+  return (
+    <>
+      <details open>
+        <summary className="section-title">Dispatch snapshot ({orders.length})</summary>
+        <div className="snapshot-list">
+          {orders.map((row, index) => (
+            <Lines key={index} lines={orderLines(row)} />
+          ))}
+        </div>
+      </details>
+      <details>
+        <summary className="section-title">Roster snapshot ({roster.length})</summary>
+        <div className="snapshot-list">
+          {roster.map((row, index) => (
+            <Lines key={index} lines={rosterLines(row)} />
+          ))}
+        </div>
+      </details>
+    </>
+  );
+});
+
+/** One opened summary: its frozen record, the review box for reviewers, audit and deliveries. */
+export function ShiftSummaryDetail({ detail, busy, reviewer, onDownloadPdf, onSendEmail, onSaveReview }: ShiftSummaryDetailProps) {
+  if (!detail) {
+    return (
+      <section className="panel eos-detail-panel">
+        <div className="empty-state">
+          <strong>Select a summary</strong>
+          <p>Open a submitted end-of-shift record to review its preserved activity and delivery history.</p>
+        </div>
+      </section>
+    );
+  }
+  const { report, audit, email_deliveries: deliveries } = detail;
+  return (
+    <section className="panel eos-detail-panel" aria-label={`Shift summary ${report.shift_report_id}`}>
+      <div className="grid">
+        <div className="toolbar">
+          <div>
+            <p className="eyebrow">PERMANENT SHIFT RECORD</p>
+            <h2>{report.shift_report_id}</h2>
+            <p>{windowText(report)}</p>
+          </div>
+          <div className="badge-stack">
+            <StatusBadge value={report.status} />
+            <StatusBadge value={report.email_status} />
+          </div>
+        </div>
+        <div className="buttonrow">
+          <button type="button" className="secondary" onClick={onDownloadPdf}>
+            Download PDF
+          </button>
+          <button type="button" className="primary" disabled={busy} onClick={onSendEmail}>
+            Send / resend email
+          </button>
+        </div>
+        {report.email_error ? <div className="warning-notice">{report.email_error}</div> : null}
+        <div className="grid eos-detail-metrics">
+          {detailFigures(report).map(([label, value]) => (
+            <div key={label}>
+              <small>{label}</small>
+              <strong>{value}</strong>
+            </div>
+          ))}
+        </div>
+        <div className="eos-notes">
+          {noteSections(report).map(([label, text]) => (
+            <div key={label}>
+              <h3 className="section-title">{label}</h3>
+              {text}
+            </div>
+          ))}
+        </div>
+        <Snapshots report={report} />
+        {reviewer ? <ReviewBox report={report} busy={busy} onSave={onSaveReview} /> : null}
+        <h3 className="section-title">Audit history</h3>
+        <ul className="compact-timeline">
+          {audit.map((event) => (
+            <li key={event.id}>
+              <span>
+                <strong>{event.action}</strong> {auditText(event)}
+                {event.note ? (
+                  <>
+                    <br />
+                    <small>{event.note}</small>
+                  </>
+                ) : null}
+              </span>
+            </li>
+          ))}
+        </ul>
+        <h3 className="section-title">Email delivery</h3>
+        {deliveries.length === 0 ? (
+          <p>No email attempts recorded.</p>
+        ) : (
+          <div className="snapshot-list">
+            {deliveries.map((delivery) => {
+              const [head, sub] = deliveryLines(delivery);
+              return (
+                <div key={delivery.id}>
+                  <strong>{head}</strong>
+                  <br />
+                  <small>{sub}</small>
+                  {delivery.error ? (
+                    <>
+                      <br />
+                      <small>{delivery.error}</small>
+                    </>
+                  ) : null}
+                </div>
+              );
+            })}
+          </div>
+        )}
+      </div>
+    </section>
+  );
+}

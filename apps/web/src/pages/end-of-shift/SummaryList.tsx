@@ -1,0 +1,53 @@
+import { memo } from "react";
+import { StatusBadge } from "../../components/StatusBadge";
+import type { EndOfShiftOut } from "../../lib/records";
+import { scopeText, windowText } from "./shiftView";
+
+interface SummaryListProps {
+  summaries: readonly EndOfShiftOut[];
+  selectedId: string | undefined;
+  onOpen: (id: string) => void;
+}
+
+/** The submitted summaries in the service's order, the opened one `selected`. */
+export const SummaryList = memo(function SummaryList({ summaries, selectedId, onOpen }: SummaryListProps) {
+  return (
+    <section className="panel">
+      <h2>Submitted summaries</h2>
+      <p>{summaries.length} permanent shift records.</p>
+      {summaries.length === 0 ? (
+        <div className="empty-state">
+          <strong>No end-of-shift summaries</strong>
+          <p>Create the first summary from the shift window.</p>
+        </div>
+      ) : (
+        <div className="records eos-records">
+          {summaries.map((summary) => {
+            const selected = summary.shift_report_id === selectedId;
+            return (
+              <button
+                type="button"
+                key={summary.shift_report_id}
+                className={selected ? "record eos-record selected" : "record eos-record"}
+                aria-current={selected ? "true" : undefined}
+                onClick={() => onOpen(summary.shift_report_id)}
+              >
+                <span>
+                  <strong>{summary.shift_report_id}</strong>
+                  <br />
+                  <small>{windowText(summary)}</small>
+                  <br />
+                  <small>{scopeText(summary)}</small>
+                </span>
+                <span className="badge-stack">
+                  <StatusBadge value={summary.status} compact />
+                  <StatusBadge value={summary.email_status} compact />
+                </span>
+              </button>
+            );
+          })}
+        </div>
+      )}
+    </section>
+  );
+});
