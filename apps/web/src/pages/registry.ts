@@ -2,7 +2,7 @@
 // table. A page's screen is a lazily loaded chunk (`lazy(() => import("./…"))` with the page as
 // its module's default export); a page without one shows the frame with an empty workspace.
 
-import type { ComponentType, LazyExoticComponent } from "react";
+import { lazy, type ComponentType, type LazyExoticComponent } from "react";
 import {
   ALL_BUT_CLIENT,
   ALL_BUT_STAFF,
@@ -181,7 +181,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/admin/users",
     title: "User Management",
-    screen: null,
+    screen: lazy(() => import("./admin/UserManagementPage")),
     icon: "♙",
     roles: USER_ADMINS,
     nav: { group: "Administration" },
@@ -195,7 +195,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/admin/sites",
     title: "Site Management",
-    screen: null,
+    screen: lazy(() => import("./admin/SiteManagementPage")),
     icon: "⌖",
     roles: SETTINGS_EDITORS,
     nav: { group: "Administration" },
@@ -209,7 +209,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/admin/categories",
     title: "Categories",
-    screen: null,
+    screen: lazy(() => import("./admin/CategoryManagementPage")),
     icon: "≡",
     roles: SETTINGS_EDITORS,
     nav: { group: "Administration" },
@@ -223,7 +223,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/settings",
     title: "Settings",
-    screen: null,
+    screen: lazy(() => import("./settings/SettingsPage")),
     icon: "⚙",
     roles: ALL_ROLES,
     nav: { group: "Administration" },
