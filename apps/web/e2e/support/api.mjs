@@ -94,3 +94,45 @@ export function countRequests(page, service, pattern) {
   });
   return seen;
 }
+
+/**
+ * Like signedInPage, but an ordinary browser: no desktop bridge, so the page talks to its
+ * built-in address 127.0.0.1:8765, which this context hands on to the service's own port (the
+ * service needs no fixed port).
+ */
+export async function plainSignedInPage(browser, service, username, { path = "/", ...options } = {}) {
+  const context = await newWebContext(browser, { timezoneId: "America/New_York", locale: "en-US", ...options });
+  await context.route("http://127.0.0.1:8765/**", (route) => {
+    const address = new URL(route.request().url());
+    address.port = String(service.port);
+    return route.continue({ url: address.toString() });
+  });
+  const page = await context.newPage();
+  await page.goto("/login");
+  await signIn(page, username, service.password);
+  if (path !== "/") await page.goto(path);
+  return { context, page };
+}
+
+/**
+ * A page of a new context (the desktop profile unless `options.desktop` says otherwise) that is
+ * signed in as `username` without the sign-in page: the token of a sign-in through the route
+ * is stored before the tab's first document runs, once per tab. Opens `path` (with null, nothing).
+ */
+export async function tokenSignedInPage(browser, service, username, { path = "/", ...options } = {}) {
+  const token = await login(service, username);
+  const context = await newWebContext(browser, {
+    desktop: { profile: desktopProfile(service.apiUrl) },
+    timezoneId: "America/New_York",
+    locale: "en-US",
+    ...options,
+  });
+  await context.addInitScript((stored) => {
+    if (sessionStorage.getItem("teskar_test_token_stored")) return;
+    sessionStorage.setItem("teskar_test_token_stored", "1");
+    localStorage.setItem("teskar_token", stored);
+  }, token);
+  const page = await context.newPage();
+  if (path !== null) await page.goto(path);
+  return { context, page, token };
+}
