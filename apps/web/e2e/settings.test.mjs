@@ -8,8 +8,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { promisify } from "node:util";
-import { apiOk, countRequests, login, plainSignedInPage } from "./support/api.mjs";
-import { axeViolations, desktopProfile, eventually, launchBrowser, newWebContext } from "./support/browser.mjs";
+import { apiOk, countRequests, login, openSignedIn, plainSignedInPage } from "./support/api.mjs";
+import { axeViolations, desktopProfile, eventually, launchBrowser, newWebContext, tabThroughMain } from "./support/browser.mjs";
 import { startService } from "./support/service.mjs";
 import { startSmtpSink } from "./support/smtp.mjs";
 
@@ -60,12 +60,8 @@ async function openSettings(username, { beforeLoad = async () => {} } = {}) {
   const page = desktopWindow;
   await page.unrouteAll();
   await page.emulateMedia({ colorScheme: "light" });
-  await page.evaluate((token) => {
-    localStorage.clear();
-    localStorage.setItem("teskar_token", token);
-  }, await tokenOf(username));
   await beforeLoad(page);
-  await page.goto("/settings");
+  await openSignedIn(page, await tokenOf(username), "/settings");
   await page.getByLabel("Appearance").waitFor();
   return page;
 }
@@ -521,29 +517,6 @@ describe("desktop connection panel", () => {
   });
 });
 
-/**
- * Presses Tab until the focus leaves the page's content; answers every stop on the way (its
- * name and whether a focus ring shows). `atStop(stop)` may type into the focused control.
- */
-async function tabThroughContent(page, atStop = async () => {}) {
-  const stops = [];
-  for (let n = 0; n < 120; n += 1) {
-    await page.keyboard.press("Tab");
-    const stop = await page.evaluate(() => {
-      const element = document.activeElement;
-      if (!element?.closest("main")) return null;
-      const style = getComputedStyle(element);
-      const name =
-        element.getAttribute("aria-label") || element.closest("label")?.textContent || element.textContent || "";
-      return { name: name.trim(), visible: style.outlineStyle !== "none" || style.boxShadow !== "none" };
-    });
-    if (!stop) return stops;
-    stops.push(stop);
-    await atStop(stop);
-  }
-  throw new Error("the focus never left the page's content");
-}
-
 // Controls each tab must reach by Tab (names as they begin).
 const KEYBOARD_STOPS = {
   Preferences: ["Appearance", "Language", "Timezone", "Use compact operations spacing", "Save preferences"],
@@ -573,7 +546,7 @@ describe("keyboard and axe-core", () => {
       }
       assert.equal(await page.getByRole("tab", { name }).getAttribute("aria-selected"), "true");
       await page.waitForLoadState("networkidle");
-      const stops = await tabThroughContent(page, async (stop) => {
+      const stops = await tabThroughMain(page, async (stop) => {
         if (stop.name === "Administrative confirmation") await page.keyboard.type("unlatched");
       });
       for (const expected of KEYBOARD_STOPS[name]) {

@@ -115,24 +115,14 @@ export async function plainSignedInPage(browser, service, username, { path = "/"
 }
 
 /**
- * A page of a new context (the desktop profile unless `options.desktop` says otherwise) that is
- * signed in as `username` without the sign-in page: the token of a sign-in through the route
- * is stored before the tab's first document runs, once per tab. Opens `path` (with null, nothing).
+ * Loads `path` in `page`, which shows a document of the web origin already, as the user of
+ * `token` (a sign-in through the route), with nothing else left in its local storage: one
+ * window serves several accounts in turn without the sign-in page.
  */
-export async function tokenSignedInPage(browser, service, username, { path = "/", ...options } = {}) {
-  const token = await login(service, username);
-  const context = await newWebContext(browser, {
-    desktop: { profile: desktopProfile(service.apiUrl) },
-    timezoneId: "America/New_York",
-    locale: "en-US",
-    ...options,
-  });
-  await context.addInitScript((stored) => {
-    if (sessionStorage.getItem("teskar_test_token_stored")) return;
-    sessionStorage.setItem("teskar_test_token_stored", "1");
+export async function openSignedIn(page, token, path) {
+  await page.evaluate((stored) => {
+    localStorage.clear();
     localStorage.setItem("teskar_token", stored);
   }, token);
-  const page = await context.newPage();
-  if (path !== null) await page.goto(path);
-  return { context, page, token };
+  await page.goto(path);
 }

@@ -275,3 +275,31 @@ export async function eventually(condition, what, timeoutMs = 15_000) {
     await new Promise((done) => setTimeout(done, 50));
   }
 }
+
+/**
+ * Presses Tab until the focus leaves the page's `main`; answers every stop on the way: its name
+ * (aria-label, else its label's text, else its own text), `choice` (the `strong` text of a
+ * directory entry) and whether a focus indicator shows. `atStop(stop)` may act on the focused
+ * control (type into it, press Enter) before the next Tab.
+ */
+export async function tabThroughMain(page, atStop = async () => {}, limit = 150) {
+  const stops = [];
+  for (let n = 0; n < limit; n += 1) {
+    await page.keyboard.press("Tab");
+    const stop = await page.evaluate(() => {
+      const element = document.activeElement;
+      if (!element?.closest("main")) return null;
+      const style = getComputedStyle(element);
+      const name = element.getAttribute("aria-label") || element.closest("label")?.textContent || element.textContent || "";
+      return {
+        name: name.trim(),
+        choice: element.querySelector("strong")?.textContent ?? null,
+        visible: style.outlineStyle !== "none" || style.boxShadow !== "none",
+      };
+    });
+    if (!stop) return stops;
+    stops.push(stop);
+    await atStop(stop);
+  }
+  throw new Error(`the focus stayed in the page's content for ${limit} presses of Tab`);
+}
