@@ -119,7 +119,10 @@ export function DesktopConnectionPanel() {
   return (
     <section className="grid desktop-connection-grid">
       <div className="panel form">
-        <PanelToolbar title="Desktop connection mode" text="Administrators control whether this workstation uses its embedded demonstration service or the dedicated site server.">
+        <PanelToolbar
+          title="Desktop connection mode"
+          text="Administrators control whether this workstation uses its embedded demonstration service or the dedicated site server."
+        >
           <StatusBadge value={context ? connectionModeLabel(context.connection_mode) : "Unavailable"} />
         </PanelToolbar>
         <PageNotices error={error} success={success} />
@@ -228,7 +231,10 @@ export function DesktopConnectionPanel() {
       </div>
 
       <div className="panel">
-        <PanelToolbar title="Current workstation profile" text="Runtime values reported by the installed Windows application." />
+        <PanelToolbar
+          title="Current workstation profile"
+          text="Runtime values reported by the installed Windows application."
+        />
         <dl className="health-list">
           <dt>Mode</dt>
           <dd>{context ? connectionModeLabel(context.connection_mode) : "—"}</dd>

@@ -35,7 +35,10 @@ export function EmailTab(props: EmailTabProps) {
     <>
       <section className="grid email-settings-layout">
         <form className="panel form" onSubmit={submit}>
-          <PanelToolbar title="SMTP and delivery settings" text="Passwords are never stored in the platform database or backup ZIP.">
+          <PanelToolbar
+            title="SMTP and delivery settings"
+            text="Passwords are never stored in the platform database or backup ZIP."
+          >
             {draft ? <StatusBadge value={draft.record.enabled ? "Enabled" : "Disabled"} /> : null}
           </PanelToolbar>
           {draft ? (
@@ -149,7 +152,10 @@ export function EmailTab(props: EmailTabProps) {
         </form>
 
         <div className="panel">
-          <PanelToolbar title="Test delivery" text="Uses the saved server configuration and the current password source." />
+          <PanelToolbar
+            title="Test delivery"
+            text="Uses the saved server configuration and the current password source."
+          />
           <div className="form">
             <label>
               Recipient
@@ -215,7 +221,10 @@ export function EmailTab(props: EmailTabProps) {
           </table>
         </div>
         {log.length === 0 ? (
-          <EmptyState title="No delivery attempts" text="The log will populate when report, dispatch, end-of-shift, or test emails are attempted." />
+          <EmptyState
+            title="No delivery attempts"
+            text="The log will populate when report, dispatch, end-of-shift, or test emails are attempted."
+          />
         ) : null}
       </section>
     </>

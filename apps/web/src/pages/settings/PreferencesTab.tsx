@@ -34,7 +34,10 @@ export function PreferencesTab({ user, preferences, busy, onChange, onSave }: Pr
   return (
     <section className="grid settings-management-grid">
       <form className="panel form" onSubmit={submit}>
-        <PanelToolbar title="Workspace preferences" text="These settings follow your account across browsers and future desktop or mobile clients." />
+        <PanelToolbar
+          title="Workspace preferences"
+          text="These settings follow your account across browsers and future desktop or mobile clients."
+        />
         {preferences ? (
           <>
             <label>

@@ -83,7 +83,10 @@ export function SystemTab({ health, backups, busy, onCreateBackup, onDownload }:
       </section>
 
       <section className="panel">
-        <PanelToolbar title="Complete backups" text="Creates a ZIP containing a portable database snapshot, evidence storage, and a manifest. PostgreSQL uses a validated pg_dump custom-format archive. Environment secrets are excluded.">
+        <PanelToolbar
+          title="Complete backups"
+          text="Creates a ZIP containing a portable database snapshot, evidence storage, and a manifest. PostgreSQL uses a validated pg_dump custom-format archive. Environment secrets are excluded."
+        >
           <button type="button" className="primary" disabled={busy} onClick={onCreateBackup}>
             {busy ? "Working…" : "Create backup"}
           </button>
@@ -124,7 +127,10 @@ export function SystemTab({ health, backups, busy, onCreateBackup, onDownload }:
           </table>
         </div>
         {backups.length === 0 ? (
-          <EmptyState title="No backups created" text="Create the first complete local backup before major configuration changes." />
+          <EmptyState
+            title="No backups created"
+            text="Create the first complete local backup before major configuration changes."
+          />
         ) : null}
       </section>
     </>
