@@ -417,9 +417,18 @@ describe("desktop connection panel", () => {
     assert.equal(await testButton(page).isDisabled(), true, "no address yet");
     await page.getByLabel("Approved site-server API address").fill("   ");
     assert.equal(await testButton(page).isDisabled(), true, "a blank address");
+    const reads = () => page.evaluate(() => window.desktopCalls.filter((call) => call.command === "desktop_context").length);
+    const before = await reads();
     await page.getByRole("button", { name: "Refresh profile" }).click();
-    await page.waitForTimeout(200);
+    await eventually(async () => (await reads()) === before + 1, "the profile read again");
     assert.equal(await confirmationField(page).inputValue(), " unlatched ");
+
+    // Opened again, the panel is built afresh: it reads the profile and forgets the typed word.
+    await openTab(page, "Preferences");
+    await openTab(page, "Desktop connection");
+    await eventually(async () => (await reads()) === before + 2, "the profile read on opening");
+    assert.equal(await confirmationField(page).inputValue(), "");
+    assert.equal(await saveButton(page).isDisabled(), true);
   });
 
   test("the HTTPS test asks the site server's root health address without the token and reads its answer", async () => {
@@ -439,25 +448,31 @@ describe("desktop connection panel", () => {
 
   test("an unhealthy answer, an error status and an http address fail the test, which saves nothing", async () => {
     const page = await openPanel();
-    const seen = await routeSiteServer(page, { status: "degraded" });
+    await routeSiteServer(page, { status: "degraded" });
     await unlockToSiteServer(page, SITE_SERVER);
     await testButton(page).click();
     await panelError(page).getByText("The server did not report a healthy status.").waitFor();
     const warning = "The endpoint was not saved. Check network access, hostname resolution, and certificate trust.";
     await page.getByText(warning).waitFor();
+    assert.equal(await saveButton(page).isEnabled(), true, "a failed test does not stop a save");
 
     await page.unroute(`${SITE_SERVER}/**`);
     await routeSiteServer(page, { detail: "down" }, 503);
     await testButton(page).click();
     await panelError(page).getByText("Health check returned 503").waitFor();
 
-    const before = seen.length;
+    // Any request to the site server's host, whatever its scheme.
+    const sent = [];
+    const watch = (request) => new URL(request.url()).hostname === "teskar.example.test" && sent.push(request.url());
+    page.on("request", watch);
     await page.getByLabel("Approved site-server API address").fill("http://teskar.example.test/api/v1");
     assert.equal(await page.getByText(warning).count(), 0);
     await testButton(page).click();
     await panelError(page).getByText("Site Server Mode requires an HTTPS address.").waitFor();
     await page.getByText(warning).waitFor();
-    assert.equal(seen.length, before);
+    await page.waitForTimeout(200);
+    page.off("request", watch);
+    assert.deepEqual(sent, []);
     assert.deepEqual(await desktopUpdates(page), []);
   });
 
