@@ -213,8 +213,15 @@ describe("e-mail administration", () => {
     const me = await apiOk(service, await adminToken(), "GET", "/auth/me");
     assert.equal(await recipient.inputValue(), me.email);
 
+    // The test is followed by a load of the administration data, which puts the saved settings
+    // back into the form: typing starts after it.
+    const reloaded = page.waitForResponse(
+      (answer) => answer.url().endsWith("/email/settings") && answer.request().method() === "GET",
+    );
     await page.getByRole("button", { name: "Send test email" }).click();
     await successLine(page).getByText("Skipped: SMTP host and sender email must be configured before testing.").waitFor();
+    await reloaded;
+    await page.waitForLoadState("networkidle");
 
     const reports = page.getByLabel("Default report recipients");
     await reports.pressSequentially("ops@example.com; lead@example.com");

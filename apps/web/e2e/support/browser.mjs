@@ -69,7 +69,7 @@ export async function resolveAsset(root, pathname) {
  * documents of the test's own (fixtures). With `desktop` the pages get `desktopHost` like the
  * desktop window's, answering `desktop.profile` for desktop_context; an update answers
  * `desktop.restored`, or, with `desktop.shell` (`{ standaloneApiUrl }`), is checked, refused
- * and answered as the desktop program does (see desktopShellUpdate).
+ * and answered as the desktop program does (see desktopHostScript).
  */
 export async function newWebContext(browser, { desktop, extra = {}, ...options } = {}) {
   const context = await browser.newContext({ baseURL: WEB_ORIGIN, ...options });
