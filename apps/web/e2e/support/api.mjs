@@ -94,3 +94,35 @@ export function countRequests(page, service, pattern) {
   });
   return seen;
 }
+
+/**
+ * Like signedInPage, but an ordinary browser: no desktop bridge, so the page talks to its
+ * built-in address 127.0.0.1:8765, which this context hands on to the service's own port (the
+ * service needs no fixed port).
+ */
+export async function plainSignedInPage(browser, service, username, { path = "/", ...options } = {}) {
+  const context = await newWebContext(browser, { timezoneId: "America/New_York", locale: "en-US", ...options });
+  await context.route("http://127.0.0.1:8765/**", (route) => {
+    const address = new URL(route.request().url());
+    address.port = String(service.port);
+    return route.continue({ url: address.toString() });
+  });
+  const page = await context.newPage();
+  await page.goto("/login");
+  await signIn(page, username, service.password);
+  if (path !== "/") await page.goto(path);
+  return { context, page };
+}
+
+/**
+ * Loads `path` in `page`, which shows a document of the web origin already, as the user of
+ * `token` (a sign-in through the route), with nothing else left in its local storage: one
+ * window serves several accounts in turn without the sign-in page.
+ */
+export async function openSignedIn(page, token, path) {
+  await page.evaluate((stored) => {
+    localStorage.clear();
+    localStorage.setItem("teskar_token", stored);
+  }, token);
+  await page.goto(path);
+}

@@ -67,7 +67,9 @@ export async function resolveAsset(root, pathname) {
 /**
  * A browser context whose pages load the web build from WEB_ORIGIN. `extra` maps paths to
  * documents of the test's own (fixtures). With `desktop` the pages get `desktopHost` like the
- * desktop window's, answering `desktop` (or `desktop.profile`) for desktop_context.
+ * desktop window's, answering `desktop.profile` for desktop_context; an update answers
+ * `desktop.restored`, or, with `desktop.shell` (`{ standaloneApiUrl }`), is checked, refused
+ * and answered as the desktop program does (see desktopHostScript).
  */
 export async function newWebContext(browser, { desktop, extra = {}, ...options } = {}) {
   const context = await browser.newContext({ baseURL: WEB_ORIGIN, ...options });
@@ -101,12 +103,89 @@ export function desktopProfile(apiUrl, mode = "standalone") {
 
 // Runs in the page before its own scripts, as the desktop shell's bridge does: a frozen,
 // non-configurable `desktopHost` whose failures are plain text. The calls are kept for the test.
-function desktopHostScript({ profile, restored }) {
+// The profile lives as long as the page: a new page load starts again from `profile`.
+function desktopHostScript({ profile, restored, shell }) {
   const calls = [];
   let current = profile;
+  // The desktop program's update command: its argument checks, its refusals (plain text) and
+  // its answer, the profile as desktop_context reports it after the change.
+  const shellUpdate = (args) => {
+    const command = "update_desktop_connection_config";
+    const argumentError = (key, problem) => `invalid args \`${key}\` for command \`${command}\`: ${problem}`;
+    if (typeof args !== "object" || args === null || Array.isArray(args)) {
+      throw `invalid args for command \`${command}\`: the arguments must be a JSON object`;
+    }
+    for (const [key, type] of [
+      ["connectionMode", "string"],
+      ["siteServerUrl", "string"],
+      ["configurationLocked", "boolean"],
+      ["administratorConfirmed", "boolean"],
+    ]) {
+      if (!(key in args)) throw argumentError(key, `missing required key ${key}`);
+      if (typeof args[key] !== type) throw argumentError(key, `expected a ${type}`);
+    }
+    const mode = args.connectionMode;
+    if (mode !== "standalone" && mode !== "site_server") {
+      throw `Unknown connection mode "${mode}"; choose standalone or site_server.`;
+    }
+    if (current.configuration_locked && !args.administratorConfirmed) {
+      throw "The desktop connection settings are locked; administrator confirmation is required to change them.";
+    }
+    const siteServerUrl = mode === "site_server" ? normalizeSiteServerUrl(args.siteServerUrl) : "";
+    const apiUrl = mode === "standalone" ? shell.standaloneApiUrl : siteServerUrl;
+    const wsBase = apiUrl.replace(/^https:\/\//, "wss://").replace(/^http:\/\//, "ws://").replace(/\/+$/, "");
+    return {
+      ...current,
+      connection_mode: mode,
+      api_url: apiUrl,
+      ws_url: `${wsBase}/ws/operations`,
+      site_server_url: siteServerUrl,
+      api_running: mode === "standalone",
+      configuration_locked: args.configurationLocked,
+    };
+  };
+  // The desktop program's check and completion of a typed site-server address.
+  const normalizeSiteServerUrl = (typed) => {
+    const address = typed.replace(/^[ \t\n\v\f\r]+|[ \t\n\v\f\r]+$/g, "");
+    if (!/^https:\/\//i.test(address)) throw "Site Server Mode requires an https:// address.";
+    const rest = address.slice("https://".length);
+    if (/[?#]/.test(rest)) throw "The site-server address must not contain a query string or a fragment.";
+    const slash = rest.indexOf("/");
+    const authority = slash === -1 ? rest : rest.slice(0, slash);
+    let path = slash === -1 ? "" : rest.slice(slash);
+    if (authority.includes("@")) throw "The site-server address must not contain a user name.";
+    let host = authority;
+    let port = "";
+    const colon = authority.lastIndexOf(":");
+    if (colon !== -1 && !authority.slice(colon).includes("]")) {
+      host = authority.slice(0, colon);
+      port = authority.slice(colon + 1);
+      if (!/^\d{1,5}$/.test(port) || Number(port) < 1 || Number(port) > 65535) {
+        throw "The site-server address has an invalid port.";
+      }
+    }
+    if (host === "") throw "The site-server address must name a host.";
+    const label = /^[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?$/;
+    const hostName = host.length <= 253 && host.split(".").every((part) => label.test(part));
+    if (!hostName && !/^\[[0-9A-Fa-f:.]+\]$/.test(host)) throw "The site-server address has an invalid host name.";
+    if (!/^(?:[A-Za-z0-9\-._~!$&'()*+,;=:@/]|%[0-9A-Fa-f]{2})*$/.test(path)) {
+      throw "The site-server address contains characters that are not allowed in an address.";
+    }
+    path = path.replace(/\/+$/, "");
+    const base = `https://${host.toLowerCase()}${port ? `:${port}` : ""}${path}`;
+    return path.endsWith("/api/v1") ? base : `${base}/api/v1`;
+  };
   const invoke = (command, args) => {
     calls.push({ command, args: args === undefined ? null : JSON.parse(JSON.stringify(args)) });
     if (command === "desktop_context") return Promise.resolve(current);
+    if (command === "update_desktop_connection_config" && shell) {
+      try {
+        current = shellUpdate(args);
+        return Promise.resolve(current);
+      } catch (refusal) {
+        return Promise.reject(refusal);
+      }
+    }
     if (command === "update_desktop_connection_config" && restored) {
       current = restored;
       return Promise.resolve(current);
@@ -195,4 +274,32 @@ export async function eventually(condition, what, timeoutMs = 15_000) {
     }
     await new Promise((done) => setTimeout(done, 50));
   }
+}
+
+/**
+ * Presses Tab until the focus leaves the page's `main`; answers every stop on the way: its name
+ * (aria-label, else its label's text, else its own text), `choice` (the `strong` text of a
+ * directory entry) and whether a focus indicator shows. `atStop(stop)` may act on the focused
+ * control (type into it, press Enter) before the next Tab.
+ */
+export async function tabThroughMain(page, atStop = async () => {}, limit = 150) {
+  const stops = [];
+  for (let n = 0; n < limit; n += 1) {
+    await page.keyboard.press("Tab");
+    const stop = await page.evaluate(() => {
+      const element = document.activeElement;
+      if (!element?.closest("main")) return null;
+      const style = getComputedStyle(element);
+      const name = element.getAttribute("aria-label") || element.closest("label")?.textContent || element.textContent || "";
+      return {
+        name: name.trim(),
+        choice: element.querySelector("strong")?.textContent ?? null,
+        visible: style.outlineStyle !== "none" || style.boxShadow !== "none",
+      };
+    });
+    if (!stop) return stops;
+    stops.push(stop);
+    await atStop(stop);
+  }
+  throw new Error(`the focus stayed in the page's content for ${limit} presses of Tab`);
 }

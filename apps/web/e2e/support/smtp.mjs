@@ -21,7 +21,8 @@ const listening = (port) =>
 
 /**
  * A running sink on a free loopback port. `messages()` answers the messages received so far,
- * each as `{ headers, body }` (header names in lower case); `close()` stops it.
+ * each as `{ headers, body }` (header names in lower case), `output()` all it printed;
+ * `close()` stops it.
  */
 export async function startSmtpSink() {
   const port = await freePort();
@@ -39,6 +40,7 @@ export async function startSmtpSink() {
   }
   return {
     port,
+    output: () => output,
     messages() {
       return output
         .split(BEGIN)

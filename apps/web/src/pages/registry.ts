@@ -181,7 +181,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/admin/users",
     title: "User Management",
-    screen: null,
+    screen: lazy(() => import("./admin/UserManagementPage")),
     icon: "♙",
     roles: USER_ADMINS,
     nav: { group: "Administration" },
@@ -195,7 +195,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/admin/sites",
     title: "Site Management",
-    screen: null,
+    screen: lazy(() => import("./admin/SiteManagementPage")),
     icon: "⌖",
     roles: SETTINGS_EDITORS,
     nav: { group: "Administration" },
@@ -209,7 +209,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/admin/categories",
     title: "Categories",
-    screen: null,
+    screen: lazy(() => import("./admin/CategoryManagementPage")),
     icon: "≡",
     roles: SETTINGS_EDITORS,
     nav: { group: "Administration" },
@@ -223,7 +223,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/settings",
     title: "Settings",
-    screen: null,
+    screen: lazy(() => import("./settings/SettingsPage")),
     icon: "⚙",
     roles: ALL_ROLES,
     nav: { group: "Administration" },

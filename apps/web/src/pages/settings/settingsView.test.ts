@@ -1,0 +1,193 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { EmailSettingsOut, UserPreferenceOut } from "../../lib/records";
+import {
+  applySavedPreferences,
+  backupContentsText,
+  backupSizeText,
+  countLabel,
+  emailDraft,
+  emailSettingsBody,
+  healthValue,
+  recipientsText,
+  settingsTabs,
+  testEmailText,
+} from "./settingsView";
+
+describe("backup table", () => {
+  it.each([
+    [0, "0 B"],
+    [1023, "1023 B"],
+    [1024, "1.0 KB"],
+    [1536, "1.5 KB"],
+    [1_048_575, "1024.0 KB"],
+    [1_048_576, "1.0 MB"],
+    [5_505_024, "5.3 MB"],
+  ])("%i bytes read %s", (bytes, text) => {
+    expect(backupSizeText(bytes)).toBe(text);
+  });
+
+  it.each([
+    [true, true, "Database + Evidence storage"],
+    [true, false, "Database"],
+    [false, true, "Evidence storage"],
+    [false, false, ""],
+  ])("database %s, storage %s: %j", (includes_database, includes_storage, text) => {
+    expect(backupContentsText({ includes_database, includes_storage })).toBe(text);
+  });
+});
+
+describe("health report", () => {
+  it.each([
+    [undefined, "—"],
+    [null, "—"],
+    ["", "—"],
+    [true, "Yes"],
+    [false, "No"],
+    [0, "0"],
+    ["Environment variable", "Environment variable"],
+  ])("%j shows %j", (value, text) => {
+    expect(healthValue(value)).toBe(text);
+  });
+
+  it("turns every underscore of a count key into a blank", () => {
+    expect(countLabel("end_of_shift_reports")).toBe("end of shift reports");
+    expect(countLabel("users")).toBe("users");
+  });
+});
+
+describe("tabs", () => {
+  it.each([
+    ["super-admin", true, ["preferences", "connection", "email", "system"]],
+    ["admin", true, ["preferences", "connection", "email", "system"]],
+    ["manager", false, ["preferences", "email", "system"]],
+    ["supervisor", true, ["preferences"]],
+    ["dispatcher", true, ["preferences"]],
+    ["staff", true, ["preferences"]],
+    ["client", false, ["preferences"]],
+    [undefined, true, ["preferences"]],
+  ])("%s, desktop %s", (role, desktop, keys) => {
+    expect(settingsTabs(role, desktop).map((tab) => tab.key)).toEqual(keys);
+  });
+});
+
+const PREFERENCES: UserPreferenceOut = {
+  username: "client",
+  theme: "night",
+  language: "en",
+  timezone: "America/New_York",
+  compact_mode: false,
+  receive_eos_email: false,
+  updated_at: "2026-03-01T12:00:00Z",
+};
+
+describe("saved preferences", () => {
+  afterEach(() => {
+    window.localStorage.clear();
+    document.documentElement.removeAttribute("lang");
+    delete document.documentElement.dataset.compact;
+  });
+
+  const darkScheme = (dark: boolean) =>
+    vi.stubGlobal("matchMedia", (query: string) => ({ matches: dark && query === "(prefers-color-scheme: dark)", media: query }));
+
+  it.each([
+    ["system", true, "night"],
+    ["system", false, "day"],
+    ["day", true, "day"],
+    ["night", false, "night"],
+  ])("theme %s on a device that prefers dark: %s stores %s", (theme, dark, stored) => {
+    darkScheme(dark);
+    applySavedPreferences({ ...PREFERENCES, theme });
+    expect(window.localStorage.getItem("teskar_theme")).toBe(stored);
+  });
+
+  it("stores the language and marks the document's language and density", () => {
+    darkScheme(false);
+    applySavedPreferences({ ...PREFERENCES, language: "es", compact_mode: true });
+    expect(window.localStorage.getItem("teskar_language")).toBe("es");
+    expect(document.documentElement.lang).toBe("es");
+    expect(document.documentElement.dataset.compact).toBe("true");
+    applySavedPreferences({ ...PREFERENCES, language: "fr", compact_mode: false });
+    expect(document.documentElement.dataset.compact).toBe("false");
+  });
+});
+
+const EMAIL: EmailSettingsOut = {
+  id: 1,
+  enabled: true,
+  smtp_host: "smtp.example.com",
+  smtp_port: 587,
+  security: "STARTTLS",
+  smtp_username: "mailer",
+  sender_email: "folm@example.com",
+  sender_name: "Y.M.I.R. FOLM",
+  report_recipients: ["ops@example.com", "lead@example.com"],
+  dispatch_recipients: [],
+  eos_recipients: ["night@example.com"],
+  send_eos_on_submit: false,
+  updated_at: "2026-03-01T12:00:00Z",
+  updated_by: "admin",
+  password_source: "Not configured",
+};
+
+describe("e-mail settings", () => {
+  it("shows saved lists joined with a semicolon and a blank", () => {
+    expect(emailDraft(EMAIL).recipients).toEqual({
+      report_recipients: "ops@example.com; lead@example.com",
+      dispatch_recipients: "",
+      eos_recipients: "night@example.com",
+    });
+    expect(emailDraft(EMAIL).port).toBe("587");
+  });
+
+  it("sends the whole held record with the typed boxes split into lists, the port as a number", () => {
+    const draft = {
+      ...emailDraft(EMAIL),
+      port: "2525",
+      recipients: {
+        report_recipients: "ops@example.com;lead@example.com ;",
+        dispatch_recipients: "desk@example.com,\n night@example.com",
+        eos_recipients: " ; ",
+      },
+    };
+    expect(emailSettingsBody(draft, "", false)).toEqual({
+      ...EMAIL,
+      smtp_port: 2525,
+      report_recipients: ["ops@example.com", "lead@example.com"],
+      dispatch_recipients: ["desk@example.com", "night@example.com"],
+      eos_recipients: [],
+      smtp_password: null,
+      clear_password: false,
+    });
+  });
+
+  it.each([
+    ["", false, null],
+    ["new secret", false, "new secret"],
+    ["new secret", true, "new secret"],
+    ["", true, null],
+  ])("password %j with clear %s sends %j", (password, clear, sent) => {
+    const body = emailSettingsBody(emailDraft(EMAIL), password, clear);
+    expect(body.smtp_password).toBe(sent);
+    expect(body.clear_password).toBe(clear);
+  });
+
+  it.each([
+    [{ status: "Sent", error: "" }, "Sent"],
+    [
+      { status: "Skipped", error: "SMTP host and sender email must be configured before testing." },
+      "Skipped: SMTP host and sender email must be configured before testing.",
+    ],
+    [{ status: "Failed", error: "Connection refused" }, "Failed: Connection refused"],
+  ])("a test answered %j reads %j", (answer, text) => {
+    expect(testEmailText(answer)).toBe(text);
+  });
+
+  it.each([
+    [["a@example.com", "b@example.com"], "a@example.com, b@example.com"],
+    [[], "—"],
+    [undefined, "—"],
+  ])("log recipients %j read %j", (recipients, text) => {
+    expect(recipientsText(recipients)).toBe(text);
+  });
+});

@@ -1,0 +1,176 @@
+// What the settings page shows and sends, free of React: choices, tabs, texts, request bodies.
+
+import { LANGUAGE_KEY, THEME_KEY, resolveTheme } from "../../components/AppShell";
+import { SETTINGS_EDITORS, roleIn } from "../../components/frame/roles";
+import type { Tab } from "../../components/TabRow";
+import { joinRecipients, splitRecipients } from "../../lib/recipients";
+import type {
+  BackupOut,
+  EmailSettingsOut,
+  EmailSettingsUpdate,
+  UserPreferenceOut,
+  UserPreferenceUpdate,
+} from "../../lib/records";
+
+export type SettingsTab = "preferences" | "connection" | "email" | "system";
+
+export const FALLBACKS = {
+  loadAccount: "Unable to load settings.",
+  loadAdministration: "Unable to load administration settings.",
+  savePreferences: "Unable to save preferences.",
+  saveEmail: "Unable to save email settings.",
+  testEmail: "Unable to test email.",
+  createBackup: "Unable to create backup.",
+  downloadBackup: "Unable to download backup.",
+} as const;
+
+export const PREFERENCES_SAVED = "Preferences saved. Refreshing the workspace…";
+export const EMAIL_SAVED = "Email settings saved.";
+// The whole page reloads this long after saved preferences, so the frame applies them.
+export const PREFERENCES_RELOAD_MS = 450;
+
+export type Choice = readonly [value: string, label: string];
+
+export const THEME_CHOICES: readonly Choice[] = [
+  ["night", "Night mode"],
+  ["day", "Day mode"],
+  ["system", "Use device setting"],
+];
+
+export const LANGUAGE_CHOICES: readonly Choice[] = [
+  ["en", "English"],
+  ["es", "Español"],
+  ["fr", "Français"],
+  ["de", "Deutsch"],
+  ["it", "Italiano"],
+];
+
+export const TIMEZONE_CHOICES: readonly Choice[] = [
+  "America/New_York",
+  "America/Chicago",
+  "America/Denver",
+  "America/Los_Angeles",
+  "America/Phoenix",
+  "America/Anchorage",
+  "Pacific/Honolulu",
+  "UTC",
+].map((zone) => [zone, zone] as const);
+
+export const SECURITY_CHOICES = ["STARTTLS", "SSL", "None"] as const;
+
+/** The tabs `role` gets; the desktop connection only inside the desktop program. */
+export function settingsTabs(role: string | undefined, desktop: boolean): Tab<SettingsTab>[] {
+  const tabs: Tab<SettingsTab>[] = [{ key: "preferences", label: "Preferences" }];
+  if (!roleIn(SETTINGS_EDITORS, role)) return tabs;
+  if (desktop) tabs.push({ key: "connection", label: "Desktop connection" });
+  tabs.push({ key: "email", label: "Email administration" }, { key: "system", label: "System health and backups" });
+  return tabs;
+}
+
+/** The five keys PUT /preferences/me replaces. */
+export function preferenceBody(preferences: UserPreferenceOut): UserPreferenceUpdate {
+  return {
+    theme: preferences.theme,
+    language: preferences.language,
+    timezone: preferences.timezone,
+    compact_mode: preferences.compact_mode,
+    receive_eos_email: preferences.receive_eos_email,
+  };
+}
+
+/**
+ * Puts saved preferences where the frame reads them on the next page load: the theme ("system"
+ * as the device's scheme now), the language, and the document's language and density.
+ */
+export function applySavedPreferences(saved: UserPreferenceOut): void {
+  window.localStorage.setItem(THEME_KEY, resolveTheme(saved.theme));
+  window.localStorage.setItem(LANGUAGE_KEY, saved.language);
+  document.documentElement.lang = saved.language;
+  document.documentElement.dataset.compact = saved.compact_mode ? "true" : "false";
+}
+
+export const RECIPIENT_FIELDS = [
+  ["report_recipients", "Default report recipients"],
+  ["dispatch_recipients", "Default dispatch recipients"],
+  ["eos_recipients", "Default end-of-shift recipients"],
+] as const;
+
+export type RecipientKey = (typeof RECIPIENT_FIELDS)[number][0];
+
+/**
+ * The e-mail form: the record as loaded with the user's edits, and the texts of the boxes that
+ * become numbers or lists only when sent, kept as typed until then.
+ */
+export interface EmailDraft {
+  record: EmailSettingsOut;
+  port: string;
+  recipients: Record<RecipientKey, string>;
+}
+
+export function emailDraft(record: EmailSettingsOut): EmailDraft {
+  return {
+    record,
+    port: String(record.smtp_port),
+    recipients: {
+      report_recipients: joinRecipients(record.report_recipients),
+      dispatch_recipients: joinRecipients(record.dispatch_recipients),
+      eos_recipients: joinRecipients(record.eos_recipients),
+    },
+  };
+}
+
+/** PUT /email/settings: the whole held record with the edits, a new password or null, and the clear flag. */
+export function emailSettingsBody(
+  draft: EmailDraft,
+  password: string,
+  clearPassword: boolean,
+): EmailSettingsOut & EmailSettingsUpdate {
+  return {
+    ...draft.record,
+    smtp_port: Number(draft.port),
+    report_recipients: splitRecipients(draft.recipients.report_recipients),
+    dispatch_recipients: splitRecipients(draft.recipients.dispatch_recipients),
+    eos_recipients: splitRecipients(draft.recipients.eos_recipients),
+    smtp_password: password === "" ? null : password,
+    clear_password: clearPassword,
+  };
+}
+
+/** The line a test e-mail's answer is shown with: its status, and its error when there is one. */
+export function testEmailText(answer: { status?: string; error?: string }): string {
+  const status = answer.status ?? "";
+  return answer.error ? `${status}: ${answer.error}` : status;
+}
+
+export function recipientsText(recipients: readonly string[] | null | undefined): string {
+  return recipients && recipients.length > 0 ? recipients.join(", ") : "—";
+}
+
+/** A health value as shown: "—" when missing or empty, "Yes"/"No" for a flag. */
+export function healthValue(value: unknown): string {
+  if (value === undefined || value === null || value === "") return "—";
+  if (typeof value === "boolean") return value ? "Yes" : "No";
+  return String(value);
+}
+
+/** A record-count key as a label: "end_of_shift_reports" reads "end of shift reports". */
+export function countLabel(key: string): string {
+  return key.replace(/_/g, " ");
+}
+
+export function backupSizeText(bytes: number): string {
+  if (bytes < 1024) return `${bytes} B`;
+  if (bytes < 1_048_576) return `${(bytes / 1024).toFixed(1)} KB`;
+  return `${(bytes / 1_048_576).toFixed(1)} MB`;
+}
+
+export function backupContentsText(backup: Pick<BackupOut, "includes_database" | "includes_storage">): string {
+  const parts: string[] = [];
+  if (backup.includes_database) parts.push("Database");
+  if (backup.includes_storage) parts.push("Evidence storage");
+  return parts.join(" + ");
+}
+
+export function backupCreatedText(filename: string): string {
+  return `${filename} created.`;
+}
