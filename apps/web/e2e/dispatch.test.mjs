@@ -4,8 +4,16 @@
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { after, before, describe, test } from "node:test";
-import { apiOk, countRequests, login, signedInPage, sql } from "./support/api.mjs";
-import { axeViolations, eventually, launchBrowser, stopClock } from "./support/browser.mjs";
+import { apiOk, countRequests, login, sql } from "./support/api.mjs";
+import {
+  axeViolations,
+  desktopProfile,
+  eventually,
+  launchBrowser,
+  newWebContext,
+  stopClock,
+  WEB_ORIGIN,
+} from "./support/browser.mjs";
 import { startService } from "./support/service.mjs";
 
 let service;
@@ -24,10 +32,28 @@ after(async () => {
 });
 
 const LIST = /^\/dispatch\?limit=500$/;
+const TOKEN_KEY = "teskar_token";
+
+/**
+ * A page of a new context on `path`, signed in as `username` by the token stored the way the
+ * sign-in page stores it (the sign-in itself is the frame suite's).
+ */
+async function pageAs(username, { path = "/dispatch", ...options } = {}) {
+  const context = await newWebContext(browser, {
+    desktop: { profile: desktopProfile(service.apiUrl) },
+    timezoneId: "America/New_York",
+    locale: "en-US",
+    storageState: { cookies: [], origins: [{ origin: WEB_ORIGIN, localStorage: [{ name: TOKEN_KEY, value: tokens[username] }] }] },
+    ...options,
+  });
+  const page = await context.newPage();
+  if (path) await page.goto(path);
+  return { context, page };
+}
 
 /** A signed-in page on /dispatch whose first load has ended. */
 async function dispatchPage(username, options = {}) {
-  const opened = await signedInPage(browser, service, username, { path: "/dispatch", ...options });
+  const opened = await pageAs(username, options);
   await opened.page.getByText(/matching orders?\. Live data refreshes every 15 seconds\./).waitFor();
   return opened;
 }
@@ -232,7 +258,7 @@ describe("live updates", () => {
     await clearBoard();
     const order = await makeOrder({ title: "Patrol east wing", assigned_to: "staff" });
     const id = order.dispatch_id;
-    const { context, page } = await signedInPage(browser, service, "dispatcher");
+    const { context, page } = await pageAs("dispatcher", { path: null });
     await stopClock(page);
     const types = [];
     page.on("websocket", (socket) =>

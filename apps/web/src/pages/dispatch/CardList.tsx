@@ -1,5 +1,7 @@
 import type { DispatchOut, OfficerStatusOut } from "../../lib/records";
+import { cardView } from "./cardView";
 import { DispatchCard } from "./DispatchCard";
+import { ageText } from "./texts";
 
 export interface CardActions {
   statuses: ReadonlyMap<string, OfficerStatusOut>;
@@ -15,8 +17,7 @@ export function CardList({ orders, actions }: { orders: readonly DispatchOut[]; 
       {orders.map((order) => (
         <DispatchCard
           key={order.dispatch_id}
-          order={order}
-          officer={actions.statuses.get(order.assigned_to)}
+          view={cardView(order, actions.statuses.get(order.assigned_to), ageText(order.created_at))}
           busy={actions.busy}
           onOpen={actions.onOpen}
           onStatus={actions.onStatus}

@@ -1,6 +1,7 @@
 import { fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import type { OfficerStatusOut } from "../../lib/records";
+import { cardView } from "./cardView";
 import { DispatchCard } from "./DispatchCard";
 import { orderFixture } from "./orderFixture";
 
@@ -10,7 +11,7 @@ function card(changes: Parameters<typeof orderFixture>[0], busy = false) {
   const onOpen = vi.fn();
   const onStatus = vi.fn();
   const view = render(
-    <DispatchCard order={orderFixture(changes)} officer={officer} busy={busy} onOpen={onOpen} onStatus={onStatus} />,
+    <DispatchCard view={cardView(orderFixture(changes), officer, "4 min")} busy={busy} onOpen={onOpen} onStatus={onStatus} />,
   );
   return { article: view.container.querySelector("article")!, onOpen, onStatus };
 }
@@ -34,6 +35,7 @@ describe("dispatch card", () => {
     const meta = article.querySelector(".dispatch-meta-row")?.textContent;
     expect(meta).toContain("Officer: staff · En Route");
     expect(meta).toContain("Report: RPT-1");
+    expect(meta).toContain("Age: 4 min");
     expect(within(article).getAllByText("Overdue")).toHaveLength(1);
   });
 

@@ -1,73 +1,79 @@
+import { memo } from "react";
 import { StatusBadge } from "../../components/StatusBadge";
-import type { DispatchOut, OfficerStatusOut } from "../../lib/records";
-import { levelClass, quickAction } from "./orders";
+import { sameView, type CardView } from "./cardView";
 import { PriorityChip } from "./PriorityChip";
-import { ageText } from "./texts";
 
 interface DispatchCardProps {
-  order: DispatchOut;
-  officer: OfficerStatusOut | undefined;
+  view: CardView;
   busy: boolean;
   onOpen: (dispatchId: string) => void;
   // The quick button's status step; it never carries the response note.
   onStatus: (dispatchId: string, status: string) => void;
 }
 
-/** One order on the board and in the timer-alert list. */
-export function DispatchCard({ order, officer, busy, onOpen, onStatus }: DispatchCardProps) {
-  const level = levelClass(order.escalation_level);
-  const quick = quickAction(order);
-  const escalated = order.escalation_level !== "None";
+function Card({ view, busy, onOpen, onStatus }: DispatchCardProps) {
+  const escalated = view.level !== "None";
   return (
-    <article className={`dispatch-card ${level}`} aria-label={`${order.dispatch_id} · ${order.title}`}>
+    <article className={`dispatch-card ${view.levelClass}`} aria-label={`${view.id} · ${view.title}`}>
       <div className="dispatch-card-main">
         <div className="record-title-row">
-          <h3>{order.title}</h3>
-          <PriorityChip priority={order.priority} />
-          <StatusBadge value={order.status} compact />
-          {escalated ? <StatusBadge value={order.escalation_level} compact /> : null}
+          <h3>{view.title}</h3>
+          <PriorityChip priority={view.priority} />
+          <StatusBadge value={view.status} compact />
+          {escalated ? <StatusBadge value={view.level} compact /> : null}
         </div>
         <p className="dispatch-location">
-          <strong>{order.site}</strong>
-          {order.location_area ? ` · ${order.location_area}` : null}
+          <strong>{view.site}</strong>
+          {view.area ? ` · ${view.area}` : null}
         </p>
-        <p>{order.instructions || "No additional instructions recorded."}</p>
+        <p>{view.instructions}</p>
         <div className="dispatch-meta-row">
-          <span>{order.dispatch_id}</span>
+          <span>{view.id}</span>
           <span>
-            Officer: <strong>{order.assigned_to}</strong>
-            {officer ? ` · ${officer.status}` : null}
+            Officer: <strong>{view.officer}</strong>
+            {view.officerStatus ? ` · ${view.officerStatus}` : null}
           </span>
-          <span>Age: {ageText(order.created_at)}</span>
-          {order.linked_report_id ? <span>Report: {order.linked_report_id}</span> : null}
+          <span>Age: {view.age}</span>
+          {view.report ? <span>Report: {view.report}</span> : null}
         </div>
         {escalated ? (
-          <div className={`timer-strip ${level}`}>
+          <div className={`timer-strip ${view.levelClass}`}>
             <strong>
-              {order.escalation_level}: {order.escalation_timer}
+              {view.level}: {view.timer}
             </strong>
-            <span>{order.escalation_reason}</span>
-            {order.escalation_acknowledged_at ? (
-              <span>Acknowledged by {order.escalation_acknowledged_by}</span>
-            ) : null}
+            <span>{view.reason}</span>
+            {view.acknowledgedBy ? <span>Acknowledged by {view.acknowledgedBy}</span> : null}
           </div>
         ) : null}
       </div>
       <div className="dispatch-card-actions">
-        <button type="button" className="secondary compact" onClick={() => onOpen(order.dispatch_id)}>
+        <button type="button" className="secondary compact" onClick={() => onOpen(view.id)}>
           Open order
         </button>
-        {quick ? (
+        {view.quickStatus ? (
           <button
             type="button"
             className="primary compact"
             disabled={busy}
-            onClick={() => onStatus(order.dispatch_id, quick.status)}
+            onClick={() => onStatus(view.id, view.quickStatus)}
           >
-            {quick.label}
+            {view.quickLabel}
           </button>
         ) : null}
       </div>
     </article>
   );
 }
+
+/**
+ * One order on the board and in the timer-alert list, drawn again only when what it shows, the
+ * busy flag or a callback changes: a search keystroke or a reload redraws the changed cards alone.
+ */
+export const DispatchCard = memo(
+  Card,
+  (before, after) =>
+    before.busy === after.busy &&
+    before.onOpen === after.onOpen &&
+    before.onStatus === after.onStatus &&
+    sameView(before.view, after.view),
+);

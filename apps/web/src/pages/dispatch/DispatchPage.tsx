@@ -1,4 +1,4 @@
-import { useRef, useState } from "react";
+import { useMemo, useRef, useState } from "react";
 import { Link } from "react-router-dom";
 import { COMMAND_ROLES, roleIn, SETTINGS_EDITORS } from "../../components/frame/roles";
 import { PageNotices } from "../../components/Notice";
@@ -27,6 +27,8 @@ import { useDispatchLoads } from "./useDispatchLoads";
 
 type TabKey = "active" | "officers" | "alerts" | "history" | "settings";
 
+const moved = (answer: DispatchOut) => `${answer.dispatch_id} moved to ${answer.status}.`;
+
 const NO_INPUTS: WorkspaceInputs = { note: "", reassignTo: "", overrideReason: "", acknowledgementNote: "" };
 
 /** The dispatch board at /dispatch, with the create form, the order workspace and the timer settings. */
@@ -49,7 +51,7 @@ export default function DispatchPage() {
   const data = useDispatchLoads({ openId, onDetail: setDetail, setError });
   const { user, orders, officers, sites, users, summary, settings } = data;
   const command = roleIn(COMMAND_ROLES, user?.role);
-  const statuses = statusByUser(officers);
+  const statuses = useMemo(() => statusByUser(officers), [officers]);
   const active = activeOrders(orders);
   const alerts = timerAlerts(orders);
 
@@ -119,8 +121,6 @@ export default function DispatchPage() {
       if (openId.current === dispatchId) await openOrder(dispatchId);
     });
 
-  const moved = (answer: DispatchOut) => `${answer.dispatch_id} moved to ${answer.status}.`;
-
   const issueOrder = (form: CreateInputs) =>
     runChange("Unable to issue dispatch order.", async () => {
       const created = await apiJson<DispatchOut>("/dispatch", { method: "POST", body: JSON.stringify(createBody(form)) });
@@ -171,12 +171,19 @@ export default function DispatchPage() {
     }
   };
 
-  const cardActions: CardActions = {
-    statuses,
-    busy,
-    onOpen: (dispatchId) => void openOrder(dispatchId),
-    onStatus: (dispatchId, status) => void updateOrder(dispatchId, { status }, moved),
-  };
+  // The cards' callbacks stay the same functions across renders, so memoised cards are drawn
+  // again only when their own order, officer or the busy flag changes.
+  const latest = useRef({ openOrder, updateOrder });
+  latest.current = { openOrder, updateOrder };
+  const cardActions: CardActions = useMemo(
+    () => ({
+      statuses,
+      busy,
+      onOpen: (dispatchId) => void latest.current.openOrder(dispatchId),
+      onStatus: (dispatchId, status) => void latest.current.updateOrder(dispatchId, { status }, moved),
+    }),
+    [statuses, busy],
+  );
 
   const tabs = [
     { key: "active" as const, label: "Active board" },
