@@ -1,10 +1,9 @@
 import { useState, type FormEvent } from "react";
 import type { DispatchAssignmentCheckOut, OfficerStatusOut, SiteOut, UserOut } from "../../lib/records";
 import { AssignmentWarning } from "./AssignmentWarning";
-import { assignableOfficers } from "./orders";
+import { assignableOfficers, PRIORITIES } from "./orders";
 import { EMPTY_CREATE, type CreateInputs } from "./requests";
 import { createOfficerText } from "./texts";
-import { PRIORITIES } from "./timerSettings";
 
 export const RECIPIENTS_PLACEHOLDER = "dispatch@example.com; supervisor@example.com";
 const DEFAULT_SITE = "Main Facility";

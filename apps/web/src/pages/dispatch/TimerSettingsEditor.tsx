@@ -3,7 +3,8 @@ import { Notice } from "../../components/Notice";
 import { localDateTimeText } from "../../lib/localTime";
 import type { DispatchEscalationSettingsUpdate } from "../../lib/records";
 import { PriorityChip } from "./PriorityChip";
-import { PRIORITIES, settingsBody, STAGES, storedMinutes, thresholdField } from "./timerSettings";
+import { PRIORITIES } from "./orders";
+import { settingsBody, STAGES, storedMinutes, thresholdField } from "./timerSettings";
 import type { EscalationSettings } from "./types";
 
 interface TimerSettingsEditorProps {

@@ -3,6 +3,7 @@
 import type { DispatchOut, OfficerStatusOut } from "../../lib/records";
 import type { Level } from "./types";
 
+export const PRIORITIES: readonly string[] = ["Routine", "Priority", "Urgent", "Emergency"];
 export const ACTIVE_STATUSES: readonly string[] = ["New", "Acknowledged", "En Route", "On Scene"];
 export const ESCALATED_LEVELS: readonly string[] = ["Watch", "Overdue", "Critical"];
 export const STATUS_CHOICES: readonly string[] = [

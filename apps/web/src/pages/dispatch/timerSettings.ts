@@ -1,8 +1,7 @@
 // The escalation settings editor's fields and the PUT body built from them.
 import type { DispatchEscalationSettingsUpdate } from "../../lib/records";
+import { PRIORITIES } from "./orders";
 import type { EscalationSettings, ThresholdTable } from "./types";
-
-export const PRIORITIES: readonly string[] = ["Routine", "Priority", "Urgent", "Emergency"];
 
 export interface Stage {
   key: string;
