@@ -221,6 +221,7 @@ describe("order workspace", () => {
     await page.getByText(`${id} reassigned to supervisor.`).waitFor();
     await eventually(async () => (await officer.inputValue()) === "supervisor", "the reopened order's officer");
     assert.equal((await storedOrder(id)).assigned_to, "supervisor");
+    await idle(page);
     assert.equal(await reassign.isDisabled(), true);
     await context.close();
   });
@@ -438,7 +439,7 @@ const focusState = (page) =>
   });
 
 /** Presses Tab until the focused control's name matches, each stop showing a focus ring. */
-async function tabTo(page, name, limit = 40) {
+async function tabTo(page, name, limit = 80) {
   for (let step = 0; step < limit; step += 1) {
     await page.keyboard.press("Tab");
     const now = await focusState(page);

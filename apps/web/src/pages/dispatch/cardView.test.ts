@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { OfficerStatusOut } from "../../lib/records";
 import { cardView, sameView } from "./cardView";

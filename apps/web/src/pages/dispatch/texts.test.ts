@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { AuditEventOut } from "../../lib/records";
 import { ageText, auditChangeText, matchingLine } from "./texts";
