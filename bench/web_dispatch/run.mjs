@@ -70,12 +70,20 @@ async function openBoard({ service, token }) {
     viewport: { width: 1480, height: 940 },
     storageState: { cookies: [], origins: [{ origin: WEB_ORIGIN, localStorage: [{ name: "teskar_token", value: token }] }] },
   });
-  return { context, page: await context.newPage() };
+  const page = await context.newPage();
+  // When the page's sockets received each "dispatch.updated".
+  const events = [];
+  page.on("websocket", (socket) =>
+    socket.on("framereceived", ({ payload }) => {
+      if (String(payload).includes('"dispatch.updated"')) events.push(Date.now());
+    }),
+  );
+  return { context, page, events };
 }
 
 /** From navigation start to every card of the board drawn, in the page's own clock. */
 async function cardsDrawn(setup) {
-  const { context, page } = await openBoard(setup);
+  const { context, page, events } = await openBoard(setup);
   await page.goto("/dispatch", { waitUntil: "commit" });
   const drawn = await page.waitForFunction(
     (count) => (document.querySelectorAll(".dispatch-card").length >= count ? performance.now() : 0),
@@ -86,7 +94,7 @@ async function cardsDrawn(setup) {
   const listEnd = await page.evaluate(
     () => performance.getEntriesByType("resource").find((entry) => entry.name.endsWith("/dispatch?limit=500"))?.responseEnd ?? 0,
   );
-  return { context, page, ms, listEnd };
+  return { context, page, events, ms, listEnd };
 }
 
 const patch = (setup, id, body) =>
@@ -110,7 +118,7 @@ try {
     }
   }
 
-  const { context, page } = await cardsDrawn(large);
+  const { context, page, events } = await cardsDrawn(large);
   const lists = [];
   page.on("request", (request) => {
     if (request.url() === `${large.service.apiUrl}/dispatch?limit=500`) lists.push(Date.now());
@@ -159,9 +167,12 @@ try {
   const keystrokes = await page.evaluate(() => window.keystrokes);
   await search.fill("");
 
-  // 50 note changes within one second, then quiet until the board has answered them all.
+  // 50 note changes within one second, then quiet until the board has answered them all. The
+  // loads counted run from the first event to the first load that starts after the last one
+  // (the 15 s poll may come later and is not the burst's).
   await pause(2_000);
   const before = lists.length;
+  events.length = 0;
   const target = "DSP-20260101-00000014";
   const burst = [];
   for (let n = 0; n < BURST; n += 1) {
@@ -175,7 +186,11 @@ try {
     quiet = lists.length;
     await pause(3_000);
   } while (lists.length !== quiet);
-  const burstLoads = lists.length - before;
+  const lastEvent = Math.max(...events);
+  const started = lists.slice(before).filter((at) => at >= Math.min(...events));
+  const closing = started.findIndex((at) => at > lastEvent);
+  const burstLoads = closing === -1 ? started.length : closing + 1;
+  const eventSpan = lastEvent - Math.min(...events);
   await context.close();
 
   const smallMs = median(navigation.small);
@@ -201,7 +216,7 @@ try {
     `an update: PATCH answered ${m(parts.patch)} ms, list request sent at ${m(parts.listStart)} ms, ` +
       `list answered in ${m(parts.list)} ms, badge drawn ${m(parts.draw)} ms after it`,
   );
-  console.log(`the burst's ${BURST} answers came within ${burstSpan} ms`);
+  console.log(`the burst's ${BURST} answers came within ${burstSpan} ms, its events reached the page within ${eventSpan} ms`);
   console.log(`updates, sorted: ${[...updates].sort((a, b) => a - b).map((ms) => ms.toFixed(0)).join(" ")}`);
   console.log(`keystrokes, sorted: ${[...keystrokes].sort((a, b) => a - b).map((ms) => ms.toFixed(0)).join(" ")}`);
 } finally {
