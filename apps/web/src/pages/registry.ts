@@ -74,7 +74,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/dispatch",
     title: "Live Dispatch",
-    screen: null,
+    screen: lazy(() => import("./dispatch/DispatchPage")),
     icon: "⌁",
     roles: ALL_BUT_CLIENT,
     nav: { group: "Command center", badge: "new_dispatch" },

@@ -1,0 +1,118 @@
+import type { FormEvent } from "react";
+import { Notice } from "../../components/Notice";
+import { localDateTimeText } from "../../lib/localTime";
+import type { DispatchEscalationSettingsUpdate } from "../../lib/records";
+import { PriorityChip } from "./PriorityChip";
+import { PRIORITIES } from "./orders";
+import { settingsBody, STAGES, storedMinutes, thresholdField } from "./timerSettings";
+import type { EscalationSettings } from "./types";
+
+interface TimerSettingsEditorProps {
+  settings: EscalationSettings;
+  canEdit: boolean;
+  busy: boolean;
+  onSave: (body: DispatchEscalationSettingsUpdate) => void;
+}
+
+/**
+ * "Dispatch escalation settings". The fields are the browser's own: their bounds and steps stop
+ * a bad value before anything is sent, and they keep what was typed across reloads.
+ */
+export function TimerSettingsEditor({ settings, canEdit, busy, onSave }: TimerSettingsEditorProps) {
+  const locked = !canEdit;
+  const submit = (event: FormEvent<HTMLFormElement>) => {
+    event.preventDefault();
+    const form = new FormData(event.currentTarget);
+    onSave(settingsBody(settings, (name) => form.get(name) as string | null));
+  };
+  return (
+    <section className="panel" aria-labelledby="timer-settings-title">
+      <h2 id="timer-settings-title">Dispatch escalation settings</h2>
+      <p>All thresholds are minutes. Watch alerts begin at the configured percentage of each stage threshold.</p>
+      <p className="muted">
+        Updated by {settings.updated_by} · {localDateTimeText(settings.updated_at)}
+      </p>
+      <form className="form" onSubmit={submit}>
+        <div className="settings-inline">
+          <label className="check-label">
+            <input type="checkbox" name="enabled" disabled={locked} defaultChecked={settings.enabled} />
+            {" Enable escalation timers"}
+          </label>
+          <label>
+            Watch percentage
+            <input
+              type="number"
+              name="watch_percent"
+              required
+              disabled={locked}
+              min={0}
+              max={99}
+              step={1}
+              defaultValue={settings.watch_percent}
+            />
+          </label>
+          <label>
+            Critical multiplier
+            <input
+              type="number"
+              name="critical_multiplier"
+              required
+              disabled={locked}
+              min={1.1}
+              max={10}
+              step={0.1}
+              defaultValue={settings.critical_multiplier}
+            />
+          </label>
+        </div>
+        <div className="table-wrap">
+          <table className="data-table timer-settings-table">
+            <thead>
+              <tr>
+                <th scope="col">Priority</th>
+                {STAGES.map((stage) => (
+                  <th key={stage.key} scope="col">
+                    {stage.label}
+                  </th>
+                ))}
+              </tr>
+            </thead>
+            <tbody>
+              {PRIORITIES.map((priority) => (
+                <tr key={priority}>
+                  <td>
+                    <PriorityChip priority={priority} />
+                  </td>
+                  {STAGES.map((stage) => (
+                    <td key={stage.key}>
+                      <input
+                        type="number"
+                        name={thresholdField(priority, stage.key)}
+                        aria-label={`${priority} ${stage.label}`}
+                        required
+                        disabled={locked}
+                        min={1}
+                        max={stage.max}
+                        step={1}
+                        defaultValue={storedMinutes(settings.thresholds, priority, stage.key)}
+                      />
+                    </td>
+                  ))}
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+        {canEdit ? (
+          <div className="buttonrow">
+            <button type="submit" className="primary" disabled={busy}>
+              Save timer settings
+            </button>
+          </div>
+        ) : (
+          <Notice kind="info" text="Only Managers and Administrators can change timer thresholds." />
+        )}
+      </form>
+    </section>
+  );
+}

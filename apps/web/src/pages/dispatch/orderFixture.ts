@@ -1,0 +1,40 @@
+// A dispatch order as the service answers it, for the page's tests; `changes` override fields.
+import type { DispatchOut } from "../../lib/records";
+
+export function orderFixture(changes: Partial<DispatchOut> = {}): DispatchOut {
+  return {
+    dispatch_id: "DSP-20260115-0000000A",
+    created_at: "2026-01-15T14:00:00Z",
+    priority: "Routine",
+    site: "Main Facility",
+    location_area: "",
+    title: "Check the loading dock",
+    instructions: "",
+    assigned_to: "staff",
+    created_by: "dispatcher",
+    updated_by: "dispatcher",
+    status: "New",
+    acknowledged_at: null,
+    en_route_at: null,
+    on_scene_at: null,
+    completed_at: null,
+    cancelled_at: null,
+    linked_report_id: "",
+    email_recipients: [],
+    response_note: "",
+    assignment_override_reason: "",
+    escalation_level: "None",
+    escalation_reason: "",
+    escalated_at: null,
+    escalation_acknowledged_at: null,
+    escalation_acknowledged_by: "",
+    escalation_acknowledgement_note: "",
+    last_updated: "2026-01-15T14:00:00Z",
+    escalation_timer: "10 min remaining",
+    escalation_stage: "acknowledge",
+    elapsed_minutes: 0,
+    threshold_minutes: 10,
+    allowed_next_statuses: ["Acknowledged", "Cancelled"],
+    ...changes,
+  };
+}
