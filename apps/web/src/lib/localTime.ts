@@ -50,6 +50,20 @@ export function localDateTimeText(value: string | null | undefined): string {
   return moment ? moment.toLocaleString() : value;
 }
 
+const CLOCK_TIME = new Intl.DateTimeFormat(undefined, { hour: "numeric", minute: "2-digit" });
+
+/** The local time of day, hour numeric and minutes two-digit ("5:30 PM"); "—" when empty, the text itself when unreadable. */
+export function localTimeText(value: string | null | undefined): string {
+  if (!value) return "—";
+  const moment = parseMoment(value);
+  return moment ? CLOCK_TIME.format(moment) : value;
+}
+
+/** The UTC date of `moment` as YYYY-MM-DD (the value form of date inputs). */
+export function utcDateInput(moment: Date): string {
+  return moment.toISOString().slice(0, 10);
+}
+
 /** A date in the browser's local date format; "—" when empty, the text itself when unreadable. */
 export function localDateText(value: string | null | undefined): string {
   if (!value) return "—";

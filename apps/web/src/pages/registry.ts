@@ -2,7 +2,7 @@
 // table. A page's screen is a lazily loaded chunk (`lazy(() => import("./…"))` with the page as
 // its module's default export); a page without one shows the frame with an empty workspace.
 
-import type { ComponentType, LazyExoticComponent } from "react";
+import { lazy, type ComponentType, type LazyExoticComponent } from "react";
 import {
   ALL_BUT_CLIENT,
   ALL_BUT_STAFF,
@@ -116,7 +116,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/roster",
     title: "Shift Roster",
-    screen: null,
+    screen: lazy(() => import("./roster/RosterPage")),
     icon: "▤",
     roles: ALL_BUT_CLIENT,
     nav: { group: "Command center", badge: "roster_alerts" },
