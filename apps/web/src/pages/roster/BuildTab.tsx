@@ -130,8 +130,10 @@ export function BuildTab(props: BuildTabProps) {
           </button>
         </form>
         <p className="info-notice roster-helper">
-          Copied assignments return to <strong>Scheduled</strong> status. Confirmations, check-ins, call-offs, and
-          completion timestamps are not copied.
+          <span>
+            Copied assignments return to <strong>Scheduled</strong> status. Confirmations, check-ins, call-offs, and
+            completion timestamps are not copied.
+          </span>
         </p>
       </section>
     </div>

@@ -45,12 +45,14 @@ function CoverageCard({ row }: { row: RosterCoverageOut }) {
           <small>{row.site}</small>
           <h3>{row.post_name}</h3>
         </div>
-        <StatusBadge value={coverageBadge(row)} />
+        <span>
+          <StatusBadge value={coverageBadge(row)} />
+        </span>
       </div>
       <div className="coverage-numbers">
         {numbers.map(([label, value]) => (
           <div key={label}>
-            <span>{label}</span>
+            <small>{label}</small>
             <strong>{value}</strong>
           </div>
         ))}
