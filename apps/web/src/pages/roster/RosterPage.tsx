@@ -65,7 +65,7 @@ export default function RosterPage() {
   const [postForm, setPostForm] = useState(POST_FORM_DEFAULTS);
   const [settingsForm, setSettingsForm] = useState<SettingsForm | null>(null);
 
-  const { reload } = useReload(async () => {
+  const { reload, loading } = useReload(async () => {
     setError("");
     try {
       const loaded = await loadRosterWorkspace(filters, new Date());
@@ -231,7 +231,7 @@ export default function RosterPage() {
       />
       <Notice kind="success" text={success} />
       <Notice kind="error" text={error} />
-      <div className="grid">
+      <div className="grid" aria-busy={loading || busy}>
         <RosterMetrics
           figures={rosterFigures(workspace?.summary ?? null, workspace?.coverage ?? EMPTY, workspace?.alerts ?? null)}
         />
