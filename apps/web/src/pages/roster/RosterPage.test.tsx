@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_API_BASE, setApiEndpoints } from "../../lib/api";
 import type { ShiftOut } from "../../lib/records";
@@ -46,9 +46,8 @@ function deferred<T>() {
   return { promise, resolve };
 }
 
-const settle = () => act(async () => {
-  for (let round = 0; round < 5; round += 1) await new Promise((done) => setTimeout(done, 0));
-});
+// Generous: the page's first render loads its module, which takes long on a busy machine.
+const until = (check: () => void) => waitFor(check, { timeout: 15_000 });
 
 const entryTitles = () =>
   Array.from(document.querySelectorAll(".roster-record strong"), (title) => title.textContent);
@@ -57,7 +56,8 @@ const listRequests = (calls: ReturnType<typeof stubService>) =>
 
 beforeEach(() => setApiEndpoints(DEFAULT_API_BASE));
 
-describe("loading", () => {
+// Each test waits up to 15 s for a condition; the default five would cut that short.
+describe("loading", { timeout: 30_000 }, () => {
   it("shows the answers of the last filters chosen when filter changes come in a row", async () => {
     const answers: Array<{ site: string | null; answer: ReturnType<typeof deferred<{ body: ShiftOut[] }>> }> = [];
     const calls = stubService({
@@ -68,24 +68,23 @@ describe("loading", () => {
       },
     });
     render(<RosterPage />);
-    await settle();
+    await until(() => expect(answers).toHaveLength(1));
     answers[0].answer.resolve({ body: [shift({ username: "everyone" })] });
-    await settle();
-    expect(entryTitles()).toEqual(["everyone · Unassigned post"]);
+    await until(() => expect(entryTitles()).toEqual(["everyone · Unassigned post"]));
+    await until(() => expect(screen.getByRole("option", { name: "North Campus" })).toBeTruthy());
 
     const site = within(screen.getByRole("form", { name: "Roster filters" })).getByLabelText("Site");
     fireEvent.change(site, { target: { value: "Main Facility" } });
-    await settle();
+    await until(() => expect(answers).toHaveLength(2));
     fireEvent.change(site, { target: { value: "North Campus" } });
-    await settle();
     // The second change waits for the first load; only then does its own load go out.
+    await new Promise((done) => setTimeout(done, 50));
     expect(answers.map((entry) => entry.site)).toEqual([null, "Main Facility"]);
     answers[1].answer.resolve({ body: [shift({ username: "main", site: "Main Facility" })] });
-    await settle();
-    expect(answers.map((entry) => entry.site)).toEqual([null, "Main Facility", "North Campus"]);
+    await until(() => expect(answers).toHaveLength(3));
+    expect(answers[2].site).toBe("North Campus");
     answers[2].answer.resolve({ body: [shift({ username: "north", site: "North Campus" })] });
-    await settle();
-    expect(entryTitles()).toEqual(["north · Unassigned post"]);
+    await until(() => expect(entryTitles()).toEqual(["north · Unassigned post"]));
     expect(listRequests(calls).at(-1)?.url.searchParams.get("site")).toBe("North Campus");
   });
 
@@ -99,11 +98,10 @@ describe("loading", () => {
       "GET /roster/alerts": () => (fail ? failure : { body: { total: 4, late: 1, call_offs: 2 } }),
     });
     render(<RosterPage />);
-    await settle();
+    await until(() => expect(entryTitles()).toEqual(["kept · Unassigned post"]));
     fail = true;
     fireEvent.click(screen.getAllByRole("button", { name: "Refresh" })[0]);
-    await settle();
-    expect(screen.getByRole("alert").textContent).toBe(text);
+    await until(() => expect(screen.getByRole("alert").textContent).toBe(text));
     expect(entryTitles()).toEqual(["kept · Unassigned post"]);
     expect(screen.getByText("1 late · 2 call-offs")).toBeTruthy();
   });
@@ -111,12 +109,12 @@ describe("loading", () => {
   it("puts a staff user back on the first tab after every load, asking for active posts and no officers", async () => {
     const calls = stubService({}, "staff");
     render(<RosterPage />);
-    await settle();
-    expect(screen.getAllByRole("tab").map((tab) => tab.textContent)).toEqual(["My schedule", "Current coverage"]);
+    await until(() => expect(screen.getAllByRole("tab").map((tab) => tab.textContent)).toEqual(["My schedule", "Current coverage"]));
     fireEvent.click(screen.getByRole("tab", { name: "Current coverage" }));
+    const loads = calls.length;
     fireEvent.click(within(screen.getByRole("region", { name: "Current post coverage" })).getByRole("button", { name: "Refresh" }));
-    await settle();
-    expect(screen.getByRole("tab", { name: "My schedule" }).getAttribute("aria-selected")).toBe("true");
+    await until(() => expect(screen.getByRole("tab", { name: "My schedule" }).getAttribute("aria-selected")).toBe("true"));
+    expect(calls.length).toBeGreaterThan(loads);
     expect(screen.getByRole("heading", { name: "Upcoming assignments" })).toBeTruthy();
     expect(screen.queryByRole("form", { name: "Roster filters" })).toBeNull();
     expect(screen.queryByRole("button", { name: "Export CSV" })).toBeNull();
@@ -125,22 +123,22 @@ describe("loading", () => {
   });
 });
 
-describe("selection and actions", () => {
+describe("selection and actions", { timeout: 30_000 }, () => {
   const first = shift({ shift_id: "SHF-1", username: "first" });
   const second = shift({ shift_id: "SHF-2", username: "second" });
 
   it("keeps the shown shift when selecting another fails, and shows nothing for it", async () => {
-    stubService({
+    const calls = stubService({
       "GET /roster": () => ({ body: [first, second] }),
       "GET /roster/:id": (url) =>
         url.pathname.endsWith("SHF-1") ? { body: { shift: first, audit: [] } } : { status: 500, body: { detail: "Lost" } },
     });
     render(<RosterPage />);
-    await settle();
-    fireEvent.click(screen.getByRole("button", { name: /first · Unassigned post/ }));
-    await settle();
+    fireEvent.click(await screen.findByRole("button", { name: /first · Unassigned post/ }, { timeout: 15_000 }));
+    await until(() => expect(screen.getByText("SHF-1", { selector: "p" })).toBeTruthy());
     fireEvent.click(screen.getByRole("button", { name: /second · Unassigned post/ }));
-    await settle();
+    await until(() => expect(calls.filter((call) => call.url.pathname.endsWith("SHF-2"))).toHaveLength(1));
+    await new Promise((done) => setTimeout(done, 50));
     expect(screen.getByText("SHF-1", { selector: "p" })).toBeTruthy();
     expect(screen.queryByRole("alert")).toBeNull();
   });
@@ -153,13 +151,10 @@ describe("selection and actions", () => {
       "POST /roster/SHF-1/confirm": () => ({ body: first }),
     });
     render(<RosterPage />);
-    await settle();
-    fireEvent.click(screen.getByRole("button", { name: /first · Unassigned post/ }));
-    await settle();
-    fireEvent.click(screen.getByRole("button", { name: "Confirm" }));
-    await settle();
+    fireEvent.click(await screen.findByRole("button", { name: /first · Unassigned post/ }, { timeout: 15_000 }));
+    fireEvent.click(await screen.findByRole("button", { name: "Confirm" }));
+    await until(() => expect(screen.getByRole("alert").textContent).toBe("Roster action failed"));
     expect(screen.getByRole("status").textContent).toBe("Shift confirm saved.");
-    expect(screen.getByRole("alert").textContent).toBe("Roster action failed");
     const confirm = calls.find((call) => call.method === "POST");
     expect(confirm?.body).toBeUndefined();
   });
@@ -171,19 +166,16 @@ describe("selection and actions", () => {
       "POST /roster/SHF-1/call-off": () => ({ body: first }),
     });
     render(<RosterPage />);
-    await settle();
-    fireEvent.click(screen.getByRole("button", { name: /first · Unassigned post/ }));
-    await settle();
-    const callOff = screen.getByRole("button", { name: "Report call-off" }) as HTMLButtonElement;
+    fireEvent.click(await screen.findByRole("button", { name: /first · Unassigned post/ }, { timeout: 15_000 }));
+    const callOff = (await screen.findByRole("button", { name: "Report call-off" })) as HTMLButtonElement;
     const note = screen.getByLabelText("Action note") as HTMLTextAreaElement;
     fireEvent.change(note, { target: { value: "   " } });
     expect(callOff.disabled).toBe(true);
     fireEvent.change(note, { target: { value: " Sick " } });
     expect(callOff.disabled).toBe(false);
     fireEvent.click(callOff);
-    await settle();
+    await until(() => expect(screen.getByRole("status").textContent).toBe("Shift call off saved."));
     expect(calls.find((call) => call.method === "POST")?.body).toEqual({ note: " Sick ", override_active_dispatch: false });
-    expect(screen.getByRole("status").textContent).toBe("Shift call off saved.");
     expect(note.value).toBe("");
   });
 });
