@@ -100,7 +100,16 @@ const ShiftEntries = memo(function ShiftEntries({ shifts, selectedId, onSelect }
   );
 });
 
-function ShiftEntry({ shift, selected, onSelect }: { shift: ShiftOut; selected: boolean; onSelect: (id: string) => void }) {
+// A new selection draws again only the two entries whose mark changes.
+const ShiftEntry = memo(function ShiftEntry({
+  shift,
+  selected,
+  onSelect,
+}: {
+  shift: ShiftOut;
+  selected: boolean;
+  onSelect: (id: string) => void;
+}) {
   const texts = shiftEntryTexts(shift);
   return (
     <button
@@ -122,4 +131,4 @@ function ShiftEntry({ shift, selected, onSelect }: { shift: ShiftOut; selected: 
       </span>
     </button>
   );
-}
+});
