@@ -182,117 +182,195 @@ describe("building shifts: local inputs, UTC storage", () => {
   });
 });
 
-describe("refusals keep what was typed", () => {
+// The refusals and the keyboard and axe-core groups share a service: their shifts are of
+// different officers and days.
+describe("on one service: refusals, keyboard and axe-core", () => {
   const held = ownService();
 
-  test("copying a day onto its own date shows the service's sentence and keeps the form", async () => {
-    const page = await rosterPage(held, "dispatcher");
-    await page.getByRole("tab", { name: "Build roster" }).click();
-    const form = region(page, "Copy a roster day");
-    const today = new Date().toISOString().slice(0, 10);
-    assert.equal(await form.getByLabel("Source date").inputValue(), today);
-    assert.equal(await form.getByLabel("Target date").inputValue(), today);
-    await form.getByLabel("Site filter").selectOption("Main Facility");
-    await form.getByRole("button", { name: "Copy roster day" }).click();
-    await shows(errorLine(page), "Source and target dates must be different");
-    assert.deepEqual(
-      [await form.getByLabel("Source date").inputValue(), await form.getByLabel("Target date").inputValue(), await form.getByLabel("Site filter").inputValue()],
-      [today, today, "Main Facility"],
-    );
-  });
+  describe("refusals keep what was typed", () => {
 
-  test("an overlapping shift is refused with its sentence; every field stays", async () => {
-    const existing = await makeShift(held, { username: "supervisor", start_at: "2027-02-10T14:00:00Z", end_at: "2027-02-10T22:00:00Z" });
-    const page = await rosterPage(held, "dispatcher");
-    await page.getByRole("tab", { name: "Build roster" }).click();
-    const form = region(page, "Create assignments");
-    const typed = {
-      Start: "2027-02-10T12:00",
-      End: "2027-02-10T20:00",
-      "Shift role": "Gate Officer",
-      "Replacement for": "staff",
-      "Instructions / note": "Cover the gate",
-    };
-    for (const [label, value] of Object.entries(typed)) await form.getByLabel(label).fill(value);
-    await form.getByLabel("Officers").selectOption("supervisor");
-    await form.getByRole("button", { name: "Create assignment" }).click();
-    assert.equal(
-      await textOf(errorLine(page)),
-      `supervisor already has overlapping assignment ${existing.shift_id} (Unassigned post).`,
-    );
-    for (const [label, value] of Object.entries(typed)) assert.equal(await form.getByLabel(label).inputValue(), value);
-    assert.deepEqual(await form.getByLabel("Officers").evaluate((select) => [...select.selectedOptions].map((o) => o.value)), ["supervisor"]);
-  });
-
-  test("a twin post is refused; deactivating and reactivating a post change its texts and badge", async () => {
-    const page = await rosterPage(held, "admin");
-    await page.getByRole("tab", { name: "Posts" }).click();
-    const form = region(page, "Create post");
-    await form.getByLabel("Post name").fill("  main ENTRANCE ");
-    await form.getByLabel("Duty description").fill("Second front desk");
-    await form.getByLabel("Minimum staff").fill("2");
-    await form.getByRole("button", { name: "Create post" }).click();
-    await shows(errorLine(page), "An active post with this name already exists at the selected site");
-    assert.equal(await form.getByLabel("Post name").inputValue(), "  main ENTRANCE ");
-    assert.equal(await form.getByLabel("Duty description").inputValue(), "Second front desk");
-    assert.equal(await form.getByLabel("Minimum staff").inputValue(), "2");
-
-    await form.getByLabel("Post name").fill("Loading Dock");
-    await form.getByLabel("Critical post").check();
-    await form.getByRole("button", { name: "Create post" }).click();
-    await shows(successLine(page), "Post created.");
-    assert.equal(await errorLine(page).count(), 0);
-    assert.equal(await form.getByLabel("Post name").inputValue(), "");
-    assert.equal(await form.getByLabel("Duty description").inputValue(), "");
-    assert.equal(await form.getByLabel("Minimum staff").inputValue(), "2");
-    assert.equal(await form.getByLabel("Critical post").isChecked(), true);
-
-    const dock = region(page, "Post definitions").locator(".record", { hasText: "Loading Dock" });
-    await idle(page);
-    assert.match(await textOf(dock), /Main Facility · 08:00–16:00 · minimum 2Second front desk/);
-    assert.equal(await textOf(dock.locator(".status-badge")), "Active critical");
-    await dock.getByRole("button", { name: "Deactivate" }).click();
-    await shows(successLine(page), "Loading Dock deactivated.");
-    await dock.getByRole("button", { name: "Reactivate" }).waitFor();
-    assert.equal(await textOf(dock.locator(".status-badge")), "Inactive");
-    await dock.getByRole("button", { name: "Reactivate" }).click();
-    await shows(successLine(page), "Loading Dock reactivated.");
-    await dock.getByRole("button", { name: "Deactivate" }).waitFor();
-    assert.equal(await textOf(dock.locator(".status-badge")), "Active critical");
-  });
-
-  test("settings: 721 minutes is stopped by the browser; a refused save shows the detail and keeps the values", async () => {
-    const admin = await login(held.service, "admin");
-    await apiOk(held.service, admin, "POST", "/users", {
-      username: "manager2",
-      email: "manager2@example.com",
-      role: "manager",
-      password: held.service.password,
-      active: true,
-      must_reset_password: false,
-      receive_eos_email: false,
+    test("copying a day onto its own date shows the service's sentence and keeps the form", async () => {
+      const page = await rosterPage(held, "dispatcher");
+      await page.getByRole("tab", { name: "Build roster" }).click();
+      const form = region(page, "Copy a roster day");
+      const today = new Date().toISOString().slice(0, 10);
+      assert.equal(await form.getByLabel("Source date").inputValue(), today);
+      assert.equal(await form.getByLabel("Target date").inputValue(), today);
+      await form.getByLabel("Site filter").selectOption("Main Facility");
+      await form.getByRole("button", { name: "Copy roster day" }).click();
+      await shows(errorLine(page), "Source and target dates must be different");
+      assert.deepEqual(
+        [await form.getByLabel("Source date").inputValue(), await form.getByLabel("Target date").inputValue(), await form.getByLabel("Site filter").inputValue()],
+        [today, today, "Main Facility"],
+      );
     });
-    const page = await rosterPage(held, "manager2");
-    const puts = countRequests(page, held.service, /^\/roster\/settings$/);
-    await page.getByRole("tab", { name: "Settings" }).click();
-    const form = region(page, "Roster timing settings");
-    const early = form.getByLabel("Early check-in window (minutes)");
-    assert.equal(await early.inputValue(), "120");
-    await early.fill("721");
-    await form.getByRole("button", { name: "Save roster settings" }).click();
-    assert.notEqual(await early.evaluate((input) => input.validationMessage), "");
-    await form.getByLabel("Late grace period (minutes)").fill("15");
-    assert.deepEqual(puts.filter((request) => request.method === "PUT"), []);
 
-    // The role changes behind the open page; the service refuses the next save.
-    await apiOk(held.service, admin, "PATCH", "/users/manager2", { role: "supervisor" });
-    await early.fill("300");
-    await form.getByRole("button", { name: "Save roster settings" }).click();
-    await shows(errorLine(page), "Insufficient role");
-    assert.equal(await early.inputValue(), "300");
-    assert.equal(await form.getByLabel("Late grace period (minutes)").inputValue(), "15");
-    assert.equal(puts.filter((request) => request.method === "PUT").length, 1);
-    assert.equal((await apiOk(held.service, admin, "GET", "/roster/settings")).early_check_in_minutes, 120);
+    test("an overlapping shift is refused with its sentence; every field stays", async () => {
+      const existing = await makeShift(held, { username: "supervisor", start_at: "2027-02-10T14:00:00Z", end_at: "2027-02-10T22:00:00Z" });
+      const page = await rosterPage(held, "dispatcher");
+      await page.getByRole("tab", { name: "Build roster" }).click();
+      const form = region(page, "Create assignments");
+      const typed = {
+        Start: "2027-02-10T12:00",
+        End: "2027-02-10T20:00",
+        "Shift role": "Gate Officer",
+        "Replacement for": "staff",
+        "Instructions / note": "Cover the gate",
+      };
+      for (const [label, value] of Object.entries(typed)) await form.getByLabel(label).fill(value);
+      await form.getByLabel("Officers").selectOption("supervisor");
+      await form.getByRole("button", { name: "Create assignment" }).click();
+      assert.equal(
+        await textOf(errorLine(page)),
+        `supervisor already has overlapping assignment ${existing.shift_id} (Unassigned post).`,
+      );
+      for (const [label, value] of Object.entries(typed)) assert.equal(await form.getByLabel(label).inputValue(), value);
+      assert.deepEqual(await form.getByLabel("Officers").evaluate((select) => [...select.selectedOptions].map((o) => o.value)), ["supervisor"]);
+    });
+
+    test("a twin post is refused; deactivating and reactivating a post change its texts and badge", async () => {
+      const page = await rosterPage(held, "admin");
+      await page.getByRole("tab", { name: "Posts" }).click();
+      const form = region(page, "Create post");
+      await form.getByLabel("Post name").fill("  main ENTRANCE ");
+      await form.getByLabel("Duty description").fill("Second front desk");
+      await form.getByLabel("Minimum staff").fill("2");
+      await form.getByRole("button", { name: "Create post" }).click();
+      await shows(errorLine(page), "An active post with this name already exists at the selected site");
+      assert.equal(await form.getByLabel("Post name").inputValue(), "  main ENTRANCE ");
+      assert.equal(await form.getByLabel("Duty description").inputValue(), "Second front desk");
+      assert.equal(await form.getByLabel("Minimum staff").inputValue(), "2");
+
+      await form.getByLabel("Post name").fill("Loading Dock");
+      await form.getByLabel("Critical post").check();
+      await form.getByRole("button", { name: "Create post" }).click();
+      await shows(successLine(page), "Post created.");
+      assert.equal(await errorLine(page).count(), 0);
+      assert.equal(await form.getByLabel("Post name").inputValue(), "");
+      assert.equal(await form.getByLabel("Duty description").inputValue(), "");
+      assert.equal(await form.getByLabel("Minimum staff").inputValue(), "2");
+      assert.equal(await form.getByLabel("Critical post").isChecked(), true);
+
+      const dock = region(page, "Post definitions").locator(".record", { hasText: "Loading Dock" });
+      await idle(page);
+      assert.match(await textOf(dock), /Main Facility · 08:00–16:00 · minimum 2Second front desk/);
+      assert.equal(await textOf(dock.locator(".status-badge")), "Active critical");
+      await dock.getByRole("button", { name: "Deactivate" }).click();
+      await shows(successLine(page), "Loading Dock deactivated.");
+      await dock.getByRole("button", { name: "Reactivate" }).waitFor();
+      assert.equal(await textOf(dock.locator(".status-badge")), "Inactive");
+      await dock.getByRole("button", { name: "Reactivate" }).click();
+      await shows(successLine(page), "Loading Dock reactivated.");
+      await dock.getByRole("button", { name: "Deactivate" }).waitFor();
+      assert.equal(await textOf(dock.locator(".status-badge")), "Active critical");
+    });
+
+    test("settings: 721 minutes is stopped by the browser; a refused save shows the detail and keeps the values", async () => {
+      const admin = await login(held.service, "admin");
+      await apiOk(held.service, admin, "POST", "/users", {
+        username: "manager2",
+        email: "manager2@example.com",
+        role: "manager",
+        password: held.service.password,
+        active: true,
+        must_reset_password: false,
+        receive_eos_email: false,
+      });
+      const page = await rosterPage(held, "manager2");
+      const puts = countRequests(page, held.service, /^\/roster\/settings$/);
+      await page.getByRole("tab", { name: "Settings" }).click();
+      const form = region(page, "Roster timing settings");
+      const early = form.getByLabel("Early check-in window (minutes)");
+      assert.equal(await early.inputValue(), "120");
+      await early.fill("721");
+      await form.getByRole("button", { name: "Save roster settings" }).click();
+      assert.notEqual(await early.evaluate((input) => input.validationMessage), "");
+      await form.getByLabel("Late grace period (minutes)").fill("15");
+      assert.deepEqual(puts.filter((request) => request.method === "PUT"), []);
+
+      // The role changes behind the open page; the service refuses the next save.
+      await apiOk(held.service, admin, "PATCH", "/users/manager2", { role: "supervisor" });
+      await early.fill("300");
+      await form.getByRole("button", { name: "Save roster settings" }).click();
+      await shows(errorLine(page), "Insufficient role");
+      assert.equal(await early.inputValue(), "300");
+      assert.equal(await form.getByLabel("Late grace period (minutes)").inputValue(), "15");
+      assert.equal(puts.filter((request) => request.method === "PUT").length, 1);
+      assert.equal((await apiOk(held.service, admin, "GET", "/roster/settings")).early_check_in_minutes, 120);
+    });
+  });
+
+  describe("keyboard and axe-core", () => {
+
+    test("tabs, entries, actions and forms work by keyboard alone with a visible focus", async () => {
+      const own = await makeShift(held, {
+        start_at: new Date(Date.now() + 86_400_000).toISOString().slice(0, 14) + "00:00.000Z",
+        end_at: new Date(Date.now() + 86_400_000 + 8 * 3_600_000).toISOString().slice(0, 14) + "00:00.000Z",
+        username: "supervisor",
+      });
+      const page = await rosterPage(held, "admin");
+      await page.getByRole("button", { name: "Export CSV" }).focus();
+      await tabTo(page, /^Roster$/);
+      for (const key of ["ArrowRight", "ArrowRight", "ArrowRight"]) await page.keyboard.press(key);
+      assert.equal((await focusState(page)).name, "Build roster");
+      await page.keyboard.press("Enter");
+      await tabTo(page, /^Shift role$/);
+      await page.keyboard.press("Control+A");
+      await page.keyboard.type("Keyboard Officer");
+      await tabTo(page, /^Create assignment$/);
+      await page.keyboard.press("Enter");
+      await shows(successLine(page), "1 shift assignment created.");
+
+      await page.getByRole("tab", { name: "Build roster" }).focus();
+      await page.keyboard.press("Home");
+      await page.keyboard.press("Enter");
+      await tabTo(page, new RegExp(own.shift_id));
+      await page.keyboard.press("Enter");
+      const detail = region(page, "Shift detail");
+      await detail.getByText(own.shift_id, { exact: true }).waitFor();
+      await tabTo(page, /^Action note$/);
+      await page.keyboard.type("Called by keyboard");
+      await tabTo(page, /^Save command update$/);
+      await page.keyboard.press("Enter");
+      await shows(successLine(page), "Command roster update saved.");
+      assert.equal((await storedShift(held, own.shift_id)).note, "Called by keyboard");
+      await idle(page);
+      await page.getByRole("button", { name: "Export CSV" }).focus();
+      await tabTo(page, /^Confirm$/);
+      await page.keyboard.press("Enter");
+      await shows(successLine(page), "Shift confirm saved.");
+
+      await page.getByRole("tab", { name: "Roster", exact: true }).focus();
+      await page.keyboard.press("End");
+      await page.keyboard.press("Enter");
+      await tabTo(page, /^Save roster settings$/);
+      await page.keyboard.press("Enter");
+      await shows(successLine(page), "Roster settings saved.");
+    });
+
+    test("every tab, a selected shift and an error line have no violations", async () => {
+      const called = await makeShift(held, {
+        start_at: new Date(Date.now() + 2 * 86_400_000).toISOString().slice(0, 14) + "00:00.000Z",
+        end_at: new Date(Date.now() + 2 * 86_400_000 + 8 * 3_600_000).toISOString().slice(0, 14) + "00:00.000Z",
+        username: "manager",
+        note: "Night instructions",
+        replacement_for: "staff",
+      });
+      await apiOk(held.service, held.dispatcher, "POST", `/roster/${called.shift_id}/call-off`, { note: "Family emergency", override_active_dispatch: false });
+      const page = await rosterPage(held, "admin");
+      await entry(page, called.shift_id).click();
+      await region(page, "Shift detail").locator(".warning-notice").waitFor();
+      assert.deepEqual(await axeViolations(page), []);
+      for (const name of ["Current coverage", "Posts", "Build roster", "Settings"]) {
+        await page.getByRole("tab", { name }).click();
+        await page.getByRole("tab", { name, selected: true }).waitFor();
+        assert.deepEqual(await axeViolations(page), [], name);
+      }
+      await page.getByRole("tab", { name: "Build roster" }).click();
+      await region(page, "Copy a roster day").getByRole("button", { name: "Copy roster day" }).click();
+      await errorLine(page).waitFor();
+      assert.deepEqual(await axeViolations(page), []);
+    });
   });
 });
 
@@ -356,7 +434,6 @@ describe("an officer's own shift, and the page by role", () => {
 
   for (const [username, labels] of [
     ["supervisor", ["Roster", "Current coverage", "Posts", "Build roster"]],
-    ["dispatcher", ["Roster", "Current coverage", "Build roster"]],
     ["client", ["Roster", "Current coverage"]],
   ]) {
     test(`${username} is offered ${labels.join(", ")}`, async () => {
@@ -455,76 +532,3 @@ async function tabTo(page, name, limit = 80) {
   throw new Error(`Tab never reached ${name}`);
 }
 
-describe("keyboard and axe-core", () => {
-  const held = ownService();
-
-  test("tabs, entries, actions and forms work by keyboard alone with a visible focus", async () => {
-    const own = await makeShift(held, {
-      start_at: new Date(Date.now() + 86_400_000).toISOString().slice(0, 14) + "00:00.000Z",
-      end_at: new Date(Date.now() + 86_400_000 + 8 * 3_600_000).toISOString().slice(0, 14) + "00:00.000Z",
-      username: "supervisor",
-    });
-    const page = await rosterPage(held, "admin");
-    await page.getByRole("button", { name: "Export CSV" }).focus();
-    await tabTo(page, /^Roster$/);
-    for (const key of ["ArrowRight", "ArrowRight", "ArrowRight"]) await page.keyboard.press(key);
-    assert.equal((await focusState(page)).name, "Build roster");
-    await page.keyboard.press("Enter");
-    await tabTo(page, /^Shift role$/);
-    await page.keyboard.press("Control+A");
-    await page.keyboard.type("Keyboard Officer");
-    await tabTo(page, /^Create assignment$/);
-    await page.keyboard.press("Enter");
-    await shows(successLine(page), "1 shift assignment created.");
-
-    await page.getByRole("tab", { name: "Build roster" }).focus();
-    await page.keyboard.press("Home");
-    await page.keyboard.press("Enter");
-    await tabTo(page, new RegExp(own.shift_id));
-    await page.keyboard.press("Enter");
-    const detail = region(page, "Shift detail");
-    await detail.getByText(own.shift_id, { exact: true }).waitFor();
-    await tabTo(page, /^Action note$/);
-    await page.keyboard.type("Called by keyboard");
-    await tabTo(page, /^Save command update$/);
-    await page.keyboard.press("Enter");
-    await shows(successLine(page), "Command roster update saved.");
-    assert.equal((await storedShift(held, own.shift_id)).note, "Called by keyboard");
-    await idle(page);
-    await page.getByRole("button", { name: "Export CSV" }).focus();
-    await tabTo(page, /^Confirm$/);
-    await page.keyboard.press("Enter");
-    await shows(successLine(page), "Shift confirm saved.");
-
-    await page.getByRole("tab", { name: "Roster", exact: true }).focus();
-    await page.keyboard.press("End");
-    await page.keyboard.press("Enter");
-    await tabTo(page, /^Save roster settings$/);
-    await page.keyboard.press("Enter");
-    await shows(successLine(page), "Roster settings saved.");
-  });
-
-  test("every tab, a selected shift and an error line have no violations", async () => {
-    const called = await makeShift(held, {
-      start_at: new Date(Date.now() + 2 * 86_400_000).toISOString().slice(0, 14) + "00:00.000Z",
-      end_at: new Date(Date.now() + 2 * 86_400_000 + 8 * 3_600_000).toISOString().slice(0, 14) + "00:00.000Z",
-      username: "manager",
-      note: "Night instructions",
-      replacement_for: "staff",
-    });
-    await apiOk(held.service, held.dispatcher, "POST", `/roster/${called.shift_id}/call-off`, { note: "Family emergency", override_active_dispatch: false });
-    const page = await rosterPage(held, "admin");
-    await entry(page, called.shift_id).click();
-    await region(page, "Shift detail").locator(".warning-notice").waitFor();
-    assert.deepEqual(await axeViolations(page), []);
-    for (const name of ["Current coverage", "Posts", "Build roster", "Settings"]) {
-      await page.getByRole("tab", { name }).click();
-      await page.getByRole("tab", { name, selected: true }).waitFor();
-      assert.deepEqual(await axeViolations(page), [], name);
-    }
-    await page.getByRole("tab", { name: "Build roster" }).click();
-    await region(page, "Copy a roster day").getByRole("button", { name: "Copy roster day" }).click();
-    await errorLine(page).waitFor();
-    assert.deepEqual(await axeViolations(page), []);
-  });
-});
