@@ -51,11 +51,36 @@ export function dateInputToUtcMidnight(text: string): string | null {
   return Number.isNaN(moment.getTime()) ? null : moment.toISOString();
 }
 
+// The format of `toLocaleString()`, made once: lists format thousands of times and a new
+// formatter per call costs ten times as much.
+const DATE_AND_TIME = new Intl.DateTimeFormat(undefined, {
+  year: "numeric",
+  month: "numeric",
+  day: "numeric",
+  hour: "numeric",
+  minute: "numeric",
+  second: "numeric",
+});
+
 /** A date-time in the browser's local date-and-time format; "—" when empty, the text itself when unreadable. */
 export function localDateTimeText(value: string | null | undefined): string {
   if (!value) return "—";
   const moment = parseMoment(value);
-  return moment ? moment.toLocaleString() : value;
+  return moment ? DATE_AND_TIME.format(moment) : value;
+}
+
+const CLOCK_TIME = new Intl.DateTimeFormat(undefined, { hour: "numeric", minute: "2-digit" });
+
+/** The local time of day, hour numeric and minutes two-digit ("5:30 PM"); "—" when empty, the text itself when unreadable. */
+export function localTimeText(value: string | null | undefined): string {
+  if (!value) return "—";
+  const moment = parseMoment(value);
+  return moment ? CLOCK_TIME.format(moment) : value;
+}
+
+/** The UTC date of `moment` as YYYY-MM-DD (the value form of date inputs). */
+export function utcDateInput(moment: Date): string {
+  return moment.toISOString().slice(0, 10);
 }
 
 /** A date in the browser's local date format; "—" when empty, the text itself when unreadable. */

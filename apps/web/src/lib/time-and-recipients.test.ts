@@ -2,9 +2,12 @@ import { describe, expect, it } from "vitest";
 import {
   dateInputToUtcMidnight,
   durationText,
+  localDateTimeText,
   localInputToUtc,
+  localTimeText,
   roundUpToQuarterHour,
   toLocalInput,
+  utcDateInput,
 } from "./localTime";
 import { isOverdue } from "./overdue";
 import { joinRecipients, splitRecipients } from "./recipients";
@@ -21,6 +24,13 @@ describe("local wall-clock text and UTC (America/New_York)", () => {
     expect(toLocalInput(utc)).toBe(local);
   });
 
+  it.each([
+    ["a time the spring change skips reads as the hour after", "2026-03-08T02:30", "2026-03-08T07:30:00.000Z"],
+    ["a time the autumn change repeats reads as its first, summer-time pass", "2026-11-01T01:30", "2026-11-01T05:30:00.000Z"],
+  ])("%s", (_case, local, utc) => {
+    expect(localInputToUtc(local)).toBe(utc);
+  });
+
   it.each([[""], ["not a date"], ["2026-02-30T09:00"], ["2026-01-15"]])("%j sends null", (text) => {
     expect(localInputToUtc(text)).toBeNull();
   });
@@ -28,6 +38,21 @@ describe("local wall-clock text and UTC (America/New_York)", () => {
   it("shows an empty or unreadable service value as an empty input", () => {
     expect(toLocalInput(null)).toBe("");
     expect(toLocalInput("yesterday")).toBe("");
+  });
+
+  it.each([
+    ["2026-01-15T14:00:00Z", "1/15/2026, 9:00:00 AM", "9:00 AM"],
+    ["2026-07-16T03:05:00Z", "7/15/2026, 11:05:00 PM", "11:05 PM"],
+    ["", "—", "—"],
+    [null, "—", "—"],
+  ])("shows %j as %j, its time of day as %j", (value, dateTime, time) => {
+    expect(localDateTimeText(value)).toBe(dateTime);
+    expect(localTimeText(value)).toBe(time);
+  });
+
+  it("writes the UTC date of a moment, which in New York's evening is already the next day", () => {
+    expect(utcDateInput(new Date("2026-01-15T20:00:00"))).toBe("2026-01-16");
+    expect(utcDateInput(new Date("2026-01-15T18:59:00"))).toBe("2026-01-15");
   });
 
   it("sends a date as that day's midnight UTC", () => {

@@ -116,7 +116,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/roster",
     title: "Shift Roster",
-    screen: null,
+    screen: lazy(() => import("./roster/RosterPage")),
     icon: "▤",
     roles: ALL_BUT_CLIENT,
     nav: { group: "Command center", badge: "roster_alerts" },

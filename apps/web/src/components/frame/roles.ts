@@ -29,8 +29,10 @@ export const ALL_BUT_STAFF: readonly Role[] = ALL_ROLES.filter((role) => role !=
 export const ALL_BUT_CLIENT: readonly Role[] = ALL_ROLES.filter((role) => role !== "client");
 export const USER_ADMINS: readonly Role[] = ["super-admin", "admin"];
 export const SETTINGS_EDITORS: readonly Role[] = ["super-admin", "admin", "manager"];
-// Managers and reviewers: who may review an end-of-shift summary.
-export const REVIEWERS: readonly Role[] = ["super-admin", "admin", "manager", "supervisor"];
+// Managers and reviewers: who reviews end-of-shift summaries and manages the roster.
+export const MANAGERS_AND_REVIEWERS: readonly Role[] = ["super-admin", "admin", "manager", "supervisor"];
+// Roles that may hold field work (shifts, dispatch orders).
+export const FIELD_ROLES: readonly Role[] = ["staff", "manager", "supervisor"];
 
 /** Whether `role` (possibly still unknown) belongs to `roles`. */
 export function roleIn(roles: readonly Role[], role: string | undefined): boolean {

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { PageHeader } from "../../components/PageHeader";
 import { PageNotices } from "../../components/Notice";
 import { TabRow } from "../../components/TabRow";
-import { REVIEWERS, roleIn } from "../../components/frame/roles";
+import { MANAGERS_AND_REVIEWERS, roleIn } from "../../components/frame/roles";
 import { apiDownload, apiJson, apiPath, failureText, saveDownload } from "../../lib/api";
 import type { EndOfShiftDetailOut, EndOfShiftOut, EndOfShiftPreviewOut, SiteOut, UserOut } from "../../lib/records";
 import { useReload } from "../../lib/reload";
@@ -223,7 +223,7 @@ export default function EndOfShiftPage() {
           <ShiftSummaryDetail
             detail={detail}
             busy={busy}
-            reviewer={roleIn(REVIEWERS, role)}
+            reviewer={roleIn(MANAGERS_AND_REVIEWERS, role)}
             onDownloadPdf={() => void downloadPdf()}
             onSendEmail={sendEmail}
             onSaveReview={saveReview}

@@ -1,0 +1,300 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { Notice } from "../../components/Notice";
+import { PageHeader } from "../../components/PageHeader";
+import { TabRow } from "../../components/TabRow";
+import { apiDownload, apiJson, apiPath, failureText, saveDownload } from "../../lib/api";
+import type { PostOut, RosterSettingsOut, ShiftDetailOut, ShiftOut } from "../../lib/records";
+import { useReload } from "../../lib/reload";
+import { BuildTab } from "./BuildTab";
+import { CoverageTab } from "./CoverageTab";
+import { PostsTab } from "./PostsTab";
+import { RosterMetrics } from "./RosterMetrics";
+import { SettingsTab } from "./SettingsTab";
+import { ShiftDetail } from "./ShiftDetail";
+import { ShiftList } from "./ShiftList";
+import { loadRosterWorkspace, type RosterWorkspace } from "./rosterLoad";
+import {
+  NO_FILTERS,
+  POST_FORM_DEFAULTS,
+  buildFormDefaults,
+  commandFormFrom,
+  copyFormDefaults,
+  isCommandRole,
+  rosterTabs,
+  settingsFormFrom,
+  type CommandForm,
+  type ListFilters,
+  type RosterTab,
+  type SettingsForm,
+} from "./rosterModel";
+import {
+  commandUpdateBody,
+  copyDayBody,
+  createShiftsRequest,
+  postCreateBody,
+  requestOptions,
+  settingsBody,
+  shiftActionRequest,
+  type ShiftAction,
+} from "./rosterRequests";
+import {
+  actionSavedText,
+  copiedText,
+  createdText,
+  postToggledText,
+  rosterFigures,
+} from "./rosterTexts";
+
+const EMPTY: never[] = [];
+
+const fetchDetail = (shiftId: string) => apiJson<ShiftDetailOut>(apiPath`/roster/${shiftId}`);
+const postJson = <T,>(path: string, body: unknown) => apiJson<T>(path, { method: "POST", body: JSON.stringify(body) });
+
+export default function RosterPage() {
+  const [workspace, setWorkspace] = useState<RosterWorkspace | null>(null);
+  const [tab, setTab] = useState<RosterTab>("schedule");
+  const [filters, setFilters] = useState<ListFilters>(NO_FILTERS);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState("");
+  const [success, setSuccess] = useState("");
+  const [detail, setDetail] = useState<ShiftDetailOut | null>(null);
+  const [commandForm, setCommandForm] = useState<CommandForm | null>(null);
+  const [actionNote, setActionNote] = useState("");
+  const [build, setBuild] = useState(() => buildFormDefaults(new Date()));
+  const [copy, setCopy] = useState(() => copyFormDefaults(new Date()));
+  const [postForm, setPostForm] = useState(POST_FORM_DEFAULTS);
+  const [settingsForm, setSettingsForm] = useState<SettingsForm | null>(null);
+
+  const { reload, loading } = useReload(async () => {
+    setError("");
+    try {
+      const loaded = await loadRosterWorkspace(filters, new Date());
+      return () => {
+        setWorkspace(loaded);
+        setSettingsForm(settingsFormFrom(loaded.settings));
+        if (!isCommandRole(loaded.user.role)) setTab("schedule");
+      };
+    } catch (failure) {
+      return () => setError(failureText(failure, "Unable to load roster workspace"));
+    }
+  });
+  // Opening the page and every filter change.
+  useEffect(() => {
+    void reload();
+  }, [filters, reload]);
+
+  // Only the latest selection is shown: answers may come back in another order.
+  const selection = useRef(0);
+  const showDetail = useCallback(async (shiftId: string, ticket = ++selection.current) => {
+    const next = await fetchDetail(shiftId);
+    if (ticket !== selection.current) return;
+    setDetail(next);
+    setCommandForm(commandFormFrom(next.shift));
+  }, []);
+  const select = useCallback(
+    // A failed selection keeps the one shown, silently.
+    (shiftId: string) => void showDetail(shiftId).catch(() => undefined),
+    [showDetail],
+  );
+
+  /** One action: busy, texts cleared, `work` run; its failure shown with `fallback`. */
+  const act = async (fallback: string, clearSuccess: boolean, work: () => Promise<void>) => {
+    setBusy(true);
+    setError("");
+    if (clearSuccess) setSuccess("");
+    try {
+      await work();
+    } catch (failure) {
+      setError(failureText(failure, fallback));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  /** After a change of the selected shift: its line, the page reloaded, the shift read again (unless another was chosen meanwhile). */
+  const afterShiftChange = async (shiftId: string, ticket: number, text: string) => {
+    setSuccess(text);
+    setActionNote("");
+    await reload();
+    if (ticket === selection.current) await showDetail(shiftId, ticket);
+  };
+
+  const runShiftAction = (action: ShiftAction) => {
+    if (!detail) return;
+    const shiftId = detail.shift.shift_id;
+    const request = shiftActionRequest(shiftId, action, actionNote);
+    const ticket = selection.current;
+    void act("Roster action failed", true, async () => {
+      await apiJson<ShiftOut>(request.path, requestOptions(request));
+      await afterShiftChange(shiftId, ticket, actionSavedText(action));
+    });
+  };
+
+  const saveCommandUpdate = () => {
+    if (!detail || !commandForm) return;
+    const shiftId = detail.shift.shift_id;
+    const body = commandUpdateBody(commandForm, actionNote);
+    const ticket = selection.current;
+    void act("Unable to update shift", true, async () => {
+      await apiJson<ShiftOut>(apiPath`/roster/${shiftId}`, { method: "PATCH", body: JSON.stringify(body) });
+      await afterShiftChange(shiftId, ticket, "Command roster update saved.");
+    });
+  };
+
+  const createShifts = () => {
+    const request = createShiftsRequest(build, workspace?.posts ?? EMPTY);
+    const count = build.usernames.length;
+    void act("Unable to create shift", true, async () => {
+      await apiJson<unknown>(request.path, requestOptions(request));
+      setSuccess(createdText(count));
+      await reload();
+    });
+  };
+
+  const copyDay = () => {
+    const body = copyDayBody(copy);
+    void act("Unable to copy roster day", true, async () => {
+      const created = await postJson<ShiftOut[]>("/roster/copy-day", body);
+      setSuccess(copiedText(created.length, body.target_date));
+      await reload();
+    });
+  };
+
+  const createPost = () => {
+    const body = postCreateBody(postForm);
+    void act("Unable to create post", true, async () => {
+      await postJson<PostOut>("/posts", body);
+      setPostForm((form) => ({ ...form, postName: "", description: "" }));
+      setSuccess("Post created.");
+      await reload();
+    });
+  };
+
+  const togglePost = (target: PostOut) => {
+    void act("Unable to update post", false, async () => {
+      await apiJson<PostOut>(apiPath`/posts/${target.post_id}`, {
+        method: "PATCH",
+        body: JSON.stringify({ active: !target.active }),
+      });
+      setSuccess(postToggledText(target));
+      await reload();
+    });
+  };
+
+  const saveSettings = () => {
+    if (!settingsForm) return;
+    const body = settingsBody(settingsForm);
+    void act("Unable to save settings", false, async () => {
+      const saved = await apiJson<RosterSettingsOut>("/roster/settings", { method: "PUT", body: JSON.stringify(body) });
+      setWorkspace((held) => held && { ...held, settings: saved });
+      setSettingsForm(settingsFormFrom(saved));
+      setSuccess("Roster settings saved.");
+    });
+  };
+
+  const exportCsv = async () => {
+    try {
+      const file = await apiDownload("/roster/export/csv");
+      saveDownload(file.bytes, file.filename);
+    } catch (failure) {
+      setError(failureText(failure, "Unable to export roster"));
+    }
+  };
+
+  const role = workspace?.user.role;
+  const command = isCommandRole(role);
+  const tabs = rosterTabs(role);
+  const shown = tabs.some((offered) => offered.key === tab) ? tab : "schedule";
+  const refresh = () => void reload();
+  const sites = workspace?.sites ?? EMPTY;
+  const posts = workspace?.posts ?? EMPTY;
+  const officers = workspace?.officers ?? EMPTY;
+
+  return (
+    <>
+      <PageHeader
+        eyebrow="STAFFING AND COVERAGE"
+        title="Shift Roster"
+        description="Schedule officers, assign posts, monitor live coverage, and respond to staffing exceptions."
+        actions={
+          <div className="buttonrow">
+            <button type="button" className="secondary" onClick={refresh}>
+              Refresh
+            </button>
+            {command ? (
+              <button type="button" className="secondary" onClick={() => void exportCsv()}>
+                Export CSV
+              </button>
+            ) : null}
+          </div>
+        }
+      />
+      <Notice kind="success" text={success} />
+      <Notice kind="error" text={error} />
+      <div className="grid" aria-busy={loading || busy}>
+        <RosterMetrics
+          figures={rosterFigures(workspace?.summary ?? null, workspace?.coverage ?? EMPTY, workspace?.alerts ?? null)}
+        />
+        <TabRow className="workspace-tabs roster-tabs" label="Roster workspaces" tabs={tabs} active={shown} onChoose={setTab} />
+        {shown === "schedule" ? (
+          <div className="grid roster-layout">
+            <ShiftList
+              staff={role === "staff"}
+              command={command}
+              shifts={workspace?.shifts ?? EMPTY}
+              filters={filters}
+              onFilters={setFilters}
+              sites={sites}
+              officers={officers}
+              selectedId={detail?.shift.shift_id ?? ""}
+              onSelect={select}
+            />
+            <ShiftDetail
+              detail={detail}
+              command={command}
+              busy={busy}
+              actionNote={actionNote}
+              onActionNote={setActionNote}
+              onAction={runShiftAction}
+              commandForm={commandForm}
+              onCommandForm={setCommandForm}
+              onCommandSave={saveCommandUpdate}
+              officers={officers}
+              sites={sites}
+              posts={posts}
+            />
+          </div>
+        ) : null}
+        {shown === "coverage" ? <CoverageTab coverage={workspace?.coverage ?? EMPTY} onRefresh={refresh} /> : null}
+        {shown === "posts" ? (
+          <PostsTab
+            busy={busy}
+            posts={posts}
+            sites={sites}
+            onToggle={togglePost}
+            form={postForm}
+            onForm={setPostForm}
+            onCreate={createPost}
+          />
+        ) : null}
+        {shown === "build" ? (
+          <BuildTab
+            busy={busy}
+            sites={sites}
+            posts={posts}
+            officers={officers}
+            build={build}
+            onBuild={setBuild}
+            onCreate={createShifts}
+            copy={copy}
+            onCopy={setCopy}
+            onCopyDay={copyDay}
+          />
+        ) : null}
+        {shown === "settings" && settingsForm ? (
+          <SettingsTab busy={busy} form={settingsForm} onForm={setSettingsForm} onSave={saveSettings} />
+        ) : null}
+      </div>
+    </>
+  );
+}

@@ -1,0 +1,134 @@
+import { memo } from "react";
+import { StatusBadge } from "../../components/StatusBadge";
+import type { ShiftOut, SiteOut, UserOut } from "../../lib/records";
+import { SHIFT_STATUSES, type ListFilters } from "./rosterModel";
+import { recordsLine, shiftEntryTexts } from "./rosterTexts";
+
+interface ShiftListProps {
+  staff: boolean;
+  command: boolean;
+  shifts: readonly ShiftOut[];
+  filters: ListFilters;
+  onFilters: (filters: ListFilters) => void;
+  sites: readonly SiteOut[];
+  officers: readonly UserOut[];
+  selectedId: string;
+  onSelect: (shiftId: string) => void;
+}
+
+/** The list panel of the first tab: heading, filters for command roles, one button per shift. */
+export function ShiftList(props: ShiftListProps) {
+  const { staff, command, shifts, filters, onFilters, sites, officers, selectedId, onSelect } = props;
+  const choose = (key: keyof ListFilters) => (event: { target: { value: string } }) =>
+    onFilters({ ...filters, [key]: event.target.value });
+  return (
+    <section className="panel" aria-labelledby="roster-list-heading">
+      <div className="toolbar">
+        <div>
+          <h2 id="roster-list-heading">{staff ? "Upcoming assignments" : "Roster assignments"}</h2>
+          <p>{recordsLine(shifts.length)}</p>
+        </div>
+      </div>
+      {command ? (
+        <form
+          className="roster-filters form-grid form compact-form"
+          aria-label="Roster filters"
+          onSubmit={(event) => event.preventDefault()}
+        >
+          <label>
+            Site
+            <select value={filters.site} onChange={choose("site")}>
+              <option value="">All sites</option>
+              {sites.map((site) => (
+                <option key={site.id} value={site.name}>
+                  {site.name}
+                </option>
+              ))}
+            </select>
+          </label>
+          <label>
+            Officer
+            <select value={filters.username} onChange={choose("username")}>
+              <option value="">All officers</option>
+              {officers.map((officer) => (
+                <option key={officer.username} value={officer.username}>
+                  {officer.username}
+                </option>
+              ))}
+            </select>
+          </label>
+          <label>
+            Status
+            <select value={filters.status} onChange={choose("status")}>
+              <option value="">All statuses</option>
+              {SHIFT_STATUSES.map((status) => (
+                <option key={status} value={status}>
+                  {status}
+                </option>
+              ))}
+            </select>
+          </label>
+        </form>
+      ) : null}
+      {shifts.length ? (
+        <ShiftEntries shifts={shifts} selectedId={selectedId} onSelect={onSelect} />
+      ) : (
+        <div className="empty-state">
+          <h3>No assignments found</h3>
+          <p>Create a roster assignment or adjust the filters.</p>
+        </div>
+      )}
+    </section>
+  );
+}
+
+interface ShiftEntriesProps {
+  shifts: readonly ShiftOut[];
+  selectedId: string;
+  onSelect: (shiftId: string) => void;
+}
+
+// Thousands of entries: drawn again only when the list or the selection changes, never while
+// someone types elsewhere on the page.
+const ShiftEntries = memo(function ShiftEntries({ shifts, selectedId, onSelect }: ShiftEntriesProps) {
+  return (
+    <div className="records roster-records">
+      {shifts.map((shift) => (
+        <ShiftEntry key={shift.shift_id} shift={shift} selected={shift.shift_id === selectedId} onSelect={onSelect} />
+      ))}
+    </div>
+  );
+});
+
+// A new selection draws again only the two entries whose mark changes.
+const ShiftEntry = memo(function ShiftEntry({
+  shift,
+  selected,
+  onSelect,
+}: {
+  shift: ShiftOut;
+  selected: boolean;
+  onSelect: (id: string) => void;
+}) {
+  const texts = shiftEntryTexts(shift);
+  return (
+    <button
+      type="button"
+      className={selected ? "record roster-record selected" : "record roster-record"}
+      aria-pressed={selected}
+      onClick={() => onSelect(shift.shift_id)}
+    >
+      <span>
+        <strong>{texts.title}</strong>
+        <br />
+        <span>{texts.line}</span>
+        <br />
+        <small>{texts.small}</small>
+      </span>
+      <span className="badge-stack">
+        <StatusBadge value={shift.roster_state} compact />
+        {shift.replacement_for ? <small>Replacement</small> : null}
+      </span>
+    </button>
+  );
+});
