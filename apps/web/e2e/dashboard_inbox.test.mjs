@@ -3,7 +3,7 @@
 // keep their panels through an outage, and work by keyboard alone without axe-core violations.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { axeViolations, desktopProfile, eventually, launchBrowser, newWebContext } from "./support/browser.mjs";
+import { axeViolations, desktopProfile, eventually, launchBrowser, newWebContext, settled } from "./support/browser.mjs";
 import { apiOk, countRequests, login, signedInPage, sql } from "./support/api.mjs";
 import { startService } from "./support/service.mjs";
 
@@ -457,7 +457,7 @@ describe("with an operation under way", () => {
     assert.equal(await sameDocument(dashboard), true);
     assert.equal(await sameDocument(inbox), true);
 
-    await inbox.waitForLoadState("networkidle");
+    await settled(inbox);
     const requests = countRequests(inbox, service, /^\/operations\/inbox/);
     for (const [label, kind] of [["Report", "report"], ["Critical", null], ["Dispatch", "dispatch"], ["All items", undefined]]) {
       await inbox.getByRole("button", { name: label, exact: true }).click();

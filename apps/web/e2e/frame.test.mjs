@@ -88,17 +88,23 @@ describe("frame", () => {
     await eventually(() => sockets.length > 0, "the frame's socket");
     assert.match(sockets[0].url(), new RegExp(`^ws://127\\.0\\.0\\.1:${service.port}/api/v1/ws/operations\\?token=`));
     await page.evaluate(() => (window.loadedOnce = true));
+    await page.locator("main h1").first().waitFor();
+    const startSockets = [...sockets];
 
-    await page.getByRole("link", { name: "Live GPS" }).click();
+    // The start page has links of its own to some of these pages.
+    const navigation = page.getByRole("navigation", { name: "Main navigation" });
+    await navigation.getByRole("link", { name: "Live GPS" }).click();
     await page.waitForURL("**/gps");
-    assert.equal(await page.getByRole("link", { name: "Live GPS" }).getAttribute("aria-current"), "page");
-    assert.equal(await page.getByRole("link", { name: "Dashboard" }).getAttribute("aria-current"), null);
-    await page.getByRole("link", { name: /Settings/ }).click();
+    assert.equal(await navigation.getByRole("link", { name: "Live GPS" }).getAttribute("aria-current"), "page");
+    assert.equal(await navigation.getByRole("link", { name: "Dashboard" }).getAttribute("aria-current"), null);
+    await navigation.getByRole("link", { name: /Settings/ }).click();
     await page.waitForURL("**/settings");
-    await page.waitForTimeout(300);
     assert.equal(await page.evaluate(() => window.loadedOnce), true);
-    assert.equal(sockets.length, 1);
-    assert.equal(sockets[0].isClosed(), false);
+    // The start page's own socket closes with it; the frame's stays open across the pages.
+    await eventually(
+      () => startSockets.filter((socket) => !socket.isClosed()).length === 1,
+      "one socket of the start page's moment still open",
+    );
     await context.close();
   });
 

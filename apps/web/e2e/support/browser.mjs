@@ -265,6 +265,15 @@ export async function runGateToFailure(page, origin, tries, pauseMs) {
   return messages;
 }
 
+/**
+ * Waits until no load of the page is running or waiting its turn (nothing marked
+ * `aria-busy="true"`) and the network is quiet.
+ */
+export async function settled(page) {
+  await page.waitForFunction(() => document.querySelector("[aria-busy='true']") === null, null, { timeout: 60_000 });
+  await page.waitForLoadState("networkidle");
+}
+
 /** Waits until `condition()` holds, for at most `timeoutMs`. */
 export async function eventually(condition, what, timeoutMs = 15_000) {
   const deadline = Date.now() + timeoutMs;

@@ -9,7 +9,7 @@ import type {
   UserPreferenceUpdate,
 } from "../lib/records";
 import { useRealtime } from "../lib/realtime";
-import { useReload } from "../lib/reload";
+import { EVENT_RELOAD_SPACING_MS, useReload } from "../lib/reload";
 import { CommandPalette } from "./CommandPalette";
 import { translate } from "./frame/languages";
 import { QUICK_ACTIONS, badgeText, isActiveEntry, visibleNavigation } from "./frame/navigation";
@@ -56,7 +56,7 @@ export function AppShell() {
 
   const username = user?.username;
   // Both answers together, one load at a time; a failure of either keeps what is shown.
-  const { reload: loadAttention } = useReload(async () => {
+  const { reload: loadAttention, loading: attentionLoading } = useReload(async () => {
     if (username === undefined) return;
     const [inboxAnswer, officerAnswer] = await Promise.allSettled([
       apiJson<OperationsInboxOut>("/operations/inbox"),
@@ -67,7 +67,7 @@ export function AppShell() {
       if (officerAnswer.status === "fulfilled")
         setOfficer(officerAnswer.value.find((row) => row.username === username) ?? null);
     };
-  });
+  }, { spacingMs: EVENT_RELOAD_SPACING_MS });
 
   useEffect(() => {
     if (username === undefined) return;
@@ -137,7 +137,7 @@ export function AppShell() {
   return (
     <div className={night ? "app night" : "app day"}>
       <div className={navOpen ? "mobile-scrim show" : "mobile-scrim"} onClick={() => setNavOpen(false)} />
-      <aside className={navOpen ? "mobile-open" : undefined} aria-label="Sidebar">
+      <aside className={navOpen ? "mobile-open" : undefined} aria-label="Sidebar" aria-busy={attentionLoading}>
         <div className="sidebar-topline">
           <div className="brand">
             <span className="brand-mark" aria-hidden="true">

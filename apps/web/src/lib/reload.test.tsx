@@ -107,6 +107,57 @@ describe("ReloadQueue", () => {
   });
 });
 
+describe("ReloadQueue with spacing", () => {
+  it("starts a folded load only after the spacing, a change's load at once", async () => {
+    vi.useFakeTimers();
+    try {
+      const loads = deferredLoads();
+      const queue = new ReloadQueue(loads.load, () => {}, { spacingMs: 1_000 });
+      void queue.reload();
+      void queue.reload();
+      await loads.answer("first");
+      expect(loads.started()).toBe(1);
+      await vi.advanceTimersByTimeAsync(999);
+      expect(loads.started()).toBe(1);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(loads.started()).toBe(2);
+      void queue.reload();
+      await loads.answer("second");
+      expect(loads.started()).toBe(2);
+      void queue.changed();
+      await vi.advanceTimersByTimeAsync(0);
+      expect(loads.started()).toBe(3);
+      await loads.answer("after the change");
+      expect(loads.applied).toEqual(["first", "second", "after the change"]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("turns a burst of triggers during loads into one load a second", async () => {
+    vi.useFakeTimers();
+    try {
+      let started = 0;
+      const queue = new ReloadQueue(
+        async () => {
+          started += 1;
+          await new Promise((done) => setTimeout(done, 350));
+        },
+        () => {},
+        { spacingMs: 1_000 },
+      );
+      for (let event = 0; event < 100; event += 1) {
+        void queue.reload();
+        await vi.advanceTimersByTimeAsync(18);
+      }
+      await vi.advanceTimersByTimeAsync(5_000);
+      expect(started).toBe(3);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
+
 function Counter({ load }: { load: () => Promise<Applier> }) {
   const [shown, setShown] = useState("nothing");
   const { reload, loading } = useReload(async () => {

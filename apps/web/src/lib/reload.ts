@@ -8,6 +8,16 @@ import { useEffect, useMemo, useRef, useState } from "react";
 export type Applier = (() => void) | void;
 export type Load = () => Promise<Applier>;
 
+// Spacing of loads that follow each other for realtime messages: a burst of events (a hundred
+// GPS fixes in a second) then costs a load a second, not one after another without pause.
+export const EVENT_RELOAD_SPACING_MS = 1_000;
+
+export interface ReloadOptions {
+  // A load that follows a running one starts at least this long after it started; a change's
+  // load never waits.
+  spacingMs?: number;
+}
+
 /**
  * The queue behind `useReload`, free of React. At most one load runs; triggers while it runs
  * fold into one more load after it; `changed` also drops the running load's answer. After
@@ -22,10 +32,13 @@ export class ReloadQueue {
   private waiting: Array<() => void> = [];
   // The callers the running load answers.
   private covered: Array<() => void> = [];
+  // Ends the pause before a spaced load early (a change, or stop).
+  private endPause: (() => void) | null = null;
 
   constructor(
     private readonly load: Load,
     private readonly onRunning: (running: boolean) => void = () => {},
+    private readonly options: ReloadOptions = {},
   ) {}
 
   /** Asks for a load; resolves once a load started after this call has applied (or on stop). */
@@ -44,12 +57,15 @@ export class ReloadQueue {
    */
   changed(): Promise<void> {
     if (this.running) this.dropped = true;
-    return this.reload();
+    const loaded = this.reload();
+    this.endPause?.();
+    return loaded;
   }
 
   /** Ends the queue: the running load's answer is never applied, waiting callers resolve. */
   stop(): void {
     this.stopped = true;
+    this.endPause?.();
     this.resolveWaiting([...this.covered.splice(0), ...this.waiting.splice(0)]);
   }
 
@@ -61,7 +77,12 @@ export class ReloadQueue {
   private async run(): Promise<void> {
     this.running = true;
     this.onRunning(true);
-    for (;;) {
+    let startedAt = 0;
+    for (let first = true; ; first = false) {
+      // A dropped load's successor is a change's load: it never waits.
+      if (!first && !this.dropped) await this.pause(startedAt);
+      if (this.stopped) break;
+      startedAt = Date.now();
       this.again = false;
       this.dropped = false;
       this.covered = this.waiting.splice(0);
@@ -90,6 +111,23 @@ export class ReloadQueue {
     if (!this.stopped) this.onRunning(false);
   }
 
+  // Waits until the spacing after the previous load's start has passed, or a change comes.
+  private pause(previousStart: number): Promise<void> {
+    const wait = (this.options.spacingMs ?? 0) - (Date.now() - previousStart);
+    if (wait <= 0) return Promise.resolve();
+    return new Promise((resolve) => {
+      const timer = setTimeout(() => {
+        this.endPause = null;
+        resolve();
+      }, wait);
+      this.endPause = () => {
+        clearTimeout(timer);
+        this.endPause = null;
+        resolve();
+      };
+    });
+  }
+
   private resolveWaiting(callers: Array<() => void>): void {
     for (const resolve of callers) resolve();
   }
@@ -109,12 +147,12 @@ export interface Reloader {
  * the result (errors included); the latest `load` given is the one run. Nothing applies after
  * the component is unmounted.
  */
-export function useReload(load: Load): Reloader {
+export function useReload(load: Load, options: ReloadOptions = {}): Reloader {
   const latest = useRef(load);
   latest.current = load;
   const [loading, setLoading] = useState(false);
   const queue = useRef<ReloadQueue | null>(null);
-  if (queue.current === null) queue.current = new ReloadQueue(() => latest.current(), setLoading);
+  if (queue.current === null) queue.current = new ReloadQueue(() => latest.current(), setLoading, options);
   const current = queue.current;
   useEffect(() => {
     current.restart();

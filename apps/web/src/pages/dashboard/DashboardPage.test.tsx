@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, within } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { MemoryRouter } from "react-router-dom";
 import { beforeEach, describe, expect, it } from "vitest";
 import { DEFAULT_API_BASE, setApiEndpoints } from "../../lib/api";
@@ -142,7 +142,9 @@ describe("DashboardPage", { timeout: 30_000 }, () => {
     expect(service.count("/dashboard/summary")).toBe(3);
     service.answer("/dashboard/summary", { ...SUMMARY, gps_live: 7 });
     await service.release();
-    expect(service.count("/dashboard/summary")).toBe(4);
+    // The folded load waits out the spacing of event loads after the held one's start.
+    await waitFor(() => expect(service.count("/dashboard/summary")).toBe(4), { timeout: 5_000 });
+    await settle();
     expect(service.asked).toHaveLength(20);
     expect(counters()).toEqual(["3", "2", "5", "7"]);
   });

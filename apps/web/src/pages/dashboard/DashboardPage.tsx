@@ -6,7 +6,7 @@ import { QuickCards } from "../../components/QuickCards";
 import { StatusBadge } from "../../components/StatusBadge";
 import { apiJson } from "../../lib/api";
 import { useRealtime } from "../../lib/realtime";
-import { useReload } from "../../lib/reload";
+import { EVENT_RELOAD_SPACING_MS, useReload } from "../../lib/reload";
 import {
   DASHBOARD_CARDS,
   attentionBanner,
@@ -76,7 +76,7 @@ export default function DashboardPage() {
     setError("");
     const answer = await fetchDashboard(apiJson);
     return () => ("data" in answer ? setData(answer.data) : setError(answer.error));
-  });
+  }, { spacingMs: EVENT_RELOAD_SPACING_MS });
   useEffect(() => void reload(), [reload]);
   useRealtime(() => void reload());
 

@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState, type MutableRefObject } from "react";
 import { COMMAND_ROLES, roleIn } from "../../components/frame/roles";
 import { apiJson, apiPath, failureText } from "../../lib/api";
-import { useInterval, useReload, type Applier } from "../../lib/reload";
+import { EVENT_RELOAD_SPACING_MS, useInterval, useReload, type Applier } from "../../lib/reload";
 import { useRealtime } from "../../lib/realtime";
 import type {
   DispatchEscalationSummary,
@@ -122,7 +122,7 @@ export function useDispatchLoads({ openId, onDetail, setError }: LoadHooks) {
     };
   };
 
-  const { reload, changed } = useReload(load);
+  const { reload, changed } = useReload(load, { spacingMs: EVENT_RELOAD_SPACING_MS });
   useEffect(() => {
     void reload();
   }, [reload]);

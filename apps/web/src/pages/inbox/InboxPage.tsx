@@ -7,7 +7,7 @@ import { StatusBadge } from "../../components/StatusBadge";
 import { apiJson, failureText } from "../../lib/api";
 import type { InboxItem, OperationsInboxOut } from "../../lib/records";
 import { useRealtime } from "../../lib/realtime";
-import { useReload } from "../../lib/reload";
+import { EVENT_RELOAD_SPACING_MS, useReload } from "../../lib/reload";
 import {
   FILTERS,
   INBOX_CARDS,
@@ -48,7 +48,7 @@ export default function InboxPage() {
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState("");
 
-  const { reload } = useReload(async () => {
+  const { reload, loading: reloading } = useReload(async () => {
     setError("");
     try {
       const answer = await apiJson<OperationsInboxOut>("/operations/inbox");
@@ -62,7 +62,7 @@ export default function InboxPage() {
         setLoading(false);
       };
     }
-  });
+  }, { spacingMs: EVENT_RELOAD_SPACING_MS });
   useEffect(() => void reload(), [reload]);
   useRealtime(() => void reload());
 
@@ -93,7 +93,7 @@ export default function InboxPage() {
 
       <QuickCards cards={INBOX_CARDS} />
 
-      <section className="panel" aria-label="Attention queue">
+      <section className="panel" aria-label="Attention queue" aria-busy={reloading}>
         <div className="toolbar">
           <div>
             <h2>Attention queue</h2>

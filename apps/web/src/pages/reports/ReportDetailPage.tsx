@@ -7,7 +7,7 @@ import { TabRow } from "../../components/TabRow";
 import { apiJson, apiPath, downloadAndSave, failureText } from "../../lib/api";
 import { useRealtime } from "../../lib/realtime";
 import type { ReportDetailOut, UserOut } from "../../lib/records";
-import { useReload } from "../../lib/reload";
+import { EVENT_RELOAD_SPACING_MS, useReload } from "../../lib/reload";
 import { uploadEvidence } from "./evidence";
 import { REPORTS_CSV_NAME } from "./reportLists";
 import { EvidenceTab } from "./EvidenceTab";
@@ -52,7 +52,7 @@ function ReportDetail({ reportId, created }: { reportId: string; created: boolea
         setLoadFailed(true);
       };
     }
-  });
+  }, { spacingMs: EVENT_RELOAD_SPACING_MS });
 
   useEffect(() => {
     if (!known) return;

@@ -2,7 +2,7 @@ import { useEffect, useState } from "react";
 import { apiJson, failureText } from "../../lib/api";
 import { useRealtime } from "../../lib/realtime";
 import type { ReportOut } from "../../lib/records";
-import { useReload } from "../../lib/reload";
+import { EVENT_RELOAD_SPACING_MS, useReload } from "../../lib/reload";
 
 export const REPORT_LIST_PATH = "/reports?limit=1000";
 
@@ -22,7 +22,7 @@ export function useReportList(fallback: string) {
     } catch (failure) {
       return () => setError(failureText(failure, fallback));
     }
-  });
+  }, { spacingMs: EVENT_RELOAD_SPACING_MS });
   useEffect(() => {
     void reload();
   }, [reload]);
