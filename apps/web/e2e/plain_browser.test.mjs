@@ -36,7 +36,7 @@ test("a plain browser sends no health request and signs in against 127.0.0.1:876
   assert.deepEqual(requests.filter((url) => url.endsWith("/health")), []);
   assert.ok(requests.includes("http://127.0.0.1:8765/api/v1/auth/login"));
   assert.ok(requests.includes("http://127.0.0.1:8765/api/v1/auth/me"));
-  assert.equal(sockets.length, 1);
-  assert.match(sockets[0], /^ws:\/\/127\.0\.0\.1:8765\/api\/v1\/ws\/operations\?token=/);
+  // The frame's socket, and the start page's own.
+  for (const url of sockets) assert.match(url, /^ws:\/\/127\.0\.0\.1:8765\/api\/v1\/ws\/operations\?token=/);
   await context.close();
 });

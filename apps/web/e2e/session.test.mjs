@@ -44,16 +44,23 @@ describe("expired tokens", () => {
     // Long enough for the frame to load on a busy machine, short enough to wait for.
     const token = await accessToken({ username: "admin", role: "super-admin", expiresInSeconds: 25 });
     const { context, page } = await pageWithToken(token);
-    const socketCloses = [];
-    page.on("websocket", (socket) => socket.on("close", () => socketCloses.push(Date.now())));
+    const sockets = [];
+    page.on("websocket", (socket) => {
+      const entry = { closes: 0 };
+      socket.on("close", () => (entry.closes += 1));
+      sockets.push(entry);
+    });
     await page.goto("/");
     await page.waitForFunction(() => document.querySelector(".topbar-user")?.textContent === "admin");
     assert.equal(new URL(page.url()).pathname, "/");
+    // The frame's socket and the start page's own.
+    await eventually(() => sockets.length === 2, "the page's sockets");
 
     await page.waitForURL("**/login", { timeout: 60_000 });
     await page.getByRole("heading", { name: "Secure sign in" }).waitFor();
     assert.equal(await page.evaluate(() => localStorage.getItem("teskar_token")), null);
-    assert.equal(socketCloses.length, 1);
+    // Each closed once, and none was opened again with the expired token.
+    assert.deepEqual(sockets, [{ closes: 1 }, { closes: 1 }]);
     await context.close();
   });
 
@@ -83,7 +90,7 @@ describe("expired tokens", () => {
 });
 
 describe("service restart", () => {
-  test("the frame reconnects about 3 s after the service answers again and reloads the inbox", async () => {
+  test("the frame tries again 3 s after each close, and reconnects and reloads the inbox once the service is back", async () => {
     const context = await newWebContext(browser, { desktop: { profile: desktopProfile(service.apiUrl) } });
     const page = await context.newPage();
     const opened = [];
@@ -99,22 +106,30 @@ describe("service restart", () => {
     await page.goto("/login");
     await signIn(page, "dispatcher", service.password);
     await page.waitForFunction(() => document.querySelector(".topbar-user")?.textContent === "dispatcher");
-    await eventually(() => opened.length > 0 && opened[0].frames.length > 0, "the frame's socket");
-    assert.equal(opened.length, 1);
+    // The start page listens on a socket of its own; on the settings page only the frame's stays.
+    await eventually(() => opened.some((entry) => entry.frames.length > 0), "the frame's socket");
+    await page.getByRole("navigation", { name: "Main navigation" }).getByRole("link", { name: /Settings/ }).click();
+    await page.waitForURL("**/settings");
+    const open = () => opened.filter((entry) => !entry.socket.isClosed());
+    await eventually(() => open().length === 1, "only the frame's socket open");
+    const [frameSocket] = open();
 
+    let closedAt;
+    frameSocket.socket.on("close", () => (closedAt = Date.now()));
     await service.stop();
-    await eventually(() => opened[0].socket.isClosed(), "the socket to close");
-    await page.waitForTimeout(4_000);
+    await eventually(() => closedAt !== undefined, "the socket to close");
+    const attempts = () => opened.filter((entry) => entry.at > frameSocket.at);
+    await eventually(() => attempts().length > 0, "a try while the service is down", 30_000);
     await service.start();
-    const healthyAt = Date.now();
 
-    const live = () => opened.find((entry) => entry !== opened[0] && !entry.socket.isClosed() && entry.frames.length > 0);
-    const deadline = healthyAt + 8_000;
-    while (!live() && Date.now() < deadline) await page.waitForTimeout(100);
+    const live = () => attempts().find((entry) => !entry.socket.isClosed() && entry.frames.length > 0);
+    await eventually(() => live() !== undefined, "a new socket after the service came back", 30_000);
     const connected = live();
-    assert.ok(connected, "no new socket after the service came back");
-    assert.ok(connected.at - healthyAt <= 5_000, `the new socket came ${connected.at - healthyAt} ms after /health`);
     assert.match(connected.frames[0], /"type":"connected"/);
+    // Timers never fire early, so the spacing is a lower bound whatever the machine's load
+    // (a little less for the time the browser's events take to reach the test).
+    const starts = [closedAt, ...attempts().map((entry) => entry.at)];
+    starts.slice(1).forEach((at, n) => assert.ok(at - starts[n] >= 2_500, `try ${n + 1} came ${at - starts[n]} ms after the last`));
     await eventually(() => inboxRequests.some((at) => at >= connected.at), "the inbox to reload after reconnecting");
     assert.equal(await page.locator(".topbar-user").textContent(), "dispatcher");
     await context.close();

@@ -266,9 +266,13 @@ export function AppShell() {
           <span className="topbar-user">{user?.username}</span>
         </header>
         <main>
-          <Suspense fallback={null}>
-            <Outlet />
-          </Suspense>
+          {/* Without a token the frame is on its way to the sign-in page: a page mounted now would
+              only send requests that come back 401 and reload the whole document. */}
+          {getToken() !== "" && (
+            <Suspense fallback={null}>
+              <Outlet />
+            </Suspense>
+          )}
         </main>
       </div>
 
