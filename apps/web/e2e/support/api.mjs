@@ -98,7 +98,8 @@ export function countRequests(page, service, pattern) {
 /**
  * Like signedInPage, but an ordinary browser: no desktop bridge, so the page talks to its
  * built-in address 127.0.0.1:8765, which this context hands on to the service's own port (the
- * service needs no fixed port).
+ * service needs no fixed port). Its sockets still go to 127.0.0.1:8765 (Playwright cannot route
+ * them elsewhere): a suite using it holds ctest's port8765 lock.
  */
 export async function plainSignedInPage(browser, service, username, { path = "/", ...options } = {}) {
   const context = await newWebContext(browser, { timezoneId: "America/New_York", locale: "en-US", ...options });
