@@ -88,7 +88,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/sos",
     title: "Emergency SOS",
-    screen: null,
+    screen: lazy(() => import("./sos/SosPage")),
     icon: "!",
     roles: COMMAND_ROLES,
     nav: { group: "Command center" },
