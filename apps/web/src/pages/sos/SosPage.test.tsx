@@ -4,7 +4,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_API_BASE, setApiEndpoints } from "../../lib/api";
 import { fakeService, settle } from "../../testing/fakeService";
 import SosPage from "./SosPage";
-import { emergency, position } from "./sosFixture";
+import { emergency } from "../../components/SosAlarmOverlay/emergencyFixture";
+import { position } from "./sosFixture";
 import { FOCUS_KEY } from "./sosView";
 
 const OLDER = emergency({ sos_id: "SOS-OLD", username: "manager", created_at: "2025-03-01T10:00:00Z", site: "" });

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { emergency } from "./sosFixture";
+import { emergency } from "../../components/SosAlarmOverlay/emergencyFixture";
 import { actionRequest, confirmedAll, dismissConfirmations, queueAfter, resolveConfirmations } from "./sosActions";
 
 const A = emergency({ sos_id: "SOS-A" });

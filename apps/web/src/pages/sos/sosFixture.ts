@@ -1,27 +1,5 @@
-// Emergencies and positions as the service answers them, for the command center's tests.
-import type { EmergencyOut, GPSOut } from "../../lib/records";
-
-export function emergency(fields: Partial<EmergencyOut> = {}): EmergencyOut {
-  return {
-    sos_id: "SOS-20250301-0000000A",
-    username: "staff",
-    created_at: "2025-03-01T12:00:00Z",
-    status: "Active",
-    latitude: null,
-    longitude: null,
-    accuracy_meters: null,
-    site: "Main Facility",
-    post_assignment: "Main Entrance",
-    current_dispatch_id: "",
-    note: "",
-    acknowledged_by: "",
-    acknowledged_at: null,
-    resolved_by: "",
-    resolved_at: null,
-    last_updated: "2025-03-01T12:00:00Z",
-    ...fields,
-  };
-}
+// An officer position as the service answers it, for the command center's tests.
+import type { GPSOut } from "../../lib/records";
 
 export function position(fields: Partial<GPSOut> = {}): GPSOut {
   return {

@@ -1,7 +1,8 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { EmergencyOut, GPSOut } from "../../lib/records";
-import { emergency, position } from "./sosFixture";
+import { emergency } from "../../components/SosAlarmOverlay/emergencyFixture";
+import { position } from "./sosFixture";
 import { applyRefresh, EMPTY_CENTER, fetchCommandData, realtimeTrigger, type RefreshInputs } from "./sosRefresh";
 
 const ACTIVE = emergency({ sos_id: "SOS-ACTIVE", status: "Active", created_at: "2025-03-01T10:00:00Z" });

@@ -1,7 +1,8 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { markerColor } from "../../components/LiveMap/mapDrawing";
-import { emergency, position } from "./sosFixture";
+import { emergency } from "../../components/SosAlarmOverlay/emergencyFixture";
+import { position } from "./sosFixture";
 import {
   ageText,
   centerAddress,
@@ -15,6 +16,7 @@ import {
   stageTexts,
 } from "./sosView";
 
+const CREATED = "2025-03-01T12:00:00Z";
 const NOW = Date.parse("2025-03-01T12:10:00Z");
 
 describe("queue order", () => {
@@ -34,8 +36,8 @@ describe("queue order", () => {
 
   it.each([
     ["nothing queued", [], null, false],
-    ["one open, focused on it", [emergency()], emergency(), false],
-    ["two open", [emergency(), emergency({ sos_id: "B" })], emergency(), true],
+    ["one open, focused on it", [emergency({})], emergency({}), false],
+    ["two open", [emergency({}), emergency({ sos_id: "B" })], emergency({}), true],
     ["one open beside a resolved focus", [emergency({ sos_id: "B" })], emergency({ status: "Resolved" }), true],
     ["one open beside a cancelled focus", [emergency({ sos_id: "B" })], emergency({ status: "Cancelled" }), true],
   ])("queue strip with %s: %s", (_case, queue, focused, shown) => {
@@ -62,7 +64,7 @@ describe("requested emergency", () => {
 });
 
 describe("officer location and the map marker", () => {
-  const withFix = emergency({ latitude: 40.75, longitude: -73.99, accuracy_meters: 12.6, post_assignment: "Gate", current_dispatch_id: "DSP-1" });
+  const withFix = emergency({ created_at: CREATED, latitude: 40.75, longitude: -73.99, accuracy_meters: 12.6, post_assignment: "Gate", current_dispatch_id: "DSP-1" });
 
   it("prefers the officer's live fix; another officer's fix does not count", () => {
     const live = position({ latitude: 40.71, longitude: -74.01 });
@@ -166,7 +168,7 @@ describe("stage texts", () => {
 });
 
 describe("map pane", () => {
-  const fix = emergency({ latitude: 40.75, longitude: -73.99, accuracy_meters: 30 });
+  const fix = emergency({ created_at: CREATED, latitude: 40.75, longitude: -73.99, accuracy_meters: 30 });
   it.each([
     [
       "a live fix of an active emergency",
@@ -188,7 +190,7 @@ describe("map pane", () => {
     ],
     [
       "no coordinates at all",
-      emergency(),
+      emergency({}),
       [],
       { badge: "Location pending", sourceText: "No coordinates available", accuracy: "Unknown", statusClass: "warning", statusLead: "Location unavailable" },
     ],
