@@ -199,6 +199,69 @@ describe("sharing", () => {
     expect(screen.getByRole("alert").textContent).toBe("Unavailable");
   });
 
+  it("a failed upload keeps tracking; the next fix after the spacing is sent", async () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(Date.UTC(2026, 2, 1, 12));
+    const service = fakeService(answersFor("staff", "staff"));
+    const geo = fakeGeolocation();
+    renderPage();
+    await settle();
+    fireEvent.click(screen.getByRole("tab", { name: "My GPS" }));
+    fireEvent.click(screen.getByRole("button", { name: "Start live GPS" }));
+    service.answer("/gps/me", { detail: "Service busy" }, 503);
+    await geo.fix(40.1);
+    expect(screen.getByRole("alert").textContent).toBe("Service busy");
+    expect(screen.getByText("Running")).toBeTruthy();
+    service.answer("/gps/me", gpsRecord({ state: "Live" }));
+    vi.setSystemTime(Date.UTC(2026, 2, 1, 12) + 15_000);
+    await geo.fix(40.2);
+    expect(screen.getByText("Live GPS fix received.")).toBeTruthy();
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(bodiesOf("/gps/me", "PUT").map((body) => body.latitude)).toEqual([40.1, 40.2]);
+  });
+
+  it("Stop sharing reports Not Sharing; its failure has its own text", async () => {
+    const service = fakeService(answersFor("staff", "staff", { "/gps/me": gpsRecord({ sharing_enabled: true }) }));
+    renderPage();
+    await settle();
+    fireEvent.click(screen.getByRole("tab", { name: "My GPS" }));
+    service.answer("/gps/me", {}, 500);
+    fireEvent.click(screen.getByRole("button", { name: "Stop sharing" }));
+    await settle();
+    expect(screen.getByRole("alert").textContent).toBe("Unable to stop GPS sharing.");
+    service.answer("/gps/me", gpsRecord({ sharing_enabled: false, state: "Not Sharing" }));
+    fireEvent.click(screen.getByRole("button", { name: "Stop sharing" }));
+    await settle();
+    expect(screen.getByText("Live GPS sharing stopped.")).toBeTruthy();
+    expect(bodiesOf("/gps/me", "PUT").at(-1)).toEqual({
+      sharing_enabled: false,
+      device_state: "Not Sharing",
+      error_message: "",
+      source: "Web browser",
+    });
+  });
+
+  it("Test permission shows the query's state, then the accuracy of one fix", async () => {
+    fakeService(answersFor("staff", "staff"));
+    const geo = fakeGeolocation();
+    const query = vi.fn(async () => ({ state: "prompt" }));
+    Object.defineProperty(navigator, "permissions", { value: { query }, configurable: true });
+    try {
+      renderPage();
+      await settle();
+      fireEvent.click(screen.getByRole("tab", { name: "My GPS" }));
+      fireEvent.click(screen.getByRole("button", { name: "Test permission" }));
+      await settle();
+      expect(query).toHaveBeenCalledWith({ name: "geolocation" });
+      expect(screen.getByText("Prompt")).toBeTruthy();
+      await geo.fix(40.1);
+      expect(screen.getByText("Granted · ±5 m")).toBeTruthy();
+      expect(bodiesOf("/gps/me", "PUT")).toEqual([]);
+    } finally {
+      Reflect.deleteProperty(navigator, "permissions");
+    }
+  });
+
   it("GPS disabled: 'Start live GPS' is off", async () => {
     fakeService(answersFor("staff", "staff", { "/gps/settings": { ...SETTINGS, enabled: false } }));
     fakeGeolocation();
