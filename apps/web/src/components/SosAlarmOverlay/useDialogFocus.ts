@@ -4,7 +4,8 @@ const FOCUSABLE = "a[href], button:not(:disabled), input:not(:disabled), [tabind
 
 /**
  * Keeps keyboard focus inside `dialog` while `shown`: focus moves into it when it appears, Tab
- * and Shift+Tab wrap around its controls, focus that leaves is brought back, and the element
+ * and Shift+Tab wrap around its controls, focus that leaves (or whose control goes) is brought
+ * back, and the element
  * that had focus before gets it again when the dialog goes.
  */
 export function useDialogFocus(dialog: RefObject<HTMLElement | null>, shown: boolean): void {
@@ -35,9 +36,15 @@ export function useDialogFocus(dialog: RefObject<HTMLElement | null>, shown: boo
     const keepInside = (event: FocusEvent) => {
       if (event.target instanceof Node && !element.contains(event.target)) element.focus();
     };
+    // A focused card that goes (resolved) would leave focus on the page behind.
+    const lost = new MutationObserver(() => {
+      if (!element.contains(document.activeElement)) element.focus();
+    });
+    lost.observe(element, { childList: true, subtree: true });
     element.addEventListener("keydown", wrap);
     document.addEventListener("focusin", keepInside);
     return () => {
+      lost.disconnect();
       element.removeEventListener("keydown", wrap);
       document.removeEventListener("focusin", keepInside);
       if (before?.isConnected) before.focus();
