@@ -175,6 +175,9 @@ describe("sharing", () => {
       assert.equal((await mapMarkers(watcher.page)).some((marker) => marker.title === "staff"), false);
       const bodies = ownReports(sharer.page);
       await sharer.page.getByRole("tab", { name: "My GPS" }).click();
+      await sharer.page.getByRole("button", { name: "Test permission" }).click();
+      await sharer.page.locator(".gps-control-box").getByText("Granted · ±12 m").waitFor();
+      assert.equal(bodies.length, 0);
       await sharer.page.getByRole("button", { name: "Start live GPS" }).click();
       await sharer.page.getByText("Live GPS fix received.").waitFor();
       const sentAt = Date.now();
