@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import { MemoryRouter, Route, Routes } from "react-router-dom";
+import { Link, MemoryRouter, Route, Routes } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_API_BASE, TOKEN_KEY, setApiEndpoints } from "../../lib/api";
 import type { EmergencyOut } from "../../lib/records";
@@ -61,7 +61,14 @@ function renderOverlay(role: string | undefined, path = "/") {
     <MemoryRouter initialEntries={[path]}>
       <Routes>
         <Route path="/" element={<button type="button">Page button</button>} />
-        <Route path="/sos" element={<p>Command center</p>} />
+        <Route
+          path="/sos"
+          element={
+            <p>
+              Command center <Link to="/">Back to the dashboard</Link>
+            </p>
+          }
+        />
       </Routes>
       <SosAlarmOverlay role={role} />
     </MemoryRouter>,
@@ -101,6 +108,7 @@ beforeEach(() => {
 
 afterEach(() => {
   vi.useRealTimers();
+  window.history.replaceState(null, "", "/");
 });
 
 describe("roles", () => {
@@ -193,7 +201,7 @@ describe("the alarm", () => {
     serve([ACTIVE]);
     renderOverlay("dispatcher", "/sos");
     await settle();
-    expect(screen.getByText("Command center")).toBeTruthy();
+    expect(screen.getByText(/^Command center/)).toBeTruthy();
     expect(dialog()).toBeNull();
     expect(document.body.classList.contains("sos-alarm-active")).toBe(false);
     expect(document.title).toBe(ALARM_TITLES[0]);
@@ -211,8 +219,24 @@ describe("the alarm", () => {
     fireEvent.click(screen.getByRole("link", { name: "Open SOS Command Center for the active officer emergency" }));
     await settle();
     expect(window.sessionStorage.getItem(FOCUS_KEY)).toBe("SOS-1");
-    expect(screen.getByText("Command center")).toBeTruthy();
+    expect(screen.getByText(/^Command center/)).toBeTruthy();
     expect(dialog()).toBeNull();
+  });
+
+  it("marks the page again when the operator leaves the center after staying there", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    serve([ACTIVE]);
+    renderOverlay("dispatcher");
+    await settle();
+    fireEvent.click(screen.getByRole("link", { name: "Open SOS Command Center for the active officer emergency" }));
+    window.history.replaceState(null, "", "/sos");
+    await act(() => vi.advanceTimersByTimeAsync(3_000));
+    expect(document.body.classList.contains("sos-alarm-active")).toBe(false);
+    fireEvent.click(screen.getByRole("link", { name: "Back to the dashboard" }));
+    window.history.replaceState(null, "", "/");
+    await settle();
+    expect(dialog()).not.toBeNull();
+    expect(document.body.classList.contains("sos-alarm-active")).toBe(true);
   });
 });
 
