@@ -1,4 +1,4 @@
-// The live map widget (Part 3.121) of the GPS page and the SOS command center: site geofences,
+// The live map widget of the GPS page and the SOS command center: site geofences,
 // officer markers with popups and accuracy circles, a history path, on satellite or street
 // tiles. It makes no request to the service; Leaflet comes from the CDN (leafletLoader.ts).
 

@@ -1,4 +1,4 @@
-// Leaflet 1.9.4 from the CDN, at most once per page (Part 3.121): the stylesheet and the script
+// Leaflet 1.9.4 from the CDN, at most once per page: the stylesheet and the script
 // carry `data-teskar-leaflet="1"`, SHA-384 integrity of the `leaflet` package's own files
 // (computed at build time, vite.config.ts) and `crossorigin="anonymous"`, so a CDN answer that
 // differs is refused like an unreachable CDN. A failed load answers null and nothing more.

@@ -1,4 +1,4 @@
-// What the live map draws (Part 3.121), as plain data: the page's records in, the shapes and
+// What the live map draws, as plain data: the page's records in, the shapes and
 // the view to fit out. LiveMap hands the plan to Leaflet; the rules are tested here without it.
 
 import type { GPSHistoryOut, GPSOut, SiteOut } from "../../lib/records";

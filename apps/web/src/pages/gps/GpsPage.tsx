@@ -1,4 +1,4 @@
-// The GPS and officer board at /gps (Part 3.112): the live map, the officer board, this
+// The GPS and officer board at /gps: the live map, the officer board, this
 // browser's location sharing, GPS history and, for settings editors, the GPS settings.
 
 import { useEffect, useRef, useState } from "react";

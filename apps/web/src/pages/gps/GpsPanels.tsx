@@ -1,4 +1,4 @@
-// The tab panels of the GPS page (Part 3.112, page content): live map, officer board, my GPS,
+// The tab panels of the GPS page: live map, officer board, my GPS,
 // history and GPS settings.
 
 import type { FormEvent } from "react";

@@ -1,4 +1,4 @@
-// One load of the GPS page (Part 3.112, load steps 2 and 5): GET /auth/me, then the page's
+// One load of the GPS page: GET /auth/me, then the page's
 // requests together; all must succeed.
 
 import { apiJson as realApiJson } from "../../lib/api";

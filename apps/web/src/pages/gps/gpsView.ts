@@ -1,4 +1,4 @@
-// The GPS page's rules without React (Part 3.112): who loads what, the own-record summary, the
+// The GPS page's rules without React: who loads what, the own-record summary, the
 // fix spacing and bodies, the secure-page test and the page's texts.
 
 import { COMMAND_ROLES, FIELD_ROLES, roleIn, SETTINGS_EDITORS } from "../../components/frame/roles";
