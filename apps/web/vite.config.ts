@@ -1,4 +1,7 @@
+import { createHash } from "node:crypto";
+import { readFileSync } from "node:fs";
 import { copyFile, mkdir } from "node:fs/promises";
+import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
 import react from "@vitejs/plugin-react";
 import type { Plugin } from "vite";
@@ -45,11 +48,22 @@ function copyPages(): Plugin {
   };
 }
 
+// Subresource integrity of the Leaflet files the live map loads from the CDN: SHA-384 of the
+// `leaflet` package's own dist files, so a CDN answer that differs is refused by the browser.
+function leafletIntegrity(file: string): string {
+  const path = createRequire(import.meta.url).resolve(`leaflet/dist/${file}`);
+  return `sha384-${createHash("sha384").update(readFileSync(path)).digest("base64")}`;
+}
+
 // Unit tests read and write local times in one known zone, with its daylight-saving changes.
 process.env.TZ = "America/New_York";
 
 export default defineConfig({
   plugins: [react(), copyPages()],
+  define: {
+    __LEAFLET_JS_INTEGRITY__: JSON.stringify(leafletIntegrity("leaflet.js")),
+    __LEAFLET_CSS_INTEGRITY__: JSON.stringify(leafletIntegrity("leaflet.css")),
+  },
   base: "/",
   server: { port: 3000, strictPort: true },
   build: { outDir: "dist", cssCodeSplit: false },

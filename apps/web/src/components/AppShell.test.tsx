@@ -138,7 +138,7 @@ describe("AppShell", () => {
     expect(screen.getByText("Sign-in page")).toBeTruthy();
   });
 
-  it("loads the user, the attention counts, the own officer row and one subscription", async () => {
+  it("loads the user, the attention counts, the own officer row and the frame's subscription", async () => {
     const fetchMock = serve({
       user: { username: "dispatcher", role: "dispatcher" },
       inbox: { counts: counts({ total: 1, new_dispatch: 150, escalated_dispatch: 2, overdue_reports: 3, roster_alerts: 4 }), items: [] },
@@ -161,14 +161,28 @@ describe("AppShell", () => {
     expect(screen.getByText("OFFICER STATUS")).toBeTruthy();
     expect(screen.getByText("Available")).toBeTruthy();
     expect(screen.getByText("Main Facility")).toBeTruthy();
-    expect(FakeSocket.opened).toHaveLength(1);
+    // The frame's socket and, for a command role, the SOS alarm's.
+    await vi.waitFor(() => expect(FakeSocket.opened).toHaveLength(2));
     expect(requested(fetchMock, "/operations/inbox")).toHaveLength(1);
 
-    act(() => FakeSocket.opened[0].onmessage?.({ data: '{"type":"connected","username":"dispatcher"}' }));
+    act(() => FakeSocket.opened.forEach((socket) => socket.onmessage?.({ data: '{"type":"connected","username":"dispatcher"}' })));
     await settle();
     expect(requested(fetchMock, "/operations/inbox")).toHaveLength(2);
     expect(requested(fetchMock, "/officers/status")).toHaveLength(2);
     expect(requested(fetchMock, "/auth/me")).toHaveLength(1);
+  });
+
+  it.each([
+    ["dispatcher", 1, 2],
+    ["supervisor", 1, 2],
+    ["staff", 0, 1],
+    ["client", 0, 1],
+  ])("mounts the SOS alarm for %s only when a command role", async (role, polls, sockets) => {
+    const fetchMock = serve({ user: { username: role, role } });
+    renderShell();
+    await settle();
+    await vi.waitFor(() => expect(FakeSocket.opened).toHaveLength(sockets));
+    await vi.waitFor(() => expect(requested(fetchMock, "/mobile/sos/active")).toHaveLength(polls));
   });
 
   it("keeps a calm attention line and no badges when the inbox cannot be read", async () => {
@@ -246,7 +260,8 @@ describe("AppShell", () => {
   });
 
   it("changes pages inside the frame, closing the narrow navigation and keeping the socket", async () => {
-    serve({ user: { username: "admin", role: "admin" } });
+    // A staff user: the command roles' SOS alarm keeps a socket of its own.
+    serve({ user: { username: "staff", role: "staff" } });
     renderShell();
     await settle();
     fireEvent.click(screen.getByRole("button", { name: "Open navigation" }));

@@ -1,4 +1,4 @@
-import { Suspense, useCallback, useEffect, useRef, useState } from "react";
+import { Suspense, lazy, useCallback, useEffect, useRef, useState } from "react";
 import { Link, Outlet, useLocation, useNavigate } from "react-router-dom";
 import { LOGIN_PATH, TOKEN_KEY, apiJson, getToken } from "../lib/api";
 import type {
@@ -13,11 +13,13 @@ import { EVENT_RELOAD_SPACING_MS, useReload } from "../lib/reload";
 import { CommandPalette } from "./CommandPalette";
 import { translate } from "./frame/languages";
 import { QUICK_ACTIONS, badgeText, isActiveEntry, visibleNavigation } from "./frame/navigation";
-import { roleLabel } from "./frame/roles";
+import { COMMAND_ROLES, roleIn, roleLabel } from "./frame/roles";
 
 export const THEME_KEY = "teskar_theme";
 export const LANGUAGE_KEY = "teskar_language";
 const PRODUCT_NAME = "Y.M.I.R. FOLM";
+// Only the command roles load the alarm's code.
+const SosAlarmOverlay = lazy(() => import("./SosAlarmOverlay/SosAlarmOverlay"));
 
 /** The theme a stored preference stands for; "system" follows the browser's colour scheme. */
 export function resolveTheme(theme: string): string {
@@ -276,7 +278,11 @@ export function AppShell() {
         </main>
       </div>
 
-      {/* The SOS alarm overlay mounts here for the command roles, given user.role. */}
+      {roleIn(COMMAND_ROLES, user?.role) ? (
+        <Suspense fallback={null}>
+          <SosAlarmOverlay role={user?.role} />
+        </Suspense>
+      ) : null}
 
       <CommandPalette open={paletteOpen} role={user?.role} onClose={closePalette} onChoose={openPage} />
     </div>

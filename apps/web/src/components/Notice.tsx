@@ -1,3 +1,5 @@
+import type { ReactNode } from "react";
+
 export type NoticeKind = "error" | "success" | "warning" | "info";
 
 const CLASS_NAMES: Record<NoticeKind, string> = {
@@ -8,14 +10,23 @@ const CLASS_NAMES: Record<NoticeKind, string> = {
 };
 
 /**
- * One message line above a page's content; nothing when `text` is empty. Errors are announced
- * at once, the others politely.
+ * One message line above a page's content; nothing when `text` is empty. `children`, when
+ * given, are shown in place of `text` (a line with a bold lead). Errors are announced at once,
+ * the others politely.
  */
-export function Notice({ kind, text }: { kind: NoticeKind; text: string | null | undefined }) {
+export function Notice({
+  kind,
+  text,
+  children,
+}: {
+  kind: NoticeKind;
+  text: string | null | undefined;
+  children?: ReactNode;
+}) {
   if (!text) return null;
   return (
     <div className={CLASS_NAMES[kind]} role={kind === "error" ? "alert" : "status"}>
-      {text}
+      {children ?? text}
     </div>
   );
 }

@@ -88,7 +88,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/sos",
     title: "Emergency SOS",
-    screen: null,
+    screen: lazy(() => import("./sos/SosPage")),
     icon: "!",
     roles: COMMAND_ROLES,
     nav: { group: "Command center" },
@@ -102,7 +102,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/gps",
     title: "Live GPS",
-    screen: null,
+    screen: lazy(() => import("./gps/GpsPage")),
     icon: "⌖",
     roles: ALL_BUT_CLIENT,
     nav: { group: "Command center", badge: "gps_alerts" },
