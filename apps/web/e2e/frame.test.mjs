@@ -84,19 +84,24 @@ describe("frame", () => {
     const sockets = [];
     page.on("websocket", (socket) => sockets.push(socket));
     await page.goto("/login");
-    await signIn(page, "admin", service.password);
-    await eventually(() => sockets.length > 0, "the frame's socket");
-    assert.match(sockets[0].url(), new RegExp(`^ws://127\\.0\\.0\\.1:${service.port}/api/v1/ws/operations\\?token=`));
+    // An officer: the command roles' alarm overlay keeps a socket of its own.
+    await signIn(page, "staff", service.password);
+    // The frame's socket and the start page's own.
+    await eventually(() => sockets.length === 2, "the frame's and the start page's sockets");
+    for (const socket of sockets) {
+      assert.match(socket.url(), new RegExp(`^ws://127\\.0\\.0\\.1:${service.port}/api/v1/ws/operations\\?token=`));
+    }
     await page.evaluate(() => (window.loadedOnce = true));
-    await page.locator("main h1").first().waitFor();
     const startSockets = [...sockets];
 
     // The start page has links of its own to some of these pages.
     const navigation = page.getByRole("navigation", { name: "Main navigation" });
     await navigation.getByRole("link", { name: "Live GPS" }).click();
     await page.waitForURL("**/gps");
-    assert.equal(await navigation.getByRole("link", { name: "Live GPS" }).getAttribute("aria-current"), "page");
-    assert.equal(await navigation.getByRole("link", { name: "Dashboard" }).getAttribute("aria-current"), null);
+    // The address changes before the page's chunk is in and the frame draws it as current.
+    await navigation.locator("a[aria-current='page']", { hasText: "Live GPS" }).waitFor();
+    const current = navigation.locator("a[aria-current]");
+    assert.deepEqual(await current.evaluateAll((links) => links.map((link) => link.getAttribute("href"))), ["/gps"]);
     await navigation.getByRole("link", { name: /Settings/ }).click();
     await page.waitForURL("**/settings");
     assert.equal(await page.evaluate(() => window.loadedOnce), true);

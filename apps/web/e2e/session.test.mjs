@@ -42,7 +42,8 @@ async function pageWithToken(token) {
 describe("expired tokens", () => {
   test("a token that expires while the frame is open leads to the sign-in page", async () => {
     // Long enough for the frame to load on a busy machine, short enough to wait for.
-    const token = await accessToken({ username: "admin", role: "super-admin", expiresInSeconds: 25 });
+    // An officer: the command roles' alarm overlay would add a socket of its own.
+    const token = await accessToken({ username: "staff", role: "staff", expiresInSeconds: 25 });
     const { context, page } = await pageWithToken(token);
     const sockets = [];
     page.on("websocket", (socket) => {
@@ -51,7 +52,7 @@ describe("expired tokens", () => {
       sockets.push(entry);
     });
     await page.goto("/");
-    await page.waitForFunction(() => document.querySelector(".topbar-user")?.textContent === "admin");
+    await page.waitForFunction(() => document.querySelector(".topbar-user")?.textContent === "staff");
     assert.equal(new URL(page.url()).pathname, "/");
     // The frame's socket and the start page's own.
     await eventually(() => sockets.length === 2, "the page's sockets");
@@ -104,8 +105,9 @@ describe("service restart", () => {
       if (request.url() === `${service.apiUrl}/operations/inbox`) inboxRequests.push(Date.now());
     });
     await page.goto("/login");
-    await signIn(page, "dispatcher", service.password);
-    await page.waitForFunction(() => document.querySelector(".topbar-user")?.textContent === "dispatcher");
+    // An officer: the command roles' alarm overlay keeps a socket of its own.
+    await signIn(page, "staff", service.password);
+    await page.waitForFunction(() => document.querySelector(".topbar-user")?.textContent === "staff");
     // The start page listens on a socket of its own; on the settings page only the frame's stays.
     await eventually(() => opened.some((entry) => entry.frames.length > 0), "the frame's socket");
     await page.getByRole("navigation", { name: "Main navigation" }).getByRole("link", { name: /Settings/ }).click();
@@ -131,7 +133,7 @@ describe("service restart", () => {
     const starts = [closedAt, ...attempts().map((entry) => entry.at)];
     starts.slice(1).forEach((at, n) => assert.ok(at - starts[n] >= 2_500, `try ${n + 1} came ${at - starts[n]} ms after the last`));
     await eventually(() => inboxRequests.some((at) => at >= connected.at), "the inbox to reload after reconnecting");
-    assert.equal(await page.locator(".topbar-user").textContent(), "dispatcher");
+    assert.equal(await page.locator(".topbar-user").textContent(), "staff");
     await context.close();
   });
 });

@@ -56,9 +56,14 @@ export function getToken(): string {
   return window.localStorage.getItem(TOKEN_KEY) ?? "";
 }
 
-/** Drops the stored token and loads the sign-in page afresh (a full page load). */
+/**
+ * Drops the stored token and loads the sign-in page afresh (a full page load), unless the
+ * sign-in page is shown already: a load still under way when the user signed out comes back
+ * 401, and loading the page again would only throw away what the user has begun there.
+ */
 export function signOutToLogin(): void {
   window.localStorage.removeItem(TOKEN_KEY);
+  if (window.location.pathname === LOGIN_PATH) return;
   window.location.assign(LOGIN_PATH);
 }
 
