@@ -127,6 +127,9 @@ export function AppShell() {
 
   const signOut = () => {
     window.localStorage.removeItem(TOKEN_KEY);
+    // Forgetting the user at once takes down the page, the alarm overlay and their queued loads
+    // before the navigation's own update, so nothing is sent without a token.
+    setUser(null);
     navigate(LOGIN_PATH, { replace: true });
   };
 

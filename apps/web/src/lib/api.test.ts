@@ -160,15 +160,6 @@ describe("answers", () => {
     expect(assign).toHaveBeenCalledWith("/login");
   });
 
-  it("drops the token but stays on a sign-in page already shown when a late answer is 401", async () => {
-    vi.stubGlobal("location", { ...window.location, pathname: "/login", assign });
-    window.localStorage.setItem(TOKEN_KEY, "expired");
-    stubFetch(() => answer('{"detail":"Not authenticated"}', 401, "Unauthorized"));
-    await expect(apiJson("/dashboard/summary")).rejects.toThrow("Not authenticated");
-    expect(getToken()).toBe("");
-    expect(assign).not.toHaveBeenCalled();
-  });
-
   it("passes a network failure on as the browser's error", async () => {
     vi.stubGlobal("fetch", vi.fn(async () => Promise.reject(new TypeError("Failed to fetch"))));
     await expect(apiJson("/x")).rejects.toThrow("Failed to fetch");

@@ -56,14 +56,9 @@ export function getToken(): string {
   return window.localStorage.getItem(TOKEN_KEY) ?? "";
 }
 
-/**
- * Drops the stored token and loads the sign-in page afresh (a full page load), unless the
- * sign-in page is shown already: a load still under way when the user signed out comes back
- * 401, and loading the page again would only throw away what the user has begun there.
- */
+/** Drops the stored token and loads the sign-in page afresh (a full page load). */
 export function signOutToLogin(): void {
   window.localStorage.removeItem(TOKEN_KEY);
-  if (window.location.pathname === LOGIN_PATH) return;
   window.location.assign(LOGIN_PATH);
 }
 
