@@ -8,9 +8,7 @@ namespace teskar::test {
 
 namespace fs = std::filesystem;
 
-fs::path legacy_fixture() {
-    return fs::path(TESKAR_API_TEST_DIR) / "fixtures" / "legacy_install";
-}
+fs::path legacy_fixture() { return fs::path(TESKAR_API_TEST_DIR) / "fixtures" / "legacy_install"; }
 
 void copy_legacy_fixture(const fs::path& target) {
     fs::create_directories(target);

@@ -34,7 +34,9 @@ int wait_for_ready_line(int fd) {
 
 }  // namespace
 
-std::filesystem::path support_directory() { return std::filesystem::path(TESKAR_API_TEST_DIR) / "support"; }
+std::filesystem::path support_directory() {
+    return std::filesystem::path(TESKAR_API_TEST_DIR) / "support";
+}
 
 ScriptServer::ScriptServer(const std::string& script_name,
                            const std::vector<std::string>& arguments) {
