@@ -252,6 +252,27 @@ def sign_in(display, window, password):
           "the frame did not show after signing in")
 
 
+def thread_names(pid):
+    names = []
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/comm") as comm:
+                names.append(comm.read().strip())
+        except OSError:
+            continue
+    return names
+
+
+def check_no_software_gl(process):
+    """Without a GPU the program paints without WebKit's DMA-BUF renderer, whose fallback runs
+    software GL (llvmpipe threads) in the program itself."""
+    devices = os.listdir("/dev/dri") if os.path.isdir("/dev/dri") else []
+    if any(name.startswith("renderD") for name in devices):
+        return  # with a GPU WebKit keeps its default renderer
+    gl = [name for name in thread_names(process.pid) if name.startswith("llvmpipe")]
+    check(not gl, f"the signed-in program runs software GL threads {gl}")
+
+
 def scenario_signed_in_close(display, install, artifacts, rounds):
     """Each round starts the program, signs in, and closes the window while the signed-in
     dashboard is still loading; every round must end within 5 s with the port free."""
@@ -265,6 +286,7 @@ def scenario_signed_in_close(display, install, artifacts, rounds):
             sign_in(display, window, install.password)
             if round_number == 0:
                 display.screenshot(window, os.path.join(artifacts, "desktop-signed-in.png"))
+                check_no_software_gl(process)
             close_and_expect_clean_exit(display, install, window, process, round_number)
     finally:
         pictures.stop()
