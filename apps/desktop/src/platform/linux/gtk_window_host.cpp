@@ -43,12 +43,12 @@ bool has_gpu_render_node() {
 }
 
 // Without a GPU (a virtual display, a plain virtual machine) WebKit's DMA-BUF renderer has no
-// buffers to share and falls back to software GL (llvmpipe) in this process too, drawn through
-// GLX on the window's own X connection; with it, closing the signed-in window could hang, the
-// main thread waiting for an X reply, which never happened without that renderer. So on such a
-// display the renderer is turned off before WebKit starts (the user's own setting of the
-// variable wins) and the view paints without compositing: the CPU draws either way. With a GPU
-// the view keeps WebKit's default.
+// buffers to share and falls back to software GL (Mesa's llvmpipe on a surfaceless EGL display)
+// in this process as well as in the web process; with that renderer, closing the signed-in
+// window under Xvfb sometimes did nothing, the main thread waiting for an X reply, and never
+// without it. So on such a display the renderer is turned off before WebKit starts (the
+// user's own setting of the variable wins) and the view paints without compositing: the CPU
+// draws either way. With a GPU the view keeps WebKit's default.
 bool software_rendering_only() {
     if (has_gpu_render_node()) return false;
     g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
