@@ -1,6 +1,7 @@
-"""Start-up time of the desktop program under Xvfb: from starting the program to the service
-answering /health and the page drawn in the window. Prints the median of the runs, and, as the
-baseline measured in the same run, teskar-api's own time to answer /health when started alone.
+"""Start-up time of the desktop program under Xvfb: from starting the program to its window
+mapped, the service answering /health, the page's first paint and the sign-in form drawn in the
+window. Prints the median of the runs, and, as the baseline measured in the same run,
+teskar-api's own time to answer /health when started alone.
 
 Usage: python3 desktop_start.py --desktop PROGRAM --api TESKAR_API [--runs 10]
 Needs 127.0.0.1:8765 free, Xvfb and python3-xlib. Run on demand, never in CI.
@@ -21,6 +22,7 @@ import urllib.request
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "apps", "desktop", "tests", "smoke"))
+from screens import sign_in_button  # noqa: E402
 from xdisplay import VirtualDisplay  # noqa: E402
 
 TITLE = "Y.M.I.R. FOLM"
@@ -73,27 +75,34 @@ def time_service_alone(api, environment):
 
 
 def time_desktop(desktop, environment, display):
+    """Seconds from the start to: the window mapped, /health, the first paint, the form."""
     started = time.monotonic()
     program = subprocess.Popen([desktop], env=environment, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
-    health_at = page_at = None
+    marks = {}
     window = None
+
+    def mark(name, reached):
+        if name not in marks and reached():
+            marks[name] = time.monotonic() - started
+
     try:
         deadline = started + 30
-        while (health_at is None or page_at is None) and time.monotonic() < deadline:
-            if health_at is None and healthy():
-                health_at = time.monotonic() - started
+        while len(marks) < 4 and time.monotonic() < deadline:
+            mark("health", healthy)
             if window is None:
                 window = display.find_window(TITLE)
-            if page_at is None and window is not None and page_drawn(display, window):
-                page_at = time.monotonic() - started
+            if window is not None:
+                mark("mapped", lambda: True)
+                mark("page", lambda: page_drawn(display, window))
+                mark("form", lambda: sign_in_button(display, window) is not None)
             time.sleep(POLL)
-        if health_at is None or page_at is None:
-            raise RuntimeError("the desktop program did not become ready within 30 s")
+        if len(marks) < 4:
+            raise RuntimeError(f"the desktop program reached only {sorted(marks)} within 30 s")
         display.close_window(window)
         program.wait(timeout=10)
         wait_for(port_free, 10)
-        return health_at, page_at
+        return marks
     finally:
         if program.poll() is None:
             program.kill()
@@ -129,19 +138,22 @@ def main():
 
         # The first start creates the database and sample accounts; measure a used workstation.
         time_desktop(desktop, environment, display)
-        service_alone, health, page, ready = [], [], [], []
+        service_alone, ready = [], []
+        figures = {"mapped": [], "health": [], "page": [], "form": []}
         for _ in range(options.runs):
             service_alone.append(time_service_alone(api, environment))
-            health_at, page_at = time_desktop(desktop, environment, display)
-            health.append(health_at)
-            page.append(page_at)
-            ready.append(max(health_at, page_at))
+            marks = time_desktop(desktop, environment, display)
+            for name, values in figures.items():
+                values.append(marks[name])
+            ready.append(max(marks["health"], marks["page"]))
 
         print(f"desktop start-up, {options.runs} runs under Xvfb")
         print(describe("service alone /health", service_alone))
-        print(describe("desktop to /health", health))
-        print(describe("desktop to page drawn", page))
+        print(describe("desktop window mapped", figures["mapped"]))
+        print(describe("desktop to /health", figures["health"]))
+        print(describe("desktop to page drawn", figures["page"]))
         print(describe("desktop ready (both)", ready))
+        print(describe("sign-in form drawn", figures["form"]))
         median_ready = statistics.median(ready)
         print(f"ready / service alone  {median_ready / statistics.median(service_alone):.2f}")
         verdict = "meets" if median_ready < TARGET_SECONDS else "misses"

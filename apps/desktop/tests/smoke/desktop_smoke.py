@@ -19,7 +19,8 @@ import threading
 import time
 import urllib.request
 
-from xdisplay import VirtualDisplay
+from screens import framed, green, light, sign_in_button
+from xdisplay import ScreenRecorder, VirtualDisplay
 
 TITLE = "Y.M.I.R. FOLM"
 PORT = 8765
@@ -113,6 +114,7 @@ class Installation:
         shutil.copy2(desktop, self.desktop)
         shutil.copy2(api, self.api)
         self.home = os.path.join(self.root, "home")
+        self.password = "smoke" + os.urandom(6).hex()  # the sample accounts' password
         self.data = os.path.join(self.root, "data")
         self.downloads = os.path.join(self.home, "Downloads")
         os.makedirs(self.home)
@@ -121,7 +123,7 @@ class Installation:
             HOME=self.home, XDG_DATA_HOME=os.path.join(self.home, ".local/share"),
             XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
             XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
-            TESKAR_DESKTOP_DATA_DIR=self.data)
+            TESKAR_DESKTOP_DATA_DIR=self.data, TESKAR_SEED_PASSWORD=self.password)
         self.environment.pop("TESKAR_DESKTOP_API_PORT", None)
         self.runs = []
 
@@ -131,6 +133,10 @@ class Installation:
                                    stderr=log, cwd=self.root)
         self.runs.append((process, log))
         return process
+
+    def forget_sign_in(self):
+        """Removes the web view's stored data (its local storage keeps the sign-in token)."""
+        shutil.rmtree(self.environment["XDG_DATA_HOME"], ignore_errors=True)
 
     def stderr(self, run=0):
         log = self.runs[run][1]
@@ -165,14 +171,24 @@ def open_window(display, install, run=0):
     return window
 
 
-def close_and_expect_clean_exit(display, install, window, process):
+def check_dark_at_first_sight(display, window):
+    """The window's first picture, the page drawn or not, is dark: the window shows the pages'
+    background until they paint, never a light toolkit grey."""
+    _, _, width, height = display.geometry(window)
+    for px, py in [(width // 2, height // 2), (20, height - 20), (width - 20, 20)]:
+        pixel = display.pixel(window, px, py)
+        check(not light(pixel), f"the new window shows {pixel} at {px},{py} before the page")
+
+
+def close_and_expect_clean_exit(display, install, window, process, run=0):
     started = time.monotonic()
     display.close_window(window)
     try:
         code = process.wait(timeout=5)
     except subprocess.TimeoutExpired:
-        raise Failure("the desktop program did not exit within 5 s of the close request")
-    check(code == 0, f"the desktop program exited with {code}; stderr:\n{install.stderr()}")
+        raise Failure(f"the desktop program (run {run}) did not exit within 5 s of the close "
+                      "request")
+    check(code == 0, f"the desktop program exited with {code}; stderr:\n{install.stderr(run)}")
     check(wait_until(lambda: not install.our_services(), 5 - (time.monotonic() - started)),
           "teskar-api still runs after the window closed")
     check(wait_until(lambda: not port_taken(), 5 - (time.monotonic() - started)),
@@ -205,6 +221,7 @@ def scenario_lifecycle(display, install, artifacts):
     check(os.path.isdir(install.data), "the data directory was not created")
 
     window = open_window(display, install)
+    check_dark_at_first_sight(display, window)
     x, y, width, height = display.geometry(window)
     check((width, height) == (1480, 940), f"window size {width}x{height}")
     check((x, y) == (60, 30), f"window not centred: at {x},{y}")
@@ -214,6 +231,66 @@ def scenario_lifecycle(display, install, artifacts):
 
     close_and_expect_clean_exit(display, install, window, process)
     check(install.startup_log() is None, f"start-up log written: {install.startup_log()!r}")
+
+
+def sign_in(display, window, password):
+    """Signs in as admin, the form's preset user name: a click into the password field (the
+    one right above the button, 14 px apart and 44 px high), the password once the field shows
+    its green focus border, and Enter."""
+    button = wait_until(lambda: sign_in_button(display, window), 30, 0.2)
+    check(button is not None, "the sign-in form never drew")
+    left, top = button
+    _, _, width, _ = display.geometry(window)
+    field = top - 14 - 22
+    display.click(window, width // 2, field)
+    check(wait_until(lambda: any(green(display.pixel(window, x, field))
+                                 for x in range(left - 12, left + 12)), 10),
+          "the password field did not take the focus")
+    display.type_text(password)
+    display.press("Return")
+    check(wait_until(lambda: framed(display, window), 30, 0.2),
+          "the frame did not show after signing in")
+
+
+def thread_names(pid):
+    names = []
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/comm") as comm:
+                names.append(comm.read().strip())
+        except OSError:
+            continue
+    return names
+
+
+def check_no_software_gl(process):
+    """Without a GPU the program paints without WebKit's DMA-BUF renderer, whose fallback runs
+    software GL (llvmpipe threads) in the program itself."""
+    devices = os.listdir("/dev/dri") if os.path.isdir("/dev/dri") else []
+    if any(name.startswith("renderD") for name in devices):
+        return  # with a GPU WebKit keeps its default renderer
+    gl = [name for name in thread_names(process.pid) if name.startswith("llvmpipe")]
+    check(not gl, f"the signed-in program runs software GL threads {gl}")
+
+
+def scenario_signed_in_close(display, install, artifacts, rounds):
+    """Each round starts the program, signs in, and closes the window while the signed-in
+    dashboard is still loading; every round must end within 5 s with the port free."""
+    pictures = ScreenRecorder(display.name)
+    try:
+        for round_number in range(rounds):
+            install.forget_sign_in()
+            process = install.start()
+            window = open_window(display, install, round_number)
+            check_dark_at_first_sight(display, window)
+            sign_in(display, window, install.password)
+            if round_number == 0:
+                display.screenshot(window, os.path.join(artifacts, "desktop-signed-in.png"))
+                check_no_software_gl(process)
+            close_and_expect_clean_exit(display, install, window, process, round_number)
+    finally:
+        pictures.stop()
+    check(pictures.taken > 0, "no screenshot was taken while the rounds ran")
 
 
 def scenario_bridge(display, install, artifacts):
@@ -357,6 +434,7 @@ SCENARIOS = {
     "port-conflict": scenario_port_conflict,
     "stale-service": scenario_stale_service,
     "second-instance": scenario_second_instance,
+    "signed-in-close": scenario_signed_in_close,
 }
 
 
@@ -366,6 +444,7 @@ def main():
     parser.add_argument("--desktop", required=True)
     parser.add_argument("--api", required=True)
     parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--rounds", type=int, default=5, help="starts and closes of signed-in-close")
     options = parser.parse_args()
     os.makedirs(options.artifacts, exist_ok=True)
     if port_taken():
@@ -374,7 +453,10 @@ def main():
     display = VirtualDisplay()
     install = Installation(options.desktop, options.api, display)
     try:
-        SCENARIOS[options.scenario](display, install, options.artifacts)
+        if options.scenario == "signed-in-close":
+            scenario_signed_in_close(display, install, options.artifacts, options.rounds)
+        else:
+            SCENARIOS[options.scenario](display, install, options.artifacts)
     except Failure as failure:
         print(f"FAIL: {options.scenario}: {failure}", file=sys.stderr)
         for run in range(len(install.runs)):

@@ -1,13 +1,16 @@
 """An Xvfb display for the desktop program's smoke tests: start it, find a window by title,
-save a screenshot as PNG and close a window as its close button would (WM_DELETE_WINDOW)."""
+save a screenshot as PNG, click and type as a person would (XTEST) and close a window as its
+close button would (WM_DELETE_WINDOW)."""
 
 import os
 import struct
 import subprocess
+import threading
 import time
 import zlib
 
-from Xlib import X, Xatom, display, error, protocol
+from Xlib import X, XK, Xatom, display, error, protocol
+from Xlib.ext import xtest
 
 
 class VirtualDisplay:
@@ -104,6 +107,30 @@ class VirtualDisplay:
             out.write(chunk(b"IEND", b""))
         return rows
 
+    def click(self, window, px, py):
+        """Gives the window the keyboard, as a window manager does on a click, and clicks at
+        (px, py) of it."""
+        window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        x, y, _, _ = self.geometry(window)
+        xtest.fake_input(self.connection, X.MotionNotify, x=x + px, y=y + py)
+        xtest.fake_input(self.connection, X.ButtonPress, 1)
+        xtest.fake_input(self.connection, X.ButtonRelease, 1)
+        self.connection.sync()
+
+    def press(self, key):
+        """Presses and releases one key, named as an X keysym ("Tab", "Return", "a")."""
+        keycode = self.connection.keysym_to_keycode(XK.string_to_keysym(key))
+        if keycode == 0:
+            raise ValueError(f"no key for {key!r}")
+        xtest.fake_input(self.connection, X.KeyPress, keycode)
+        xtest.fake_input(self.connection, X.KeyRelease, keycode)
+        self.connection.sync()
+
+    def type_text(self, text):
+        """Types lower-case letters and digits."""
+        for character in text:
+            self.press(character)
+
     def close_window(self, window):
         """Sends WM_DELETE_WINDOW, as a window manager does for the close button."""
         protocols = self.connection.intern_atom("WM_PROTOCOLS")
@@ -112,3 +139,28 @@ class VirtualDisplay:
                                                data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         window.send_event(message, event_mask=X.NoEventMask)
         self.connection.flush()
+
+
+class ScreenRecorder:
+    """Takes a picture of the whole screen every 0.15 s on a connection of its own, as a
+    recorded session does, until stopped."""
+
+    def __init__(self, display_name, interval=0.15):
+        self.connection = display.Display(display_name)
+        self.interval = interval
+        self.taken = 0
+        self._stopped = threading.Event()
+        self._thread = threading.Thread(target=self._run, daemon=True)
+        self._thread.start()
+
+    def _run(self):
+        root = self.connection.screen().root
+        geometry = root.get_geometry()
+        while not self._stopped.wait(self.interval):
+            root.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
+            self.taken += 1
+
+    def stop(self):
+        self._stopped.set()
+        self._thread.join()
+        self.connection.close()

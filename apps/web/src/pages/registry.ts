@@ -103,7 +103,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
     path: "/gps",
     title: "Live GPS",
     screen: lazy(() => import("./gps/GpsPage")),
-    icon: "⌖",
+    icon: "⊕",
     roles: ALL_BUT_CLIENT,
     nav: { group: "Command center", badge: "gps_alerts" },
     palette: {
@@ -196,7 +196,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
     path: "/admin/sites",
     title: "Site Management",
     screen: lazy(() => import("./admin/SiteManagementPage")),
-    icon: "⌖",
+    icon: "⊕",
     roles: SETTINGS_EDITORS,
     nav: { group: "Administration" },
     palette: {

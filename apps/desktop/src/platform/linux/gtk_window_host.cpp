@@ -4,6 +4,7 @@
 #include <libsoup/soup.h>
 
 #include <csignal>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -14,6 +15,45 @@ namespace teskar::desktop::linux_platform {
 namespace {
 
 constexpr std::string_view kBlobPrefix = "blob:";
+
+// The colour of the pages' own background (the start-up and sign-in screens are always dark):
+// the window and the web view show it until the first page paints, instead of the toolkit's
+// light grey.
+constexpr GdkRGBA kPageBackground{7.0 / 255, 19.0 / 255, 34.0 / 255, 1.0};  // #071322
+
+void paint_background_before_page(GtkWidget* window, WebKitWebView* view) {
+    webkit_web_view_set_background_color(view, &kPageBackground);
+    gchar* colour = gdk_rgba_to_string(&kPageBackground);
+    const std::string css = "window { background-color: " + std::string(colour) + "; }";
+    g_free(colour);
+    GtkCssProvider* style = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(style, css.c_str(), -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(style),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(style);
+}
+
+// A DRM render node is what a GPU offers to share rendered buffers between processes.
+bool has_gpu_render_node() {
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", failed)) {
+        if (entry.path().filename().string().starts_with("renderD")) return true;
+    }
+    return false;
+}
+
+// Without a GPU (a virtual display, a plain virtual machine) WebKit's DMA-BUF renderer has no
+// buffers to share and falls back to software GL (Mesa's llvmpipe on a surfaceless EGL display)
+// in this process as well as in the web process; with that renderer, closing the signed-in
+// window under Xvfb sometimes did nothing, the main thread waiting for an X reply, and never
+// without it. So on such a display the renderer is turned off before WebKit starts (the
+// user's own setting of the variable wins) and the view paints without compositing: the CPU
+// draws either way. With a GPU the view keeps WebKit's default.
+bool software_rendering_only() {
+    if (has_gpu_render_node()) return false;
+    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+    return true;
+}
 
 std::string reply_envelope(const std::optional<CommandReply>& reply, std::string_view name) {
     nlohmann::ordered_json envelope;  // keeps the result's keys in their order
@@ -66,6 +106,7 @@ bool GtkWindowHost::navigation_allowed(std::string_view uri) const {
 Status GtkWindowHost::build(const HostSpec& spec, HostCallbacks callbacks) {
     spec_ = spec;
     callbacks_ = std::move(callbacks);
+    const bool software_only = software_rendering_only();
     if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
 
     context_ = webkit_web_context_new();
@@ -96,6 +137,10 @@ Status GtkWindowHost::build(const HostSpec& spec, HostCallbacks callbacks) {
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, spec_.developer_tools);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    if (software_only) {
+        webkit_settings_set_hardware_acceleration_policy(settings,
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     // Loading starts before the window is built: the web process takes longest to come up.
@@ -118,6 +163,7 @@ Status GtkWindowHost::build(const HostSpec& spec, HostCallbacks callbacks) {
         gtk_window_set_icon(GTK_WINDOW(window_), icon);
         g_object_unref(icon);
     }
+    paint_background_before_page(window_, view_);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);

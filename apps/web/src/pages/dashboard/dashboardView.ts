@@ -91,7 +91,7 @@ export const DASHBOARD_CARDS: readonly QuickCard[] = [
   { icon: "+", title: "Create report", line: "New operational record", path: "/reports/new" },
   { icon: "⌁", title: "Live dispatch", line: "Issue field assignment", path: "/dispatch" },
   { icon: "✦", title: "Operations Inbox", line: "Priority attention queue", path: "/inbox" },
-  { icon: "⌖", title: "Live GPS", line: "Officer map and sharing", path: "/gps" },
+  { icon: "⊕", title: "Live GPS", line: "Officer map and sharing", path: "/gps" },
 ];
 
 export interface Row {

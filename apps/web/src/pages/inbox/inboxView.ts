@@ -77,5 +77,5 @@ export const INBOX_CARDS: readonly QuickCard[] = [
   { icon: "+", title: "Create report", line: "Record an incident or observation", path: "/reports/new" },
   { icon: "⌁", title: "Open dispatch", line: "Issue or update an assignment", path: "/dispatch" },
   { icon: "↻", title: "Review follow-up", line: "Work assigned and overdue cases", path: "/follow-up" },
-  { icon: "⌖", title: "Live GPS", line: "Review map and location alerts", path: "/gps" },
+  { icon: "⊕", title: "Live GPS", line: "Review map and location alerts", path: "/gps" },
 ];

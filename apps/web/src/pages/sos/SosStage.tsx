@@ -144,7 +144,7 @@ function MapPane({ emergency, location, sites }: Pick<StageProps, "emergency" | 
         />
       ) : (
         <div className="sos-command-map-unavailable">
-          <span aria-hidden="true">⌖</span>
+          <span aria-hidden="true">⊕</span>
           <h3>Officer location pending</h3>
           <p>
             The SOS is active, but the server has not received usable coordinates. Continue radio and dispatch response
