@@ -55,7 +55,8 @@ describe("sign-in page", () => {
     await signIn(page, "  dispatcher ", service.password);
     assert.equal(new URL(page.url()).pathname, "/");
     assert.match(await page.evaluate(() => localStorage.getItem("teskar_token")), /^[\w-]+\.[\w-]+\.[\w-]+$/);
-    assert.equal(await page.locator(".topbar-user").textContent(), "dispatcher");
+    // The name comes with the frame's own /auth/me, which may answer after the navigation shows.
+    await page.waitForFunction(() => document.querySelector(".topbar-user")?.textContent === "dispatcher");
     await context.close();
   });
 });
