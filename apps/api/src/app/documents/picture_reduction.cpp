@@ -19,10 +19,12 @@ RowReduction::RowReduction(int width, int height, int channels, int factor)
 
 void RowReduction::add_row(const unsigned char* row) {
     const auto channels = static_cast<std::size_t>(channels_);
-    for (int x = 0; x < source_width_; ++x) {
-        std::uint32_t* sum = sums_.data() + static_cast<std::size_t>(x / factor_) * channels;
-        const unsigned char* pixel = row + static_cast<std::size_t>(x) * channels;
-        for (std::size_t c = 0; c < channels; ++c) sum[c] += pixel[c];
+    const unsigned char* pixel = row;
+    std::uint32_t* sum = sums_.data();
+    for (int x = 0; x < source_width_; x += factor_, sum += channels) {
+        const int columns = std::min(factor_, source_width_ - x);
+        for (int i = 0; i < columns; ++i, pixel += channels)
+            for (std::size_t c = 0; c < channels; ++c) sum[c] += pixel[c];
     }
     ++rows_in_block_;
     ++rows_done_;
