@@ -71,9 +71,10 @@ Options parse(int argc, char** argv) {
 }
 
 struct Measured {
-    double seconds = 0;     // the whole work; for exports at once, the slowest one
-    long peak_kib = 0;      // the child's largest resident set
-    std::size_t bytes = 0;  // what the work produced
+    double seconds = 0;      // the whole work, wall clock
+    double cpu_seconds = 0;  // processor time, user and system, as peak_kib counts it
+    long peak_kib = 0;       // the child's largest resident set
+    std::size_t bytes = 0;   // what the work produced
 };
 
 // The process's largest resident set so far (VmHWM), in KiB.
@@ -99,13 +100,12 @@ Measured measure(const std::function<std::size_t()>& work, bool children = false
             result.bytes = work();
             result.seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (children) {
-                rusage usage{};
-                ::getrusage(RUSAGE_CHILDREN, &usage);
-                result.peak_kib = usage.ru_maxrss;
-            } else {
-                result.peak_kib = peak_resident_kib();
-            }
+            rusage usage{};
+            ::getrusage(children ? RUSAGE_CHILDREN : RUSAGE_SELF, &usage);
+            result.peak_kib = children ? usage.ru_maxrss : peak_resident_kib();
+            result.cpu_seconds =
+                static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         } catch (const std::exception& error) {
             std::cerr << "failed: " << error.what() << std::endl;
             ::_exit(1);
@@ -273,8 +273,8 @@ void make_many_reports(db::Engine& engine, int count) {
 }
 
 void print(const std::string& what, const Measured& m) {
-    std::printf("%-34s %8.3f s  %8.1f MiB  %10zu bytes\n", what.c_str(), m.seconds,
-                m.peak_kib / 1024.0, m.bytes);
+    std::printf("%-34s %8.3f s  %8.3f s  %8.1f MiB  %10zu bytes\n", what.c_str(), m.seconds,
+                m.cpu_seconds, m.peak_kib / 1024.0, m.bytes);
 }
 
 }  // namespace
@@ -367,7 +367,8 @@ int main(int argc, char** argv) {
         if (round == 0 || baseline.seconds < sqlite.seconds) sqlite = baseline;
     }
 
-    std::printf("\n%-34s %10s  %12s  %16s\n", "", "time", "peak memory", "output");
+    // Processor time beside wall time: the machine may be shared.
+    std::printf("\n%-34s %10s  %10s  %12s  %16s\n", "", "time", "cpu", "peak memory", "output");
     print("idle child (memory baseline)", idle);
     print("PDF of the report", pdf);
     print("Word file of the report", word);
