@@ -332,9 +332,10 @@ TEST_P(ReportExports, EvidenceShowsVerifiedPicturesAndAnnouncesWhatIsUnavailable
     const auto images = file->images();
     ASSERT_EQ(images.size(), 2u);
     EXPECT_EQ(images[0].encoding, "jpeg");
-    // 6.13 in x 4.6 in, decoded to no fewer than 200 pixels per inch of that.
-    EXPECT_NEAR(images[0].width / images[0].x_ppi, 4000 * 4.6 / 3000, 0.01);
-    EXPECT_NEAR(images[0].height / images[0].y_ppi, 4.6, 0.01);
+    // 6.13 in x 4.6 in, decoded to no fewer than 200 pixels per inch of that (pdfimages
+    // rounds the pixels per inch).
+    EXPECT_NEAR(images[0].width / images[0].x_ppi, 4000 * 4.6 / 3000, 0.02);
+    EXPECT_NEAR(images[0].height / images[0].y_ppi, 4.6, 0.02);
     EXPECT_GE(images[0].y_ppi, 200);
     EXPECT_LT(images[0].width, 2000);
     EXPECT_EQ(images[1].width, 200);
