@@ -2,20 +2,27 @@
 // baseline measured in the same run:
 //   - a report of about 200 pages (20 photos of 4000 x 3000, 1,500 follow-ups, 3,000 audit
 //     events) as PDF and as Word, beside LibreOffice converting that Word file to PDF;
+//   - a report holding one 8000 x 8000 PNG as PDF and as Word, exported 4 times at once,
+//     beside one export alone;
 //   - the CSV of 10,000 reports, beside `sqlite3 -csv` writing the same rows.
 //
 //   report_exports_bench [--photos 20] [--follow-ups 1500] [--audit 3000] [--reports 10000]
+//                        [--at-once 4]
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
@@ -39,6 +46,7 @@ struct Options {
     int follow_ups = 1500;
     int audit = 3000;
     int reports = 10000;
+    int at_once = 4;
 };
 
 Options parse(int argc, char** argv) {
@@ -54,6 +62,8 @@ Options parse(int argc, char** argv) {
             options.audit = value;
         else if (name == "--reports")
             options.reports = value;
+        else if (name == "--at-once")
+            options.at_once = value;
         else
             throw std::invalid_argument("unknown option " + name);
     }
@@ -61,10 +71,19 @@ Options parse(int argc, char** argv) {
 }
 
 struct Measured {
-    double seconds = 0;
-    long peak_kib = 0;      // the child's largest resident set
-    std::size_t bytes = 0;  // what the work produced
+    double seconds = 0;      // the whole work, wall clock
+    double cpu_seconds = 0;  // processor time, user and system, as peak_kib counts it
+    long peak_kib = 0;       // the child's largest resident set
+    std::size_t bytes = 0;   // what the work produced
 };
+
+// The process's largest resident set so far (VmHWM), in KiB.
+long peak_resident_kib() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    throw std::runtime_error("no VmHWM in /proc/self/status");
+}
 
 // Runs `work` in a child process of its own, so each figure has its own peak memory.
 // `children` reports the peak of the work's own child processes instead.
@@ -81,11 +100,12 @@ Measured measure(const std::function<std::size_t()>& work, bool children = false
             result.bytes = work();
             result.seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (children) {
-                rusage usage{};
-                ::getrusage(RUSAGE_CHILDREN, &usage);
-                result.peak_kib = usage.ru_maxrss;
-            }
+            rusage usage{};
+            ::getrusage(children ? RUSAGE_CHILDREN : RUSAGE_SELF, &usage);
+            result.peak_kib = children ? usage.ru_maxrss : peak_resident_kib();
+            result.cpu_seconds =
+                static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         } catch (const std::exception& error) {
             std::cerr << "failed: " << error.what() << std::endl;
             ::_exit(1);
@@ -102,7 +122,6 @@ Measured measure(const std::function<std::size_t()>& work, bool children = false
     ::wait4(pid, &status, 0, &usage);
     if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("a measurement failed");
-    if (!children) result.peak_kib = usage.ru_maxrss;
     return result;
 }
 
@@ -166,6 +185,69 @@ void make_large_report(db::Engine& engine, const fs::path& storage, const Option
     session.commit();
 }
 
+// An 8000 x 8000 PNG of large flat squares: under a megabyte, 192 MB of pixels.
+std::string large_png() {
+    teskar::test::Pixels pixels{.width = 8000, .height = 8000, .channels = 3};
+    pixels.data.resize(std::size_t{8000} * 8000 * 3);
+    for (int y = 0; y < 8000; ++y)
+        for (int x = 0; x < 8000; ++x)
+            for (int c = 0; c < 3; ++c)
+                pixels.data[(std::size_t(y) * 8000 + x) * 3 + c] =
+                    static_cast<unsigned char>(((x / 500 + y / 500 + c) % 3) * 100);
+    return teskar::test::png_of(pixels);
+}
+
+void make_png_report(db::Engine& engine, const fs::path& storage) {
+    db::Session session(engine);
+    const DateTime start = *parse_datetime("2026-03-01T08:00:00Z");
+    Report report{.report_id = "RPT-BENCH-PNG",
+                  .occurred_at = start,
+                  .submitted_at = start,
+                  .site = "North Campus",
+                  .submitted_by = "officer",
+                  .last_updated = start};
+    session.add(report);
+    const std::string key = "reports/RPT-BENCH-PNG/100000000000_large.png";
+    fs::create_directories((storage / key).parent_path());
+    const std::string png = large_png();
+    std::cout << "8000 x 8000 PNG of " << png.size() / 1024 << " KiB" << std::endl;
+    teskar::test::write_file(storage / key, png);
+    ReportPhoto row{.report_id = report.report_id,
+                    .storage_key = key,
+                    .original_name = "large.png",
+                    .content_type = "image/png",
+                    .uploaded_at = start};
+    session.add(row);
+    session.commit();
+}
+
+using Build = std::string (*)(db::Session&, const Report&, const fs::path&);
+
+// `count` exports of the report at once, each on its own thread and session.
+Measured exports_at_once(const std::string& url, const std::string& report_id,
+                         const fs::path& storage, Build build, int count) {
+    return measure([&] {
+        db::Engine engine(url);
+        std::vector<double> seconds(static_cast<std::size_t>(count));
+        std::vector<std::size_t> sizes(static_cast<std::size_t>(count));
+        std::vector<std::thread> threads;
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back([&, i] {
+                const auto start = std::chrono::steady_clock::now();
+                db::Session session(engine);
+                sizes[i] = build(session, *session.get<Report>(report_id), storage).size();
+                seconds[i] =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            });
+        for (std::thread& thread : threads) thread.join();
+        std::printf("  %d exports at once, each: ", count);
+        for (const double s : seconds) std::printf("%.3f s  ", s);
+        std::printf("\n");
+        std::fflush(stdout);
+        return *std::max_element(sizes.begin(), sizes.end());
+    });
+}
+
 void make_many_reports(db::Engine& engine, int count) {
     db::Session session(engine);
     const DateTime start = *parse_datetime("2025-01-01T00:00:00Z");
@@ -191,8 +273,8 @@ void make_many_reports(db::Engine& engine, int count) {
 }
 
 void print(const std::string& what, const Measured& m) {
-    std::printf("%-34s %8.3f s  %8.1f MiB  %10zu bytes\n", what.c_str(), m.seconds,
-                m.peak_kib / 1024.0, m.bytes);
+    std::printf("%-34s %8.3f s  %8.3f s  %8.1f MiB  %10zu bytes\n", what.c_str(), m.seconds,
+                m.cpu_seconds, m.peak_kib / 1024.0, m.bytes);
 }
 
 }  // namespace
@@ -208,6 +290,7 @@ int main(int argc, char** argv) {
         std::cout << "preparing the report and " << options.reports << " more rows" << std::endl;
         make_large_report(engine, storage, options);
         make_many_reports(engine, options.reports);
+        make_png_report(engine, storage);
     }
     const auto large_report = [&](db::Session& session) {
         return *session.get<Report>(std::string("RPT-BENCH-LARGE"));
@@ -245,6 +328,20 @@ int main(int argc, char** argv) {
     const ChildResult pages = run_child(
         {.arguments = {"pdfinfo", (folder / "report.pdf").string()}, .environment = std::nullopt});
 
+    const Build pdf_build = [](db::Session& session, const Report& report, const fs::path& root) {
+        return reports::build_report_pdf(session, report, root);
+    };
+    const Build word_build = [](db::Session& session, const Report& report, const fs::path& root) {
+        return reports::build_report_docx(session, report, root);
+    };
+    std::cout << "the report with an 8000 x 8000 PNG" << std::endl;
+    const Measured png_pdf = exports_at_once(url, "RPT-BENCH-PNG", storage, pdf_build, 1);
+    const Measured png_pdfs =
+        exports_at_once(url, "RPT-BENCH-PNG", storage, pdf_build, options.at_once);
+    const Measured png_word = exports_at_once(url, "RPT-BENCH-PNG", storage, word_build, 1);
+    const Measured png_words =
+        exports_at_once(url, "RPT-BENCH-PNG", storage, word_build, options.at_once);
+
     const std::string columns =
         "report_id, occurred_at, submitted_at, site, location_area, category, subcategory, sop, "
         "risk, comments, actions_taken, people_involved, notifications, external_reference, "
@@ -270,11 +367,17 @@ int main(int argc, char** argv) {
         if (round == 0 || baseline.seconds < sqlite.seconds) sqlite = baseline;
     }
 
-    std::printf("\n%-34s %10s  %12s  %16s\n", "", "time", "peak memory", "output");
+    // Processor time beside wall time: the machine may be shared.
+    std::printf("\n%-34s %10s  %10s  %12s  %16s\n", "", "time", "cpu", "peak memory", "output");
     print("idle child (memory baseline)", idle);
     print("PDF of the report", pdf);
     print("Word file of the report", word);
     print("LibreOffice: Word file to PDF", office);
+    const std::string at_once = std::to_string(options.at_once) + " at once";
+    print("8000 x 8000 PNG: PDF alone", png_pdf);
+    print("8000 x 8000 PNG: PDF " + at_once, png_pdfs);
+    print("8000 x 8000 PNG: Word alone", png_word);
+    print("8000 x 8000 PNG: Word " + at_once, png_words);
     print("reports CSV (query and file)", csv);
     print("sqlite3 -csv of the same rows", sqlite);
     const auto page_line = pages.standard_output.find("Pages:");
@@ -287,5 +390,10 @@ int main(int argc, char** argv) {
                 pdf.seconds / office.seconds);
     std::printf("Word / LibreOffice: %.3f\n", word.seconds / office.seconds);
     std::printf("CSV / sqlite3:      %.2f  (target: at most 3)\n", csv.seconds / sqlite.seconds);
+    std::printf(
+        "8000 x 8000 PNG, %s: PDF %.1f MiB and %.3f s, Word %.1f MiB and %.3f s "
+        "(target: under 512 MiB, each within 3 s)\n",
+        at_once.c_str(), png_pdfs.peak_kib / 1024.0, png_pdfs.seconds, png_words.peak_kib / 1024.0,
+        png_words.seconds);
     return 0;
 }

@@ -331,10 +331,13 @@ TEST_P(ReportExports, EvidenceShowsVerifiedPicturesAndAnnouncesWhatIsUnavailable
     EXPECT_EQ(text.find("Image preview could not be embedded"), std::string::npos);
     const auto images = file->images();
     ASSERT_EQ(images.size(), 2u);
-    EXPECT_EQ(images[0].width, 4000);
     EXPECT_EQ(images[0].encoding, "jpeg");
-    EXPECT_NEAR(images[0].y_ppi, 3000 / 4.6, 1);  // 6.13 in x 4.6 in
-    EXPECT_NEAR(images[0].x_ppi, 3000 / 4.6, 1);
+    // 6.13 in x 4.6 in, decoded to no fewer than 200 pixels per inch of that (pdfimages
+    // rounds the pixels per inch).
+    EXPECT_NEAR(images[0].width / images[0].x_ppi, 4000 * 4.6 / 3000, 0.02);
+    EXPECT_NEAR(images[0].height / images[0].y_ppi, 4.6, 0.02);
+    EXPECT_GE(images[0].y_ppi, 200);
+    EXPECT_LT(images[0].width, 2000);
     EXPECT_EQ(images[1].width, 200);
     EXPECT_NEAR(images[1].x_ppi, 72, 1);
 
@@ -352,12 +355,128 @@ TEST_P(ReportExports, EvidenceShowsVerifiedPicturesAndAnnouncesWhatIsUnavailable
               std::string::npos)
         << word;
     const auto members = zip_members(word_file);
-    EXPECT_EQ(members.at("word/media/image1.jpeg"), large_photo());
+    // 6.2 in wide at no fewer than 200 pixels per inch.
+    const Pixels embedded = decoded(members.at("word/media/image1.jpeg"));
+    EXPECT_GE(embedded.width, 1240);
+    EXPECT_LT(embedded.width, 2000);
+    EXPECT_EQ(embedded.height * 4, embedded.width * 3);
     EXPECT_TRUE(members.at("word/media/image2.png").starts_with("\x89PNG"));
     const std::string& xml = members.at("word/document.xml");
     // 6.2 in wide, in proportion: 5669280 x 4251960 EMU, and 5669280 x 2834640.
     EXPECT_NE(xml.find(R"(<wp:extent cx="5669280" cy="4251960"/>)"), std::string::npos);
     EXPECT_NE(xml.find(R"(<wp:extent cx="5669280" cy="2834640"/>)"), std::string::npos);
+}
+
+// A picture of four coloured quarters as it should print, and what it looks like stored
+// with each EXIF orientation: the side of the upright picture that the stored first row
+// and first column show.
+struct Quarters {
+    static constexpr int kColours[4][3] = {
+        {220, 30, 30}, {30, 200, 30}, {30, 30, 220}, {240, 240, 40}};  // TL TR BL BR
+
+    static const int* colour_at(int x, int y, int width, int height) {
+        return kColours[(y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0)];
+    }
+
+    // Orientations 1 to 8: the side shown by stored row 0, and by stored column 0.
+    static constexpr const char* kSides[9][2] = {
+        {},
+        {"top", "left"},
+        {"top", "right"},
+        {"bottom", "right"},
+        {"bottom", "left"},
+        {"left", "top"},
+        {"right", "top"},
+        {"right", "bottom"},
+        {"left", "bottom"},
+    };
+
+    static Pixels stored(int width, int height, int orientation) {
+        const std::string row_side = kSides[orientation][0];
+        const std::string column_side = kSides[orientation][1];
+        const bool across = row_side == "left" || row_side == "right";
+        Pixels pixels{
+            .width = across ? height : width, .height = across ? width : height, .channels = 3};
+        for (int sy = 0; sy < pixels.height; ++sy)
+            for (int sx = 0; sx < pixels.width; ++sx) {
+                int x = 0;
+                int y = 0;
+                if (across) {
+                    x = row_side == "left" ? sy : width - 1 - sy;
+                    y = column_side == "top" ? sx : height - 1 - sx;
+                } else {
+                    y = row_side == "top" ? sy : height - 1 - sy;
+                    x = column_side == "left" ? sx : width - 1 - sx;
+                }
+                const int* colour = colour_at(x, y, width, height);
+                pixels.data.insert(pixels.data.end(), colour, colour + 3);
+            }
+        return pixels;
+    }
+
+    // Each quarter's middle has its colour; `printed` is upright and `width` : `height`.
+    static void expect_upright(const Pixels& printed, int width, int height) {
+        EXPECT_NEAR(static_cast<double>(printed.width) / printed.height,
+                    static_cast<double>(width) / height, 0.02);
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const int x = printed.width / 4 + (quarter % 2) * printed.width / 2;
+            const int y = printed.height / 4 + (quarter / 2) * printed.height / 2;
+            const std::vector<int> pixel = printed.rgb(x, y);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(pixel[c], kColours[quarter][c], 24)
+                    << "quarter " << quarter << " channel " << c;
+        }
+    }
+};
+
+TEST_P(ReportExports, PhotosPrintUprightWhateverTheirExifOrientation) {
+    struct Case {
+        int orientation;
+        int width;  // upright
+        int height;
+    };
+    std::vector<Case> cases;
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        cases.push_back({orientation, 96, 64});
+    // Large enough to be decoded smaller than stored.
+    cases.push_back({6, 3000, 2000});
+    cases.push_back({8, 2000, 3000});
+    const Report report = add_report("RPT-TURNED", "berlin");
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const std::string key = "reports/RPT-TURNED/" + std::string(12, 'a' + i) + "_p.jpg";
+        add_photo(report.report_id, key, "p.jpg", "image/jpeg",
+                  ("2026-07-10T09:" + std::to_string(10 + i) + ":00Z").c_str(),
+                  with_exif_orientation(jpeg_of(Quarters::stored(c.width, c.height, c.orientation)),
+                                        c.orientation, i % 2 == 0));
+    }
+
+    const auto file = checked_pdf(report);
+    const auto images = file->images();
+    const std::vector<std::string> extracted = file->image_files();
+    ASSERT_EQ(images.size(), cases.size());
+    ASSERT_EQ(extracted.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("PDF, orientation " + std::to_string(cases[i].orientation) + ", " +
+                     std::to_string(cases[i].width) + " x " + std::to_string(cases[i].height));
+        // Drawn at the upright natural size, scaled down to fit.
+        EXPECT_NEAR(images[i].x_ppi, images[i].y_ppi, 1);
+        const double scale = std::min({1.0, 6.8 * 72 / cases[i].width, 4.6 * 72 / cases[i].height});
+        EXPECT_NEAR(images[i].width / images[i].x_ppi, cases[i].width * scale / 72, 0.02);
+        Quarters::expect_upright(decoded(extracted[i]), cases[i].width, cases[i].height);
+    }
+
+    const auto members = zip_members(docx(report));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("Word, orientation " + std::to_string(cases[i].orientation) + ", " +
+                     std::to_string(cases[i].width) + " x " + std::to_string(cases[i].height));
+        const Pixels embedded =
+            decoded(members.at("word/media/image" + std::to_string(i + 1) + ".jpeg"));
+        Quarters::expect_upright(embedded, cases[i].width, cases[i].height);
+    }
+    // The stored files stay as they were uploaded.
+    EXPECT_EQ(read_file(root_ / ("reports/RPT-TURNED/" + std::string(12, 'a') + "_p.jpg")),
+              with_exif_orientation(jpeg_of(Quarters::stored(96, 64, 1)), 1, true));
 }
 
 TEST_P(ReportExports, LongHistoriesContinueOverPagesWithTheirHeaderRows) {

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <pugixml.hpp>
 #include <regex>
 #include <sstream>
@@ -85,6 +86,19 @@ std::vector<PdfImage> PdfFile::images() const {
         if (fields) images.push_back(image);
     }
     return images;
+}
+
+std::vector<std::string> PdfFile::image_files() const {
+    const std::filesystem::path folder = folder_ / "images";
+    std::filesystem::create_directories(folder);
+    run({"pdfimages", "-all", path_.string(), (folder / "image").string()});
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());  // image-000.jpg, image-001.png, ...
+    std::vector<std::string> files;
+    for (const auto& path : paths) files.push_back(read_file(path));
+    return files;
 }
 
 std::vector<PdfWord> PdfFile::words() const {

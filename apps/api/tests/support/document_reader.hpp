@@ -39,6 +39,9 @@ class PdfFile {
     // pdftotext -layout: lines as placed on the page, table rows side by side.
     std::string layout_text() const;
     std::vector<PdfImage> images() const;
+    // The images' files as pdfimages -all writes them (JPEG as embedded, others as PNG), in
+    // the order of images().
+    std::vector<std::string> image_files() const;
     std::vector<PdfWord> words() const;
     // pdffonts' table.
     std::string fonts() const;

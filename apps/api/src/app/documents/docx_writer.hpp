@@ -29,7 +29,7 @@ class DocxWriter {
     // equally (the first row sets the column count).
     void table(const std::vector<std::vector<std::string>>& rows);
     // An inline picture in a paragraph of its own, `width_inches` wide, its height in
-    // proportion. JPEG and PNG files go in as they are, WebP as PNG.
+    // proportion. A JPEG picture goes in as its encoded file, any other as a PNG.
     void picture(const documents::Picture& picture, double width_inches);
 
     // The finished .docx file; the writer is spent afterwards. Throws std::runtime_error.

@@ -36,8 +36,8 @@ bool has_alpha(const documents::Picture& picture) {
 std::vector<unsigned char> over_white(const documents::Picture& picture) {
     const auto channels = static_cast<std::size_t>(picture.channels);
     const std::size_t components = channels - 1;
-    const std::size_t count =
-        static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+    const std::size_t count = static_cast<std::size_t>(picture.pixel_width) *
+                              static_cast<std::size_t>(picture.pixel_height);
     std::vector<unsigned char> flat(count * components);
     for (std::size_t i = 0; i < count; ++i) {
         const unsigned char* pixel = picture.pixels.data() + i * channels;
@@ -339,7 +339,8 @@ bool PdfWriter::picture(const documents::Picture& picture, double max_width, dou
             has_alpha(picture) ? over_white(picture) : std::vector<unsigned char>{};
         image = HPDF_LoadRawImageFromMem(
             doc, has_alpha(picture) ? flat.data() : picture.pixels.data(),
-            static_cast<HPDF_UINT>(picture.width), static_cast<HPDF_UINT>(picture.height),
+            static_cast<HPDF_UINT>(picture.pixel_width),
+            static_cast<HPDF_UINT>(picture.pixel_height),
             picture.channels <= 2 ? HPDF_CS_DEVICE_GRAY : HPDF_CS_DEVICE_RGB, 8);
     }
     if (s.document.clear_error() || !image) return false;

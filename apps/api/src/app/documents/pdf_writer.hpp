@@ -34,7 +34,7 @@ class PdfWriter {
     // The next content starts on a new page (nothing when the page is still empty).
     void page_break();
     void table(const Table& table);
-    // The picture centred at its natural size (one point per pixel), scaled down in
+    // The picture centred at its natural size (one point per pixel of the file), scaled down in
     // proportion to fit `max_width` × `max_height` and the page, never enlarged; on the
     // next page when it does not fit. False (nothing drawn) when the library refuses it.
     bool picture(const documents::Picture& picture, double max_width, double max_height);

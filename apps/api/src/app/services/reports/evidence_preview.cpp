@@ -31,7 +31,8 @@ std::optional<std::string> read_whole(const fs::path& file) {
 
 }  // namespace
 
-EvidencePreview preview_evidence(const ReportPhoto& photo, const fs::path& storage_root) {
+EvidencePreview preview_evidence(const ReportPhoto& photo, const fs::path& storage_root,
+                                 const documents::PrintBox& box) {
     fs::path file;
     try {
         file = resolve_storage_key(photo.storage_key, storage_root);
@@ -46,7 +47,8 @@ EvidencePreview preview_evidence(const ReportPhoto& photo, const fs::path& stora
     std::optional<std::string> bytes = read_whole(file);
     if (!bytes) return {EvidenceShown::Unavailable};
     try {
-        std::optional<documents::Picture> picture = documents::verify_picture(std::move(*bytes));
+        std::optional<documents::Picture> picture =
+            documents::verify_picture(std::move(*bytes), box);
         if (picture) return {EvidenceShown::Picture, std::move(picture)};
     } catch (const std::exception&) {
         // Running out of memory while decoding is a failed verification too.
@@ -55,13 +57,14 @@ EvidencePreview preview_evidence(const ReportPhoto& photo, const fs::path& stora
 }
 
 void for_each_preview(const std::vector<ReportPhoto>& photos, const fs::path& storage_root,
+                      const documents::PrintBox& box,
                       const std::function<void(const ReportPhoto&, EvidencePreview&)>& show) {
     std::deque<std::future<EvidencePreview>> pending;
     std::size_t next = 0;
     const auto start_next = [&] {
         if (next == photos.size()) return;
         pending.push_back(std::async(std::launch::async, preview_evidence, std::cref(photos[next]),
-                                     std::cref(storage_root)));
+                                     std::cref(storage_root), std::cref(box)));
         ++next;
     };
     for (std::size_t i = 0; i <= kPreviewsAhead; ++i) start_next();

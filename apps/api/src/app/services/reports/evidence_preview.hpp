@@ -25,10 +25,11 @@ struct EvidencePreview {
 };
 
 // Resolves the photo's key inside `storage_root` and, for a file whose extension in lower
-// case is one of kImageExtensions, reads and verifies it. Never throws for a problem of
-// the file itself.
+// case is one of kImageExtensions, reads and verifies it, keeping the pixels that printing
+// within `box` needs. Never throws for a problem of the file itself.
 EvidencePreview preview_evidence(const ReportPhoto& photo,
-                                 const std::filesystem::path& storage_root);
+                                 const std::filesystem::path& storage_root,
+                                 const documents::PrintBox& box);
 
 // How many previews are prepared ahead of the one being shown.
 inline constexpr std::size_t kPreviewsAhead = 4;
@@ -37,7 +38,7 @@ inline constexpr std::size_t kPreviewsAhead = 4;
 // threads up to kPreviewsAhead ahead (decoding photos is the slow part of a document),
 // so only that many pictures are held at once.
 void for_each_preview(const std::vector<ReportPhoto>& photos,
-                      const std::filesystem::path& storage_root,
+                      const std::filesystem::path& storage_root, const documents::PrintBox& box,
                       const std::function<void(const ReportPhoto&, EvidencePreview&)>& show);
 
 }  // namespace teskar::api::reports

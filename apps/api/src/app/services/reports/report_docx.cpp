@@ -1,4 +1,5 @@
 #include "app/documents/docx_writer.hpp"
+#include "app/documents/pdf_layout.hpp"
 #include "app/services/reports/evidence_preview.hpp"
 #include "app/services/reports/report_exports.hpp"
 
@@ -28,7 +29,7 @@ Rows summary_rows(const ReportContent& content) {
 void add_evidence(docx::DocxWriter& writer, const ReportContent& content,
                   const std::filesystem::path& storage_root) {
     writer.heading("Evidence", 2);
-    for_each_preview(content.evidence, storage_root,
+    for_each_preview(content.evidence, storage_root, {.width = pdf::inches(kPictureWidthInches)},
                      [&](const ReportPhoto& photo, EvidencePreview& preview) {
                          writer.paragraph(evidence_line(photo, content.zone));
                          switch (preview.shown) {

@@ -94,11 +94,13 @@ pdf::Table history_table(const std::vector<std::pair<std::string_view, double>>&
 void add_evidence(pdf::PdfWriter& writer, const ReportContent& content,
                   const std::filesystem::path& storage_root, const Styles& styles) {
     writer.paragraph(paragraph("Evidence", styles.section));
+    const documents::PrintBox box{inches(6.8), inches(4.6)};
     for_each_preview(
-        content.evidence, storage_root, [&](const ReportPhoto& photo, EvidencePreview& preview) {
+        content.evidence, storage_root, box,
+        [&](const ReportPhoto& photo, EvidencePreview& preview) {
             writer.paragraph(paragraph(evidence_line(photo, content.zone), styles.body_safe));
             if (preview.shown == EvidenceShown::Picture &&
-                writer.picture(*preview.picture, inches(6.8), inches(4.6)))
+                writer.picture(*preview.picture, box.width, box.height))
                 writer.space(8);
             if (preview.shown == EvidenceShown::Unavailable)
                 writer.paragraph(paragraph(std::string(kEvidenceUnavailable), styles.body_safe));
