@@ -58,7 +58,7 @@ def probe(service, tokens):
 
 def show(title, figures):
     for label, (best, median, worst) in figures.items():
-        print(f"{title:<34} {label:<14} best {best:7.1f} ms  median {median:7.1f} ms  "
+        print(f"{title:<38} {label:<14} best {best:7.1f} ms  median {median:7.1f} ms  "
               f"worst {worst:7.1f} ms")
 
 
