@@ -49,8 +49,9 @@ def wrk(port, path, token=None, connections=16, duration="5s", threads=2):
 class Service:
     """The service on a free port, stopped on leaving the `with` block."""
 
-    def __init__(self, bin_dir):
+    def __init__(self, bin_dir, environment=None):
         self.bin_dir = bin_dir
+        self.environment = environment or {}
         self.port = free_port()
         self._folder = tempfile.TemporaryDirectory()
         self.database = os.path.join(self._folder.name, "teskar_platform.db")
@@ -59,7 +60,7 @@ class Service:
         env = {"PATH": os.environ.get("PATH", "/usr/bin"), "HOME": os.environ.get("HOME", "/tmp"),
                "TESKAR_DESKTOP_DATA_DIR": self._folder.name,
                "TESKAR_DESKTOP_API_PORT": str(self.port), "TESKAR_SEED_PASSWORD": PASSWORD,
-               "TESKAR_SIMULATE_PUSH": "1"}
+               "TESKAR_SIMULATE_PUSH": "1", **self.environment}
         self.process = subprocess.Popen([os.path.join(self.bin_dir, "teskar-api")], env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 60

@@ -42,7 +42,8 @@ struct Phases {
 Phases time_import(db::Engine& engine, const fs::path& source, const fs::path& storage) {
     Phases phases;
     auto start = Clock::now();
-    const importer::SourceData data = importer::read_source_data(importer::data_folder(source));
+    const importer::SourceData data =
+        importer::read_source_data(importer::data_folder(source), source);
     phases.read = seconds_since(start);
     start = Clock::now();
     data_model::ensure_runtime_schema(engine);

@@ -21,7 +21,7 @@ TEST(CsvWriter, QuotesOnlyFieldsThatNeedIt) {
         {"carriage\rreturn", "\"carriage\rreturn\""},
         {"semi;colon", "semi;colon"},
         {"'single'", "'single'"},
-        {"=SUM(A1:A2)", "=SUM(A1:A2)"},  // texts stay as stored
+        {"=SUM(A1:A2)", "'=SUM(A1:A2)"},  // a spreadsheet would run it
         {"tab\there", "tab\there"},
         {"Ünïcode — →", "Ünïcode — →"},
     };

@@ -694,7 +694,7 @@ TEST_P(ReportExports, TheCsvHoldsEveryColumnInItsFormWithQuotesOnlyWhereNeeded) 
         r.image_names = Json::array({"front.jpg", "side, left.png"});
         r.submitted_at = at("2026-03-01T14:05:09.250000Z");
         r.follow_up_required = true;
-        r.location_area = "=HYPERLINK(\"x\")";
+        r.location_area = "=HYPERLINK(\"x\")";  // written with an apostrophe before it
     });
     const Report second = add_report("RPT-CSV-2", "other", [](Report& r) {
         r.occurred_at = std::nullopt;
@@ -714,7 +714,7 @@ TEST_P(ReportExports, TheCsvHoldsEveryColumnInItsFormWithQuotesOnlyWhereNeeded) 
               "submitted_by,status,assigned_to,due_date,follow_up_required,email_recipients,"
               "image_names,last_updated\r\n"
               "RPT-CSV-1,2026-01-10T08:00:00Z,2026-03-01T14:05:09.250000Z,North Campus,"
-              "\"=HYPERLINK(\"\"x\"\")\",Safety,,Patrol SOP 4,3.0,"
+              "\"'=HYPERLINK(\"\"x\"\")\",Safety,,Patrol SOP 4,3.0,"
               "\"Said \"\"stop\"\", then left\r\nnext line\",,,,,jdoe,Open,,2026-03-31,True,"
               "a@example.com; b@example.com,\"front.jpg; side, left.png\",2026-07-10T08:00:00Z\r\n"
               "RPT-CSV-2,,2026-03-01T14:05:09Z,North Campus,,Safety,,Patrol SOP 4,2.5,"

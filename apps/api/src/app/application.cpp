@@ -7,12 +7,14 @@
 #include "app/db/engine.hpp"
 #include "app/docs/docs_routes.hpp"
 #include "app/http/server.hpp"
+#include "app/logging.hpp"
 #include "app/probe_routes.hpp"
 #include "app/realtime/manager.hpp"
 #include "app/realtime/operations_socket.hpp"
 #include "app/realtime/socket_auth.hpp"
 #include "app/routers/routers.hpp"
 #include "app/services/backup/backups.hpp"
+#include "app/services/reports/evidence_leftovers.hpp"
 #include "app/settings.hpp"
 
 namespace teskar::api {
@@ -56,6 +58,11 @@ void Application::run_startup_hook() const {
     std::filesystem::create_directories(app_.settings.backup_storage_path());
     // A backup cut short (the process killed) leaves a whole database copy behind.
     remove_backup_leftovers(app_.settings.backup_storage_path());
+    // A process killed between writing evidence and committing its row leaves the file.
+    if (const std::size_t removed =
+            reports::remove_evidence_leftovers(app_.engine, app_.settings.report_storage_path()))
+        get_logger("teskar.storage")
+            ->info("Removed {} evidence file(s) that no record names", removed);
 }
 
 void Application::serve(std::uint16_t port, const std::function<void()>& on_listening) const {

@@ -166,4 +166,15 @@ std::optional<DateTime> parse_datetime(std::string_view text) {
     return DateTime{local - offset_minutes * 60'000'000LL};
 }
 
+std::optional<DateTime> parse_storable_datetime(std::string_view text) {
+    static const std::int64_t first =
+        duration_cast<microseconds>(sys_days{year{1} / 1 / 1}.time_since_epoch()).count();
+    static const std::int64_t after_last =
+        duration_cast<microseconds>(sys_days{year{10000} / 1 / 1}.time_since_epoch()).count();
+    const auto value = parse_datetime(text);
+    if (!value || text.starts_with("0000") || value->micros < first || value->micros >= after_last)
+        return std::nullopt;
+    return value;
+}
+
 }  // namespace teskar::api

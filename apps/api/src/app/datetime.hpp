@@ -41,4 +41,8 @@ std::string to_plain_text(const DateTime& value);
 // Nothing for any other text or an impossible date.
 std::optional<DateTime> parse_datetime(std::string_view text);
 
+// parse_datetime limited to the years 1 to 9999 (as written and in UTC), the range
+// that both databases store: what a request may bring in.
+std::optional<DateTime> parse_storable_datetime(std::string_view text);
+
 }  // namespace teskar::api

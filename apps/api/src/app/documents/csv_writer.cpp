@@ -1,11 +1,21 @@
 #include "app/documents/csv_writer.hpp"
 
 namespace teskar::api::csv {
+namespace {
+
+// Exports carry text anyone filing a report may write; spreadsheets run such cells.
+bool reads_as_formula(std::string_view text) {
+    return !text.empty() &&
+           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+}  // namespace
 
 std::string field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    const std::string cell = reads_as_formula(text) ? "'" + std::string(text) : std::string(text);
+    if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
     std::string quoted = "\"";
-    for (const char c : text) {
+    for (const char c : cell) {
         if (c == '"') quoted += '"';
         quoted += c;
     }

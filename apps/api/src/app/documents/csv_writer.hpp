@@ -5,7 +5,8 @@
 
 // The CSV form of every export: comma-separated, CR LF after every row, a field in
 // double quotes only when it holds a comma, a double quote, CR or LF (inner quotes
-// doubled); texts otherwise as they stand.
+// doubled); texts otherwise as they stand, but that a text a spreadsheet would read as a
+// formula (first character "=", "+", "-", "@", tab or CR) gets a leading apostrophe.
 namespace teskar::api::csv {
 
 // `text` as one CSV field.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "app/schemas/validation.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api::http {
@@ -108,15 +109,18 @@ Checked check(const QueryParam& param, const std::string& raw) {
                                           "Input should be " + quoted_choices(param.choices), raw,
                                           {{"expected", quoted_choices(param.choices)}})};
         case QueryType::DateTime:
-            if (const auto moment = parse_datetime(trim(raw))) return {moment->micros, nullptr};
+            if (const auto moment = parse_storable_datetime(trim(raw)))
+                return {moment->micros, nullptr};
             return {nullptr, error_object("query", param.name, "datetime_parsing",
-                                          "Input should be a valid datetime", raw)};
+                                          "Input should be a valid datetime", raw,
+                                          schemas::datetime_refusal_context(trim(raw)))};
         case QueryType::Date:
-            if (const std::string text = trim(raw); text.size() == 10 && parse_datetime(text))
+            if (const std::string text = trim(raw);
+                text.size() == 10 && parse_storable_datetime(text))
                 return {text, nullptr};
-            return {nullptr,
-                    error_object("query", param.name, "date_parsing",
-                                 "Input should be a valid date in the format YYYY-MM-DD", raw)};
+            return {nullptr, error_object("query", param.name, "date_parsing",
+                                          "Input should be a valid date in the format YYYY-MM-DD",
+                                          raw, schemas::datetime_refusal_context(trim(raw)))};
     }
     throw std::logic_error("unknown query parameter type");
 }

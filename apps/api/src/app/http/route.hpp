@@ -75,6 +75,9 @@ enum class Execution {
     // On the bounded hashing threads (sign-in): a request that would wait beyond the
     // pool's bound is answered 503 with Retry-After at once.
     Hashing,
+    // The handler itself waits on a mail or push server: on the delivery threads, so
+    // that no request worker waits with it.
+    Delivery,
 };
 
 // How the body is read before the handler runs.

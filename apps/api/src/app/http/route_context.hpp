@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/app_context.hpp"
 #include "app/db/session.hpp"
@@ -44,11 +46,18 @@ class RouteContext {
     DateTime now() const { return app.clock.now(); }
     // Runs `work` after the route's commit, in order; never after a rollback.
     void after_commit(std::function<void()> work) { session.after_commit(std::move(work)); }
+    // Runs `work` after the route's commit and its after_commit work, in order, on the
+    // delivery threads before the answer is sent: for waiting on a mail or push server
+    // (and what must follow it) without holding a request worker. Never after a refusal.
+    void after_commit_waiting(std::function<void()> work) { waiting_.push_back(std::move(work)); }
+    // The work queued with after_commit_waiting, taken by the frame.
+    std::vector<std::function<void()>> take_waiting_work() { return std::exchange(waiting_, {}); }
 
   private:
     std::optional<User> user_;
     std::optional<schemas::Record> body_;
     QueryValues query_;
+    std::vector<std::function<void()>> waiting_;
 };
 
 }  // namespace teskar::api::http

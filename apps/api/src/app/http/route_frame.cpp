@@ -1,5 +1,7 @@
 #include "app/http/route_frame.hpp"
 
+#include <memory>
+#include <optional>
 #include <restinio/all.hpp>
 
 #include "app/error_trace.hpp"
@@ -61,46 +63,75 @@ Reply written(const Route& route, Answer answer) {
     return Reply::json(value, route.status);
 }
 
-Reply answer(const Route& route, const AppContext& app, const Request& request) {
-    db::Session session(app.engine, db::TransactionMode::Read, app.clock);
+// What a request's handler works with; shared with its waiting work, which uses the
+// session and the context after the frame is done.
+struct RouteRun {
+    RouteRun(const AppContext& app, Request request)
+        : request(std::move(request)), session(app.engine, db::TransactionMode::Read, app.clock) {}
+
+    Request request;
+    db::Session session;
+    std::optional<RouteContext> context;
+};
+
+FramedReply answer(const Route& route, const AppContext& app, Request request) {
+    const auto run = std::make_shared<RouteRun>(app, std::move(request));
+    db::Session& session = run->session;
     std::optional<User> user;
     if (!route.access.is_public()) {
-        user = authenticate(request.header("Authorization"), session, app.tokens, app.clock.now());
+        user = authenticate(run->request.header("Authorization"), session, app.tokens,
+                            app.clock.now());
         if (route.access.checks_role()) require_role(*user, route.access.group());
     }
-    QueryValues query(route.query, request);
-    std::optional<schemas::Record> body = read_body(route, request);
+    QueryValues query(route.query, run->request);
+    std::optional<schemas::Record> body = read_body(route, run->request);
     // Reads share the sign-in's snapshot; writers take the lock only once the request
     // is known to be valid.
     if (route.transaction == Transaction::Write) session.switch_mode(db::TransactionMode::Write);
     if (route.transaction == Transaction::None) session.commit();
 
-    RouteContext context(app, request, session, std::move(user), std::move(body), std::move(query));
+    RouteContext& context = run->context.emplace(app, run->request, session, std::move(user),
+                                                 std::move(body), std::move(query));
     Answer result = route.handler(context);
     if (route.transaction != Transaction::None) session.commit();
-    return written(route, std::move(result));
+    FramedReply framed{written(route, std::move(result)), {}};
+    std::vector<std::function<void()>> waiting = context.take_waiting_work();
+    if (waiting.empty()) return framed;
+    // The connection goes back to the pool meanwhile; the work takes one when it needs it.
+    session = db::Session(app.engine, session.mode(), app.clock);
+    framed.waiting = [run, waiting = std::move(waiting)]() mutable {
+        db::run_committed_work(std::move(waiting));
+    };
+    return framed;
 }
 
 }  // namespace
 
-Reply run_route(const Route& route, const AppContext& app, const Request& request) {
+FramedReply run_route_deferred(const Route& route, const AppContext& app, Request request) {
+    const std::string path = request.path;
     try {
-        return answer(route, app, request);
+        return answer(route, app, std::move(request));
     } catch (const DomainError& error) {
-        return refusal_reply(error);
+        return {refusal_reply(error), {}};
     } catch (const HttpError& error) {
-        return Reply::error(error);
+        return {Reply::error(error), {}};
     } catch (const std::exception& error) {
         // The transaction was rolled back and files are written whole or not at all.
         if (is_out_of_space(error))
-            return refusal_reply(DomainError(Refusal::Unavailable, kDataDirectoryFull));
+            return {refusal_reply(DomainError(Refusal::Unavailable, kDataDirectoryFull)), {}};
         // The path only: the query string may carry a token. Messages may quote what the
         // client sent, so only a bounded part of each goes into the log.
         get_logger("teskar.http")
             ->error("Unhandled error while answering {} {}\n{}", method_name(route.method),
-                    excerpt(request.path), describe_error(error, kExcerptCharacters));
-        return Reply::error(HttpError(500, "Internal Server Error"));
+                    excerpt(path), describe_error(error, kExcerptCharacters));
+        return {Reply::error(HttpError(500, "Internal Server Error")), {}};
     }
+}
+
+Reply run_route(const Route& route, const AppContext& app, const Request& request) {
+    FramedReply framed = run_route_deferred(route, app, request);
+    if (framed.waiting) framed.waiting();
+    return std::move(framed.reply);
 }
 
 }  // namespace teskar::api::http

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "app/app_context.hpp"
 #include "app/http/reply.hpp"
 #include "app/http/request.hpp"
@@ -13,5 +15,16 @@ namespace teskar::api::http {
 // and the answer in the declared status. Every refusal becomes its {"detail": …} reply
 // here; an unexpected failure is logged (method and path only) and answered 500.
 Reply run_route(const Route& route, const AppContext& app, const Request& request);
+
+// A reply, and the work that must run before it is sent and may wait on a mail or push
+// server (empty when there is none; it never throws).
+struct FramedReply {
+    Reply reply;
+    std::function<void()> waiting;
+};
+
+// As run_route, but the work the handler queued with after_commit_waiting is left to
+// the caller, who runs it where waiting holds up no other request.
+FramedReply run_route_deferred(const Route& route, const AppContext& app, Request request);
 
 }  // namespace teskar::api::http

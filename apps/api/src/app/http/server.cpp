@@ -150,10 +150,12 @@ bool asks_for_websocket(const restinio::request_handle_t& req) {
 // Runs handlers on the worker pool and writes their answers in one place.
 class Dispatcher {
   public:
-    Dispatcher(const AppContext& app, std::size_t workers, std::vector<std::string> cors_origins,
-               asio::io_context& loop, SocketRegistry& sockets)
+    Dispatcher(const AppContext& app, std::size_t workers, std::size_t delivery_threads,
+               std::vector<std::string> cors_origins, asio::io_context& loop,
+               SocketRegistry& sockets)
         : app_(app),
           workers_(workers),
+          delivery_(delivery_threads),
           cors_(std::move(cors_origins)),
           loop_(loop),
           sockets_(sockets),
@@ -168,8 +170,14 @@ class Dispatcher {
         // Shared so that the job stays copyable (the hashing queue holds std::function).
         auto shared_params = std::make_shared<restinio::router::route_params_t>(std::move(params));
         auto respond = [this, &route, &parameter_names, req, shared_params] {
-            send(req, answer(route, req, *shared_params, parameter_names),
-                 cors_.response_headers(header_value(req, "Origin")));
+            FramedReply framed = answer(route, req, *shared_params, parameter_names);
+            if (!framed.waiting)
+                return send(req, framed.reply, cors_.response_headers(header_value(req, "Origin")));
+            // E-mails and pushes wait on other servers: not on the thread of this request.
+            asio::post(delivery_, [this, req, framed = std::move(framed)] {
+                framed.waiting();
+                send(req, framed.reply, cors_.response_headers(header_value(req, "Origin")));
+            });
         };
         switch (route.execution) {
             case Execution::EventLoop:
@@ -177,6 +185,9 @@ class Dispatcher {
                 break;
             case Execution::WorkerPool:
                 asio::post(workers_, std::move(respond));
+                break;
+            case Execution::Delivery:
+                asio::post(delivery_, std::move(respond));
                 break;
             case Execution::Hashing:
                 if (!app_.hashing.try_post(std::move(respond))) {
@@ -244,26 +255,30 @@ class Dispatcher {
         return restinio::request_accepted();
     }
 
-    void stop() { workers_.join(); }
+    void stop() {
+        workers_.join();
+        delivery_.join();
+    }
 
   private:
-    Reply answer(const Route& route, const restinio::request_handle_t& req,
-                 const restinio::router::route_params_t& params,
-                 const std::vector<std::string>& parameter_names) {
+    FramedReply answer(const Route& route, const restinio::request_handle_t& req,
+                       const restinio::router::route_params_t& params,
+                       const std::vector<std::string>& parameter_names) {
         try {
-            return run_route(route, app_, request_value(req, params, parameter_names));
+            return run_route_deferred(route, app_, request_value(req, params, parameter_names));
         } catch (const HttpError& error) {
-            return Reply::error(error);
+            return {Reply::error(error), {}};
         } catch (const std::exception& error) {
             // Nothing may escape into the worker pool, whose threads it would end.
             log_->error("Unhandled error while reading {} {}\n{}", method_name(route.method),
                         excerpt(req->header().path()), describe_error(error, kExcerptCharacters));
-            return Reply::error(HttpError(500, "Internal Server Error"));
+            return {Reply::error(HttpError(500, "Internal Server Error")), {}};
         }
     }
 
     const AppContext& app_;
     asio::thread_pool workers_;
+    asio::thread_pool delivery_;
     CorsPolicy cors_;
     asio::io_context& loop_;
     SocketRegistry& sockets_;
@@ -331,7 +346,8 @@ void serve(const RouteTable& routes, const AppContext& app, const ServerOptions&
                                                     : connection_budget_for(open_file_limit()));
     asio::io_context io;
     SocketRegistry sockets;
-    Dispatcher dispatcher(app, options.worker_threads, options.cors_origins, io, sockets);
+    Dispatcher dispatcher(app, options.worker_threads, options.delivery_threads,
+                          options.cors_origins, io, sockets);
     const TrustedHostFilter hosts(options.trusted_hosts);
 
     // Requests over a limit are answered and their connection ends: the rest of what

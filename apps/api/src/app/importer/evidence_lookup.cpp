@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "app/importer/source_paths.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api::importer {
@@ -19,11 +20,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kContentT
     {".pdf", "application/pdf"},
 }};
 constexpr std::string_view kDefaultContentType = "application/octet-stream";
-
-bool lies_within(const fs::path& candidate, const fs::path& folder) {
-    return std::mismatch(folder.begin(), folder.end(), candidate.begin(), candidate.end()).first ==
-           folder.end();
-}
 
 std::optional<fs::path> confined_file(const fs::path& candidate, const fs::path& source_folder) {
     std::error_code error;

@@ -81,7 +81,7 @@ ImportCounts run_import(db::Engine& engine, const ImportRequest& request, std::o
     const std::filesystem::path data_path = data_folder(request.source);
     if (request.password.empty())
         throw ImportError("IMPORT_DEFAULT_PASSWORD must be set before importing.");
-    const SourceData data = read_source_data(data_path);
+    const SourceData data = read_source_data(data_path, request.source);
     data_model::ensure_runtime_schema(engine);
     // Hashing is slow: it runs before the transaction opens, on several threads.
     const PasswordHashes hashes =

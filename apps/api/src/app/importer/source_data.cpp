@@ -1,15 +1,19 @@
 #include "app/importer/source_data.hpp"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "app/importer/import_error.hpp"
+#include "app/importer/source_paths.hpp"
 
 namespace teskar::api::importer {
 namespace {
 
 namespace fs = std::filesystem;
+
+struct Folders {
+    fs::path data;
+    fs::path source;  // absolute, links resolved
+};
 
 // Well-formed UTF-8: no stray continuation bytes, overlong forms, surrogates or code
 // points above U+10FFFF.
@@ -46,30 +50,31 @@ bool is_utf8(std::string_view text) {
 }
 
 // The file's text (the JSON and CSV readers skip a leading byte-order mark); nothing
-// when the file does not exist.
-std::optional<std::string> read_text(const fs::path& folder, const char* name) {
-    const fs::path path = folder / name;
+// when the file does not exist. A file counts only when its real path lies inside the
+// source folder, as evidence does: a link out of it is refused.
+std::optional<std::string> read_text(const Folders& folders, const char* name) {
+    const fs::path path = folders.data / name;
     std::error_code error;
     if (!fs::exists(path, error) && !error) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (error || !fs::is_regular_file(path, error) || !in)
-        throw ImportError(std::string("Cannot read ") + name);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw ImportError(std::string("Cannot read ") + name);
+    const fs::path real = fs::canonical(path, error);
+    if (error) throw ImportError(std::string("Cannot read ") + name);
+    if (!lies_within(real, folders.source))
+        throw ImportError(std::string(name) + " lies outside the source folder");
+    std::string text = read_regular_file(real, name);
     if (!is_utf8(text)) throw ImportError(std::string(name) + " is not UTF-8 text");
     if (text.find('\0') != std::string::npos)
         throw ImportError(std::string(name) + " holds a NUL character");
     return text;
 }
 
-CsvTable read_csv(const fs::path& folder, const char* name) {
-    const auto text = read_text(folder, name);
+CsvTable read_csv(const Folders& folders, const char* name) {
+    const auto text = read_text(folders, name);
     return text ? CsvTable(*text, name) : CsvTable({}, name);
 }
 
 // The list `key` of a required file's object (empty for a missing file or key).
-Json required_list(const fs::path& folder, const char* name, const char* key) {
-    const auto text = read_text(folder, name);
+Json required_list(const Folders& folders, const char* name, const char* key) {
+    const auto text = read_text(folders, name);
     if (!text) return Json::array();
     const Json parsed = Json::parse(*text, nullptr, false);
     if (parsed.is_discarded()) throw ImportError(std::string(name) + " is not valid JSON");
@@ -81,8 +86,8 @@ Json required_list(const fs::path& folder, const char* name, const char* key) {
     return *found;
 }
 
-std::optional<Json> optional_object(const fs::path& folder, const char* name) {
-    const auto text = read_text(folder, name);
+std::optional<Json> optional_object(const Folders& folders, const char* name) {
+    const auto text = read_text(folders, name);
     if (!text) return std::nullopt;
     Json parsed = Json::parse(*text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) return Json::object();
@@ -100,27 +105,28 @@ void check_entries(const Json& entries, const char* name, bool text_allowed) {
 
 }  // namespace
 
-SourceData read_source_data(const fs::path& data_folder) {
+SourceData read_source_data(const fs::path& data_folder, const fs::path& source_folder) {
+    const Folders folders{data_folder, fs::canonical(source_folder)};
     SourceData data;
-    data.users = required_list(data_folder, kUsersFile, "users");
+    data.users = required_list(folders, kUsersFile, "users");
     check_entries(data.users, kUsersFile, false);
-    data.sites = required_list(data_folder, kSitesFile, "sites");
+    data.sites = required_list(folders, kSitesFile, "sites");
     check_entries(data.sites, kSitesFile, true);
-    data.reports = read_csv(data_folder, kReportsFile);
-    data.report_audit = read_csv(data_folder, kReportAuditFile);
-    data.email_log = read_csv(data_folder, kEmailLogFile);
-    data.dispatch_orders = read_csv(data_folder, kDispatchFile);
-    data.dispatch_audit = read_csv(data_folder, kDispatchAuditFile);
-    data.officer_status = read_csv(data_folder, kOfficerStatusFile);
-    data.gps_locations = read_csv(data_folder, kGpsLocationsFile);
-    data.gps_history = read_csv(data_folder, kGpsHistoryFile);
-    data.gps_settings = optional_object(data_folder, kGpsSettingsFile);
-    data.posts = read_csv(data_folder, kPostsFile);
-    data.shifts = read_csv(data_folder, kShiftsFile);
-    data.categories = optional_object(data_folder, kCategoriesFile);
-    data.preferences = optional_object(data_folder, kPreferencesFile);
-    data.email_settings = optional_object(data_folder, kEmailSettingsFile);
-    data.end_of_shift = read_csv(data_folder, kEndOfShiftFile);
+    data.reports = read_csv(folders, kReportsFile);
+    data.report_audit = read_csv(folders, kReportAuditFile);
+    data.email_log = read_csv(folders, kEmailLogFile);
+    data.dispatch_orders = read_csv(folders, kDispatchFile);
+    data.dispatch_audit = read_csv(folders, kDispatchAuditFile);
+    data.officer_status = read_csv(folders, kOfficerStatusFile);
+    data.gps_locations = read_csv(folders, kGpsLocationsFile);
+    data.gps_history = read_csv(folders, kGpsHistoryFile);
+    data.gps_settings = optional_object(folders, kGpsSettingsFile);
+    data.posts = read_csv(folders, kPostsFile);
+    data.shifts = read_csv(folders, kShiftsFile);
+    data.categories = optional_object(folders, kCategoriesFile);
+    data.preferences = optional_object(folders, kPreferencesFile);
+    data.email_settings = optional_object(folders, kEmailSettingsFile);
+    data.end_of_shift = read_csv(folders, kEndOfShiftFile);
     return data;
 }
 

@@ -38,9 +38,11 @@ struct SourceData {
     std::optional<Json> gps_settings, categories, preferences, email_settings;
 };
 
-// Reads the 17 files of `data_folder`. Throws ImportError for a file that cannot be
-// read, is not UTF-8 (or holds a NUL character), a CSV file with an unclosed quoted
-// cell, and a users.json or sites.json that does not parse or is not of its form.
-SourceData read_source_data(const std::filesystem::path& data_folder);
+// Reads the 17 files of `data_folder` inside `source_folder`. Throws ImportError for a
+// file that is not a regular file, whose real path lies outside `source_folder`, that
+// cannot be read, is not UTF-8 (or holds a NUL character), a CSV file with an unclosed
+// quoted cell, and a users.json or sites.json that does not parse or is not of its form.
+SourceData read_source_data(const std::filesystem::path& data_folder,
+                            const std::filesystem::path& source_folder);
 
 }  // namespace teskar::api::importer

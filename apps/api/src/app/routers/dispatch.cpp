@@ -102,9 +102,11 @@ http::Answer email_deliveries(RouteContext& ctx) {
 http::Answer create(RouteContext& ctx) {
     const DateTime now = ctx.now();
     const DispatchOrder order = dispatch::create_order(ctx.session, ctx.body(), ctx.user(), now);
-    ctx.after_commit([&app = ctx.app, &session = ctx.session, order] {
+    ctx.after_commit([&app = ctx.app, order] {
         app.realtime.broadcast(
             realtime::events::dispatch_created(order.dispatch_id, order.assigned_to));
+    });
+    ctx.after_commit_waiting([&app = ctx.app, &session = ctx.session, order] {
         session.switch_mode(db::TransactionMode::Read);  // the push only reads devices
         app.push.send_user_push(session, {order.assigned_to},
                                 dispatch::assignment_push(order, false));
@@ -118,8 +120,8 @@ http::Answer update(RouteContext& ctx) {
         dispatch::update_order(ctx.session, ctx.path("dispatch_id"), ctx.body(), ctx.user(), now);
     if (result.changed)
         // In this order: the e-mail (its record committed), the push, then the event.
-        ctx.after_commit([&app = ctx.app, &session = ctx.session, result,
-                          actor = ctx.user().username] {
+        ctx.after_commit_waiting([&app = ctx.app, &session = ctx.session, result,
+                                  actor = ctx.user().username] {
             if (result.completed)
                 send_completed_dispatch(session, {app.settings, app.vault}, result.order, actor);
             session.switch_mode(db::TransactionMode::Read);  // the push only reads devices

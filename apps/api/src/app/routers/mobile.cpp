@@ -32,9 +32,10 @@ void publish(RouteContext& ctx, Json event, std::vector<std::string> recipients 
              std::optional<PushMessage> push = std::nullopt) {
     ctx.after_commit([&ctx, event = std::move(event)] { ctx.app.realtime.broadcast(event); });
     if (push)
-        ctx.after_commit([&ctx, recipients = std::move(recipients), push = std::move(*push)] {
-            ctx.app.push.send_user_push(ctx.session, recipients, push);
-        });
+        ctx.after_commit_waiting(
+            [&ctx, recipients = std::move(recipients), push = std::move(*push)] {
+                ctx.app.push.send_user_push(ctx.session, recipients, push);
+            });
 }
 
 http::Answer register_device(RouteContext& ctx) {
@@ -131,7 +132,8 @@ void mount_mobile_routes(http::RouteTable& routes) {
          .summary = "Send a test push to my devices",
          .access = Access::any_user(),
          .transaction = Transaction::Read,
-         .handler = test_push},
+         .handler = test_push,
+         .execution = http::Execution::Delivery},
         {.method = Method::Get,
          .path = "/sos/active",
          .summary = "Open emergencies",

@@ -31,13 +31,17 @@ std::filesystem::path evidence_root(const RouteContext& ctx) {
 // After the commit: the closed-report e-mail when the change entered Closed, then the
 // event, so that clients reloading on it find the delivery record.
 void after_change(RouteContext& ctx, const reports::ReportChange& change, Json event) {
-    if (change.entered_closed)
-        ctx.after_commit([&ctx, report = change.report] {
-            send_completed_report(ctx.session, EmailSources{ctx.app.settings, ctx.app.vault},
-                                  evidence_root(ctx), report, ctx.user().username);
+    if (!change.entered_closed) {
+        ctx.after_commit([&realtime = ctx.app.realtime, event = std::move(event)] {
+            realtime.broadcast(event);
         });
-    ctx.after_commit(
-        [&realtime = ctx.app.realtime, event = std::move(event)] { realtime.broadcast(event); });
+        return;
+    }
+    ctx.after_commit_waiting([&ctx, report = change.report, event = std::move(event)] {
+        send_completed_report(ctx.session, EmailSources{ctx.app.settings, ctx.app.vault},
+                              evidence_root(ctx), report, ctx.user().username);
+        ctx.app.realtime.broadcast(event);
+    });
 }
 
 void broadcast_after_commit(RouteContext& ctx, Json event) {

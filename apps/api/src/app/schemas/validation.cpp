@@ -201,8 +201,10 @@ class Checker {
     std::optional<Json> check_datetime(const Json& value, const Json& loc) {
         if (!value.is_string())
             return fail("datetime_type", loc, "Input should be a valid datetime", value);
-        if (!parse_datetime(value.get_ref<const std::string&>()))
-            return fail("datetime_parsing", loc, "Input should be a valid datetime", value);
+        const auto& text = value.get_ref<const std::string&>();
+        if (!parse_storable_datetime(text))
+            return fail("datetime_parsing", loc, "Input should be a valid datetime", value,
+                        datetime_refusal_context(text));
         return value;
     }
 
@@ -211,9 +213,10 @@ class Checker {
             return fail("date_type", loc, "Input should be a valid date", value);
         const auto& text = value.get_ref<const std::string&>();
         // parse_datetime reads a ten-character text only as YYYY-MM-DD.
-        if (text.size() != 10 || !parse_datetime(text))
+        if (text.size() != 10 || !parse_storable_datetime(text))
             return fail("date_parsing", loc,
-                        "Input should be a valid date in the format YYYY-MM-DD", value);
+                        "Input should be a valid date in the format YYYY-MM-DD", value,
+                        datetime_refusal_context(text));
         return value;
     }
 
@@ -300,6 +303,11 @@ std::string parse_message(const std::exception& error) {
 }
 
 }  // namespace
+
+Json datetime_refusal_context(std::string_view text) {
+    if (!parse_datetime(text) || parse_storable_datetime(text)) return nullptr;
+    return {{"error", "year must be from 1 to 9999"}};
+}
 
 Record::Record(const RecordSpec& spec, Json values, std::vector<std::string> sent)
     : spec_(&spec), values_(std::move(values)), sent_(std::move(sent)) {}

@@ -13,6 +13,10 @@
 
 namespace teskar::api::schemas {
 
+// The "ctx" of a refused date-time or date text: why a well-formed one is refused (its
+// year lies outside 1 to 9999), or null when it is not well-formed.
+Json datetime_refusal_context(std::string_view text);
+
 // A request body that passed its record's checks. Accessors name the field; asking for
 // a field the record does not declare, or for the value of a field that has none
 // (left out without a default, or null), is a programming error (std::logic_error).

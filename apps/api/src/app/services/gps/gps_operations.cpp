@@ -6,11 +6,14 @@
 #include "app/security/roles.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/gps/gps_service.hpp"
+#include "app/text.hpp"
 
 namespace teskar::api::gps {
 namespace {
 
 constexpr double kSecondsPerHour = 3'600.0;
+// The width of every user name column; a longer name belongs to no account.
+constexpr std::size_t kUsernameMaxChars = 80;
 
 bool is_command(const User& user) { return roles::in_group(user.role, roles::kCommandRoles); }
 
@@ -85,6 +88,7 @@ std::vector<GPSHistory> history_of(db::Session& session, const User& caller,
 }
 
 std::int64_t clear_history(db::Session& session, const User& actor, const std::string& username) {
+    if (utf8_length(username) > kUsernameMaxChars) throw not_found("User not found");
     const std::int64_t removed =
         session.query<GPSHistory>().where(db::eq(&GPSHistory::username, username)).remove_all();
     audit_gps(session, audit_entity::kGps, username, actor.username,

@@ -43,7 +43,8 @@ std::vector<GPSHistory> history_of(db::Session& session, const User& caller,
                                    std::int64_t limit, DateTime now);
 
 // Deletes every history point of `username` and audits "GPS history cleared" with
-// "{n} point(s) removed"; answers n.
+// "{n} point(s) removed"; answers n. A name longer than any account's: 404 "User not
+// found".
 std::int64_t clear_history(db::Session& session, const User& actor, const std::string& username);
 
 // Stores a GPSSettingsUpdate body, prunes by the new retention and audits "GPS settings

@@ -1,7 +1,7 @@
 #include "app/services/roster/shift_access.hpp"
 
-#include <algorithm>
 #include <set>
+#include <unordered_set>
 
 #include "app/db/query.hpp"
 #include "app/errors.hpp"
@@ -54,17 +54,21 @@ std::vector<Shift> create_shifts_for(db::Session& session, const NewShift& shift
                                      const std::vector<std::string>& usernames,
                                      std::string_view actor, DateTime now) {
     std::vector<std::string> names;
-    for (const std::string& sent : usernames) {
-        std::string name = trim(sent);
-        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+    std::unordered_set<std::string> seen;
+    for (const std::string& sent : usernames)
+        if (std::string name = trim(sent); !name.empty() && seen.insert(name).second)
             names.push_back(std::move(name));
-    }
     if (names.empty()) throw invalid(std::string(message::kNoOfficerSelected));
 
+    // Only stored accounts have a row to lock, and there are far fewer of them than a
+    // request may name: locking goes by the accounts, and the checks stop at the first
+    // name that fails, so the work grows with the accounts, not with the names sent.
+    std::set<std::string> accounts;
+    for (const User& user : session.query<User>().all())
+        if (seen.contains(user.username)) accounts.insert(user.username);
     // Officers in name order, so that two requests naming the same officers never wait
     // for each other's locks crosswise.
-    for (const std::string& name : std::set<std::string>(names.begin(), names.end()))
-        lock_officer(session, name);
+    for (const std::string& name : accounts) lock_officer(session, name);
     std::vector<Shift> created;
     for (const std::string& name : names) {
         NewShift one = shift;
