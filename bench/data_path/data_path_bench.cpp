@@ -32,14 +32,14 @@ const std::string kPage =
     "SELECT id, name, note, score, created_at FROM bench_rows ORDER BY id LIMIT 100 OFFSET :skip";
 
 // Microseconds per call of `step(i)`, run for about `seconds`.
-double micros_per_call(double seconds, const std::function<void(int)>& step) {
+double micros_per_call(double seconds, const std::function<void(long)>& step) {
     using Clock = std::chrono::steady_clock;
-    for (int i = 0; i < 200; ++i) step(i);  // warm-up
+    for (long i = 0; i < 200; ++i) step(i);  // warm-up
     const auto start = Clock::now();
     const auto until = start + std::chrono::duration<double>(seconds);
     long calls = 0;
     while (Clock::now() < until)
-        for (int i = 0; i < 100; ++i) step(static_cast<int>(calls++));
+        for (int i = 0; i < 100; ++i) step(calls++);
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
            static_cast<double>(calls);
 }
@@ -55,13 +55,14 @@ void fill(db::Engine& engine) {
             "INSERT INTO bench_rows (id, name, note, score, created_at) "
             "VALUES (:id, :name, :note, :score, :created)",
             {db::Value{std::int64_t{i}}, db::Value{"Officer " + std::to_string(i)},
-             i % 3 ? db::Value{"Night patrol at the north gate, checked the fence"} : db::Value{},
+             i % 3 ? db::Value{std::string("Night patrol at the north gate, checked the fence")}
+                   : db::Value{},
              db::Value{i * 0.5}, db::Value{std::string("2026-12-16 08:30:00.000000")}});
     session.commit();
 }
 
-std::int64_t key_of(int i) { return 1 + (i * 7919) % kRows; }
-std::int64_t skip_of(int i) { return (i * 100) % (kRows - 100); }
+std::int64_t key_of(long i) { return 1 + (i * 7919) % kRows; }
+std::int64_t skip_of(long i) { return (i * 100) % (kRows - 100); }
 
 struct Figures {
     std::string backend;
@@ -70,12 +71,12 @@ struct Figures {
 
 void service_figures(db::Engine& engine, double seconds, Figures& figures) {
     std::size_t sink = 0;
-    figures.lookup = micros_per_call(seconds, [&](int i) {
+    figures.lookup = micros_per_call(seconds, [&](long i) {
         db::Session session(engine, db::TransactionMode::Read);
         sink += session.select(kLookup, {db::Value{key_of(i)}}).rows.size();
         session.commit();
     });
-    figures.page = micros_per_call(seconds, [&](int i) {
+    figures.page = micros_per_call(seconds, [&](long i) {
         db::Session session(engine, db::TransactionMode::Read);
         sink += session.select(kPage, {db::Value{skip_of(i)}}).rows.size();
         session.commit();
@@ -110,8 +111,8 @@ void sqlite_driver_figures(const std::string& path, double seconds, Figures& fig
         if (bytes == 0) throw std::runtime_error("the driver read found no rows");
     };
     sqlite3_exec(connection, "BEGIN", nullptr, nullptr, nullptr);
-    figures.lookup_driver = micros_per_call(seconds, [&](int i) { run(lookup, key_of(i)); });
-    figures.page_driver = micros_per_call(seconds, [&](int i) { run(page, skip_of(i)); });
+    figures.lookup_driver = micros_per_call(seconds, [&](long i) { run(lookup, key_of(i)); });
+    figures.page_driver = micros_per_call(seconds, [&](long i) { run(page, skip_of(i)); });
     sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_finalize(lookup);
     sqlite3_finalize(page);
@@ -123,7 +124,10 @@ void postgres_driver_figures(const std::string& url, double seconds, Figures& fi
     if (PQstatus(connection) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(connection));
     auto prepare = [&](const char* name, const std::string& sql) {
         const std::string text = sql.substr(0, sql.find(':')) + "$1::bigint";
-        PQclear(PQprepare(connection, name, text.c_str(), 1, nullptr));
+        PGresult* result = PQprepare(connection, name, text.c_str(), 1, nullptr);
+        const bool prepared = PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+        if (!prepared) throw std::runtime_error(PQerrorMessage(connection));
     };
     prepare("lookup", kLookup);
     prepare("page", kPage);
@@ -131,14 +135,18 @@ void postgres_driver_figures(const std::string& url, double seconds, Figures& fi
         const std::string text = std::to_string(value);
         const char* params[] = {text.c_str()};
         PGresult* result = PQexecPrepared(connection, name, 1, params, nullptr, nullptr, 0);
+        if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+            PQclear(result);
+            throw std::runtime_error(PQerrorMessage(connection));
+        }
         std::size_t bytes = 0;
         for (int r = 0; r < PQntuples(result); ++r)
             for (int c = 0; c < 5; ++c) bytes += std::string(PQgetvalue(result, r, c)).size();
         PQclear(result);
         if (bytes == 0) throw std::runtime_error("the driver read found no rows");
     };
-    figures.lookup_driver = micros_per_call(seconds, [&](int i) { run("lookup", key_of(i)); });
-    figures.page_driver = micros_per_call(seconds, [&](int i) { run("page", skip_of(i)); });
+    figures.lookup_driver = micros_per_call(seconds, [&](long i) { run("lookup", key_of(i)); });
+    figures.page_driver = micros_per_call(seconds, [&](long i) { run("page", skip_of(i)); });
     PQfinish(connection);
 }
 
