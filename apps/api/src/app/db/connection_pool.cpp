@@ -2,7 +2,6 @@
 
 #include <soci/soci.h>
 
-#include <optional>
 #include <utility>
 
 #include "app/db/errors.hpp"
@@ -11,24 +10,29 @@ namespace teskar::api::db {
 
 using Clock = std::chrono::steady_clock;
 
+OpenConnection::OpenConnection(std::unique_ptr<soci::session> connection)
+    : session(std::move(connection)),
+      statements(*session),
+      opened(Clock::now()),
+      last_used(opened) {}
+
+OpenConnection::~OpenConnection() = default;
+
 PooledConnection::PooledConnection() = default;
 
-PooledConnection::PooledConnection(ConnectionPool* pool, std::unique_ptr<soci::session> session,
-                                   Clock::time_point opened)
-    : pool_(pool), session_(std::move(session)), opened_(opened) {}
+PooledConnection::PooledConnection(ConnectionPool* pool, std::unique_ptr<OpenConnection> connection)
+    : pool_(pool), connection_(std::move(connection)) {}
 
 PooledConnection::PooledConnection(PooledConnection&& other) noexcept
     : pool_(std::exchange(other.pool_, nullptr)),
-      session_(std::move(other.session_)),
-      opened_(other.opened_),
+      connection_(std::move(other.connection_)),
       reusable_(other.reusable_) {}
 
 PooledConnection& PooledConnection::operator=(PooledConnection&& other) noexcept {
     if (this != &other) {
         release();
         pool_ = std::exchange(other.pool_, nullptr);
-        session_ = std::move(other.session_);
-        opened_ = other.opened_;
+        connection_ = std::move(other.connection_);
         reusable_ = other.reusable_;
     }
     return *this;
@@ -37,12 +41,12 @@ PooledConnection& PooledConnection::operator=(PooledConnection&& other) noexcept
 PooledConnection::~PooledConnection() { release(); }
 
 void PooledConnection::release() {
-    if (pool_) pool_->give_back(std::move(session_), opened_, reusable_);
+    if (pool_) pool_->give_back(std::move(connection_), reusable_);
     pool_ = nullptr;
 }
 
-ConnectionPool::ConnectionPool(Opener open, Checker check, PoolOptions options)
-    : open_(std::move(open)), check_(std::move(check)), options_(options) {}
+ConnectionPool::ConnectionPool(Opener open, ConnectionChecks checks, PoolOptions options)
+    : open_(std::move(open)), checks_(std::move(checks)), options_(options) {}
 
 ConnectionPool::~ConnectionPool() = default;
 
@@ -51,12 +55,15 @@ int ConnectionPool::open_connections() const {
     return checked_out_ + static_cast<int>(idle_.size());
 }
 
-bool ConnectionPool::usable(Idle& idle) const {
-    if (options_.recycle_after.count() > 0 && Clock::now() - idle.opened >= options_.recycle_after)
+bool ConnectionPool::usable(OpenConnection& idle) const {
+    const auto now = Clock::now();
+    if (options_.recycle_after.count() > 0 && now - idle.opened >= options_.recycle_after)
         return false;
     if (!options_.check_before_use) return true;
     try {
-        check_(*idle.session);
+        if (now - idle.last_used < options_.check_after_idle && checks_.looks_alive(*idle.session))
+            return true;
+        checks_.round_trip(*idle.session);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -73,7 +80,7 @@ PooledConnection ConnectionPool::acquire() {
         throw DatabaseError("No database connection became free within " +
                             std::to_string(options_.checkout_timeout.count()) + " ms (" +
                             std::to_string(capacity) + " in use)");
-    std::optional<Idle> reused;
+    std::unique_ptr<OpenConnection> reused;
     if (!idle_.empty()) {
         reused = std::move(idle_.back());
         idle_.pop_back();
@@ -82,14 +89,12 @@ PooledConnection ConnectionPool::acquire() {
     lock.unlock();
 
     // A stale or dead connection is closed here and replaced by a new one.
-    if (reused && usable(*reused))
-        return PooledConnection(this, std::move(reused->session), reused->opened);
+    if (reused && usable(*reused)) return PooledConnection(this, std::move(reused));
     reused.reset();
     try {
-        auto session = open_();
-        return PooledConnection(this, std::move(session), Clock::now());
+        return PooledConnection(this, std::make_unique<OpenConnection>(open_()));
     } catch (...) {
-        give_back(nullptr, {}, false);
+        give_back(nullptr, false);
         try {
             rethrow_as_database_error("connect");
         } catch (const DatabaseError&) {
@@ -100,16 +105,16 @@ PooledConnection ConnectionPool::acquire() {
     }
 }
 
-void ConnectionPool::give_back(std::unique_ptr<soci::session> session, Clock::time_point opened,
-                               bool reusable) {
-    std::unique_ptr<soci::session> to_close;
+void ConnectionPool::give_back(std::unique_ptr<OpenConnection> connection, bool reusable) {
+    std::unique_ptr<OpenConnection> to_close;
+    if (connection) connection->last_used = Clock::now();
     {
         std::lock_guard lock(mutex_);
         --checked_out_;
-        if (session && reusable && static_cast<int>(idle_.size()) < options_.pool_size)
-            idle_.push_back({std::move(session), opened});
+        if (connection && reusable && static_cast<int>(idle_.size()) < options_.pool_size)
+            idle_.push_back(std::move(connection));
         else
-            to_close = std::move(session);
+            to_close = std::move(connection);
     }
     freed_.notify_one();
     // to_close ends here, outside the lock.

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include "app/db/statement_cache.hpp"
+
 namespace soci {
 class session;
 }
@@ -18,7 +20,22 @@ struct PoolOptions {
     int max_overflow = 10;  // extra connections allowed while all kept ones are busy
     std::chrono::seconds recycle_after{0};  // 0: connections are never recycled
     std::chrono::milliseconds checkout_timeout{30'000};
-    bool check_before_use = true;  // a round trip before a pooled connection is handed out
+    bool check_before_use = true;  // false: pooled connections are handed out unchecked
+    // A connection idle this long gets a round trip before it is handed out; one used
+    // more recently only a look without one, and the round trip if the look finds
+    // anything amiss (a connection the server closed shows).
+    std::chrono::milliseconds check_after_idle{5'000};
+};
+
+// One open connection and the statements prepared on it.
+struct OpenConnection {
+    explicit OpenConnection(std::unique_ptr<soci::session> connection);
+    ~OpenConnection();
+
+    std::unique_ptr<soci::session> session;
+    StatementCache statements;  // declared after the session: finalized before it closes
+    std::chrono::steady_clock::time_point opened;
+    std::chrono::steady_clock::time_point last_used;
 };
 
 class ConnectionPool;
@@ -31,31 +48,38 @@ class PooledConnection {
     PooledConnection& operator=(PooledConnection&& other) noexcept;
     ~PooledConnection();
 
-    soci::session& session() const { return *session_; }
+    soci::session& session() const { return *connection_->session; }
+    // The statements kept prepared on this connection; they go with it.
+    StatementCache& statements() const { return connection_->statements; }
     // The connection is closed instead of returned (it failed in an unknown state).
     void discard() { reusable_ = false; }
 
   private:
     friend class ConnectionPool;
-    PooledConnection(ConnectionPool* pool, std::unique_ptr<soci::session> session,
-                     std::chrono::steady_clock::time_point opened);
+    PooledConnection(ConnectionPool* pool, std::unique_ptr<OpenConnection> connection);
     void release();
 
     ConnectionPool* pool_ = nullptr;
-    std::unique_ptr<soci::session> session_;
-    std::chrono::steady_clock::time_point opened_{};
+    std::unique_ptr<OpenConnection> connection_;
     bool reusable_ = true;
 };
 
+// How a pooled connection is found dead before it is handed out.
+struct ConnectionChecks {
+    std::function<void(soci::session&)> round_trip;   // throws when the connection is dead
+    std::function<bool(soci::session&)> looks_alive;  // no round trip; false: a round trip decides
+};
+
 // A bounded pool of connections: `pool_size` kept, `max_overflow` more on demand,
-// old ones recycled, each checked before use (a dead one is replaced silently).
-// Callers wait up to `checkout_timeout` when every connection is busy.
+// old ones recycled, each checked before use (a dead one is replaced silently): with
+// a round trip after `check_after_idle`, else by a look without one. A connection's
+// kept statements live and die with it. Callers wait up to `checkout_timeout` when
+// every connection is busy.
 class ConnectionPool {
   public:
     using Opener = std::function<std::unique_ptr<soci::session>()>;
-    using Checker = std::function<void(soci::session&)>;  // throws when the connection is dead
 
-    ConnectionPool(Opener open, Checker check, PoolOptions options);
+    ConnectionPool(Opener open, ConnectionChecks checks, PoolOptions options);
     ~ConnectionPool();
     ConnectionPool(const ConnectionPool&) = delete;
     ConnectionPool& operator=(const ConnectionPool&) = delete;
@@ -69,20 +93,15 @@ class ConnectionPool {
 
   private:
     friend class PooledConnection;
-    struct Idle {
-        std::unique_ptr<soci::session> session;
-        std::chrono::steady_clock::time_point opened;
-    };
-    void give_back(std::unique_ptr<soci::session> session,
-                   std::chrono::steady_clock::time_point opened, bool reusable);
-    bool usable(Idle& idle) const;
+    void give_back(std::unique_ptr<OpenConnection> connection, bool reusable);
+    bool usable(OpenConnection& idle) const;
 
     Opener open_;
-    Checker check_;
+    ConnectionChecks checks_;
     PoolOptions options_;
     mutable std::mutex mutex_;
     std::condition_variable freed_;
-    std::vector<Idle> idle_;
+    std::vector<std::unique_ptr<OpenConnection>> idle_;
     int checked_out_ = 0;
 };
 

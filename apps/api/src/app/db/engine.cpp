@@ -1,16 +1,46 @@
 #include "app/db/engine.hpp"
 
+#include <libpq-fe.h>
+#include <poll.h>
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
+#include <sqlite3.h>
+
+#include <mutex>
 
 #include "app/db/statement.hpp"
+#include "app/logging.hpp"
 #include "app/settings.hpp"
 
 namespace teskar::api::db {
 namespace {
 
 void check_connection(soci::session& connection) { run_query(connection, "SELECT 1"); }
+
+// Between transactions a PostgreSQL connection has nothing to read unless the server
+// wrote to it, which it does mostly when it closes the connection; SQLite has no
+// server that could go away.
+bool looks_alive(soci::session& connection) {
+    if (connection.get_backend_name() != "postgresql") return true;
+    auto* postgres = static_cast<soci::postgresql_session_backend*>(connection.get_backend());
+    if (PQstatus(postgres->conn_) != CONNECTION_OK) return false;
+    pollfd socket{PQsocket(postgres->conn_), POLLIN, 0};
+    return ::poll(&socket, 1, 0) == 0;
+}
+
+// SQLite's memory statistics take a global mutex on every allocation; the service never
+// reads them. Only possible before SQLite initializes, so before the first connection.
+void turn_off_sqlite_memory_statistics() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (sqlite_api::sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK)
+            get_logger("teskar.db")
+                ->warn(
+                    "SQLite was in use before the first database connection: its memory "
+                    "statistics stay on");
+    });
+}
 
 bool is_memory_database(const DatabaseTarget& target) {
     return target.sqlite_path.empty() || target.sqlite_path == ":memory:";
@@ -54,7 +84,10 @@ PoolOptions pool_options_for(const Settings& settings, Dialect dialect) {
 Engine::Engine(const std::string& url, PoolOptions options, std::vector<std::string> setup)
     : target_(parse_database_url(url)),
       setup_(std::move(setup)),
-      pool_([this] { return open_connection(); }, check_connection, fitted(options, target_)) {}
+      pool_([this] { return open_connection(); }, ConnectionChecks{check_connection, looks_alive},
+            fitted(options, target_)) {
+    turn_off_sqlite_memory_statistics();
+}
 
 Engine::Engine(const std::string& url)
     : Engine(url, default_pool_options(parse_database_url(url).dialect)) {}

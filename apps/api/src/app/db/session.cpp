@@ -48,14 +48,14 @@ Session& Session::operator=(Session&& other) noexcept {
 
 Session::~Session() { rollback(); }
 
-soci::session& Session::connection_in_transaction() {
+StatementCache& Session::connection_in_transaction() {
     if (!connection_) connection_.emplace(engine_->connect());
-    soci::session& connection = connection_->session();
+    StatementCache& statements = connection_->statements();
     if (!in_transaction_) {
-        run_command(connection, begin_statement(dialect(), mode_));
+        run_command(statements, begin_statement(dialect(), mode_));
         in_transaction_ = true;
     }
-    return connection;
+    return statements;
 }
 
 void Session::require_writable() const {
@@ -69,7 +69,7 @@ void Session::end_transaction(const char* sql) {
     // and PostgreSQL ends the transaction by itself.
     in_transaction_ = false;
     try {
-        run_command(connection_->session(), sql);
+        run_command(connection_->statements(), sql);
     } catch (...) {
         connection_->discard();
         connection_.reset();

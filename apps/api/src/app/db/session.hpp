@@ -120,7 +120,7 @@ class Session {
     bool insert(Row& row, bool unless_present);
     template <class Row>
     void update_by_key(Row& row, const std::vector<std::size_t>& columns);
-    soci::session& connection_in_transaction();
+    StatementCache& connection_in_transaction();
     // Throws std::logic_error in a read session: a write there is a programming error.
     void require_writable() const;
     void end_transaction(const char* sql);

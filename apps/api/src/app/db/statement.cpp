@@ -1,11 +1,14 @@
 #include "app/db/statement.hpp"
 
 #include <soci/soci.h>
+#include <soci/sqlite3/soci-sqlite3.h>
 
+#include <cctype>
 #include <ctime>
 #include <deque>
 
 #include "app/db/errors.hpp"
+#include "app/db/statement_cache.hpp"
 
 namespace teskar::api::db {
 namespace {
@@ -74,48 +77,127 @@ Value cell_at(const soci::row& row, std::size_t index) {
     throw DatabaseError("Unsupported column type in result column " + std::to_string(index));
 }
 
-}  // namespace
+// Ends one run of a statement that may run again: the bindings made for this run go
+// (they point into storage of the run), and an SQLite statement is reset so that it
+// holds no snapshot or lock while it waits for the next run.
+class RunEnd {
+  public:
+    RunEnd(soci::session& connection, soci::statement& statement)
+        : statement_(statement), sqlite_(connection.get_backend_name() == "sqlite3") {}
+    RunEnd(const RunEnd&) = delete;
+    RunEnd& operator=(const RunEnd&) = delete;
+    ~RunEnd() {
+        statement_.bind_clean_up();
+        if (!sqlite_) return;
+        // The backend's type is not exported for dynamic_cast; the session names it.
+        auto* backend = static_cast<soci::sqlite3_statement_backend*>(statement_.get_backend());
+        if (backend && backend->stmt_) {
+            sqlite_api::sqlite3_reset(backend->stmt_);
+            sqlite_api::sqlite3_clear_bindings(backend->stmt_);
+        }
+    }
 
-ResultSet run_query(soci::session& connection, const std::string& sql,
-                    const std::vector<Value>& params) {
+  private:
+    soci::statement& statement_;
+    bool sqlite_;
+};
+
+ResultSet query_prepared(soci::session& connection, soci::statement& statement,
+                         const std::vector<Value>& params) {
+    soci::row row;
+    Bindings bindings;
+    RunEnd end(connection, statement);
+    statement.exchange(soci::into(row));
+    for (const Value& param : params) bindings.bind(statement, param);
+    statement.define_and_bind();
+    ResultSet result;
+    for (bool got = statement.execute(true); got; got = statement.fetch()) {
+        if (result.columns.empty())
+            for (std::size_t i = 0; i < row.size(); ++i)
+                result.columns.push_back(row.get_properties(i).get_name());
+        std::vector<Value>& cells = result.rows.emplace_back();
+        cells.reserve(row.size());
+        for (std::size_t i = 0; i < row.size(); ++i) cells.push_back(cell_at(row, i));
+    }
+    return result;
+}
+
+long long command_prepared(soci::session& connection, soci::statement& statement,
+                           const std::vector<Value>& params) {
+    Bindings bindings;
+    RunEnd end(connection, statement);
+    for (const Value& param : params) bindings.bind(statement, param);
+    statement.define_and_bind();
+    statement.execute(true);
+    return statement.get_affected_rows();
+}
+
+bool is_schema_change(const std::string& sql) {
+    std::size_t start = 0;
+    while (start < sql.size() && std::isspace(static_cast<unsigned char>(sql[start]))) ++start;
+    std::string word;
+    for (std::size_t i = start; i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i]));
+         ++i)
+        word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i])));
+    return word == "CREATE" || word == "ALTER" || word == "DROP";
+}
+
+// `run` on a statement prepared for this run only.
+template <class Run>
+auto run_once(soci::session& connection, const std::string& sql, Run run) {
     try {
-        soci::row row;
         soci::statement statement(connection);
-        Bindings bindings;
-        statement.exchange(soci::into(row));
-        for (const Value& param : params) bindings.bind(statement, param);
         statement.alloc();
         statement.prepare(sql);
-        statement.define_and_bind();
-        ResultSet result;
-        for (bool got = statement.execute(true); got; got = statement.fetch()) {
-            if (result.columns.empty())
-                for (std::size_t i = 0; i < row.size(); ++i)
-                    result.columns.push_back(row.get_properties(i).get_name());
-            std::vector<Value>& cells = result.rows.emplace_back();
-            cells.reserve(row.size());
-            for (std::size_t i = 0; i < row.size(); ++i) cells.push_back(cell_at(row, i));
-        }
-        return result;
+        return run(connection, statement);
     } catch (...) {
         rethrow_as_database_error(sql);
     }
 }
 
-long long run_command(soci::session& connection, const std::string& sql,
-                      const std::vector<Value>& params) {
+// `run` on the kept statement; DDL runs once and makes every kept statement stale.
+template <class Run>
+auto run_kept(StatementCache& statements, const std::string& sql, Run run) {
+    if (is_schema_change(sql)) {
+        auto result = run_once(statements.connection(), sql, run);
+        note_schema_change();
+        return result;
+    }
     try {
-        soci::statement statement(connection);
-        Bindings bindings;
-        for (const Value& param : params) bindings.bind(statement, param);
-        statement.alloc();
-        statement.prepare(sql);
-        statement.define_and_bind();
-        statement.execute(true);
-        return statement.get_affected_rows();
+        return run(statements.connection(), statements.prepared(sql));
     } catch (...) {
         rethrow_as_database_error(sql);
     }
+}
+
+}  // namespace
+
+ResultSet run_query(soci::session& connection, const std::string& sql,
+                    const std::vector<Value>& params) {
+    return run_once(connection, sql, [&](soci::session& connection, soci::statement& statement) {
+        return query_prepared(connection, statement, params);
+    });
+}
+
+long long run_command(soci::session& connection, const std::string& sql,
+                      const std::vector<Value>& params) {
+    return run_once(connection, sql, [&](soci::session& connection, soci::statement& statement) {
+        return command_prepared(connection, statement, params);
+    });
+}
+
+ResultSet run_query(StatementCache& statements, const std::string& sql,
+                    const std::vector<Value>& params) {
+    return run_kept(statements, sql, [&](soci::session& connection, soci::statement& statement) {
+        return query_prepared(connection, statement, params);
+    });
+}
+
+long long run_command(StatementCache& statements, const std::string& sql,
+                      const std::vector<Value>& params) {
+    return run_kept(statements, sql, [&](soci::session& connection, soci::statement& statement) {
+        return command_prepared(connection, statement, params);
+    });
 }
 
 }  // namespace teskar::api::db

@@ -11,18 +11,29 @@ class session;
 
 namespace teskar::api::db {
 
+class StatementCache;
+
 struct ResultSet {
     std::vector<std::string> columns;  // as the database names them
     std::vector<std::vector<Value>> rows;
 };
 
-// Runs `sql` with `params` bound in the order of its ":name" placeholders (each
-// placeholder once). Errors become DatabaseError or IntegrityError.
+// Runs `sql` once, prepared for this run only, with `params` bound in the order of its
+// ":name" placeholders (each placeholder once). Errors become DatabaseError or
+// IntegrityError.
 ResultSet run_query(soci::session& connection, const std::string& sql,
                     const std::vector<Value>& params = {});
 
 // As run_query, for statements without result rows; answers the affected row count.
 long long run_command(soci::session& connection, const std::string& sql,
+                      const std::vector<Value>& params = {});
+
+// As above, on the statement kept in `statements` for `sql` (prepared at its first
+// run). DDL is prepared once and not kept, and marks every connection's kept
+// statements stale (note_schema_change).
+ResultSet run_query(StatementCache& statements, const std::string& sql,
+                    const std::vector<Value>& params = {});
+long long run_command(StatementCache& statements, const std::string& sql,
                       const std::vector<Value>& params = {});
 
 }  // namespace teskar::api::db
