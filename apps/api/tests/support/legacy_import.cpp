@@ -9,7 +9,7 @@ namespace teskar::test {
 namespace fs = std::filesystem;
 
 fs::path legacy_fixture() {
-    return fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "legacy_install";
+    return fs::path(TESKAR_TEST_SOURCE_DIR) / "fixtures" / "legacy_install";
 }
 
 void copy_legacy_fixture(const fs::path& target) {

@@ -34,7 +34,9 @@ int wait_for_ready_line(int fd) {
 
 }  // namespace
 
-std::filesystem::path support_directory() { return std::filesystem::path(__FILE__).parent_path(); }
+std::filesystem::path support_directory() {
+    return std::filesystem::path(TESKAR_TEST_SOURCE_DIR) / "support";
+}
 
 ScriptServer::ScriptServer(const std::string& script_name,
                            const std::vector<std::string>& arguments) {
