@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <future>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/data_model/tables.hpp"
@@ -96,24 +96,29 @@ TEST_P(BatchWriterTest, AfterCommitWorkSeesTheCommittedUnitAndRunsBeforeTheCalle
 TEST_P(BatchWriterTest, AFailingUnitIsRefusedAloneAndItsErrorComesOut) {
     // A unit holds the writer while three more queue behind it, so that on SQLite the
     // three share one transaction.
+    const bool grouping = GetParam() == Backend::Sqlite;
+    std::promise<void> entered;
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    std::atomic<int> waiting{0};
     auto blocker = std::async(std::launch::async, [&] {
         Session caller(database_->engine(), db::TransactionMode::Read);
-        writer_->run(caller, [&](Session& session) {
+        writer_->run(caller, [&, first_run = true](Session& session) mutable {
             GPSHistory row = point("blocker", 1);
             session.add(row);
-            if (GetParam() == Backend::Sqlite) released.wait();
+            if (grouping && std::exchange(first_run, false)) {
+                entered.set_value();
+                released.wait();
+            }
         });
         caller.commit();
     });
+    // The writer's thread is inside the blocker before the others queue.
+    if (grouping) entered.get_future().wait();
     std::vector<std::string> ran;
     std::mutex ran_mutex;
     const auto unit = [&](const std::string& user, bool fails) {
         return std::async(std::launch::async, [&, user, fails] {
             Session caller(database_->engine(), db::TransactionMode::Read);
-            ++waiting;
             writer_->run(caller, [&](Session& session) {
                 GPSHistory row = point(user, 1);
                 session.add(row);
@@ -129,8 +134,11 @@ TEST_P(BatchWriterTest, AFailingUnitIsRefusedAloneAndItsErrorComesOut) {
     auto before = unit("before", false);
     auto failing = unit("failing", true);
     auto after = unit("after", false);
-    while (waiting < 3) std::this_thread::yield();
-    std::this_thread::sleep_for(100ms);  // let them reach the queue
+    for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+         grouping && writer_->queued_units() < 3;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the units never queued";
+        std::this_thread::yield();
+    }
     release.set_value();
     blocker.get();
     before.get();

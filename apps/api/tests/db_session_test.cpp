@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -163,15 +164,20 @@ TEST_P(DbSession, ThePoolBoundsConnectionsAndClosesTheOverflow) {
     }
     // The overflow connection is closed on return; the kept one stays.
     EXPECT_EQ(engine->pool().open_connections(), 1);
-    // A waiting caller gets the connection another thread gives back.
+}
+
+// The caller is still waiting when the connection is given back: the time-out is far
+// longer than opening a connection takes on a busy machine.
+TEST_P(DbSession, AWaitingCallerGetsTheConnectionGivenBack) {
+    auto engine = database_->new_engine(db::PoolOptions{
+        .pool_size = 1, .max_overflow = 1, .checkout_timeout = std::chrono::seconds(60)});
     db::PooledConnection a = engine->connect();
     db::PooledConnection b = engine->connect();
-    std::thread giver([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        b = db::PooledConnection();
-    });
-    EXPECT_NO_THROW(engine->connect());
-    giver.join();
+    auto waiting = std::async(std::launch::async, [&] { return engine->connect(); });
+    // Every connection is taken, so it cannot have one yet.
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    b = db::PooledConnection();
+    EXPECT_NO_THROW(waiting.get());
 }
 
 // A row read before another session changed it writes back only the columns it names
@@ -230,9 +236,10 @@ TEST(DbSessionPostgresql, ADeadPooledConnectionIsReplacedSilently) {
     {
         db::Engine killer(database.url());
         Session s(killer);
-        s.scalar<bool>("SELECT pg_terminate_backend(:pid)", {db::Value{first}});
+        // Waits until the backend has ended, up to a minute.
+        ASSERT_EQ(s.scalar<bool>("SELECT pg_terminate_backend(:pid, 60000)", {db::Value{first}}),
+                  true);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     {
         Session s(*engine);
         EXPECT_EQ(s.scalar<std::int64_t>("SELECT 41 + 1"), 42);

@@ -223,7 +223,8 @@ TEST_F(DispatchDelivery, EachChangeSendsItsEventPushAndMailInOrder) {
 
 // The completion mail holds only the request that sent it: others are answered meanwhile.
 TEST_F(DispatchDelivery, AStalledMailServerHoldsOnlyItsOwnRequest) {
-    smtp_.emplace(SmtpMode::Plain, "", test_certificate(), 4.0);
+    // Held long enough for the requests below on a busy machine.
+    smtp_.emplace(SmtpMode::Plain, "", test_certificate(), 10.0);
     start(smtp_->port());
     auto reply = call("POST", "", "dispatcher",
                       {{"site", "North Gate"}, {"title", "Gate"}, {"assigned_to", "staff"}});
@@ -237,8 +238,15 @@ TEST_F(DispatchDelivery, AStalledMailServerHoldsOnlyItsOwnRequest) {
         return call("PATCH", "/" + id, "staff", {{"status", "Completed"}}).status;
     });
     // The mail server has the message and is holding its answer.
-    for (int i = 0; i < 100 && smtp_->commands().empty(); ++i) std::this_thread::sleep_for(50ms);
-    std::this_thread::sleep_for(300ms);
+    const auto has_message = [&] {
+        for (const std::string& command : smtp_->commands())
+            if (command.starts_with("DATA")) return true;
+        return false;
+    };
+    for (const auto deadline = std::chrono::steady_clock::now() + 30s; !has_message();) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the message never arrived";
+        std::this_thread::sleep_for(10ms);
+    }
     EXPECT_EQ(http_get(url("/health")).status, 200);
     EXPECT_EQ(call("GET", "", "supervisor").status, 200);
     EXPECT_EQ(completing.wait_for(0s), std::future_status::timeout);

@@ -209,8 +209,11 @@ TEST_F(PushDelivery, SilentServerFailsAfterTheTimeOutWithoutHoldingUpOthers) {
     auto waiting =
         std::async(std::launch::async, [&] { return push(silent.url(kPushPath), {"alice"}); });
 
-    // Sent while the other push waits on the network.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Sent once the other push has reached its server and waits for an answer.
+    for (const auto deadline = started + std::chrono::seconds(30); silent.requests().empty();) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the silent server got nothing";
+        std::this_thread::yield();
+    }
     const auto other_started = std::chrono::steady_clock::now();
     EXPECT_EQ(push(answering.url(kPushPath), {"bob"})["sent"], 1);
     EXPECT_LT(std::chrono::steady_clock::now() - other_started, std::chrono::seconds(3));
@@ -221,7 +224,8 @@ TEST_F(PushDelivery, SilentServerFailsAfterTheTimeOutWithoutHoldingUpOthers) {
     EXPECT_EQ(result["failed"], 2);
     EXPECT_EQ(silent.requests().size(), 1u);  // it did reach the server
     EXPECT_GE(took, std::chrono::milliseconds(5500));
-    EXPECT_LT(took, std::chrono::milliseconds(9000));
+    // Well short of the 18 s a whole request may take: the answer's own time-out ended it.
+    EXPECT_LT(took, std::chrono::seconds(15));
 }
 
 TEST_F(PushDelivery, NoActiveDeviceMeansNoRequest) {

@@ -124,7 +124,9 @@ TEST_F(RealtimeHub, StalledSocketNeitherHoldsUpOthersNorStaysInTheHub) {
         ASSERT_TRUE(text) << "event " << i;
         ASSERT_EQ(Json::parse(*text)["entity_id"], std::to_string(i));
     }
-    EXPECT_LT(slowest_call, 200ms) << "broadcast waited for a client";
+    // A broadcast waiting on the stalled socket would wait for good; a busy machine's
+    // scheduling delays stay far below this.
+    EXPECT_LT(slowest_call, 2s) << "broadcast waited for a client";
     EXPECT_TRUE(eventually([&] { return hub_.size() == 1; })) << "stalled socket kept";
 }
 

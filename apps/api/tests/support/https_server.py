@@ -32,12 +32,15 @@ def main():
             body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
             with lock:
                 count[0] += 1
-                (folder / f"request-{count[0]}.json").write_text(json.dumps({
+                # Written aside and renamed: a test polling the folder never reads half a file.
+                record = folder / f".request-{count[0]}.json.part"
+                record.write_text(json.dumps({
                     "method": self.command,
                     "path": self.path,
                     "headers": {k.lower(): v for k, v in self.headers.items()},
                     "body": body.decode("utf-8"),
                 }))
+                record.replace(folder / f"request-{count[0]}.json")
             if args.silent:
                 time.sleep(3600)
             payload = args.body.encode()

@@ -38,6 +38,11 @@ BatchWriter::~BatchWriter() {
     if (thread_.joinable()) thread_.join();
 }
 
+std::size_t BatchWriter::queued_units() {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
 void BatchWriter::run_grouped(const std::function<void(Session&)>& unit) {
     Pending pending{&unit, nullptr, {}};
     {

@@ -47,6 +47,8 @@ class BatchWriter {
 
     // True when units run on the writer's thread (an SQLite file).
     bool groups_commits() const { return static_cast<bool>(engine_); }
+    // Units waiting for the writer's thread, not yet taken into a transaction.
+    std::size_t queued_units();
 
     // Runs `unit(write session)` and answers its result. Grouped: once the unit's
     // transaction is committed, the work the unit queued with after_commit() runs on
