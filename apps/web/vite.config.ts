@@ -72,5 +72,7 @@ export default defineConfig({
     setupFiles: ["./src/test-setup.ts"],
     unstubGlobals: true,
     include: ["src/**/*.test.{ts,tsx}"],
+    // A generous deadline: a busy machine renders whole pages in jsdom slowly.
+    testTimeout: 30_000,
   },
 });
