@@ -1,4 +1,3 @@
-import { Fragment } from "react";
 import type { EmergencyOut } from "../../lib/records";
 import {
   acknowledgeLabel,
@@ -10,19 +9,7 @@ import {
   type AlarmAction,
   type PendingCard,
 } from "./alarmTexts";
-
-function Facts({ rows }: { rows: Array<[string, string]> }) {
-  return (
-    <dl>
-      {rows.map(([term, value]) => (
-        <Fragment key={term}>
-          <dt>{term}</dt>
-          <dd>{value}</dd>
-        </Fragment>
-      ))}
-    </dl>
-  );
-}
+import { DefinitionList } from "../DefinitionList";
 
 function CardHead({ kicker, username, elapsed }: { kicker: string; username: string; elapsed: string }) {
   return (
@@ -41,7 +28,7 @@ export function PendingAlarmCard({ card, now }: { card: PendingCard; now: Date }
   return (
     <article className="sos-alarm-card active pending" aria-label={`New SOS from ${card.username}`}>
       <CardHead kicker="NEW SOS — VERIFYING DETAILS" username={card.username} elapsed={elapsedText(card.receivedAt, now)} />
-      <Facts
+      <DefinitionList
         rows={[
           ["SOS ID", card.sosId || "Receiving…"],
           ["Site", card.site || "Location pending"],
@@ -88,7 +75,7 @@ export function EmergencyAlarmCard({ emergency, now, running, onAction }: Emerge
         username={emergency.username}
         elapsed={elapsedText(emergency.created_at, now)}
       />
-      <Facts rows={rows} />
+      <DefinitionList rows={rows} />
       {emergency.note ? <p className="sos-alarm-note">{emergency.note}</p> : null}
       <div className="sos-alarm-actions">
         <button

@@ -1,4 +1,3 @@
-import { Fragment } from "react";
 import { StatusBadge } from "../../components/StatusBadge";
 import { localDateTimeText } from "../../lib/localTime";
 import type { DispatchAssignmentCheckOut, OfficerStatusOut, UserOut } from "../../lib/records";
@@ -7,6 +6,7 @@ import { acknowledgeable, assignableOfficers, isActive, levelClass, workspaceAct
 import { PriorityChip } from "./PriorityChip";
 import { auditChangeText, placeText, reassignOfficerText } from "./texts";
 import type { DispatchDetail } from "./types";
+import { DefinitionList } from "../../components/DefinitionList";
 
 export interface WorkspaceInputs {
   note: string;
@@ -30,19 +30,6 @@ interface OrderWorkspaceProps {
   onAcknowledge: () => void;
   onChooseOfficer: (username: string) => void;
   onReassign: () => void;
-}
-
-function Definitions({ rows }: { rows: ReadonlyArray<[string, string]> }) {
-  return (
-    <dl>
-      {rows.map(([term, value]) => (
-        <Fragment key={term}>
-          <dt>{term}</dt>
-          <dd>{value}</dd>
-        </Fragment>
-      ))}
-    </dl>
-  );
 }
 
 /** "ORDER WORKSPACE": one order moved through its statuses, annotated, reassigned, acknowledged. */
@@ -191,7 +178,7 @@ export function OrderWorkspace(props: OrderWorkspaceProps) {
         <div className="dispatch-detail-side">
           <section className="detail-section">
             <h3>Assignment</h3>
-            <Definitions
+            <DefinitionList
               rows={[
                 ["Officer", order.assigned_to],
                 ["Officer status", officer?.status ?? "Not available"],
@@ -204,7 +191,7 @@ export function OrderWorkspace(props: OrderWorkspaceProps) {
           </section>
           <section className="detail-section">
             <h3>Timeline</h3>
-            <Definitions
+            <DefinitionList
               rows={[
                 ["Created", localDateTimeText(order.created_at)],
                 ["Acknowledged", localDateTimeText(order.acknowledged_at)],
