@@ -29,7 +29,9 @@ export default function ReportDetailPage() {
 function ReportDetail({ reportId, created }: { reportId: string; created: boolean }) {
   const known = reportId !== "";
   const [detail, setDetail] = useState<ReportDetailOut | null>(null);
-  const [loadFailed, setLoadFailed] = useState(false);
+  // A load clears and sets only its own failure: a reload that every realtime message starts
+  // would otherwise wipe the refusal of the change the user has just tried.
+  const [loadError, setLoadError] = useState("");
   const [me, setMe] = useState<UserOut | null>(null);
   const [users, setUsers] = useState<UserOut[]>([]);
   const [tab, setTab] = useState<TabKey>("report");
@@ -39,18 +41,12 @@ function ReportDetail({ reportId, created }: { reportId: string; created: boolea
 
   const { reload } = useReload(async () => {
     if (!known) return;
-    setError("");
+    setLoadError("");
     try {
       const answer = await apiJson<ReportDetailOut>(apiPath`/reports/${reportId}`);
-      return () => {
-        setDetail(answer);
-        setLoadFailed(false);
-      };
+      return () => setDetail(answer);
     } catch (failure) {
-      return () => {
-        setError(failureText(failure, "Unable to load report."));
-        setLoadFailed(true);
-      };
+      return () => setLoadError(failureText(failure, "Unable to load report."));
     }
   }, { spacingMs: EVENT_RELOAD_SPACING_MS });
 
@@ -140,13 +136,13 @@ function ReportDetail({ reportId, created }: { reportId: string; created: boolea
           </>
         }
       />
-      <PageNotices error={error} success={success} />
+      <PageNotices error={error || loadError} success={success} />
       {detail === null ? (
         <section className="panel" aria-labelledby="report-loading-title">
-          {loadFailed ? (
+          {loadError !== "" ? (
             <>
               <h2 id="report-loading-title">Report unavailable</h2>
-              <p>{error}</p>
+              <p>{loadError}</p>
             </>
           ) : (
             <>
