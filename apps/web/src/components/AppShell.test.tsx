@@ -275,6 +275,21 @@ describe("AppShell", () => {
     expect(FakeSocket.opened[0].closed).toBe(false);
   });
 
+  it("reads the user once: a page change while the service is away stays in the frame", async () => {
+    const service: Service = { user: { username: "staff", role: "staff" } };
+    const fetchMock = serve(service);
+    renderShell();
+    await settle();
+    service.user = undefined;
+    fireEvent.click(nav().getByRole("link", { name: /Live GPS/ }));
+    await settle();
+    fireEvent.click(nav().getByRole("link", { name: /Dashboard/ }));
+    await settle();
+    expect(screen.getByText("Dashboard page")).toBeTruthy();
+    expect(screen.queryByText("Sign-in page")).toBeNull();
+    expect(requested(fetchMock, "/auth/me")).toHaveLength(1);
+  });
+
   it("opens the palette with Ctrl+K, finds an action and opens its page", async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     serve({ user: { username: "admin", role: "admin" } });

@@ -48,13 +48,17 @@ export function AppShell() {
   const [paletteOpen, setPaletteOpen] = useState(false);
   const t = (key: string) => translate(language, key);
 
+  // Once, when the frame is shown: `navigate` is a new function after every page change, and a
+  // check on each would also send the user to sign in whenever the service is briefly away.
+  const navigateOnMount = useRef(navigate);
   useEffect(() => {
+    const toLogin = () => navigateOnMount.current(LOGIN_PATH, { replace: true });
     if (getToken() === "") {
-      navigate(LOGIN_PATH, { replace: true });
+      toLogin();
       return;
     }
-    apiJson<UserOut>("/auth/me").then(setUser, () => navigate(LOGIN_PATH, { replace: true }));
-  }, [navigate]);
+    apiJson<UserOut>("/auth/me").then(setUser, toLogin);
+  }, []);
 
   const username = user?.username;
   // Both answers together, one load at a time; a failure of either keeps what is shown.
