@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -29,6 +30,39 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kSigningKey = "descriptor-test-signing-key-0123456789abcdef";
+
+// What the server writes to the standard error stream, readable while it writes.
+class LockedLog : public std::stringbuf {
+  public:
+    std::string text() {
+        std::lock_guard lock(mutex_);
+        return str();
+    }
+
+  protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        std::lock_guard lock(mutex_);
+        return std::stringbuf::xsputn(text, count);
+    }
+    int_type overflow(int_type character) override {
+        std::lock_guard lock(mutex_);
+        return std::stringbuf::overflow(character);
+    }
+
+  private:
+    // Recursive: the stream buffer's own writing may call overflow.
+    std::recursive_mutex mutex_;
+};
+
+// Waits until `log` holds `text`, for at most `limit`.
+bool logged_within(LockedLog& log, const std::string& text, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (log.text().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
 
 std::size_t open_descriptors() {
     std::size_t count = 0;
@@ -110,27 +144,38 @@ TEST(DescriptorLimit, FailedAcceptIsRetriedOnceDescriptorsAreFree) {
     api::mount_probe_routes(routes, app.settings());
     auto options = InProcessServer::default_options();
     options.max_connections = 1000;  // only the descriptor limit stops accepting here
-    std::ostringstream messages;
-    std::streambuf* standard_error = std::cerr.rdbuf(messages.rdbuf());
+    LockedLog messages;
+    std::streambuf* standard_error = std::cerr.rdbuf(&messages);
     {
         InProcessServer server(routes, app.context(), options);
         rlimit original{};
         ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+        // Its loop runs, with everything it opens at start open already.
+        ASSERT_TRUE(answers_health(server.port(), 30s));
 
-        std::vector<TcpConnection> clients;
-        for (int i = 0; i < 20; ++i) clients.emplace_back(server.port());
-        // Room for a few accepts only.
+        // Room for five descriptors, then clients until none is left: the clients' own sockets
+        // share the limit, so the server is left with connections waiting and none to take
+        // them with, whatever the order in which the two sides get their turns.
         rlimit tight = original;
         tight.rlim_cur = open_descriptors() + 5;
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
-        std::this_thread::sleep_for(500ms);
+        std::vector<TcpConnection> clients;
+        for (int i = 0; i < 20; ++i) {
+            try {
+                clients.emplace_back(server.port());
+            } catch (const std::runtime_error&) {
+                break;
+            }
+        }
+        EXPECT_TRUE(logged_within(messages, "cannot accept connections", 30s));
         clients.clear();
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &original), 0);
 
-        EXPECT_TRUE(answers_health(server.port(), 5s)) << "accepting did not resume";
+        EXPECT_TRUE(answers_health(server.port(), 30s)) << "accepting did not resume";
+        EXPECT_TRUE(logged_within(messages, "accepting connections again", 30s));
     }
     std::cerr.rdbuf(standard_error);
-    const std::string logged = messages.str();
+    const std::string logged = messages.text();
     EXPECT_NE(logged.find("cannot accept connections (Too many open files); retrying"),
               std::string::npos)
         << logged;
