@@ -39,6 +39,10 @@ export function AppShell() {
   const navigate = useNavigate();
   const { pathname } = useLocation();
   const [user, setUser] = useState<UserOut | null>(null);
+  // Pages are shown only to a frame opened with a token, until Log out: a page mounted without
+  // one would only send requests that come back 401 and reload the whole document. A page that
+  // drops the token itself (a changed desktop endpoint) stays until it moves on.
+  const [signedIn, setSignedIn] = useState(() => getToken() !== "");
   const [inbox, setInbox] = useState<OperationsInboxOut | null>(null);
   const [officer, setOfficer] = useState<OfficerStatusOut | null>(null);
   const [night, setNight] = useState(() => window.localStorage.getItem(THEME_KEY) !== "day");
@@ -131,8 +135,9 @@ export function AppShell() {
 
   const signOut = () => {
     window.localStorage.removeItem(TOKEN_KEY);
-    // Forgetting the user at once takes down the page, the alarm overlay and their queued loads
-    // before the navigation's own update, so nothing is sent without a token.
+    // Taking down the page, the alarm overlay and their queued loads at once, before the
+    // navigation's own update, so nothing is sent without a token.
+    setSignedIn(false);
     setUser(null);
     navigate(LOGIN_PATH, { replace: true });
   };
@@ -275,9 +280,7 @@ export function AppShell() {
           <span className="topbar-user">{user?.username}</span>
         </header>
         <main>
-          {/* Without a token the frame is on its way to the sign-in page: a page mounted now would
-              only send requests that come back 401 and reload the whole document. */}
-          {getToken() !== "" && (
+          {signedIn && (
             <Suspense fallback={null}>
               <Outlet />
             </Suspense>
