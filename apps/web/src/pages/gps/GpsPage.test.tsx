@@ -144,6 +144,17 @@ describe("what each role loads and sees", () => {
   });
 });
 
+// The page for `staff`, sharing started from its own tab.
+async function startSharing() {
+  const service = fakeService(answersFor("staff", "staff"));
+  const geo = fakeGeolocation();
+  renderPage();
+  await settle();
+  fireEvent.click(screen.getByRole("tab", { name: "My GPS" }));
+  fireEvent.click(screen.getByRole("button", { name: "Start live GPS" }));
+  return { service, geo };
+}
+
 describe("sharing", () => {
   it("sends a fix, then drops one inside the spacing and sends one after it", async () => {
     vi.useFakeTimers({ toFake: ["Date"] });
@@ -171,12 +182,7 @@ describe("sharing", () => {
   });
 
   it("a refused permission stops tracking and reports 'Permission Denied'", async () => {
-    fakeService(answersFor("staff", "staff"));
-    const geo = fakeGeolocation();
-    renderPage();
-    await settle();
-    fireEvent.click(screen.getByRole("tab", { name: "My GPS" }));
-    fireEvent.click(screen.getByRole("button", { name: "Start live GPS" }));
+    const { geo } = await startSharing();
     await geo.fail(1, "User denied Geolocation");
     expect(geo.geo.clearWatch).toHaveBeenCalledWith(7);
     expect(screen.getByText("Stopped")).toBeTruthy();
@@ -188,12 +194,7 @@ describe("sharing", () => {
   });
 
   it("a time-out with no message reports 'Unavailable'", async () => {
-    fakeService(answersFor("staff", "staff"));
-    const geo = fakeGeolocation();
-    renderPage();
-    await settle();
-    fireEvent.click(screen.getByRole("tab", { name: "My GPS" }));
-    fireEvent.click(screen.getByRole("button", { name: "Start live GPS" }));
+    const { geo } = await startSharing();
     await geo.fail(3, "");
     expect(bodiesOf("/gps/me", "PUT")[0]).toMatchObject({ device_state: "Unavailable", error_message: "Unavailable" });
     expect(screen.getByRole("alert").textContent).toBe("Unavailable");
@@ -202,12 +203,7 @@ describe("sharing", () => {
   it("a failed upload keeps tracking; the next fix after the spacing is sent", async () => {
     vi.useFakeTimers({ toFake: ["Date"] });
     vi.setSystemTime(Date.UTC(2026, 2, 1, 12));
-    const service = fakeService(answersFor("staff", "staff"));
-    const geo = fakeGeolocation();
-    renderPage();
-    await settle();
-    fireEvent.click(screen.getByRole("tab", { name: "My GPS" }));
-    fireEvent.click(screen.getByRole("button", { name: "Start live GPS" }));
+    const { service, geo } = await startSharing();
     service.answer("/gps/me", { detail: "Service busy" }, 503);
     await geo.fix(40.1);
     expect(screen.getByRole("alert").textContent).toBe("Service busy");
