@@ -667,7 +667,6 @@ TEST_P(ReportExports, DocumentExportsCheckTheReportThenTheFormat) {
             EXPECT_EQ(file.content_type, c.detail_or_type);
             const bool pdf = file.content_type == "application/pdf";
             EXPECT_EQ(file.filename, std::string(c.report) + (pdf ? ".pdf" : ".docx"));
-            EXPECT_EQ(file.content_disposition(), "attachment; filename=" + file.filename);
             EXPECT_TRUE(pdf ? file.bytes.starts_with("%PDF-") : file.bytes.starts_with("PK"));
         } catch (const DomainError& error) {
             ASSERT_TRUE(c.refusal) << error.what();
@@ -683,7 +682,6 @@ TEST_P(ReportExports, FileNamesNeverCarryWhatAHeaderCannotHold) {
     const ExportFile file =
         export_report_document(s, root_, user("tokyo"), "RPT \"odd\"\r\nX-Injected: 1", "pdf");
     EXPECT_EQ(file.filename, "RPT_odd_X-Injected_1.pdf");
-    EXPECT_EQ(file.content_disposition(), "attachment; filename=RPT_odd_X-Injected_1.pdf");
 }
 
 TEST_P(ReportExports, TheCsvHoldsEveryColumnInItsFormWithQuotesOnlyWhereNeeded) {
@@ -756,7 +754,7 @@ TEST_P(ReportExports, TheCsvExportFiltersExactlyKeepsStaffToTheirOwnAndPutsNewes
         db::Session s = session();
         const ExportFile file = export_reports_csv(s, user(c.user), c.filters);
         EXPECT_EQ(file.content_type, "text/csv; charset=utf-8");
-        EXPECT_EQ(file.content_disposition(), "attachment; filename=TESKAR_reports.csv");
+        EXPECT_EQ(file.filename, "TESKAR_reports.csv");
         std::vector<std::string> ids;
         for (auto line = file.bytes.find("\r\nRPT-"); line != std::string::npos;
              line = file.bytes.find("\r\nRPT-", line + 2))

@@ -13,7 +13,11 @@ bool is_attr_char(unsigned char c) {
 
 }  // namespace
 
-std::string content_disposition(std::string_view type, std::string_view filename) {
+std::string content_disposition(std::string_view type, std::string_view filename,
+                                FilenameForm form) {
+    const std::string start = std::string(type) + "; filename=";
+    if (form == FilenameForm::Bare) return start + std::string(filename);
+    if (form == FilenameForm::Quoted) return start + '"' + std::string(filename) + '"';
     std::string fallback, encoded;
     for (std::size_t i = 0; i < filename.size(); ++i) {
         const auto c = static_cast<unsigned char>(filename[i]);
@@ -32,7 +36,7 @@ std::string content_disposition(std::string_view type, std::string_view filename
             encoded += escape;
         }
     }
-    return std::string(type) + "; filename=\"" + fallback + "\"; filename*=UTF-8''" + encoded;
+    return start + '"' + fallback + "\"; filename*=UTF-8''" + encoded;
 }
 
 }  // namespace teskar::api::http

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "app/http/content_disposition.hpp"
 #include "app/http/http_error.hpp"
 #include "app/json.hpp"
 
@@ -26,12 +28,21 @@ struct Reply {
                      value.dump(-1, ' ', false, Json::error_handler_t::replace),
                      {}};
     }
-    // The file offered as a download under `filename`.
-    static Reply download(std::filesystem::path path, std::string content_type,
-                          const std::string& filename) {
-        Reply reply{200, std::move(content_type), "", {}, std::move(path)};
+    // `body` offered as a download under `filename`, written in `form`; a `type` of
+    // "inline" lets a browser show it in place.
+    static Reply attachment(std::string body, std::string content_type, std::string_view filename,
+                            FilenameForm form, std::string_view type = "attachment") {
+        Reply reply{200, std::move(content_type), std::move(body), {}};
         reply.headers.emplace_back("Content-Disposition",
-                                   "attachment; filename=\"" + filename + "\"");
+                                   content_disposition(type, filename, form));
+        return reply;
+    }
+    // The same for a file sent from disk.
+    static Reply attachment(std::filesystem::path path, std::string content_type,
+                            std::string_view filename, FilenameForm form,
+                            std::string_view type = "attachment") {
+        Reply reply = attachment(std::string(), std::move(content_type), filename, form, type);
+        reply.file = std::move(path);
         return reply;
     }
     static Reply no_content() { return Reply{204, "", "", {}}; }

@@ -64,7 +64,8 @@ enum class Transaction {
     Read,
     // The write transaction (SQLite BEGIN IMMEDIATE).
     Write,
-    // The handler ends and begins transactions itself, around slow work.
+    // None open when the handler starts; it works between transactions around slow
+    // work (RouteContext::between_transactions). What it leaves open is committed.
     None,
 };
 

@@ -46,6 +46,18 @@ class RouteContext {
     DateTime now() const { return app.clock.now(); }
     // Runs `work` after the route's commit, in order; never after a rollback.
     void after_commit(std::function<void()> work) { session.after_commit(std::move(work)); }
+    // Commits what the route wrote so far (running its after-commit work), makes the
+    // session's next statement begin a transaction of `next`, then answers `work()`:
+    // for slow work (hashing, mail, documents) that must hold no transaction.
+    template <class Work>
+    auto between_transactions(db::TransactionMode next, Work&& work) {
+        session.commit();
+        session.switch_mode(next);
+        return work();
+    }
+    // Sends `event` to every socket after the route's commit, in order with the other
+    // after_commit work; never after a rollback.
+    void broadcast_after_commit(Json event);
     // Runs `work` after the route's commit and its after_commit work, in order, on the
     // delivery threads before the answer is sent: for waiting on a mail or push server
     // (and what must follow it) without holding a request worker. Never after a refusal.

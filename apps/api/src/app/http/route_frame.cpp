@@ -93,7 +93,7 @@ FramedReply answer(const Route& route, const AppContext& app, Request request) {
     RouteContext& context = run->context.emplace(app, run->request, session, std::move(user),
                                                  std::move(body), std::move(query));
     Answer result = route.handler(context);
-    if (route.transaction != Transaction::None) session.commit();
+    session.commit();
     FramedReply framed{written(route, std::move(result)), {}};
     std::vector<std::function<void()>> waiting = context.take_waiting_work();
     if (waiting.empty()) return framed;

@@ -21,11 +21,11 @@ constexpr roles::RoleGroup kUserListRoles = roles::kCommandRoles;
 // An Argon2id hash takes a noticeable fraction of a second: computed on the hashing
 // threads with no transaction open, between the checks and the write.
 std::string hash_between_transactions(RouteContext& ctx, const std::string& password) {
-    ctx.session.commit();
-    std::string hash;
-    ctx.app.hashing.run([&] { hash = hash_password(password); });
-    ctx.session.switch_mode(db::TransactionMode::Write);
-    return hash;
+    return ctx.between_transactions(db::TransactionMode::Write, [&] {
+        std::string hash;
+        ctx.app.hashing.run([&] { hash = hash_password(password); });
+        return hash;
+    });
 }
 
 http::Answer list(RouteContext& ctx) {
@@ -36,7 +36,6 @@ http::Answer create(RouteContext& ctx) {
     User user = new_user(ctx.session, ctx.body(), ctx.user());
     user.password_hash = hash_between_transactions(ctx, ctx.body().text("password"));
     store_new_user(ctx.session, user, ctx.user());
-    ctx.session.commit();
     return db::row_to_json(user);
 }
 
@@ -55,7 +54,6 @@ http::Answer reset(RouteContext& ctx) {
     const std::string hash = hash_between_transactions(ctx, ctx.body().text("password"));
     const User user = reset_password(ctx.session, ctx.path("username"), hash,
                                      ctx.body().boolean("require_change"), ctx.user());
-    ctx.session.commit();
     return db::row_to_json(user);
 }
 

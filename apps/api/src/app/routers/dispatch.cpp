@@ -38,12 +38,11 @@ http::Answer export_csv(RouteContext& ctx) {
     dispatch::refresh_and_commit(ctx.session, ctx.now());
     const auto orders =
         dispatch::orders_for_export(ctx.session, ctx.user(), ctx.query().boolean("active_only"));
-    ctx.session.rollback();  // nothing more to read while the file is written
-    return http::Reply{
-        200,
-        std::string(dispatch::kCsvContentType),
-        dispatch::build_dispatch_csv(orders),
-        {{"Content-Disposition", "attachment; filename=" + std::string(dispatch::kCsvFilename)}}};
+    return ctx.between_transactions(db::TransactionMode::Read, [&] {
+        return http::Reply::attachment(dispatch::build_dispatch_csv(orders),
+                                       std::string(dispatch::kCsvContentType),
+                                       dispatch::kCsvFilename, http::FilenameForm::Bare);
+    });
 }
 
 http::Answer escalation_summary(RouteContext& ctx) {
@@ -102,10 +101,8 @@ http::Answer email_deliveries(RouteContext& ctx) {
 http::Answer create(RouteContext& ctx) {
     const DateTime now = ctx.now();
     const DispatchOrder order = dispatch::create_order(ctx.session, ctx.body(), ctx.user(), now);
-    ctx.after_commit([&app = ctx.app, order] {
-        app.realtime.broadcast(
-            realtime::events::dispatch_created(order.dispatch_id, order.assigned_to));
-    });
+    ctx.broadcast_after_commit(
+        realtime::events::dispatch_created(order.dispatch_id, order.assigned_to));
     ctx.after_commit_waiting([&app = ctx.app, &session = ctx.session, order] {
         session.switch_mode(db::TransactionMode::Read);  // the push only reads devices
         app.push.send_user_push(session, {order.assigned_to},
@@ -138,9 +135,8 @@ http::Answer acknowledge_escalation(RouteContext& ctx) {
     const DateTime now = ctx.now();
     const DispatchOrder order = dispatch::acknowledge_escalation(
         ctx.session, ctx.path("dispatch_id"), ctx.body().text("note"), ctx.user(), now);
-    ctx.after_commit([&app = ctx.app, id = order.dispatch_id] {
-        app.realtime.broadcast(realtime::events::dispatch_escalation_acknowledged(id));
-    });
+    ctx.broadcast_after_commit(
+        realtime::events::dispatch_escalation_acknowledged(order.dispatch_id));
     return dispatch::order_detail(ctx.session, order, now);
 }
 

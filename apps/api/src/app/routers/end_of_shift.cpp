@@ -3,7 +3,6 @@
 #include "app/db/row_json.hpp"
 #include "app/http/route_context.hpp"
 #include "app/realtime/events.hpp"
-#include "app/realtime/manager.hpp"
 #include "app/routers/routers.hpp"
 #include "app/services/end_of_shift/end_of_shift_email.hpp"
 #include "app/services/end_of_shift/end_of_shift_pdf.hpp"
@@ -25,12 +24,6 @@ constexpr int kDefaultListLimit = 250;
 constexpr int kMaxListLimit = 1000;
 
 EmailSources email_sources(const RouteContext& ctx) { return {ctx.app.settings, ctx.app.vault}; }
-
-// `event` goes out once the work before it is committed.
-void broadcast_after_commit(RouteContext& ctx, Json event) {
-    ctx.after_commit(
-        [&realtime = ctx.app.realtime, event = std::move(event)] { realtime.broadcast(event); });
-}
 
 http::Answer preview(RouteContext& ctx) {
     const schemas::Record& body = ctx.body();
@@ -54,15 +47,15 @@ http::Answer list(RouteContext& ctx) {
 // the event goes out last.
 http::Answer submit(RouteContext& ctx) {
     EndOfShift report = eos::submit_report(ctx.session, ctx.body(), ctx.user());
-    ctx.session.commit();
-    ctx.session.switch_mode(db::TransactionMode::Read);
-    if (eos::emails_on_submission(ctx.session, ctx.app.settings, ctx.body().boolean("send_email")))
-        eos::send_end_of_shift(ctx.session, email_sources(ctx), report, ctx.user().username,
-                               eos::kSubmissionTrigger);
-    else if (auto stored = ctx.session.get<EndOfShift>(report.shift_report_id))
-        report = std::move(*stored);
-    broadcast_after_commit(ctx, realtime::events::end_of_shift_created(report.shift_report_id));
-    ctx.session.commit();
+    ctx.between_transactions(db::TransactionMode::Read, [&] {
+        if (eos::emails_on_submission(ctx.session, ctx.app.settings,
+                                      ctx.body().boolean("send_email")))
+            eos::send_end_of_shift(ctx.session, email_sources(ctx), report, ctx.user().username,
+                                   eos::kSubmissionTrigger);
+        else if (auto stored = ctx.session.get<EndOfShift>(report.shift_report_id))
+            report = std::move(*stored);
+    });
+    ctx.broadcast_after_commit(realtime::events::end_of_shift_created(report.shift_report_id));
     return db::row_to_json(report);
 }
 
@@ -75,34 +68,31 @@ http::Answer review(RouteContext& ctx) {
     const EndOfShift report =
         eos::review_report(ctx.session, ctx.path("report_id"), ctx.body().text("status"),
                            ctx.body().text("review_notes"), ctx.user());
-    broadcast_after_commit(ctx, realtime::events::end_of_shift_reviewed(report.shift_report_id));
+    ctx.broadcast_after_commit(realtime::events::end_of_shift_reviewed(report.shift_report_id));
     return eos::report_detail(ctx.session, report);
 }
 
 // Sent whatever the send-on-submit switch says; e-mail trouble is recorded, not refused.
 http::Answer email(RouteContext& ctx) {
     EndOfShift report = eos::find_report(ctx.session, ctx.path("report_id"), ctx.user());
-    ctx.session.commit();
-    eos::send_end_of_shift(ctx.session, email_sources(ctx), report, ctx.user().username,
-                           eos::kManualTrigger);
+    ctx.between_transactions(db::TransactionMode::Read, [&] {
+        eos::send_end_of_shift(ctx.session, email_sources(ctx), report, ctx.user().username,
+                               eos::kManualTrigger);
+    });
     ctx.session.switch_mode(db::TransactionMode::Write);
     eos::audit_email_request(ctx.session, report, ctx.user());
-    Json answer = eos::report_detail(ctx.session, report);
-    broadcast_after_commit(ctx, realtime::events::end_of_shift_email(report.shift_report_id));
-    ctx.session.commit();
-    return answer;
+    ctx.broadcast_after_commit(realtime::events::end_of_shift_email(report.shift_report_id));
+    return eos::report_detail(ctx.session, report);
 }
 
 // Drawn in the caller's zone with no transaction open.
 http::Answer export_pdf(RouteContext& ctx) {
     const EndOfShift report = eos::find_report(ctx.session, ctx.path("report_id"), ctx.user());
     const std::string zone = user_timezone_name(ctx.session, ctx.user().username);
-    ctx.session.rollback();
-    return http::Reply{
-        200,
-        "application/pdf",
-        eos::build_pdf(report, zone),
-        {{"Content-Disposition", "attachment; filename=" + report.shift_report_id + ".pdf"}}};
+    return ctx.between_transactions(db::TransactionMode::Read, [&] {
+        return http::Reply::attachment(eos::build_pdf(report, zone), "application/pdf",
+                                       report.shift_report_id + ".pdf", http::FilenameForm::Bare);
+    });
 }
 
 }  // namespace

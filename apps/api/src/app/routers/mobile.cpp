@@ -7,7 +7,6 @@
 #include "app/db/row_json.hpp"
 #include "app/http/route_context.hpp"
 #include "app/realtime/events.hpp"
-#include "app/realtime/manager.hpp"
 #include "app/routers/routers.hpp"
 #include "app/services/mobile/emergencies.hpp"
 #include "app/services/mobile/push_devices.hpp"
@@ -30,7 +29,7 @@ constexpr std::size_t kMaxTokenLength = 255;
 // outcome changes nothing of the answer.
 void publish(RouteContext& ctx, Json event, std::vector<std::string> recipients = {},
              std::optional<PushMessage> push = std::nullopt) {
-    ctx.after_commit([&ctx, event = std::move(event)] { ctx.app.realtime.broadcast(event); });
+    ctx.broadcast_after_commit(std::move(event));
     if (push)
         ctx.after_commit_waiting(
             [&ctx, recipients = std::move(recipients), push = std::move(*push)] {

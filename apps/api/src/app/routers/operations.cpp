@@ -1,7 +1,6 @@
 #include "app/db/row_json.hpp"
 #include "app/http/route_context.hpp"
 #include "app/realtime/events.hpp"
-#include "app/realtime/manager.hpp"
 #include "app/routers/routers.hpp"
 #include "app/schemas/dashboard.hpp"
 #include "app/schemas/officers.hpp"
@@ -35,9 +34,7 @@ http::Answer update_officer_status(RouteContext& ctx) {
                                            .site = body.text("site"),
                                            .post_assignment = body.text("post_assignment"),
                                            .note = body.text("note")});
-    ctx.after_commit([&app = ctx.app, username = row.username, status = row.status] {
-        app.realtime.broadcast(realtime::events::officer_status(username, status));
-    });
+    ctx.broadcast_after_commit(realtime::events::officer_status(row.username, row.status));
     return db::row_to_json(row);
 }
 

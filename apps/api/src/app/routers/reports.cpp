@@ -1,7 +1,6 @@
 #include "app/schemas/reports.hpp"
 
 #include "app/db/row_json.hpp"
-#include "app/http/content_disposition.hpp"
 #include "app/http/multipart_form.hpp"
 #include "app/http/route_context.hpp"
 #include "app/realtime/events.hpp"
@@ -31,12 +30,7 @@ std::filesystem::path evidence_root(const RouteContext& ctx) {
 // After the commit: the closed-report e-mail when the change entered Closed, then the
 // event, so that clients reloading on it find the delivery record.
 void after_change(RouteContext& ctx, const reports::ReportChange& change, Json event) {
-    if (!change.entered_closed) {
-        ctx.after_commit([&realtime = ctx.app.realtime, event = std::move(event)] {
-            realtime.broadcast(event);
-        });
-        return;
-    }
+    if (!change.entered_closed) return ctx.broadcast_after_commit(std::move(event));
     ctx.after_commit_waiting([&ctx, report = change.report, event = std::move(event)] {
         send_completed_report(ctx.session, EmailSources{ctx.app.settings, ctx.app.vault},
                               evidence_root(ctx), report, ctx.user().username);
@@ -44,14 +38,9 @@ void after_change(RouteContext& ctx, const reports::ReportChange& change, Json e
     });
 }
 
-void broadcast_after_commit(RouteContext& ctx, Json event) {
-    ctx.after_commit(
-        [&realtime = ctx.app.realtime, event = std::move(event)] { realtime.broadcast(event); });
-}
-
-http::Reply download(const reports::ExportFile& file) {
-    return http::Reply{
-        200, file.content_type, file.bytes, {{"Content-Disposition", file.content_disposition()}}};
+http::Reply download(reports::ExportFile file) {
+    return http::Reply::attachment(std::move(file.bytes), file.content_type, file.filename,
+                                   http::FilenameForm::Bare);
 }
 
 http::Answer list(RouteContext& ctx) {
@@ -69,7 +58,7 @@ http::Answer export_csv(RouteContext& ctx) {
 
 http::Answer create(RouteContext& ctx) {
     const Report report = reports::create_report(ctx.session, ctx.body(), ctx.user(), ctx.now());
-    broadcast_after_commit(ctx, realtime::events::report_created(report.report_id));
+    ctx.broadcast_after_commit(realtime::events::report_created(report.report_id));
     return db::row_to_json(report);
 }
 
@@ -101,9 +90,7 @@ http::Answer upload(RouteContext& ctx) {
     const std::vector<ReportPhoto> rows =
         reports::upload_evidence(ctx.session, evidence_root(ctx), ctx.app.settings.max_upload_mb,
                                  ctx.user(), report_id, files);
-    // Committed already: this commit only runs the broadcast.
-    broadcast_after_commit(ctx, realtime::events::report_evidence(report_id));
-    ctx.session.commit();
+    ctx.broadcast_after_commit(realtime::events::report_evidence(report_id));
     return db::rows_to_json(rows);
 }
 
@@ -111,14 +98,11 @@ http::Answer download_evidence(RouteContext& ctx) {
     const reports::EvidenceFile file =
         reports::evidence_file(ctx.session, evidence_root(ctx), ctx.user(), ctx.path("report_id"),
                                ctx.path_integer("evidence_id"));
-    http::Reply reply{200, file.media_type, "", {}, file.path};
-    reply.headers = {
-        {"Content-Disposition",
-         http::content_disposition(ctx.query().boolean("inline") ? "inline" : "attachment",
-                                   file.original_name)},
-        {"X-Content-Type-Options", "nosniff"},
-        {"Content-Security-Policy", "sandbox"},
-    };
+    http::Reply reply = http::Reply::attachment(
+        file.path, file.media_type, file.original_name, http::FilenameForm::Encoded,
+        ctx.query().boolean("inline") ? "inline" : "attachment");
+    reply.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    reply.headers.emplace_back("Content-Security-Policy", "sandbox");
     return reply;
 }
 
@@ -133,7 +117,7 @@ http::Answer remove_evidence(RouteContext& ctx) {
             // The row is gone either way; the file stays behind unreferenced.
         }
     });
-    broadcast_after_commit(ctx, realtime::events::report_evidence(report_id));
+    ctx.broadcast_after_commit(realtime::events::report_evidence(report_id));
     return Json();
 }
 

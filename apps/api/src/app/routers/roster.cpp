@@ -3,7 +3,6 @@
 #include "app/db/row_json.hpp"
 #include "app/http/route_context.hpp"
 #include "app/realtime/events.hpp"
-#include "app/realtime/manager.hpp"
 #include "app/routers/routers.hpp"
 #include "app/services/roster/posts.hpp"
 #include "app/services/roster/roster_csv.hpp"
@@ -27,18 +26,13 @@ constexpr std::size_t kMaxSiteChars = 160;
 
 std::string site_query(const RouteContext& ctx) { return ctx.query().text("site").value_or(""); }
 
-// Sends `event` to every socket once the route has committed.
-void broadcast_after_commit(RouteContext& ctx, Json event) {
-    ctx.after_commit([&hub = ctx.app.realtime, event = std::move(event)] { hub.broadcast(event); });
-}
-
 Json shift_answer(RouteContext& ctx, const Shift& shift) {
     return roster::shift_payload(ctx.session, shift, ctx.now());
 }
 
 // The answer of a changed shift, announced as "roster.updated" with its status.
 Json updated_shift(RouteContext& ctx, const Shift& shift) {
-    broadcast_after_commit(ctx, events::roster_updated(shift.shift_id, shift.status));
+    ctx.broadcast_after_commit(events::roster_updated(shift.shift_id, shift.status));
     return shift_answer(ctx, shift);
 }
 
@@ -91,21 +85,21 @@ http::Answer list_posts(RouteContext& ctx) {
 
 http::Answer create_post(RouteContext& ctx) {
     const Post post = roster::create_post(ctx.session, ctx.body(), ctx.user(), ctx.now());
-    broadcast_after_commit(ctx, events::roster_post(post.post_id, events::kPostCreated));
+    ctx.broadcast_after_commit(events::roster_post(post.post_id, events::kPostCreated));
     return db::row_to_json(post);
 }
 
 http::Answer update_post(RouteContext& ctx) {
     const Post post =
         roster::update_post(ctx.session, ctx.path("post_id"), ctx.body(), ctx.user(), ctx.now());
-    broadcast_after_commit(ctx, events::roster_post(post.post_id, events::kPostUpdated));
+    ctx.broadcast_after_commit(events::roster_post(post.post_id, events::kPostUpdated));
     return db::row_to_json(post);
 }
 
 http::Answer deactivate_post(RouteContext& ctx) {
     const Post post =
         roster::deactivate_post(ctx.session, ctx.path("post_id"), ctx.user(), ctx.now());
-    broadcast_after_commit(ctx, events::roster_post(post.post_id, events::kPostDeactivated));
+    ctx.broadcast_after_commit(events::roster_post(post.post_id, events::kPostDeactivated));
     return Json(nullptr);
 }
 
@@ -147,12 +141,9 @@ http::Answer summary(RouteContext& ctx) {
 
 http::Answer export_csv(RouteContext& ctx) {
     const DateTime now = ctx.now();
-    http::Reply reply;
-    reply.content_type = "text/csv; charset=utf-8";
-    reply.body = roster::roster_csv(ctx.session, ctx.user(), range_filter(ctx), now);
-    reply.headers.emplace_back("Content-Disposition",
-                               "attachment; filename=\"" + roster::roster_csv_filename(now) + "\"");
-    return reply;
+    return http::Reply::attachment(
+        roster::roster_csv(ctx.session, ctx.user(), range_filter(ctx), now),
+        "text/csv; charset=utf-8", roster::roster_csv_filename(now), http::FilenameForm::Quoted);
 }
 
 // ---- shifts ----
@@ -175,8 +166,8 @@ http::Answer create_bulk(RouteContext& ctx) {
     const std::vector<Shift> created =
         roster::create_shifts_for(ctx.session, new_shift_of(ctx.body()),
                                   ctx.body().texts("usernames"), ctx.user().username, ctx.now());
-    broadcast_after_commit(
-        ctx, events::roster_bulk(static_cast<long long>(created.size()), roster::kScheduled));
+    ctx.broadcast_after_commit(
+        events::roster_bulk(static_cast<long long>(created.size()), roster::kScheduled));
     return shift_answers(ctx, created);
 }
 
@@ -186,8 +177,8 @@ http::Answer copy_day(RouteContext& ctx) {
     const std::vector<Shift> created =
         roster::copy_day(ctx.session, body.date("source_date"), target, body.text("site"),
                          ctx.user().username, ctx.now());
-    broadcast_after_commit(ctx, events::roster_copy(static_cast<long long>(created.size()),
-                                                    roster::date_text(target)));
+    ctx.broadcast_after_commit(
+        events::roster_copy(static_cast<long long>(created.size()), roster::date_text(target)));
     return shift_answers(ctx, created);
 }
 

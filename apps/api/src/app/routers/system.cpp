@@ -57,14 +57,13 @@ http::Answer create(RouteContext& ctx) {
     audit(ctx.session, {std::string(audit_entity::kSystem), backup.filename, ctx.user().username,
                         std::string(audit_action::kCompleteBackupCreated), "", "", "",
                         backup_audit_note(backend)});
-    ctx.session.commit();
     return backup_json(backup);
 }
 
 http::Answer download(RouteContext& ctx) {
     const std::string filename = ctx.path("filename");
-    return http::Reply::download(resolve_backup_download(backup_folder(ctx), filename),
-                                 "application/zip", filename);
+    return http::Reply::attachment(resolve_backup_download(backup_folder(ctx), filename),
+                                   "application/zip", filename, http::FilenameForm::Quoted);
 }
 
 }  // namespace

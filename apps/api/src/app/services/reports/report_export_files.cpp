@@ -17,8 +17,6 @@ constexpr std::string_view kUnknownFormat = "Export format must be pdf or docx";
 
 }  // namespace
 
-std::string ExportFile::content_disposition() const { return "attachment; filename=" + filename; }
-
 DocumentFormat parse_document_format(std::string_view format_name) {
     const std::string name = to_lower(format_name);
     if (name == "pdf") return DocumentFormat::Pdf;

@@ -14,10 +14,8 @@ namespace teskar::api::reports {
 struct ExportFile {
     std::string bytes{};
     std::string content_type{};
+    // Sent bare in the download's Content-Disposition: made of header-safe characters.
     std::string filename{};
-
-    // "attachment; filename={filename}"
-    std::string content_disposition() const;
 };
 
 enum class DocumentFormat { Pdf, Docx };
