@@ -40,7 +40,7 @@ bool repair(GPSSettings& settings) {
     return true;
 }
 
-// The selected columns of `table` under `alias`, in declaration order.
+// The selected columns of Row's table under `alias`, in declaration order.
 template <class Row>
 std::string columns_of(std::string_view alias, db::Dialect dialect) {
     std::string text;
@@ -238,7 +238,7 @@ TrackedLocation ensure_location(db::Session& session, const std::string& usernam
         session.add_if_absent(fresh);  // or another session's, committed meanwhile
         read = locked_tracked_location(session, username);
     }
-    const GPSLocation stored = read->location;
+    const GPSLocation stored = read.value().location;
     TrackedLocation tracked{stored, {}};
     GPSLocation& location = tracked.location;
     // The site was found by the name the copy gives, so the lookup only hands it over.
