@@ -2,7 +2,7 @@
 // keep-alive connections for 10 s, once with 10 and once with 100 WebSocket listeners.
 // Prints fixes/s, p50/p99, the "gps.updated" events each listener received against the
 // fixes answered, and GET /auth/me's rate on the same 50 connections in the same run
-// (alone, as the baseline). Targets: >= 5,000 fixes/s with 10 listeners and >= 2,000
+// (alone, as the baseline). Targets: >= 8,000 fixes/s with 10 listeners and >= 3,000
 // with 100, every listener receiving every event.
 //
 //   gps_ingest_bench [seconds per phase, default 10]
@@ -241,8 +241,8 @@ int main(int argc, char** argv) {
         "GET /auth/me  : %8.0f requests/s  p50 %6.2f ms  p99 %7.2f ms (baseline, %d "
         "connections)\n",
         baseline.rate(), baseline.percentile(0.5), baseline.percentile(0.99), kOfficers);
-    ingest(port, 10, seconds, baseline.rate(), 5000);
-    ingest(port, 100, seconds, baseline.rate(), 2000);
+    ingest(port, 10, seconds, baseline.rate(), 8000);
+    ingest(port, 100, seconds, baseline.rate(), 3000);
     curl_global_cleanup();
     return 0;
 }

@@ -375,15 +375,14 @@ TEST_P(GpsStore, HistoryPointsCopyTheFixAndPruningDeletesByReceivedTime) {
         fix.heading_degrees = 360.0;
         fix.source = "Mobile";
         fix.site = "North Gate";
-        const auto point = gps::append_history(session, fix);
-        ASSERT_TRUE(point);
-        EXPECT_GT(point->id, 0);
+        EXPECT_TRUE(gps::append_history(session, fix));
         session.commit();
     }
     {
         Session session = read();
         const auto points = session.query<GPSHistory>().all();
         ASSERT_EQ(points.size(), 1u);
+        EXPECT_GT(points[0].id, 0);
         EXPECT_EQ(points[0].heading_degrees, 360.0);
         EXPECT_EQ(points[0].source, "Mobile");
         EXPECT_EQ(points[0].site, "North Gate");

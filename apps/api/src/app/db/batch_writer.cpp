@@ -43,17 +43,31 @@ std::size_t BatchWriter::queued_units() {
     return queue_.size();
 }
 
-void BatchWriter::run_grouped(const std::function<void(Session&)>& unit) {
-    Pending pending{&unit, nullptr, {}};
+void TransactionShares::finish(Session& session) {
+    for (auto& [type, share] : shares_) share->finish(session);
+}
+
+void BatchWriter::run_alone(Session& session, const UnitFunction& unit) {
+    session.switch_mode(TransactionMode::Write);
+    TransactionShares shares;
+    unit(session, shares);
+    shares.finish(session);
+}
+
+void BatchWriter::run_grouped(const UnitFunction& unit) {
+    // Shared with the writer's thread, which still signals it after this caller may
+    // have returned.
+    const auto pending = std::make_shared<Pending>();
+    pending->unit = &unit;
     {
         std::unique_lock lock(mutex_);
-        queue_.push_back(&pending);
+        queue_.push_back(pending);
         queued_.notify_one();
-        finished_.wait(lock, [&] { return pending.done; });
+        pending->finished.wait(lock, [&] { return pending->done; });
     }
-    if (pending.error) std::rethrow_exception(pending.error);
+    if (pending->error) std::rethrow_exception(pending->error);
     // Here rather than on the writer's thread: broadcasts to many sockets take time.
-    run_committed_work(std::move(pending.after_commit));
+    run_committed_work(std::move(pending->after_commit));
 }
 
 void BatchWriter::write_loop() {
@@ -61,43 +75,48 @@ void BatchWriter::write_loop() {
     while (true) {
         queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;  // stopping, nothing left
-        std::deque<Pending*> group;
+        std::vector<std::shared_ptr<Pending>> group;
         while (!queue_.empty() && group.size() < max_units_) {
-            group.push_back(queue_.front());
+            group.push_back(std::move(queue_.front()));
             queue_.pop_front();
         }
         lock.unlock();
         write_group(group);  // a copy: the units stay listed for their callers
         lock.lock();
-        for (Pending* pending : group) pending->done = true;
-        finished_.notify_all();
+        for (const auto& pending : group) pending->done = true;
+        lock.unlock();
+        // Each caller is woken alone: the others of the queue wait for a later group.
+        for (const auto& pending : group) pending->finished.notify_one();
+        lock.lock();
     }
 }
 
-void BatchWriter::write_group(std::deque<Pending*> group) {
+void BatchWriter::write_group(std::vector<std::shared_ptr<Pending>> group) {
     while (!group.empty()) {
         Session session(*engine_, TransactionMode::Write, clock_);
+        TransactionShares shares;
         Pending* current = nullptr;
         try {
-            for (Pending* pending : group) {
-                current = pending;
-                (*pending->unit)(session);
+            for (const auto& pending : group) {
+                current = pending.get();
+                (*pending->unit)(session, shares);
                 pending->after_commit = session.take_after_commit_work();
             }
             current = nullptr;
+            shares.finish(session);
             session.commit();
             return;
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
             session.rollback();
-            for (Pending* pending : group) pending->after_commit.clear();
-            if (!current) {  // the commit failed: every unit of it
-                for (Pending* pending : group) pending->error = error;
+            for (const auto& pending : group) pending->after_commit.clear();
+            if (!current) {  // the commit or a share failed: every unit of it
+                for (const auto& pending : group) pending->error = error;
                 return;
             }
             // The failing unit alone is refused; the others run again without it.
             current->error = error;
-            std::erase(group, current);
+            std::erase_if(group, [&](const auto& pending) { return pending.get() == current; });
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,30 @@
 #include "app/db/session.hpp"
 
 namespace teskar::api::db {
+
+// Work that the units of one transaction share, such as a settings row read once for
+// all of them. Made by the first unit that asks for it, finished once after the last
+// unit of the transaction, before the commit; a finish that throws fails every unit
+// of the transaction.
+class TransactionShare {
+  public:
+    virtual ~TransactionShare() = default;
+    virtual void finish(Session& session) = 0;
+};
+
+// The shares of one transaction, at most one of each type.
+class TransactionShares {
+  public:
+    // The share of type `Share` (derived from TransactionShare), made by
+    // `Share(session)` at the first call.
+    template <class Share>
+    Share& get(Session& session);
+    // Finishes the shares in the order they were made.
+    void finish(Session& session);
+
+  private:
+    std::vector<std::pair<std::type_index, std::unique_ptr<TransactionShare>>> shares_;
+};
 
 // Runs small, frequent write units whose newest ones a power cut may take back, such
 // as live positions that the next report replaces. An SQLite file has one writer at a
@@ -50,55 +75,85 @@ class BatchWriter {
     // Units waiting for the writer's thread, not yet taken into a transaction.
     std::size_t queued_units();
 
-    // Runs `unit(write session)` and answers its result. Grouped: once the unit's
-    // transaction is committed, the work the unit queued with after_commit() runs on
-    // the calling thread, then run returns. A unit that throws is refused alone: its
-    // exception comes out here, and the other units of its transaction run again
-    // without it, so a unit must give the same effect and result when run again (only
-    // its last run counts). A failed commit throws here for every unit of the
-    // transaction, and none of their work runs. Otherwise the unit runs in `session`
-    // (switched to writes), which the caller commits. Units never commit or roll back.
+    // Runs `unit(write session)` or `unit(write session, the transaction's shares)` and
+    // answers its result. Grouped: once the unit's transaction is committed, the work
+    // the unit queued with after_commit() runs on the calling thread, then run returns.
+    // A unit that throws is refused alone: its exception comes out here, and the other
+    // units of its transaction run again without it (with fresh shares), so a unit must
+    // give the same effect and result when run again (only its last run counts). A
+    // failed commit or share finish throws here for every unit of the transaction, and
+    // none of their work runs. Otherwise the unit runs in `session` (switched to
+    // writes) with shares of its own, finished before run returns; the caller commits.
+    // Units never commit or roll back.
     template <class Unit>
-    std::invoke_result_t<Unit&, Session&> run(Session& session, Unit&& unit);
+    auto run(Session& session, Unit&& unit);
 
   private:
+    using UnitFunction = std::function<void(Session&, TransactionShares&)>;
+
     struct Pending {
-        const std::function<void(Session&)>* unit;
+        const UnitFunction* unit;
         std::exception_ptr error;
         std::vector<std::function<void()>> after_commit;  // the unit's, run by its caller
-        bool done = false;
+        bool done = false;                                // under the writer's mutex
+        std::condition_variable finished;
     };
 
-    void run_grouped(const std::function<void(Session&)>& unit);
+    template <class Unit>
+    static decltype(auto) invoke(Unit& unit, Session& session, TransactionShares& shares);
+    void run_alone(Session& session, const UnitFunction& unit);
+    void run_grouped(const UnitFunction& unit);
     void write_loop();
     // Runs `group` in one transaction and records each unit's outcome.
-    void write_group(std::deque<Pending*> group);
+    void write_group(std::vector<std::shared_ptr<Pending>> group);
 
     const Clock& clock_;
     const std::size_t max_units_;
     std::unique_ptr<Engine> engine_;  // the writer's own connection; none when not grouping
     std::mutex mutex_;
     std::condition_variable queued_;
-    std::condition_variable finished_;
-    std::deque<Pending*> queue_;
+    std::deque<std::shared_ptr<Pending>> queue_;
     bool stopping_ = false;
     std::thread thread_;
 };
 
+template <class Share>
+Share& TransactionShares::get(Session& session) {
+    static_assert(std::is_base_of_v<TransactionShare, Share>);
+    for (auto& [type, share] : shares_)
+        if (type == typeid(Share)) return static_cast<Share&>(*share);
+    auto made = std::make_unique<Share>(session);
+    Share& share = *made;
+    shares_.emplace_back(typeid(Share), std::move(made));
+    return share;
+}
+
 template <class Unit>
-std::invoke_result_t<Unit&, Session&> BatchWriter::run(Session& session, Unit&& unit) {
-    using Result = std::invoke_result_t<Unit&, Session&>;
-    if (!groups_commits()) {
-        session.switch_mode(TransactionMode::Write);
+decltype(auto) BatchWriter::invoke(Unit& unit, Session& session, TransactionShares& shares) {
+    if constexpr (std::is_invocable_v<Unit&, Session&, TransactionShares&>)
+        return unit(session, shares);
+    else
         return unit(session);
-    }
-    if constexpr (std::is_void_v<Result>) {
-        run_grouped([&](Session& writer) { unit(writer); });
-    } else {
-        std::optional<Result> result;
-        run_grouped([&](Session& writer) { result.emplace(unit(writer)); });
-        return std::move(*result);
-    }
+}
+
+template <class Unit>
+auto BatchWriter::run(Session& session, Unit&& unit) {
+    using Result =
+        std::decay_t<decltype(invoke(unit, session, std::declval<TransactionShares&>()))>;
+    std::optional<std::conditional_t<std::is_void_v<Result>, bool, Result>> result;
+    const UnitFunction wrapped = [&](Session& writer, TransactionShares& shares) {
+        if constexpr (std::is_void_v<Result>) {
+            invoke(unit, writer, shares);
+            result.emplace(true);
+        } else {
+            result.emplace(invoke(unit, writer, shares));
+        }
+    };
+    if (groups_commits())
+        run_grouped(wrapped);
+    else
+        run_alone(session, wrapped);
+    if constexpr (!std::is_void_v<Result>) return std::move(*result);
 }
 
 }  // namespace teskar::api::db

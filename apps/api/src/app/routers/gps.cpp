@@ -8,6 +8,7 @@
 #include "app/routers/routers.hpp"
 #include "app/services/gps/gps_operations.hpp"
 #include "app/services/gps/gps_service.hpp"
+#include "app/services/gps/location_report.hpp"
 
 namespace teskar::api::routers {
 namespace {
@@ -33,18 +34,23 @@ http::Answer my_location(RouteContext& ctx) {
     return gps::own_location(ctx.session, ctx.user().username, ctx.now());
 }
 
-// Fixes arrive many times a second: on SQLite those sent together share one commit.
+// Fixes arrive many times a second: on SQLite those sent together share one commit,
+// and the writer's thread does only the writing.
 http::Answer report_my_location(RouteContext& ctx) {
     const std::string& username = ctx.user().username;
     const DateTime now = ctx.now();
-    realtime::ConnectionManager& hub = ctx.app.realtime;
-    return ctx.app.batch_writer.run(ctx.session, [&](db::Session& session) {
-        gps::LocationReport report = gps::report_location(session, username, ctx.body(), now);
-        session.after_commit([&hub, username, state = report.state] {
-            hub.broadcast(realtime::events::gps_updated(username, state));
+    const gps::LocationFix fix = gps::read_fix(ctx.body());
+    const gps::StoredReport stored = ctx.app.batch_writer.run(
+        ctx.session, [&](db::Session& session, db::TransactionShares& shares) {
+            return gps::store_report(session, shares, username, fix, now);
         });
-        return std::move(report.location);
+    gps::LocationReport report = gps::answer_report(stored, now);
+    // Grouped, the fix is committed already and the request's commit only runs this;
+    // otherwise it follows that commit.
+    ctx.session.after_commit([&hub = ctx.app.realtime, username, state = report.state] {
+        hub.broadcast(realtime::events::gps_updated(username, state));
     });
+    return std::move(report.location);
 }
 
 http::Answer history(RouteContext& ctx) {

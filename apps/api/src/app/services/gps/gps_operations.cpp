@@ -23,53 +23,12 @@ void audit_gps(db::Session& session, std::string_view entity_type, const std::st
                     std::move(note)});
 }
 
-// Every GPSUpdate field into the row; left-out fields carry their defaults.
-void store_update(GPSLocation& location, const schemas::Record& update) {
-    location.latitude = update.optional_number("latitude");
-    location.longitude = update.optional_number("longitude");
-    location.accuracy_meters = update.optional_number("accuracy_meters");
-    location.altitude_meters = update.optional_number("altitude_meters");
-    location.speed_mps = update.optional_number("speed_mps");
-    location.heading_degrees = update.optional_number("heading_degrees");
-    location.captured_at = update.optional_datetime("captured_at");
-    location.sharing_enabled = update.boolean("sharing_enabled");
-    location.device_state = update.text("device_state");
-    location.error_message = update.text("error_message");
-    location.source = update.text("source");
-}
-
 }  // namespace
 
 Json own_location(db::Session& session, const std::string& username, DateTime now) {
     const GPSSettings settings = get_settings(session);
     const TrackedLocation tracked = ensure_location(session, username, now);
     return serialize_location(tracked.location, tracked.context, settings, now);
-}
-
-LocationReport report_location(db::Session& session, const std::string& username,
-                               const schemas::Record& update, DateTime now) {
-    const GPSSettings settings = get_settings(session);
-    // The context copy stays valid: the update carries none of the copied fields.
-    TrackedLocation tracked = ensure_location(session, username, now);
-    GPSLocation& location = tracked.location;
-    const bool was_sharing = location.sharing_enabled;
-    store_update(location, update);
-    location.received_at = now;
-    if (!settings.enabled && location.sharing_enabled) {
-        location.sharing_enabled = false;
-        location.device_state = kUnavailable;
-        location.error_message = kGpsDisabledMessage;
-    }
-    session.update(location);
-    if (location.sharing_enabled) append_history(session, location);
-    prune_history(session, settings, now);
-    if (location.sharing_enabled != was_sharing)
-        audit_gps(session, audit_entity::kGps, username, username,
-                  location.sharing_enabled ? audit_action::kGpsSharingStarted
-                                           : audit_action::kGpsSharingStopped);
-    Json serialised = serialize_location(location, tracked.context, settings, now);
-    std::string state = serialised.at("state").get<std::string>();
-    return {std::move(serialised), std::move(state)};
 }
 
 std::vector<GPSHistory> history_of(db::Session& session, const User& caller,

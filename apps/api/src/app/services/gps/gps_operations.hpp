@@ -12,28 +12,13 @@
 #include "app/models/user.hpp"
 #include "app/schemas/validation.hpp"
 
-// What the GPS routes do with the tracking rules: reporting and reading one's own
-// location, the history with its scope, clearing it, storing the settings and the
-// officer board. Nothing here commits.
+// What the GPS routes do with the tracking rules besides reports (location_report.hpp):
+// reading one's own location, the history with its scope, clearing it, storing the
+// settings and the officer board. Nothing here commits.
 namespace teskar::api::gps {
-
-inline constexpr const char* kGpsDisabledMessage = "Live GPS is disabled in application settings.";
 
 // The caller's location, created on first use with the context copied.
 Json own_location(db::Session& session, const std::string& username, DateTime now);
-
-struct LocationReport {
-    Json location;      // the serialised location after the report
-    std::string state;  // its tracking state
-};
-
-// Replaces the caller's location with a GPSUpdate body, received now (fields left out
-// take their defaults; with GPS disabled a request to share is stored as not sharing,
-// "Unavailable", with kGpsDisabledMessage); adds a history point when sharing with a
-// fix, prunes every user's history, and audits "GPS sharing started"/"stopped" when
-// sharing changed. Needs a write session.
-LocationReport report_location(db::Session& session, const std::string& username,
-                               const schemas::Record& update, DateTime now);
 
 // The history points of `username` received at or after now minus `hours`, newest
 // first, at most `limit`. Refusal: 403 "GPS history outside user scope" for another

@@ -86,9 +86,9 @@ struct TrackedLocation {
 // a write session; stored at the caller's commit.
 TrackedLocation ensure_location(db::Session& session, const std::string& username, DateTime now);
 
-// A history point copied from the location; none (and nothing added) without both
-// coordinates.
-std::optional<GPSHistory> append_history(db::Session& session, const GPSLocation& location);
+// Adds a history point copied from the location; false (and nothing added) without
+// both coordinates.
+bool append_history(db::Session& session, const GPSLocation& location);
 
 // Deletes, in one statement, every history point received before now minus the
 // retention days; answers how many.
