@@ -1,6 +1,7 @@
 #include "app/db/session.hpp"
 
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "app/db/errors.hpp"
@@ -26,6 +27,9 @@ Session::Session(Session&& other) noexcept
       clock_(other.clock_),
       connection_(std::move(other.connection_)),
       in_transaction_(std::exchange(other.in_transaction_, false)),
+      commit_wait_(other.commit_wait_),
+      log_commit_(std::exchange(other.log_commit_, false)),
+      written_(std::exchange(other.written_, {})),
       after_commit_(std::move(other.after_commit_)) {
     other.connection_.reset();
     other.after_commit_.clear();
@@ -40,6 +44,9 @@ Session& Session::operator=(Session&& other) noexcept {
         connection_ = std::move(other.connection_);
         other.connection_.reset();
         in_transaction_ = std::exchange(other.in_transaction_, false);
+        commit_wait_ = other.commit_wait_;
+        log_commit_ = std::exchange(other.log_commit_, false);
+        written_ = std::exchange(other.written_, {});
         after_commit_ = std::move(other.after_commit_);
         other.after_commit_.clear();
     }
@@ -52,8 +59,25 @@ StatementCache& Session::connection_in_transaction() {
     if (!connection_) connection_.emplace(engine_->connect());
     StatementCache& statements = connection_->statements();
     if (!in_transaction_) {
-        run_command(statements, begin_statement(dialect(), mode_));
+        const bool log_commit = mode_ == TransactionMode::Write && commit_wait_ == CommitWait::Log;
+        // SQLite takes the setting only outside a transaction; it is put back at the end.
+        if (log_commit && dialect() == Dialect::Sqlite) {
+            run_command(statements, "PRAGMA synchronous = NORMAL");
+            try {
+                run_command(statements, begin_statement(dialect(), mode_));
+            } catch (...) {
+                // Never back to the pool with commits that skip the disk.
+                connection_->discard();
+                connection_.reset();
+                throw;
+            }
+        } else {
+            run_command(statements, begin_statement(dialect(), mode_));
+        }
         in_transaction_ = true;
+        if (log_commit && dialect() == Dialect::Postgresql)
+            run_command(statements, "SET LOCAL synchronous_commit = off");
+        log_commit_ = log_commit;
     }
     return statements;
 }
@@ -68,13 +92,23 @@ void Session::end_transaction(const char* sql) {
     // Marked ended first: a COMMIT that fails leaves nothing to roll back on SQLite,
     // and PostgreSQL ends the transaction by itself.
     in_transaction_ = false;
+    const bool committing = std::string_view(sql) == "COMMIT";
+    const bool log_commit = std::exchange(log_commit_, false);
     try {
         run_command(connection_->statements(), sql);
+        if (log_commit && dialect() == Dialect::Sqlite) {
+            run_command(connection_->statements(), "PRAGMA synchronous = FULL");
+            if (committing) engine_->note_log_commit();
+        }
     } catch (...) {
+        if (committing) written_.count_committed();
+        written_.forget();
         connection_->discard();
         connection_.reset();
         throw;
     }
+    if (committing) written_.count_committed();
+    written_.forget();
 }
 
 void Session::commit() {
@@ -120,6 +154,7 @@ std::vector<std::function<void()>> Session::take_after_commit_work() {
 
 long long Session::execute(const std::string& sql, const std::vector<Value>& params) {
     require_writable();
+    written_.note_any();
     return run_command(connection_in_transaction(), sql, params);
 }
 
@@ -133,6 +168,13 @@ ResultSet Session::select(const SqlFragment& statement) {
 
 long long Session::execute(const SqlFragment& statement) {
     return execute(numbered_placeholders(statement.text), statement.params);
+}
+
+long long Session::execute_on(const TableInfo& table, const SqlFragment& statement) {
+    require_writable();
+    written_.note(table.name);
+    return run_command(connection_in_transaction(), numbered_placeholders(statement.text),
+                       statement.params);
 }
 
 }  // namespace teskar::api::db
