@@ -131,62 +131,7 @@ TEST_P(DbCommitEffects, RolledBackAndReadOnlyTransactionsCountNothing) {
     EXPECT_EQ(order_commits(), orders);
 }
 
-// One connection in the pool, so that the next session gets the connection that the
-// log-only commit used.
-class DbLogCommits : public ::testing::TestWithParam<Backend> {
-  protected:
-    void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
-        db::PoolOptions options = db::default_pool_options(database_->engine().dialect());
-        options.pool_size = 1;
-        options.max_overflow = 0;
-        engine_ = database_->new_engine(options);
-        data_model::create_missing_tables(*engine_);
-    }
-    // What the connection's next write transaction would commit with.
-    std::string sync_setting(Session& s) {
-        if (engine_->dialect() == db::Dialect::Sqlite)
-            return std::to_string(*s.scalar<std::int64_t>("PRAGMA synchronous"));
-        return *s.scalar<std::string>("SHOW synchronous_commit");
-    }
-    void write(Session& s, const std::string& id) {
-        DispatchOrder row = order_row(id, "New", kCreated, "amy");
-        s.add(row);
-    }
-
-    std::optional<TestDatabase> database_;
-    std::unique_ptr<db::Engine> engine_;
-};
-
-TEST_P(DbLogCommits, OnlyTheChosenTransactionSkipsTheDisk) {
-    const bool sqlite = engine_->dialect() == db::Dialect::Sqlite;
-    const std::string full = sqlite ? "2" : "on";
-    {
-        Session logged(*engine_);
-        logged.set_commit_wait(db::CommitWait::Log);
-        write(logged, "DSP-T-LOG-1");
-        // SQLite: set for the transaction before it began; PostgreSQL: for it alone.
-        EXPECT_EQ(sync_setting(logged), sqlite ? "1" : "off");
-        logged.commit();
-        write(logged, "DSP-T-LOG-2");  // the choice stays with the session
-        logged.rollback();
-    }
-    {
-        Session next(*engine_);
-        EXPECT_EQ(sync_setting(next), full);
-        write(next, "DSP-T-DISK");
-        EXPECT_EQ(sync_setting(next), full);
-        next.commit();
-    }
-    Session read(*engine_, db::TransactionMode::Read);
-    EXPECT_EQ(read.query<DispatchOrder>().count(), 2);
-}
-
 INSTANTIATE_TEST_SUITE_P(Backends, DbCommitEffects,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
-INSTANTIATE_TEST_SUITE_P(Backends, DbLogCommits,
                          ::testing::Values(Backend::Sqlite, Backend::Postgresql),
                          [](const auto& info) { return backend_name(info.param); });
 

@@ -87,8 +87,6 @@ Engine::Engine(const std::string& url, PoolOptions options, std::vector<std::str
       pool_([this] { return open_connection(); }, ConnectionChecks{check_connection, looks_alive},
             fitted(options, target_)) {
     turn_off_sqlite_memory_statistics();
-    if (target_.dialect == Dialect::Sqlite && !is_memory_database(target_))
-        wal_sync_ = std::make_unique<WalSync>(target_.sqlite_path);
 }
 
 Engine::Engine(const std::string& url)

@@ -7,7 +7,6 @@
 #include "app/db/connection_pool.hpp"
 #include "app/db/database_url.hpp"
 #include "app/db/dialect.hpp"
-#include "app/db/wal_sync.hpp"
 
 namespace teskar::api {
 struct Settings;
@@ -49,19 +48,12 @@ class Engine {
     // One round trip on a pooled connection; throws DatabaseError when it fails.
     void ping();
 
-    // A commit on one of its connections did not wait for the disk (CommitWait::Log):
-    // an SQLite file's log is synced within kLogCommitSyncDelay.
-    void note_log_commit() {
-        if (wal_sync_) wal_sync_->note_commit();
-    }
-
   private:
     std::unique_ptr<soci::session> open_connection() const;
 
     DatabaseTarget target_;
     std::vector<std::string> setup_;
     ConnectionPool pool_;
-    std::unique_ptr<WalSync> wal_sync_;  // SQLite files only
 };
 
 // The engine the settings name: database_url with pool_options_for the settings.

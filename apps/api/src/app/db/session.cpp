@@ -27,8 +27,6 @@ Session::Session(Session&& other) noexcept
       clock_(other.clock_),
       connection_(std::move(other.connection_)),
       in_transaction_(std::exchange(other.in_transaction_, false)),
-      commit_wait_(other.commit_wait_),
-      log_commit_(std::exchange(other.log_commit_, false)),
       written_(std::exchange(other.written_, {})),
       after_commit_(std::move(other.after_commit_)) {
     other.connection_.reset();
@@ -44,8 +42,6 @@ Session& Session::operator=(Session&& other) noexcept {
         connection_ = std::move(other.connection_);
         other.connection_.reset();
         in_transaction_ = std::exchange(other.in_transaction_, false);
-        commit_wait_ = other.commit_wait_;
-        log_commit_ = std::exchange(other.log_commit_, false);
         written_ = std::exchange(other.written_, {});
         after_commit_ = std::move(other.after_commit_);
         other.after_commit_.clear();
@@ -59,25 +55,8 @@ StatementCache& Session::connection_in_transaction() {
     if (!connection_) connection_.emplace(engine_->connect());
     StatementCache& statements = connection_->statements();
     if (!in_transaction_) {
-        const bool log_commit = mode_ == TransactionMode::Write && commit_wait_ == CommitWait::Log;
-        // SQLite takes the setting only outside a transaction; it is put back at the end.
-        if (log_commit && dialect() == Dialect::Sqlite) {
-            run_command(statements, "PRAGMA synchronous = NORMAL");
-            try {
-                run_command(statements, begin_statement(dialect(), mode_));
-            } catch (...) {
-                // Never back to the pool with commits that skip the disk.
-                connection_->discard();
-                connection_.reset();
-                throw;
-            }
-        } else {
-            run_command(statements, begin_statement(dialect(), mode_));
-        }
+        run_command(statements, begin_statement(dialect(), mode_));
         in_transaction_ = true;
-        if (log_commit && dialect() == Dialect::Postgresql)
-            run_command(statements, "SET LOCAL synchronous_commit = off");
-        log_commit_ = log_commit;
     }
     return statements;
 }
@@ -93,13 +72,8 @@ void Session::end_transaction(const char* sql) {
     // and PostgreSQL ends the transaction by itself.
     in_transaction_ = false;
     const bool committing = std::string_view(sql) == "COMMIT";
-    const bool log_commit = std::exchange(log_commit_, false);
     try {
         run_command(connection_->statements(), sql);
-        if (log_commit && dialect() == Dialect::Sqlite) {
-            run_command(connection_->statements(), "PRAGMA synchronous = FULL");
-            if (committing) engine_->note_log_commit();
-        }
     } catch (...) {
         if (committing) written_.count_committed();
         written_.forget();

@@ -30,17 +30,6 @@ enum class TransactionMode {
     Write,
 };
 
-// What the COMMIT of a write transaction waits for.
-enum class CommitWait {
-    // The disk: once answered, the change survives a power cut.
-    Disk,
-    // The database's log only: the change survives a crash of the service at once and
-    // reaches the disk shortly after (SQLite: the engine syncs the log within
-    // kLogCommitSyncDelay, and any fully synced commit syncs it sooner; PostgreSQL: the
-    // server's WAL writer), so a power cut may take back the last moment of such changes.
-    Log,
-};
-
 // One unit of work on one pooled connection, for one request or one command run,
 // used by one thread. The connection is taken at the first statement, which also
 // begins the transaction of the session's mode. Nothing is committed unless commit()
@@ -61,9 +50,6 @@ class Session {
     Dialect dialect() const { return engine_->dialect(); }
     Engine& engine() const { return *engine_; }
     TransactionMode mode() const { return mode_; }
-    // For the write transactions begun from now on (Disk unless set).
-    void set_commit_wait(CommitWait wait) { commit_wait_ = wait; }
-    CommitWait commit_wait() const { return commit_wait_; }
     // The session clock's current moment.
     DateTime now() const { return clock_->now(); }
     const Clock& clock() const { return *clock_; }
@@ -148,8 +134,6 @@ class Session {
     const Clock* clock_;
     std::optional<PooledConnection> connection_;
     bool in_transaction_ = false;
-    CommitWait commit_wait_ = CommitWait::Disk;
-    bool log_commit_ = false;  // the open transaction commits with CommitWait::Log
     WrittenTables written_;
     std::vector<std::function<void()>> after_commit_;
 };

@@ -111,8 +111,6 @@ http::Answer create(RouteContext& ctx) {
 }
 
 http::Answer update(RouteContext& ctx) {
-    // A change of an order answers without waiting for the disk; its creation does.
-    ctx.session.set_commit_wait(db::CommitWait::Log);
     const DateTime now = ctx.now();
     const dispatch::OrderUpdate result =
         dispatch::update_order(ctx.session, ctx.path("dispatch_id"), ctx.body(), ctx.user(), now);
@@ -120,7 +118,6 @@ http::Answer update(RouteContext& ctx) {
         // In this order: the e-mail (its record committed), the push, then the event.
         ctx.after_commit_waiting([&app = ctx.app, &session = ctx.session, result,
                                   actor = ctx.user().username] {
-            session.set_commit_wait(db::CommitWait::Log);  // the e-mail record, like the change
             if (result.completed)
                 send_completed_dispatch(session, {app.settings, app.vault}, result.order, actor);
             session.switch_mode(db::TransactionMode::Read);  // the push only reads devices
@@ -134,7 +131,6 @@ http::Answer update(RouteContext& ctx) {
 }
 
 http::Answer acknowledge_escalation(RouteContext& ctx) {
-    ctx.session.set_commit_wait(db::CommitWait::Log);
     const DateTime now = ctx.now();
     const DispatchOrder order = dispatch::acknowledge_escalation(
         ctx.session, ctx.path("dispatch_id"), ctx.body().text("note"), ctx.user(), now);
