@@ -1,7 +1,8 @@
 // The escalation refresh of 1,000 active orders that changes nothing, against a plain
-// read of the same rows, on SQLite (a fresh file) and on PostgreSQL, in one run. Each
-// figure is the median of many rounds, each in its own session. Target: the refresh
-// takes at most twice the read.
+// read of the same rows, on SQLite (a fresh file) and on PostgreSQL, in one run; and the
+// same refresh as the read routes run it, through the schedule that skips a pass while
+// nothing can have changed. Each figure is the median of many rounds, each in its own
+// session. Target: the refresh takes at most twice the read.
 //
 //   dispatch_rules_bench [postgresql://…] [rounds, default 200]
 // Without an address TESKAR_TEST_POSTGRES_URL is used; without either, SQLite only.
@@ -22,6 +23,7 @@
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
 #include "app/services/dispatch/dispatch_service.hpp"
+#include "app/services/dispatch/escalation_schedule.hpp"
 
 namespace {
 
@@ -84,6 +86,7 @@ struct Figures {
     std::string backend;
     double read_ms = 0;
     double refresh_ms = 0;
+    double scheduled_ms = 0;
 };
 
 Figures measure(const std::string& name, const std::string& url, int rounds) {
@@ -108,6 +111,9 @@ Figures measure(const std::string& name, const std::string& url, int rounds) {
             [&](db::Session& s) { changed += dispatch::refresh_dispatch_escalations(s, kNow); },
             engine);
     }
+    dispatch::EscalationSchedule schedule;
+    figures.scheduled_ms = median_ms(
+        rounds, [&](db::Session& s) { schedule.refresh(s, kNow); }, engine);
     remove_orders(engine);
     if (changed != 0)
         std::fprintf(stderr, "dispatch_rules_bench: a pass changed %d orders\n", changed);
@@ -140,10 +146,11 @@ int main(int argc, char** argv) {
     std::printf(
         "%d active orders, median of %d rounds; x = refresh against the read (target <= 2)\n",
         kOrders, rounds);
-    std::printf("%-14s %12s %14s %8s\n", "backend", "read ms", "refresh ms", "x");
+    std::printf("%-14s %12s %14s %8s %16s\n", "backend", "read ms", "refresh ms", "x",
+                "scheduled ms");
     for (const Figures& f : results)
-        std::printf("%-14s %12.3f %14.3f %8.2f\n", f.backend.c_str(), f.read_ms, f.refresh_ms,
-                    f.refresh_ms / f.read_ms);
+        std::printf("%-14s %12.3f %14.3f %8.2f %16.4f\n", f.backend.c_str(), f.read_ms,
+                    f.refresh_ms, f.refresh_ms / f.read_ms, f.scheduled_ms);
     if (postgres.empty()) std::printf("(no PostgreSQL address given: SQLite only)\n");
     return EXIT_SUCCESS;
 }

@@ -6,8 +6,8 @@ SQLite from one thread, measured in the same run.
 
 Usage: bench/dispatch_write/run.py [BIN_DIR]   (default: build/test/bin; targets
        teskar-api and db_bench, the latter with cmake -DTESKAR_BUILD_BENCH=ON)
-Target: an order's five requests cost at most ten commits, that is orders per second at
-least a tenth of the commit rate.
+Target: at least 100 orders per second (the commit rate is shown for scale: an order's
+creation waits for one fully synced commit, its changes only for the log; see README.md).
 """
 import base64
 import os
@@ -24,6 +24,7 @@ from service import Service  # noqa: E402
 
 SOCKETS = 100
 SECONDS = 10
+TARGET = 100.0
 STATUSES = ["Acknowledged", "En Route", "On Scene", "Completed"]
 
 
@@ -101,8 +102,8 @@ def main():
     print(f"sqlite commits/s (db_bench, 1 thread)   {commits:9.0f}")
     print(f"orders/s, 5 requests each, {SOCKETS} sockets  {rate:9.1f}  ({5 * rate:.0f} requests/s,"
           f" {received / 1e6:.1f} MB of events received)")
-    print(f"cost of one order in commits            {per_order:9.1f}  (target <= 10) "
-          f"{'ok' if per_order <= 10 else 'ABOVE TARGET'}")
+    print(f"cost of one order in commits            {per_order:9.1f}")
+    print(f"  target >= {TARGET:.0f} orders/s: {'ok' if rate >= TARGET else 'BELOW TARGET'}")
 
 
 if __name__ == "__main__":

@@ -13,6 +13,9 @@ namespace db {
 class BatchWriter;
 class Engine;
 }  // namespace db
+namespace dispatch {
+class EscalationSchedule;
+}
 namespace realtime {
 class ConnectionManager;
 }
@@ -31,6 +34,8 @@ struct AppContext {
     const PushService& push;
     // Frequent small writes (GPS fixes) that share one commit on SQLite.
     db::BatchWriter& batch_writer;
+    // When the stored escalation levels were last refreshed and stay current until.
+    dispatch::EscalationSchedule& escalations;
 };
 
 }  // namespace teskar::api

@@ -19,7 +19,7 @@ AppResources::AppResources(const Settings& settings, AppOverrides overrides)
       tokens_(settings.jwt_secret, settings.access_token_minutes),
       push_(settings.push_service_url),
       batch_writer_(settings.database_url, clock_),
-      context_{settings, *engine_, realtime_, *vault_,      clock_,
-               hashing_, tokens_,  push_,     batch_writer_} {}
+      context_{settings, *engine_, realtime_, *vault_,       clock_,
+               hashing_, tokens_,  push_,     batch_writer_, escalations_} {}
 
 }  // namespace teskar::api

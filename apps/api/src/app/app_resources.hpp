@@ -8,6 +8,7 @@
 #include "app/realtime/manager.hpp"
 #include "app/security/hashing_pool.hpp"
 #include "app/security/tokens.hpp"
+#include "app/services/dispatch/escalation_schedule.hpp"
 #include "app/services/email/credential_vault.hpp"
 #include "app/services/push/push.hpp"
 
@@ -38,6 +39,7 @@ class AppResources {
     AccessTokens tokens_;
     PushService push_;
     db::BatchWriter batch_writer_;
+    dispatch::EscalationSchedule escalations_;
     AppContext context_;
 };
 

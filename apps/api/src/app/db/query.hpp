@@ -64,7 +64,8 @@ class Query {
     }
     // Deletes the matching rows (order, limit and offset ignored); answers how many.
     std::int64_t remove_all() const {
-        return session_->execute(delete_rows_sql(Row::table().info(), parts_));
+        return session_->execute_on(Row::table().info(),
+                                    delete_rows_sql(Row::table().info(), parts_));
     }
 
   private:

@@ -1,6 +1,7 @@
 #include "app/db/session.hpp"
 
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "app/db/errors.hpp"
@@ -26,6 +27,7 @@ Session::Session(Session&& other) noexcept
       clock_(other.clock_),
       connection_(std::move(other.connection_)),
       in_transaction_(std::exchange(other.in_transaction_, false)),
+      written_(std::exchange(other.written_, {})),
       after_commit_(std::move(other.after_commit_)) {
     other.connection_.reset();
     other.after_commit_.clear();
@@ -40,6 +42,7 @@ Session& Session::operator=(Session&& other) noexcept {
         connection_ = std::move(other.connection_);
         other.connection_.reset();
         in_transaction_ = std::exchange(other.in_transaction_, false);
+        written_ = std::exchange(other.written_, {});
         after_commit_ = std::move(other.after_commit_);
         other.after_commit_.clear();
     }
@@ -68,13 +71,18 @@ void Session::end_transaction(const char* sql) {
     // Marked ended first: a COMMIT that fails leaves nothing to roll back on SQLite,
     // and PostgreSQL ends the transaction by itself.
     in_transaction_ = false;
+    const bool committing = std::string_view(sql) == "COMMIT";
     try {
         run_command(connection_->statements(), sql);
     } catch (...) {
+        if (committing) written_.count_committed();
+        written_.forget();
         connection_->discard();
         connection_.reset();
         throw;
     }
+    if (committing) written_.count_committed();
+    written_.forget();
 }
 
 void Session::commit() {
@@ -120,6 +128,7 @@ std::vector<std::function<void()>> Session::take_after_commit_work() {
 
 long long Session::execute(const std::string& sql, const std::vector<Value>& params) {
     require_writable();
+    written_.note_any();
     return run_command(connection_in_transaction(), sql, params);
 }
 
@@ -133,6 +142,13 @@ ResultSet Session::select(const SqlFragment& statement) {
 
 long long Session::execute(const SqlFragment& statement) {
     return execute(numbered_placeholders(statement.text), statement.params);
+}
+
+long long Session::execute_on(const TableInfo& table, const SqlFragment& statement) {
+    require_writable();
+    written_.note(table.name);
+    return run_command(connection_in_transaction(), numbered_placeholders(statement.text),
+                       statement.params);
 }
 
 }  // namespace teskar::api::db

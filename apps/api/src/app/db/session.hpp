@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/clock.hpp"
+#include "app/db/committed_writes.hpp"
 #include "app/db/connection_pool.hpp"
 #include "app/db/engine.hpp"
 #include "app/db/errors.hpp"
@@ -110,6 +111,9 @@ class Session {
     // A statement built from declarations ("?" markers).
     ResultSet select(const SqlFragment& statement);
     long long execute(const SqlFragment& statement);
+    // A write of `table`'s rows built from its declaration: counted for that table
+    // alone (committed_writes), where hand-written SQL counts for every table.
+    long long execute_on(const TableInfo& table, const SqlFragment& statement);
 
     // Table rows from cells selected in declaration order.
     template <class Row>
@@ -130,6 +134,7 @@ class Session {
     const Clock* clock_;
     std::optional<PooledConnection> connection_;
     bool in_transaction_ = false;
+    WrittenTables written_;
     std::vector<std::function<void()>> after_commit_;
 };
 
@@ -181,7 +186,8 @@ bool Session::insert(Row& row, bool unless_present) {
         statement.params.push_back(std::move(value));
     }
     statement.text = insert_sql(table.info(), columns, assigned, unless_present);
-    if (!assigned) return execute(statement) > 0;
+    if (!assigned) return execute_on(table.info(), statement) > 0;
+    written_.note(table.name());
     const ResultSet result = select(statement);
     if (result.rows.empty()) return false;  // only when unless_present
     table.access(*assigned).set(row, result.rows.at(0).at(0));
@@ -217,15 +223,15 @@ void Session::update_by_key(Row& row, const std::vector<std::size_t>& columns) {
         statement.params.push_back(table.access(i).get(row));
     }
     statement.params.push_back(table.access(table.key_index()).get(row));
-    if (execute(statement) == 0)
+    if (execute_on(table.info(), statement) == 0)
         throw DatabaseError("No row of " + table.name() + " has that key to update");
 }
 
 template <class Row>
 bool Session::remove(const Row& row) {
     const auto& table = Row::table();
-    return execute(SqlFragment{delete_by_key_sql(table.info()),
-                               {table.access(table.key_index()).get(row)}}) > 0;
+    return execute_on(table.info(), SqlFragment{delete_by_key_sql(table.info()),
+                                                {table.access(table.key_index()).get(row)}}) > 0;
 }
 
 template <class Row, class Key>

@@ -92,6 +92,10 @@ enum class BodyKind {
 
 class RouteContext;
 
+// Work a route declares to run once its request is checked, in its session, before the
+// handler: a chore several routes share.
+using RouteStep = void (*)(RouteContext&);
+
 // What a handler returns: a JSON value written with the route's status (through the
 // `answer` record when it declares one), or a reply it built itself (files, CSV,
 // another status).
@@ -115,6 +119,7 @@ struct RouteSpec {
     int status = 200;
     Execution execution = Execution::WorkerPool;
     bool listed = true;  // off for the documentation pages themselves
+    RouteStep before_handler = nullptr;
 };
 
 // A declared route with its family's prefix and documentation tag.

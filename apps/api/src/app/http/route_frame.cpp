@@ -92,6 +92,7 @@ FramedReply answer(const Route& route, const AppContext& app, Request request) {
 
     RouteContext& context = run->context.emplace(app, run->request, session, std::move(user),
                                                  std::move(body), std::move(query));
+    if (route.before_handler) route.before_handler(context);
     Answer result = route.handler(context);
     session.commit();
     FramedReply framed{written(route, std::move(result)), {}};

@@ -1,9 +1,9 @@
 #include "app/schemas/dashboard.hpp"
 
 #include "app/http/route_context.hpp"
+#include "app/routers/escalation_step.hpp"
 #include "app/routers/routers.hpp"
 #include "app/services/dashboard/dashboard_summary.hpp"
-#include "app/services/dispatch/order_answers.hpp"
 
 namespace teskar::api::routers {
 namespace {
@@ -14,9 +14,8 @@ using http::RouteContext;
 using http::Transaction;
 
 http::Answer summary(RouteContext& ctx) {
-    const DateTime now = ctx.now();
-    dispatch::refresh_and_commit(ctx.session, now);
-    return dashboard::dashboard_json(dashboard::dashboard_summary(ctx.session, ctx.user(), now));
+    return dashboard::dashboard_json(
+        dashboard::dashboard_summary(ctx.session, ctx.user(), ctx.now()));
 }
 
 }  // namespace
@@ -30,7 +29,8 @@ void mount_dashboard_routes(http::RouteTable& table) {
                 .access = Access::any_user(),
                 .transaction = Transaction::Read,
                 .handler = summary,
-                .answer = &schemas::DashboardSummary});
+                .answer = &schemas::DashboardSummary,
+                .before_handler = refresh_stored_escalations});
 }
 
 }  // namespace teskar::api::routers

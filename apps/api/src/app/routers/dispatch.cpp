@@ -4,6 +4,7 @@
 #include "app/http/route_context.hpp"
 #include "app/realtime/events.hpp"
 #include "app/realtime/manager.hpp"
+#include "app/routers/escalation_step.hpp"
 #include "app/routers/routers.hpp"
 #include "app/schemas/audit.hpp"
 #include "app/services/audit.hpp"
@@ -21,7 +22,6 @@ using http::Transaction;
 
 http::Answer list(RouteContext& ctx) {
     const DateTime now = ctx.now();
-    dispatch::refresh_and_commit(ctx.session, now);
     const http::QueryValues& query = ctx.query();
     const dispatch::OrderFilters filters{.active_only = query.boolean("active_only"),
                                          .status = query.text("status"),
@@ -35,7 +35,6 @@ http::Answer list(RouteContext& ctx) {
 }
 
 http::Answer export_csv(RouteContext& ctx) {
-    dispatch::refresh_and_commit(ctx.session, ctx.now());
     const auto orders =
         dispatch::orders_for_export(ctx.session, ctx.user(), ctx.query().boolean("active_only"));
     return ctx.between_transactions(db::TransactionMode::Read, [&] {
@@ -46,7 +45,6 @@ http::Answer export_csv(RouteContext& ctx) {
 }
 
 http::Answer escalation_summary(RouteContext& ctx) {
-    dispatch::refresh_and_commit(ctx.session, ctx.now());
     const dispatch::EscalationCounts counts = dispatch::escalation_summary(ctx.session, ctx.user());
     return Json{{"watch", counts.watch},
                 {"overdue", counts.overdue},
@@ -78,8 +76,6 @@ http::Answer assignment_check(RouteContext& ctx) {
 
 http::Answer detail(RouteContext& ctx) {
     const DateTime now = ctx.now();
-    // Before the lookup, so that an unknown id still keeps the refresh.
-    dispatch::refresh_and_commit(ctx.session, now);
     const DispatchOrder order =
         dispatch::get_order(ctx.session, ctx.path("dispatch_id"), ctx.user());
     return dispatch::order_detail(ctx.session, order, now);
@@ -158,21 +154,24 @@ void mount_dispatch_routes(http::RouteTable& routes) {
                    http::text_param("search"), http::boolean_param("escalated_only", false),
                    http::integer_param("limit", 250, 1, 1000)},
          .answer = &schemas::DispatchOut,
-         .answer_is_list = true},
+         .answer_is_list = true,
+         .before_handler = refresh_stored_escalations},
         {.method = Method::Get,
          .path = "/export/csv",
          .summary = "Dispatch history as CSV",
          .access = Access::any_user(),
          .transaction = Transaction::Read,
          .handler = export_csv,
-         .query = {http::boolean_param("active_only", false)}},
+         .query = {http::boolean_param("active_only", false)},
+         .before_handler = refresh_stored_escalations},
         {.method = Method::Get,
          .path = "/escalations/summary",
          .summary = "Escalated active dispatch orders by level",
          .access = Access::any_user(),
          .transaction = Transaction::Read,
          .handler = escalation_summary,
-         .answer = &schemas::DispatchEscalationSummary},
+         .answer = &schemas::DispatchEscalationSummary,
+         .before_handler = refresh_stored_escalations},
         {.method = Method::Get,
          .path = "/escalations/settings",
          .summary = "Dispatch escalation settings",
@@ -211,7 +210,8 @@ void mount_dispatch_routes(http::RouteTable& routes) {
          .access = Access::any_user(),
          .transaction = Transaction::Read,
          .handler = detail,
-         .answer = &schemas::DispatchDetailOut},
+         .answer = &schemas::DispatchDetailOut,
+         .before_handler = refresh_stored_escalations},
         {.method = Method::Get,
          .path = "/{dispatch_id}/audit",
          .summary = "Audit trail of a dispatch order",

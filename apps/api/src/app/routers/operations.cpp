@@ -1,10 +1,10 @@
 #include "app/db/row_json.hpp"
 #include "app/http/route_context.hpp"
 #include "app/realtime/events.hpp"
+#include "app/routers/escalation_step.hpp"
 #include "app/routers/routers.hpp"
 #include "app/schemas/dashboard.hpp"
 #include "app/schemas/officers.hpp"
-#include "app/services/dispatch/order_answers.hpp"
 #include "app/services/operations/inbox.hpp"
 #include "app/services/operations/officer_statuses.hpp"
 
@@ -17,9 +17,7 @@ using http::RouteContext;
 using http::Transaction;
 
 http::Answer inbox(RouteContext& ctx) {
-    const DateTime now = ctx.now();
-    dispatch::refresh_and_commit(ctx.session, now);
-    return operations::inbox_json(operations::build_inbox(ctx.session, ctx.user(), now));
+    return operations::inbox_json(operations::build_inbox(ctx.session, ctx.user(), ctx.now()));
 }
 
 http::Answer officer_statuses(RouteContext& ctx) {
@@ -51,7 +49,8 @@ void mount_operations_routes(http::RouteTable& routes) {
          .access = Access::any_user(),
          .transaction = Transaction::Read,
          .handler = inbox,
-         .answer = &schemas::OperationsInboxOut},
+         .answer = &schemas::OperationsInboxOut,
+         .before_handler = refresh_stored_escalations},
         {.method = Method::Get,
          .path = "/officers/status",
          .summary = "Every officer status row",

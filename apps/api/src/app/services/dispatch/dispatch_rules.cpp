@@ -186,4 +186,27 @@ EscalationState calculate_escalation(const DispatchOrder& order,
     return calculate_escalation(order, escalation_rules(settings), now);
 }
 
+std::optional<DateTime> next_level_change(const DispatchOrder& order, const EscalationRules& rules,
+                                          DateTime now) {
+    if (!is_active_status(order.status) || !rules.enabled) return std::nullopt;
+    const EscalationStage stage = escalation_stage(order);
+    if (!stage.start) return std::nullopt;
+    const std::size_t priority = index_of(kPriorities, order.priority).value_or(0);
+    const double threshold = rules.thresholds[priority][*index_of(kStageKeys, stage.key)];
+    const bool emergency = kPriorities[priority] == "Emergency";
+    const double elapsed = std::max(0.0, now.seconds_since(*stage.start) / 60.0);
+    // The level bounds of calculate_escalation, in rising order.
+    const std::array<double, 3> bounds{
+        threshold * rules.watch_fraction, threshold,
+        emergency ? threshold : threshold * rules.critical_multiplier};
+    for (const double minutes : bounds) {
+        if (elapsed >= minutes) continue;
+        // Rounded to the microsecond: never later than the compared moment.
+        const DateTime moment{stage.start->micros +
+                              static_cast<std::int64_t>(std::floor(minutes * 60e6))};
+        return std::max(moment, DateTime{now.micros + 1});
+    }
+    return std::nullopt;
+}
+
 }  // namespace teskar::api::dispatch

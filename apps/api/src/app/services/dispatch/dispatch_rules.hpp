@@ -126,4 +126,11 @@ EscalationRules escalation_rules(const DispatchEscalationSettings& settings);
 EscalationState calculate_escalation(const DispatchOrder& order, const EscalationRules& rules,
                                      DateTime now);
 
+// The first moment after `now` at which `order`'s computed level moves on by time alone
+// (Watch, Overdue or Critical begins); none for an order that time no longer changes
+// (not active, escalation off, no stage start, already at its last level). May come a
+// microsecond early, never late.
+std::optional<DateTime> next_level_change(const DispatchOrder& order, const EscalationRules& rules,
+                                          DateTime now);
+
 }  // namespace teskar::api::dispatch

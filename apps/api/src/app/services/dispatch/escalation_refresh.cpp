@@ -18,13 +18,22 @@ struct LevelChange {
     std::string old_level;
 };
 
-// The changes a pass at `now` makes to the active orders, computed without writing.
-std::vector<LevelChange> pending_changes(db::Session& session, DateTime now) {
+// The changes a pass at `now` makes to the active orders, computed without writing, and
+// the next moment a level moves on.
+struct PendingChanges {
+    std::vector<LevelChange> changes;
+    std::optional<DateTime> next_change;
+};
+
+PendingChanges pending_changes(db::Session& session, DateTime now) {
     const EscalationRules rules = escalation_rules(get_escalation_settings(session, now));
     const std::vector<std::string> active(kActiveStatuses.begin(), kActiveStatuses.end());
-    std::vector<LevelChange> changes;
+    PendingChanges pending;
+    std::vector<LevelChange>& changes = pending.changes;
     for (DispatchOrder& order :
          session.query<DispatchOrder>().where(db::in(&DispatchOrder::status, active)).all()) {
+        if (const auto next = next_level_change(order, rules, now))
+            if (!pending.next_change || *next < *pending.next_change) pending.next_change = next;
         const EscalationState state = calculate_escalation(order, rules, now);
         const std::string old_level =
             order.escalation_level.empty() ? std::string(kLevelNone) : order.escalation_level;
@@ -42,7 +51,7 @@ std::vector<LevelChange> pending_changes(db::Session& session, DateTime now) {
         order.escalation_acknowledgement_note.clear();
         changes.push_back({std::move(order), old_level});
     }
-    return changes;
+    return pending;
 }
 
 }  // namespace
@@ -55,14 +64,18 @@ void lock_escalation_refresh(db::Session& session) {
 }
 
 int refresh_dispatch_escalations(db::Session& session, DateTime now, std::string_view actor) {
-    std::vector<LevelChange> changes = pending_changes(session, now);
-    if (changes.empty()) return 0;
+    return refresh_escalations(session, now, actor).changed;
+}
+
+RefreshPass refresh_escalations(db::Session& session, DateTime now, std::string_view actor) {
+    PendingChanges pending = pending_changes(session, now);
+    if (pending.changes.empty()) return {0, pending.next_change};
     // Readers decide without the write lock; the write decides again from what the
     // latest commits left (PostgreSQL: after any other writing pass).
     session.switch_mode(db::TransactionMode::Write);
     if (session.dialect() == db::Dialect::Postgresql) lock_escalation_refresh(session);
-    changes = pending_changes(session, now);
-    for (LevelChange& change : changes) {
+    pending = pending_changes(session, now);
+    for (LevelChange& change : pending.changes) {
         DispatchOrder& order = change.order;
         session.update_columns(order, &DispatchOrder::escalation_level,
                                &DispatchOrder::escalation_reason, &DispatchOrder::escalated_at,
@@ -78,7 +91,7 @@ int refresh_dispatch_escalations(db::Session& session, DateTime now, std::string
                         .new_value = order.escalation_level,
                         .note = order.escalation_reason});
     }
-    return static_cast<int>(changes.size());
+    return {static_cast<int>(pending.changes.size()), pending.next_change};
 }
 
 OrderState order_state(db::Session& session, const DispatchOrder& order, DateTime now) {

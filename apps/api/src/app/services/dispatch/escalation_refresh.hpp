@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,15 @@ namespace teskar::api::dispatch {
 // change is stored and audited once. The caller commits.
 int refresh_dispatch_escalations(db::Session& session, DateTime now,
                                  std::string_view actor = kSystemTimerActor);
+
+// What a pass did: the orders it changed, and the first moment after `now` at which an
+// active order's level moves on by time alone (none when no order's will).
+struct RefreshPass {
+    int changed = 0;
+    std::optional<DateTime> next_change;
+};
+// refresh_dispatch_escalations, with the moment its result stops being current.
+RefreshPass refresh_escalations(db::Session& session, DateTime now, std::string_view actor);
 
 // Takes the lock that writing refresh passes are serialised by, until the transaction
 // ends (PostgreSQL: settings row 1 FOR UPDATE; SQLite's write transaction needs none).
