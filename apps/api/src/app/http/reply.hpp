@@ -26,6 +26,10 @@ struct Reply {
                      value.dump(-1, ' ', false, Json::error_handler_t::replace),
                      {}};
     }
+    // An answer whose JSON text is already written.
+    static Reply json_text(std::string text, int status = 200) {
+        return Reply{status, "application/json", std::move(text), {}};
+    }
     // The file offered as a download under `filename`.
     static Reply download(std::filesystem::path path, std::string content_type,
                           const std::string& filename) {

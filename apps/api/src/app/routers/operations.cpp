@@ -6,7 +6,7 @@
 #include "app/schemas/dashboard.hpp"
 #include "app/schemas/officers.hpp"
 #include "app/services/dispatch/order_answers.hpp"
-#include "app/services/operations/inbox.hpp"
+#include "app/services/operations/inbox_answer.hpp"
 #include "app/services/operations/officer_statuses.hpp"
 
 namespace teskar::api::routers {
@@ -20,7 +20,8 @@ using http::Transaction;
 http::Answer inbox(RouteContext& ctx) {
     const DateTime now = ctx.now();
     dispatch::refresh_and_commit(ctx.session, now);
-    return operations::inbox_json(operations::build_inbox(ctx.session, ctx.user(), now));
+    return http::Reply::json_text(
+        operations::inbox_answer_text(operations::build_inbox(ctx.session, ctx.user(), now)));
 }
 
 http::Answer officer_statuses(RouteContext& ctx) {
