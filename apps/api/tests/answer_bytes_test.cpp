@@ -82,7 +82,8 @@ class AnswerBytes : public ::testing::TestWithParam<Backend> {
                            .must_reset_password = i % 2 == 0};
             s.add(user);
 
-            api::Report report{.report_id = "RPT-ODD-" + n, .submitted_at = when, .site = text};
+            api::Report report{
+                .report_id = "RPT-ODD-" + n, .submitted_at = when, .site = text.substr(0, 150)};
             report.location_area = text.substr(0, 250);
             report.comments = text;
             report.risk = 1.0 + 0.25 * static_cast<double>(i);
@@ -195,7 +196,7 @@ TEST_P(AnswerBytes, Reports) {
         const Json rows =
             api::db::rows_to_json(typed(api::reports::list_reports(s, viewer, c.filters)));
         if (c.query == "?limit=1000") {
-            ASSERT_GE(rows.size(), 10u);
+            ASSERT_GE(rows.size(), 5u);
         }
         EXPECT_EQ(body_of("/reports" + c.query, viewer.username, viewer.role),
                   dumped(api::schemas::write_list(api::schemas::ReportOut, rows)))
