@@ -111,9 +111,12 @@ void fill_reports(db::Engine& engine) {
     session.commit();
 }
 
-db::Query<Report> report_page(db::Session& session, long i) {
+// The newest 100, as the report list reads them.
+db::Query<Report> report_page(db::Session& session) {
     db::Query<Report> query = session.query<Report>();
-    query.order_by(&Report::submitted_at, db::Order::Desc).limit(100).offset(skip_of(i));
+    query.order_by(&Report::submitted_at, db::Order::Desc)
+        .order_by(&Report::report_id, db::Order::Desc)
+        .limit(100);
     return query;
 }
 
@@ -121,17 +124,17 @@ void answer_figures(db::Engine& engine, double seconds, Figures& figures) {
     fill_reports(engine);
     const schemas::RowPlan plan(schemas::ReportOut, Report::table().info());
     std::size_t sink = 0;
-    figures.answer_json = micros_per_call(seconds, [&](long i) {
+    figures.answer_json = micros_per_call(seconds, [&](long) {
         db::Session session(engine, db::TransactionMode::Read);
-        const Json rows = db::rows_to_json(report_page(session, i).all());
+        const Json rows = db::rows_to_json(report_page(session).all());
         sink += schemas::write_list(schemas::ReportOut, rows)
                     .dump(-1, ' ', false, Json::error_handler_t::replace)
                     .size();
         session.commit();
     });
-    figures.answer_plan = micros_per_call(seconds, [&](long i) {
+    figures.answer_plan = micros_per_call(seconds, [&](long) {
         db::Session session(engine, db::TransactionMode::Read);
-        sink += schemas::rows_text(plan, report_page(session, i).rows()).size();
+        sink += schemas::rows_text(plan, report_page(session).rows()).size();
         session.commit();
     });
     if (sink == 0) throw std::runtime_error("the answers were empty");
