@@ -1,7 +1,9 @@
 // The service's own data path against the driver alone, on SQLite (WAL) and PostgreSQL:
 // a one-row look-up by primary key and a 100-row read, each a read session of its own
 // (checkout, BEGIN, the statement, the cells as Values, COMMIT), beside the same
-// statement prepared once on a bare driver connection and stepped in the same run.
+// statement prepared once on a bare driver connection and stepped in the same run; then
+// the answer of 100 report rows (ReportOut) written by the record writer (row, JSON,
+// record, text) and by the write plan (cells to text), in the same run.
 //
 //   data_path_bench [postgresql://…] [seconds per figure, default 2]
 // Without an address TESKAR_TEST_POSTGRES_URL is used; without either, SQLite only.
@@ -19,7 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "app/db/row_json.hpp"
+#include "app/db/schema.hpp"
 #include "app/db/session.hpp"
+#include "app/models/report.hpp"
+#include "app/schemas/reports.hpp"
+#include "app/schemas/row_plan.hpp"
+#include "app/schemas/writer.hpp"
 
 namespace {
 
@@ -67,7 +75,70 @@ std::int64_t skip_of(long i) { return (i * 100) % (kRows - 100); }
 struct Figures {
     std::string backend;
     double lookup = 0, lookup_driver = 0, page = 0, page_driver = 0;
+    double answer_json = 0, answer_plan = 0;
 };
+
+// Reports with the texts, stamps and lists a real list answers.
+// A table of its own: refuses a database that already has reports.
+void fill_reports(db::Engine& engine) {
+    {
+        db::Session session(engine, db::TransactionMode::Read);
+        if (db::existing_tables(session).count("reports"))
+            throw std::runtime_error("the database already has a reports table");
+    }
+    db::create_tables(engine, {&Report::table().info()});
+    db::Session session(engine);
+    const DateTime start = parse_datetime("2026-12-01 06:00:00").value();
+    for (int i = 0; i < kRows; ++i) {
+        Report report{.report_id = "RPT-20261201-" + std::to_string(10000000 + i),
+                      .submitted_at = start.plus_seconds(i * 37.25),
+                      .site = "North Gate"};
+        report.occurred_at = start.plus_seconds(i * 37.0);
+        report.location_area = "Loading dock " + std::to_string(i % 12);
+        report.category = "Access control";
+        report.subcategory = "Door left open";
+        report.risk = 1 + i % 5;
+        report.comments =
+            "Door found open during the patrol; closed it and informed the \"night\" "
+            "supervisor.\nNo damage seen.";
+        report.actions_taken = "[2026-12-01 06:10 EST | staff]\nClosed and locked the door.";
+        report.submitted_by = "staff";
+        report.assigned_to = i % 4 ? "" : "supervisor";
+        if (i % 3 == 0) report.due_date = start.plus_seconds(86400.0 + i);
+        report.follow_up_required = i % 4 == 0;
+        session.add(report);
+    }
+    session.commit();
+}
+
+// The newest 100, as the report list reads them.
+db::Query<Report> report_page(db::Session& session) {
+    db::Query<Report> query = session.query<Report>();
+    query.order_by(&Report::submitted_at, db::Order::Desc)
+        .order_by(&Report::report_id, db::Order::Desc)
+        .limit(100);
+    return query;
+}
+
+void answer_figures(db::Engine& engine, double seconds, Figures& figures) {
+    fill_reports(engine);
+    const schemas::RowPlan plan(schemas::ReportOut, Report::table().info());
+    std::size_t sink = 0;
+    figures.answer_json = micros_per_call(seconds, [&](long) {
+        db::Session session(engine, db::TransactionMode::Read);
+        const Json rows = db::rows_to_json(report_page(session).all());
+        sink += schemas::write_list(schemas::ReportOut, rows)
+                    .dump(-1, ' ', false, Json::error_handler_t::replace)
+                    .size();
+        session.commit();
+    });
+    figures.answer_plan = micros_per_call(seconds, [&](long) {
+        db::Session session(engine, db::TransactionMode::Read);
+        sink += schemas::rows_text(plan, report_page(session).rows()).size();
+        session.commit();
+    });
+    if (sink == 0) throw std::runtime_error("the answers were empty");
+}
 
 void service_figures(db::Engine& engine, double seconds, Figures& figures) {
     std::size_t sink = 0;
@@ -169,14 +240,17 @@ int main(int argc, char** argv) {
         Figures& lite = results.emplace_back(Figures{"sqlite (WAL)"});
         service_figures(sqlite, seconds, lite);
         sqlite_driver_figures(path, seconds, lite);
+        answer_figures(sqlite, seconds, lite);
         if (!postgres.empty()) {
             db::Engine engine(postgres);
             fill(engine);
             Figures& pg = results.emplace_back(Figures{"postgresql"});
             service_figures(engine, seconds, pg);
             postgres_driver_figures(postgres, seconds, pg);
+            answer_figures(engine, seconds, pg);
             db::Session session(engine);
             session.execute("DROP TABLE bench_rows");
+            session.execute("DROP TABLE reports");
             session.commit();
         }
     } catch (const std::exception& error) {
@@ -194,6 +268,11 @@ int main(int argc, char** argv) {
         std::printf("%-14s %12.1f %12.1f %6.1f %12.1f %12.1f %6.1f\n", f.backend.c_str(), f.lookup,
                     f.lookup_driver, f.lookup / f.lookup_driver, f.page, f.page_driver,
                     f.page / f.page_driver);
+    std::printf("\nµs per read session answering 100 reports (ReportOut list)\n");
+    std::printf("%-14s %14s %14s %8s\n", "backend", "record writer", "write plan", "factor");
+    for (const Figures& f : results)
+        std::printf("%-14s %14.1f %14.1f %8.2f\n", f.backend.c_str(), f.answer_json, f.answer_plan,
+                    f.answer_json / f.answer_plan);
     if (postgres.empty()) std::printf("(no PostgreSQL address given: SQLite only)\n");
     return EXIT_SUCCESS;
 }

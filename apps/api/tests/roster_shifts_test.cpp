@@ -181,8 +181,7 @@ TEST_P(RosterShifts, TheListFiltersByScopeFieldsAndTimes) {
     const User manager{.username = "max", .role = "manager"};
     const auto ids = [&](const User& user, const ShiftFilter& filter) {
         std::vector<std::string> found;
-        for (const Json& row : list_shifts(s, user, filter, kNow))
-            found.push_back(row["shift_id"].get<std::string>());
+        for (const Shift& shift : find_shifts(s, user, filter)) found.push_back(shift.shift_id);
         return found;
     };
     using Ids = std::vector<std::string>;

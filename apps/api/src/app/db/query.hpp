@@ -6,6 +6,7 @@
 
 #include "app/db/condition.hpp"
 #include "app/db/session.hpp"
+#include "app/db/table_rows.hpp"
 
 namespace teskar::api::db {
 
@@ -43,12 +44,17 @@ class Query {
     }
 
     std::vector<Row> all() const {
-        const ResultSet result =
+        const TableRows<Row> found = rows();
+        std::vector<Row> typed;
+        typed.reserve(found.size());
+        for (const auto& cells : found.cells) typed.push_back(Session::row_from_cells<Row>(cells));
+        return typed;
+    }
+    // The same rows as read, for answers written straight from their cells.
+    TableRows<Row> rows() const {
+        ResultSet result =
             session_->select(select_rows_sql(Row::table().info(), session_->dialect(), parts_));
-        std::vector<Row> rows;
-        rows.reserve(result.rows.size());
-        for (const auto& cells : result.rows) rows.push_back(Session::row_from_cells<Row>(cells));
-        return rows;
+        return TableRows<Row>{std::move(result.rows)};
     }
     std::optional<Row> first() const {
         Query limited = *this;
@@ -76,6 +82,11 @@ class Query {
 template <class Row>
 Query<Row> Session::query() {
     return Query<Row>(*this);
+}
+
+template <class Row>
+Row TableRows<Row>::row(std::size_t index) const {
+    return Session::row_from_cells<Row>(cells.at(index));
 }
 
 }  // namespace teskar::api::db

@@ -28,6 +28,10 @@ struct Reply {
                      value.dump(-1, ' ', false, Json::error_handler_t::replace),
                      {}};
     }
+    // An answer whose JSON text is already written.
+    static Reply json_text(std::string text, int status = 200) {
+        return Reply{status, "application/json", std::move(text), {}};
+    }
     // `body` offered as a download under `filename`, written in `form`; a `type` of
     // "inline" lets a browser show it in place.
     static Reply attachment(std::string body, std::string content_type, std::string_view filename,

@@ -59,7 +59,7 @@ std::optional<std::string_view> header_value(const restinio::request_handle_t& r
 
 // `close_connection`: the connection ends after this answer (the rest of what the
 // client sent is not read).
-void send(const restinio::request_handle_t& req, const Reply& reply, const HeaderList& extra,
+void send(const restinio::request_handle_t& req, Reply reply, const HeaderList& extra,
           bool close_connection = false) {
     std::optional<restinio::sendfile_t> file;
     if (reply.file) {
@@ -81,7 +81,7 @@ void send(const restinio::request_handle_t& req, const Reply& reply, const Heade
     if (file) {
         response.set_body(std::move(*file));
     } else {
-        response.set_body(reply.body);
+        response.set_body(std::move(reply.body));
     }
     response.done();
 }
@@ -172,11 +172,13 @@ class Dispatcher {
         auto respond = [this, &route, &parameter_names, req, shared_params] {
             FramedReply framed = answer(route, req, *shared_params, parameter_names);
             if (!framed.waiting)
-                return send(req, framed.reply, cors_.response_headers(header_value(req, "Origin")));
+                return send(req, std::move(framed.reply),
+                            cors_.response_headers(header_value(req, "Origin")));
             // E-mails and pushes wait on other servers: not on the thread of this request.
-            asio::post(delivery_, [this, req, framed = std::move(framed)] {
+            asio::post(delivery_, [this, req, framed = std::move(framed)]() mutable {
                 framed.waiting();
-                send(req, framed.reply, cors_.response_headers(header_value(req, "Origin")));
+                send(req, std::move(framed.reply),
+                     cors_.response_headers(header_value(req, "Origin")));
             });
         };
         switch (route.execution) {

@@ -2,6 +2,7 @@
 #include "app/http/route_context.hpp"
 #include "app/realtime/manager.hpp"
 #include "app/routers/admin_routes.hpp"
+#include "app/schemas/row_plan.hpp"
 #include "app/schemas/users.hpp"
 #include "app/security/hashing_pool.hpp"
 #include "app/security/passwords.hpp"
@@ -29,7 +30,9 @@ std::string hash_between_transactions(RouteContext& ctx, const std::string& pass
 }
 
 http::Answer list(RouteContext& ctx) {
-    return db::rows_to_json(list_users(ctx.session, ctx.query().boolean("include_inactive")));
+    static const schemas::RowPlan plan(schemas::UserOut, User::table().info());
+    return http::Reply::json_text(
+        schemas::rows_text(plan, list_users(ctx.session, ctx.query().boolean("include_inactive"))));
 }
 
 http::Answer create(RouteContext& ctx) {

@@ -1,8 +1,8 @@
 #include "app/schemas/auth.hpp"
 
-#include "app/db/row_json.hpp"
 #include "app/http/route_context.hpp"
 #include "app/routers/routers.hpp"
+#include "app/schemas/row_plan.hpp"
 #include "app/schemas/users.hpp"
 #include "app/services/accounts/sign_in.hpp"
 
@@ -20,7 +20,12 @@ http::Answer sign_in_with(RouteContext& ctx) {
                 {"token_type", "bearer"}};
 }
 
-http::Answer me(RouteContext& ctx) { return db::row_to_json(ctx.user()); }
+http::Answer me(RouteContext& ctx) {
+    static const schemas::RowPlan plan(schemas::UserOut, User::table().info());
+    std::string body;
+    plan.write(db::cells_of(ctx.user()), body);
+    return http::Reply::json_text(std::move(body));
+}
 
 }  // namespace
 

@@ -7,8 +7,10 @@
 #include "app/routers/escalation_step.hpp"
 #include "app/routers/routers.hpp"
 #include "app/schemas/audit.hpp"
+#include "app/schemas/row_plan.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/dispatch/dispatch_service.hpp"
+#include "app/services/dispatch/order_list.hpp"
 #include "app/services/email/completion_emails.hpp"
 #include "app/services/push/push.hpp"
 
@@ -30,8 +32,34 @@ http::Answer list(RouteContext& ctx) {
                                          .search = query.text("search"),
                                          .escalated_only = query.boolean("escalated_only"),
                                          .limit = query.integer("limit")};
-    const auto orders = dispatch::list_orders(ctx.session, ctx.user(), filters);
-    return dispatch::OrderAnswers(ctx.session, now).answers(orders);
+    const dispatch::OrderList list = dispatch::order_list(
+        ctx.session, dispatch::list_orders(ctx.session, ctx.user(), filters), now);
+    static const schemas::RowPlan plan(
+        schemas::DispatchOut, DispatchOrder::table().info(),
+        {"escalation_level", "escalation_reason", "escalation_timer", "escalation_stage",
+         "elapsed_minutes", "threshold_minutes", "allowed_next_statuses"});
+    const auto supply = [&list](std::size_t row, std::size_t field, JsonWriter& value) {
+        const dispatch::EscalationState& state = list.states[row];
+        switch (field) {
+            case 0:
+                return value.string(state.level);
+            case 1:
+                return value.string(state.reason);
+            case 2:
+                return value.string(state.timer);
+            case 3:
+                return value.string(state.stage);
+            case 4:
+                return value.number(state.elapsed_minutes);
+            case 5:
+                return value.integer(state.threshold_minutes);
+            default:
+                value.begin_array();
+                for (const std::string& status : list.next_statuses[row]) value.string(status);
+                value.end_array();
+        }
+    };
+    return http::Reply::json_text(schemas::rows_text(plan, list.rows, supply));
 }
 
 http::Answer export_csv(RouteContext& ctx) {

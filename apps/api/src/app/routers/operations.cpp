@@ -5,7 +5,7 @@
 #include "app/routers/routers.hpp"
 #include "app/schemas/dashboard.hpp"
 #include "app/schemas/officers.hpp"
-#include "app/services/operations/inbox.hpp"
+#include "app/services/operations/inbox_answer.hpp"
 #include "app/services/operations/officer_statuses.hpp"
 
 namespace teskar::api::routers {
@@ -17,7 +17,8 @@ using http::RouteContext;
 using http::Transaction;
 
 http::Answer inbox(RouteContext& ctx) {
-    return operations::inbox_json(operations::build_inbox(ctx.session, ctx.user(), ctx.now()));
+    return http::Reply::json_text(operations::inbox_answer_text(
+        operations::build_inbox(ctx.session, ctx.user(), ctx.now())));
 }
 
 http::Answer officer_statuses(RouteContext& ctx) {

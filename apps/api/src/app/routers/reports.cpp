@@ -6,6 +6,7 @@
 #include "app/realtime/events.hpp"
 #include "app/realtime/manager.hpp"
 #include "app/routers/routers.hpp"
+#include "app/schemas/row_plan.hpp"
 #include "app/services/email/completion_emails.hpp"
 #include "app/services/reports/report_access.hpp"
 #include "app/services/reports/report_changes.hpp"
@@ -45,10 +46,12 @@ http::Reply download(reports::ExportFile file) {
 
 http::Answer list(RouteContext& ctx) {
     const http::QueryValues& query = ctx.query();
-    return db::rows_to_json(
+    static const schemas::RowPlan plan(schemas::ReportOut, Report::table().info());
+    return http::Reply::json_text(schemas::rows_text(
+        plan,
         reports::list_reports(ctx.session, ctx.user(),
                               {query.text("status"), query.text("site"), query.text("assigned_to"),
-                               query.text("search"), query.integer("limit")}));
+                               query.text("search"), query.integer("limit")})));
 }
 
 http::Answer export_csv(RouteContext& ctx) {

@@ -15,6 +15,13 @@ namespace teskar::api::schemas {
 // e.g. 2025-03-01T00:00:00 (a six-digit fraction only when not zero).
 std::string due_date_text(const DateTime& value);
 
+// A date-time cell as the database hands it back, appended to `out` as an answer writes
+// it: by the UTC rule (`with_zone`) or as a due date. The stored forms of both databases
+// ("YYYY-MM-DD HH:MM:SS" with up to six fraction digits) are rewritten without being
+// read as a time; any other text is read by parse_datetime. False when the text is no
+// date-time (nothing is appended then).
+bool append_stored_datetime(std::string& out, std::string_view stored, bool with_zone);
+
 // The keys of snapshot rows that hold date-times.
 inline constexpr std::array<std::string_view, 12> kSnapshotTimestampFields = {
     "start_at",     "end_at",       "created_at",      "check_in_at",

@@ -15,7 +15,9 @@ DateTime read_datetime(const RecordSpec& spec, const Field& field, const Json& v
     throw std::logic_error(spec.name + "." + field.name + " is no date-time: " + value.dump());
 }
 
-Json write_value(const RecordSpec& spec, const Field& field, const Json& value) {
+}  // namespace
+
+Json write_field(const RecordSpec& spec, const Field& field, const Json& value) {
     if (value.is_null()) return value;
     switch (field.type) {
         case FieldType::DateTime:
@@ -39,8 +41,6 @@ Json write_value(const RecordSpec& spec, const Field& field, const Json& value) 
     }
 }
 
-}  // namespace
-
 Json write(const RecordSpec& spec, const Json& source) {
     if (!source.is_object())
         throw std::logic_error(spec.name + " is written from an object, not " + source.dump());
@@ -48,9 +48,9 @@ Json write(const RecordSpec& spec, const Json& source) {
     for (const Field& field : spec.fields) {
         const auto found = source.find(field.name);
         if (found != source.end())
-            answer[field.name] = write_value(spec, field, *found);
+            answer[field.name] = write_field(spec, field, *found);
         else if (field.presence == Presence::Defaulted)
-            answer[field.name] = write_value(spec, field, field.default_value);
+            answer[field.name] = write_field(spec, field, field.default_value);
         else if (field.nullable)
             answer[field.name] = nullptr;
         else

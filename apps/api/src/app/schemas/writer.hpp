@@ -15,6 +15,9 @@ namespace teskar::api::schemas {
 // programming error: std::logic_error.
 Json write(const RecordSpec& spec, const Json& source);
 
+// One present value of `field` as `write` writes it (null stays null).
+Json write_field(const RecordSpec& spec, const Field& field, const Json& value);
+
 // `write` applied to every element of the array `sources`.
 Json write_list(const RecordSpec& spec, const Json& sources);
 

@@ -53,10 +53,10 @@ std::size_t locked_active_super_admins(db::Session& session) {
 
 }  // namespace
 
-std::vector<User> list_users(db::Session& session, bool include_inactive) {
+db::TableRows<User> list_users(db::Session& session, bool include_inactive) {
     auto query = session.query<User>();
     if (!include_inactive) query.where(db::eq(&User::active, true));
-    return query.order_by(&User::username).all();
+    return query.order_by(&User::username).rows();
 }
 
 User new_user(db::Session& session, const schemas::Record& body, const User& actor) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/db/session.hpp"
+#include "app/db/table_rows.hpp"
 #include "app/models/user.hpp"
 #include "app/schemas/validation.hpp"
 
@@ -13,7 +14,7 @@
 namespace teskar::api {
 
 // By name; inactive accounts only with `include_inactive`.
-std::vector<User> list_users(db::Session& session, bool include_inactive);
+db::TableRows<User> list_users(db::Session& session, bool include_inactive);
 
 // The account a UserCreate body describes, checked but not stored and without its
 // password hash. Refusals: 409 "Username already exists", 422 "Role must be one of: …",

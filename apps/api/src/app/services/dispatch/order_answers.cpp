@@ -28,12 +28,6 @@ Json OrderAnswers::answer(const DispatchOrder& order) const {
     return answer;
 }
 
-Json OrderAnswers::answers(const std::vector<DispatchOrder>& orders) const {
-    Json list = Json::array();
-    for (const DispatchOrder& order : orders) list.push_back(answer(order));
-    return list;
-}
-
 Json order_answer(db::Session& session, const DispatchOrder& order, DateTime now) {
     return OrderAnswers(session, now).answer(order);
 }

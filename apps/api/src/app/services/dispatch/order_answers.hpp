@@ -23,7 +23,6 @@ class OrderAnswers {
     // `escalation_stage`, `elapsed_minutes`, `threshold_minutes` and
     // `allowed_next_statuses`.
     Json answer(const DispatchOrder& order) const;
-    Json answers(const std::vector<DispatchOrder>& orders) const;
 
   private:
     EscalationRules rules_;

@@ -42,8 +42,8 @@ bool matches(const DispatchOrder& order, const std::string& folded) {
 
 }  // namespace
 
-std::vector<DispatchOrder> list_orders(db::Session& session, const User& user,
-                                       const OrderFilters& filters) {
+db::TableRows<DispatchOrder> list_orders(db::Session& session, const User& user,
+                                         const OrderFilters& filters) {
     Query query = session.query<DispatchOrder>();
     if (filters.active_only) query.where(active_condition());
     where_equal(query, &DispatchOrder::status, filters.status);
@@ -54,12 +54,13 @@ std::vector<DispatchOrder> list_orders(db::Session& session, const User& user,
     newest_first(apply_scope(query, user));
 
     const std::string search = filters.search ? trim(*filters.search) : "";
-    if (search.empty()) return query.limit(filters.limit).all();
+    if (search.empty()) return query.limit(filters.limit).rows();
     const std::string folded = fold_case(search);
-    std::vector<DispatchOrder> found;
-    for (DispatchOrder& order : query.all()) {
+    db::TableRows<DispatchOrder> all = query.rows();
+    db::TableRows<DispatchOrder> found;
+    for (std::size_t i = 0; i < all.size(); ++i) {
         if (static_cast<std::int64_t>(found.size()) >= filters.limit) break;
-        if (matches(order, folded)) found.push_back(std::move(order));
+        if (matches(all.row(i), folded)) found.cells.push_back(std::move(all.cells[i]));
     }
     return found;
 }

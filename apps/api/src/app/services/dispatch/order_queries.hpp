@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/db/session.hpp"
+#include "app/db/table_rows.hpp"
 #include "app/models/dispatch_order.hpp"
 #include "app/models/user.hpp"
 
@@ -27,9 +28,9 @@ struct OrderFilters {
 };
 
 // The orders of the filters in the user's scope, newest `created_at` first, at most
-// `limit` of them.
-std::vector<DispatchOrder> list_orders(db::Session& session, const User& user,
-                                       const OrderFilters& filters);
+// `limit` of them, as read.
+db::TableRows<DispatchOrder> list_orders(db::Session& session, const User& user,
+                                         const OrderFilters& filters);
 
 // Every order of the user's scope (only the active ones with `active_only`), newest
 // `created_at` first.

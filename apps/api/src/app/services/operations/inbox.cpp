@@ -151,21 +151,4 @@ Inbox build_inbox(db::Session& session, const User& caller, DateTime now) {
     return inbox;
 }
 
-Json inbox_json(const Inbox& inbox) {
-    const InboxCounts& c = inbox.counts;
-    Json items = Json::array();
-    for (const InboxItem& item : inbox.items) items.push_back(item_json(item));
-    return Json{{"counts",
-                 {{"total", c.total},
-                  {"new_dispatch", c.new_dispatch},
-                  {"active_dispatch", c.active_dispatch},
-                  {"escalated_dispatch", c.escalated_dispatch},
-                  {"active_follow_up", c.active_follow_up},
-                  {"overdue_reports", c.overdue_reports},
-                  {"roster_alerts", c.roster_alerts},
-                  {"gps_alerts", c.gps_alerts}}},
-                {"items", std::move(items)},
-                {"generated_at", to_api_text(inbox.generated_at)}};
-}
-
 }  // namespace teskar::api::operations

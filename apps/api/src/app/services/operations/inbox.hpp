@@ -34,7 +34,4 @@ struct Inbox {
 // vacant-post or GPS items. Reads only; the escalation refresh is the caller's.
 Inbox build_inbox(db::Session& session, const User& caller, DateTime now);
 
-// The map behind OperationsInboxOut.
-Json inbox_json(const Inbox& inbox);
-
 }  // namespace teskar::api::operations

@@ -180,16 +180,4 @@ InboxItem gps_item(const Json& location) {
             .site = text_of(location, "site")};
 }
 
-Json item_json(const InboxItem& item) {
-    return Json{{"kind", item.kind},
-                {"severity", item.severity},
-                {"title", item.title},
-                {"description", item.description},
-                {"entity_id", item.entity_id},
-                {"route", item.route},
-                {"occurred_at", item.occurred_at ? Json(to_api_text(*item.occurred_at)) : Json()},
-                {"status", item.status},
-                {"site", item.site}};
-}
-
 }  // namespace teskar::api::operations

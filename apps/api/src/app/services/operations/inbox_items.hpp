@@ -67,7 +67,4 @@ bool is_gps_alert(const Json& location);
 // The item of such a location.
 InboxItem gps_item(const Json& location);
 
-// The map behind InboxItem.
-Json item_json(const InboxItem& item);
-
 }  // namespace teskar::api::operations

@@ -24,8 +24,8 @@ db::Condition<Report> search_condition(const std::string& pattern) {
 
 }  // namespace
 
-std::vector<Report> list_reports(db::Session& session, const User& user,
-                                 const ReportListFilters& filters) {
+db::TableRows<Report> list_reports(db::Session& session, const User& user,
+                                   const ReportListFilters& filters) {
     db::Query<Report> query = session.query<Report>();
     if (given(filters.status)) query.where(db::eq(&Report::status, *filters.status));
     if (given(filters.site)) query.where(db::eq(&Report::site, *filters.site));
@@ -38,7 +38,7 @@ std::vector<Report> list_reports(db::Session& session, const User& user,
         .order_by(&Report::submitted_at, db::Order::Desc)
         .order_by(&Report::report_id, db::Order::Desc)
         .limit(filters.limit);
-    return query.all();
+    return query.rows();
 }
 
 Json report_detail(db::Session& session, const Report& report) {

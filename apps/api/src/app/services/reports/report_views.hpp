@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/db/session.hpp"
+#include "app/db/table_rows.hpp"
 #include "app/json.hpp"
 #include "app/models/report.hpp"
 #include "app/models/user.hpp"
@@ -26,8 +27,8 @@ struct ReportListFilters {
 
 // The reports `user` may see that pass `filters`, newest submission first, at most
 // `filters.limit`.
-std::vector<Report> list_reports(db::Session& session, const User& user,
-                                 const ReportListFilters& filters);
+db::TableRows<Report> list_reports(db::Session& session, const User& user,
+                                   const ReportListFilters& filters);
 
 // The source of ReportDetailOut: the report, then its evidence, follow-ups, audit events
 // and closed-report e-mail attempts, each newest first. Reads only.

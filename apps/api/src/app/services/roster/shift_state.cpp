@@ -59,8 +59,10 @@ Json shift_payload(db::Session& session, const Shift& shift, DateTime now) {
     return shift_payload(shift, now, get_settings(session, now).late_grace_minutes);
 }
 
-std::vector<Shift> find_shifts(db::Session& session, const User& acting_user,
-                               const ShiftFilter& filter) {
+namespace {
+
+db::Query<Shift> shift_query(db::Session& session, const User& acting_user,
+                             const ShiftFilter& filter) {
     if (!filter.status.empty() && !one_of(kAllShiftStatuses, filter.status))
         throw invalid(message::unsupported_status(filter.status));
     auto query = session.query<Shift>();
@@ -72,21 +74,29 @@ std::vector<Shift> find_shifts(db::Session& session, const User& acting_user,
     if (!filter.status.empty()) query.where(db::eq(&Shift::status, filter.status));
     if (filter.start) query.where(db::ge(&Shift::end_at, *filter.start));
     if (filter.end) query.where(db::le(&Shift::start_at, *filter.end));
-    return query.order_by(&Shift::start_at)
+    query.order_by(&Shift::start_at)
         .order_by(&Shift::site)
         .order_by(&Shift::post_name)
         .order_by(&Shift::username)
-        .order_by(&Shift::shift_id)
-        .all();
+        .order_by(&Shift::shift_id);
+    return query;
 }
 
-Json list_shifts(db::Session& session, const User& acting_user, const ShiftFilter& filter,
-                 DateTime now) {
-    const std::vector<Shift> shifts = find_shifts(session, acting_user, filter);
+}  // namespace
+
+std::vector<Shift> find_shifts(db::Session& session, const User& acting_user,
+                               const ShiftFilter& filter) {
+    return shift_query(session, acting_user, filter).all();
+}
+
+ShiftList list_shifts(db::Session& session, const User& acting_user, const ShiftFilter& filter,
+                      DateTime now) {
+    ShiftList list{shift_query(session, acting_user, filter).rows(), {}};
     const int grace = get_settings(session, now).late_grace_minutes;
-    Json payloads = Json::array();
-    for (const Shift& shift : shifts) payloads.push_back(shift_payload(shift, now, grace));
-    return payloads;
+    list.states.reserve(list.rows.size());
+    for (std::size_t i = 0; i < list.rows.size(); ++i)
+        list.states.push_back(roster_state(list.rows.row(i), now, grace));
+    return list;
 }
 
 }  // namespace teskar::api::roster

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/datetime.hpp"
+#include "app/db/query.hpp"
 #include "app/db/session.hpp"
 #include "app/json.hpp"
 #include "app/models/roster.hpp"
@@ -51,8 +52,14 @@ struct ShiftFilter {
 std::vector<Shift> find_shifts(db::Session& session, const User& acting_user,
                                const ShiftFilter& filter);
 
-// The payloads of find_shifts at `now`.
-Json list_shifts(db::Session& session, const User& acting_user, const ShiftFilter& filter,
-                 DateTime now);
+// The shifts of find_shifts as read, each with its state at one moment (ShiftOut).
+struct ShiftList {
+    db::TableRows<Shift> rows;
+    std::vector<RosterState> states;  // one per row, in order
+};
+
+// find_shifts at `now`, with the stored late grace.
+ShiftList list_shifts(db::Session& session, const User& acting_user, const ShiftFilter& filter,
+                      DateTime now);
 
 }  // namespace teskar::api::roster

@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/db/query.hpp"
+#include "app/db/row_json.hpp"
+#include "app/models/dispatch_order.hpp"
+#include "app/models/report.hpp"
+#include "app/models/roster.hpp"
+#include "app/models/user.hpp"
+#include "app/schemas/dashboard.hpp"
+#include "app/schemas/dispatch.hpp"
+#include "app/schemas/reports.hpp"
+#include "app/schemas/roster.hpp"
+#include "app/schemas/users.hpp"
+#include "app/schemas/writer.hpp"
+#include "app/services/admin/users.hpp"
+#include "app/services/dispatch/order_answers.hpp"
+#include "app/services/dispatch/order_queries.hpp"
+#include "app/services/operations/inbox.hpp"
+#include "app/services/reports/report_views.hpp"
+#include "app/services/roster/shift_checks.hpp"
+#include "app/services/roster/shift_state.hpp"
+#include "support/test_app.hpp"
+
+// The list answers written straight from the rows are byte for byte what the record
+// writer makes of the same rows (the row as JSON, then `write`, then Json::dump), on
+// the sample data and on rows full of awkward values.
+namespace teskar::test {
+namespace {
+
+using api::DateTime;
+using api::Json;
+using api::db::Session;
+using api::db::TransactionMode;
+
+DateTime at(const std::string& text) { return api::parse_datetime(text).value(); }
+
+std::string dumped(const Json& value) {
+    return value.dump(-1, ' ', false, api::Json::error_handler_t::replace);
+}
+
+// Texts that escaping, Unicode and length can get wrong.
+const std::vector<std::string> kAwkwardTexts = {
+    "",
+    "quote \" backslash \\ slash /",
+    "controls \b\f\n\r\t\x01\x1f and DEL \x7f",
+    "Grüße · — 日本語 😀",
+    std::string(5000, 'y') + "\u00e9",
+};
+
+// Moments with and without fractions, and at the ends of the stored range.
+const std::vector<DateTime> kAwkwardTimes = {
+    at("2026-03-01 12:00:00"), at("2026-03-01 11:59:59.000001"), at("2026-03-01 11:30:00.5"),
+    at("0001-01-01 00:00:00"), at("9999-12-31 23:59:59.999999"), at("2024-02-29 06:07:08.123456")};
+
+class AnswerBytes : public ::testing::TestWithParam<Backend> {
+  protected:
+    void SetUp() override {
+        TESKAR_REQUIRE_BACKEND(GetParam());
+        app_.emplace(GetParam());
+        app_->clock().set(at("2026-03-01 12:00:00"));
+        app_->seed();
+        store_awkward_rows();
+    }
+
+    bool on_sqlite() const { return GetParam() == Backend::Sqlite; }
+
+    void store_awkward_rows() {
+        Session s(app_->engine(), TransactionMode::Write, app_->clock());
+        for (std::size_t i = 0; i < kAwkwardTexts.size(); ++i) {
+            const std::string& text = kAwkwardTexts[i];
+            const DateTime when = kAwkwardTimes[i % kAwkwardTimes.size()];
+            const std::string n = std::to_string(i);
+
+            api::User user{.username = "odd" + n,
+                           .email = text.substr(0, 200),
+                           .password_hash = "x",
+                           .role = i % 2 ? "staff" : "dispatcher",
+                           .active = i != 2,
+                           .must_reset_password = i % 2 == 0};
+            s.add(user);
+
+            api::Report report{
+                .report_id = "RPT-ODD-" + n, .submitted_at = when, .site = text.substr(0, 150)};
+            report.location_area = text.substr(0, 250);
+            report.comments = text;
+            report.risk = 1.0 + 0.25 * static_cast<double>(i);
+            report.occurred_at = i % 2 ? std::optional<DateTime>() : when;
+            report.due_date = i % 3 ? std::optional<DateTime>(when) : std::nullopt;
+            report.follow_up_required = i % 2 == 1;
+            if (i == 1) report.email_recipients = Json::array({"a@example.com", "é@example.com"});
+            if (i == 3) report.image_names = Json::array({text, "b.png"});
+            s.add(report);
+
+            api::DispatchOrder order{.dispatch_id = "DSP-ODD-" + n,
+                                     .created_at = at("2026-03-01 11:00:00").plus_seconds(i * 61.5),
+                                     .site = text.substr(0, 150),
+                                     .title = text.substr(0, 250),
+                                     .assigned_to = "staff",
+                                     .created_by = "dispatcher"};
+            order.instructions = text;
+            order.priority = i % 2 ? "Emergency" : "Routine";
+            order.status = std::vector<std::string>{"New", "Acknowledged", "En Route", "Completed",
+                                                    "Cancelled"}[i % 5];
+            order.acknowledged_at = i >= 1 ? std::optional<DateTime>(when) : std::nullopt;
+            order.escalation_level = i == 3 ? "Overdue" : "None";
+            if (i == 2) order.email_recipients = Json::array({"ops@example.com"});
+            s.add(order);
+
+            api::Shift shift{.shift_id = "SHF-ODD-" + n,
+                             .start_at = at("2026-03-01 08:00:00").plus_seconds(i * 3600.25),
+                             .end_at = at("2026-03-01 16:00:00").plus_seconds(i * 60.0),
+                             .username = i % 2 ? "staff" : "odd" + n,
+                             .site = text.substr(0, 150)};
+            shift.note = text;
+            shift.status = std::vector<std::string>{"Scheduled", "Confirmed", "Checked In",
+                                                    "Call-Off", "No Show"}[i % 5];
+            shift.check_in_at = i == 2 ? std::optional<DateTime>(when) : std::nullopt;
+            s.add(shift);
+        }
+        s.commit();
+        if (!on_sqlite()) return;
+        // Forms SQLite keeps when other programs wrote the rows: a time without fraction or
+        // with a "T" and an offset, a number in a text column, JSON with blanks, bad UTF-8.
+        for (const char* sql :
+             {"UPDATE reports SET submitted_at = '2026-02-28 10:00:00', "
+              "due_date = '2026-03-05T08:30:00+02:00', location_area = 42, "
+              "email_recipients = '[ \"x@example.com\" ,  \"\\u00e9@example.com\" ]' "
+              "WHERE report_id = 'RPT-ODD-0'",
+              "UPDATE reports SET comments = CAST(X'41FF42C3' AS TEXT) WHERE report_id = "
+              "'RPT-ODD-1'",
+              "UPDATE dispatch_orders SET created_at = '2026-03-01T10:00:00Z' WHERE dispatch_id = "
+              "'DSP-ODD-1'",
+              "UPDATE shifts SET start_at = '2026-03-01 09:15' WHERE shift_id = 'SHF-ODD-1'",
+              "UPDATE users SET email = CAST(X'E282' AS TEXT) WHERE username = 'odd1'"})
+            run_outside_transaction(app_->engine(), sql);
+    }
+
+    std::string body_of(const std::string& target, const std::string& username,
+                        const std::string& role) {
+        const api::http::Reply reply =
+            app_->call("GET", "/api/v1" + target, app_->token_for(username, role));
+        EXPECT_EQ(reply.status, 200) << target << ": " << reply.body;
+        return reply.body;
+    }
+
+    api::User user(Session& s, const std::string& username) {
+        return s.query<api::User>()
+            .where(api::db::eq(&api::User::username, username))
+            .first()
+            .value();
+    }
+
+    template <class Row>
+    static std::vector<Row> typed(const api::db::TableRows<Row>& rows) {
+        std::vector<Row> list;
+        for (std::size_t i = 0; i < rows.size(); ++i) list.push_back(rows.row(i));
+        return list;
+    }
+
+    std::optional<TestApp> app_;
+};
+
+TEST_P(AnswerBytes, UsersAndTheSignedInUser) {
+    Session s(app_->engine(), TransactionMode::Read, app_->clock());
+    for (const bool inactive : {false, true}) {
+        const Json rows = api::db::rows_to_json(typed(api::list_users(s, inactive)));
+        ASSERT_GE(rows.size(), 10u);
+        EXPECT_EQ(body_of(inactive ? "/users?include_inactive=true" : "/users", "admin", "admin"),
+                  dumped(api::schemas::write_list(api::schemas::UserOut, rows)));
+    }
+    for (const std::string name : {"admin", "staff", "odd0", "odd1", "odd3", "odd4"}) {
+        const api::User row = user(s, name);
+        EXPECT_EQ(body_of("/auth/me", name, row.role),
+                  dumped(api::schemas::write(api::schemas::UserOut, api::db::row_to_json(row))))
+            << name;
+    }
+}
+
+TEST_P(AnswerBytes, Reports) {
+    Session s(app_->engine(), TransactionMode::Read, app_->clock());
+    const struct {
+        std::string query;
+        api::reports::ReportListFilters filters;
+        std::string viewer;
+    } cases[] = {
+        {"?limit=1000", {.limit = 1000}, "admin"},
+        {"", {}, "staff"},
+        {"?status=Open&limit=3", {.status = "Open", .limit = 3}, "manager"},
+        {"?search=gr%C3%BC", {.search = "grü"}, "admin"},
+    };
+    for (const auto& c : cases) {
+        const api::User viewer = user(s, c.viewer);
+        const Json rows =
+            api::db::rows_to_json(typed(api::reports::list_reports(s, viewer, c.filters)));
+        if (c.query == "?limit=1000") {
+            ASSERT_GE(rows.size(), 5u);
+        }
+        EXPECT_EQ(body_of("/reports" + c.query, viewer.username, viewer.role),
+                  dumped(api::schemas::write_list(api::schemas::ReportOut, rows)))
+            << c.query;
+    }
+}
+
+TEST_P(AnswerBytes, DispatchOrders) {
+    const struct {
+        std::string query;
+        api::dispatch::OrderFilters filters;
+        std::string viewer;
+    } cases[] = {
+        {"?limit=1000", {.limit = 1000}, "dispatcher"},
+        {"?active_only=true", {.active_only = true}, "manager"},
+        {"", {}, "staff"},
+        {"?search=%E6%97%A5%E6%9C%AC&limit=2", {.search = "日本", .limit = 2}, "dispatcher"},
+        {"?escalated_only=true", {.escalated_only = true}, "dispatcher"},
+    };
+    for (const auto& c : cases) {
+        // The list stores the levels of its moment first; the writer sees them after.
+        const std::string body = [&] {
+            Session s(app_->engine(), TransactionMode::Read, app_->clock());
+            const api::User viewer = user(s, c.viewer);
+            return body_of("/dispatch" + c.query, viewer.username, viewer.role);
+        }();
+        Session s(app_->engine(), TransactionMode::Write, app_->clock());
+        const api::User viewer = user(s, c.viewer);
+        const auto orders = typed(api::dispatch::list_orders(s, viewer, c.filters));
+        if (c.query == "?limit=1000") {
+            ASSERT_GE(orders.size(), 5u);
+        }
+        const api::dispatch::OrderAnswers answers(s, app_->clock().now());
+        Json expected = Json::array();
+        for (const api::DispatchOrder& order : orders)
+            expected.push_back(
+                api::schemas::write(api::schemas::DispatchOut, answers.answer(order)));
+        EXPECT_EQ(body, dumped(expected)) << c.query;
+    }
+}
+
+TEST_P(AnswerBytes, RosterShifts) {
+    const struct {
+        std::string query;
+        api::roster::ShiftFilter filter;
+        std::string viewer;
+    } cases[] = {
+        {"", {}, "manager"},
+        {"?start=2026-03-01T00:00:00Z&end=2026-03-02T00:00:00Z",
+         {.start = at("2026-03-01 00:00:00"), .end = at("2026-03-02 00:00:00")},
+         "dispatcher"},
+        {"", {}, "staff"},
+        {"?status=Call-Off", {.status = "Call-Off"}, "admin"},
+    };
+    for (const auto& c : cases) {
+        Session s(app_->engine(), TransactionMode::Write, app_->clock());
+        const api::User viewer = user(s, c.viewer);
+        const DateTime now = app_->clock().now();
+        const int grace = api::roster::get_settings(s, now).late_grace_minutes;
+        Json expected = Json::array();
+        for (const api::Shift& shift : api::roster::find_shifts(s, viewer, c.filter))
+            expected.push_back(api::schemas::write(api::schemas::ShiftOut,
+                                                   api::roster::shift_payload(shift, now, grace)));
+        if (c.query.empty() && c.viewer == "manager") {
+            ASSERT_GE(expected.size(), 5u);
+        }
+        s.rollback();
+        EXPECT_EQ(body_of("/roster" + c.query, viewer.username, viewer.role), dumped(expected))
+            << c.query;
+    }
+}
+
+// The inbox as the map the record writer took before it was written directly.
+Json inbox_map(const api::operations::Inbox& inbox) {
+    const api::operations::InboxCounts& c = inbox.counts;
+    Json items = Json::array();
+    for (const api::operations::InboxItem& item : inbox.items)
+        items.push_back(
+            {{"kind", item.kind},
+             {"severity", item.severity},
+             {"title", item.title},
+             {"description", item.description},
+             {"entity_id", item.entity_id},
+             {"route", item.route},
+             {"occurred_at", item.occurred_at ? Json(api::to_api_text(*item.occurred_at)) : Json()},
+             {"status", item.status},
+             {"site", item.site}});
+    return {{"counts",
+             {{"total", c.total},
+              {"new_dispatch", c.new_dispatch},
+              {"active_dispatch", c.active_dispatch},
+              {"escalated_dispatch", c.escalated_dispatch},
+              {"active_follow_up", c.active_follow_up},
+              {"overdue_reports", c.overdue_reports},
+              {"roster_alerts", c.roster_alerts},
+              {"gps_alerts", c.gps_alerts}}},
+            {"items", std::move(items)},
+            {"generated_at", api::to_api_text(inbox.generated_at)}};
+}
+
+TEST_P(AnswerBytes, OperationsInbox) {
+    for (const std::string viewer : {"dispatcher", "staff", "client"}) {
+        const std::string body = body_of("/operations/inbox", viewer, viewer);
+        Session s(app_->engine(), TransactionMode::Write, app_->clock());
+        const api::operations::Inbox inbox =
+            api::operations::build_inbox(s, user(s, viewer), app_->clock().now());
+        if (viewer == "dispatcher") {
+            ASSERT_GE(inbox.items.size(), 5u);
+        }
+        EXPECT_EQ(body,
+                  dumped(api::schemas::write(api::schemas::OperationsInboxOut, inbox_map(inbox))))
+            << viewer;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AnswerBytes,
+                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
+                         [](const auto& info) { return backend_name(info.param); });
+
+}  // namespace
+}  // namespace teskar::test
