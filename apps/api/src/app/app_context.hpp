@@ -9,6 +9,7 @@ class AccessTokens;
 class CredentialVault;
 class HashingPool;
 class PushService;
+class SpaceReserve;
 namespace db {
 class BatchWriter;
 class Engine;
@@ -31,6 +32,8 @@ struct AppContext {
     const PushService& push;
     // Frequent small writes (GPS fixes) that share one commit on SQLite.
     db::BatchWriter& batch_writer;
+    // Room kept on the data disk for the writes that must not wait for free space.
+    SpaceReserve& space_reserve;
 };
 
 }  // namespace teskar::api
