@@ -132,7 +132,7 @@ std::optional<FramedReply> answer_unless_full(const Route& route, const AppConte
 
 FramedReply run_route_deferred(const Route& route, const AppContext& app, Request request) {
     std::optional<Request> second_try;
-    if (route.uses_space_reserve) second_try = request;
+    if (route.uses_space_reserve && app.space_reserve.enabled()) second_try = request;
     if (auto framed = answer_unless_full(route, app, std::move(request))) return std::move(*framed);
     if (second_try) {
         const auto log = get_logger("teskar.storage");
