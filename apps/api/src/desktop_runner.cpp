@@ -72,7 +72,7 @@ int serve_desktop_api(const DataRoot& data) {
     record_throw_sites(true);
     try {
         const Settings& settings = get_settings();
-        AppResources resources(settings);
+        AppResources resources(settings, {}, data.space_reserve_file());
         db::Engine& engine = resources.context().engine;
         data_model::run_first_run_gate(engine, [&data, &engine] {
             std::cout << seed_sample_data(engine, [&data] {

@@ -9,6 +9,7 @@ class AccessTokens;
 class CredentialVault;
 class HashingPool;
 class PushService;
+class SpaceReserve;
 namespace db {
 class BatchWriter;
 class Engine;
@@ -36,6 +37,8 @@ struct AppContext {
     db::BatchWriter& batch_writer;
     // When the stored escalation levels were last refreshed and stay current until.
     dispatch::EscalationSchedule& escalations;
+    // Room kept on the data disk for the writes that must not wait for free space.
+    SpaceReserve& space_reserve;
 };
 
 }  // namespace teskar::api

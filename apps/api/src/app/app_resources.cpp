@@ -11,7 +11,8 @@ constexpr std::size_t kMaxWaitingHashes = 64;
 
 }  // namespace
 
-AppResources::AppResources(const Settings& settings, AppOverrides overrides)
+AppResources::AppResources(const Settings& settings, AppOverrides overrides,
+                           std::filesystem::path space_reserve_file)
     : clock_(overrides.clock ? *overrides.clock : system_clock()),
       engine_(db::engine_for(settings)),
       vault_(overrides.vault ? std::move(overrides.vault) : std::make_shared<SecretServiceVault>()),
@@ -19,7 +20,8 @@ AppResources::AppResources(const Settings& settings, AppOverrides overrides)
       tokens_(settings.jwt_secret, settings.access_token_minutes),
       push_(settings.push_service_url),
       batch_writer_(settings.database_url, clock_),
-      context_{settings, *engine_, realtime_, *vault_,       clock_,
-               hashing_, tokens_,  push_,     batch_writer_, escalations_} {}
+      space_reserve_(std::move(space_reserve_file)),
+      context_{settings, *engine_, realtime_,     *vault_,      clock_,        hashing_,
+               tokens_,  push_,    batch_writer_, escalations_, space_reserve_} {}
 
 }  // namespace teskar::api

@@ -11,6 +11,7 @@
 #include "app/services/dispatch/escalation_schedule.hpp"
 #include "app/services/email/credential_vault.hpp"
 #include "app/services/push/push.hpp"
+#include "app/space_reserve.hpp"
 
 namespace teskar::api {
 
@@ -25,8 +26,10 @@ struct AppOverrides {
 class AppResources {
   public:
     // Throws when the settings cannot serve (no signing key, a database URL that names
-    // no supported database).
-    explicit AppResources(const Settings& settings, AppOverrides overrides = {});
+    // no supported database). `space_reserve_file` names the data directory's space
+    // reserve; empty: none is kept.
+    explicit AppResources(const Settings& settings, AppOverrides overrides = {},
+                          std::filesystem::path space_reserve_file = {});
 
     const AppContext& context() const { return context_; }
 
@@ -40,6 +43,7 @@ class AppResources {
     PushService push_;
     db::BatchWriter batch_writer_;
     dispatch::EscalationSchedule escalations_;
+    SpaceReserve space_reserve_;
     AppContext context_;
 };
 

@@ -16,6 +16,7 @@
 #include "app/services/backup/backups.hpp"
 #include "app/services/reports/evidence_leftovers.hpp"
 #include "app/settings.hpp"
+#include "app/space_reserve.hpp"
 
 namespace teskar::api {
 namespace {
@@ -63,6 +64,11 @@ void Application::run_startup_hook() const {
             reports::remove_evidence_leftovers(app_.engine, app_.settings.report_storage_path()))
         get_logger("teskar.storage")
             ->info("Removed {} evidence file(s) that no record names", removed);
+    // Made last, once the leftovers have given their room back.
+    SpaceReserve& reserve = app_.space_reserve;
+    if (reserve.enabled() && reserve.restore() == 0 && reserve.owed() > 0)
+        get_logger("teskar.storage")
+            ->warn("Not enough free space for the space reserve {}", reserve.file().string());
 }
 
 void Application::serve(std::uint16_t port, const std::function<void()>& on_listening) const {

@@ -16,6 +16,8 @@ struct DataRoot {
     std::filesystem::path logs() const { return root / "logs"; }
     std::filesystem::path signing_key_file() const { return root / ".desktop-jwt-secret"; }
     std::filesystem::path dotenv_file() const { return root / ".env"; }
+    // Room kept back for emergencies on a full disk (SpaceReserve).
+    std::filesystem::path space_reserve_file() const { return root / ".teskar-space-reserve"; }
 };
 
 // TESKAR_DESKTOP_DATA_DIR when set and not blank ("~" expanded); otherwise

@@ -3,11 +3,14 @@
 #include <cerrno>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <system_error>
 
 #include "app/db/engine.hpp"
 #include "app/http/route_context.hpp"
 #include "app/services/storage.hpp"
+#include "app/services/system/data_disks.hpp"
+#include "app/space_reserve.hpp"
 
 namespace teskar::api {
 namespace {
@@ -18,8 +21,11 @@ using http::Transaction;
 
 constexpr const char* kReadinessFile = ".teskar-readiness";
 
-void probe_evidence_storage(const Settings& settings) {
-    const auto probe = storage_root(settings.report_storage_path()) / kReadinessFile;
+// A full disk fails the check too: evidence could not be stored, even while the probe's
+// few bytes still fit (on room given back from the space reserve).
+void probe_evidence_storage(const Settings& settings, SpaceReserve& reserve) {
+    const auto root = storage_root(settings.report_storage_path());
+    const auto probe = root / kReadinessFile;
     {
         std::ofstream file(probe, std::ios::binary | std::ios::trunc);
         file << "ok";
@@ -27,6 +33,9 @@ void probe_evidence_storage(const Settings& settings) {
         if (!file) throw std::system_error(errno, std::generic_category(), "Cannot write probe");
     }
     std::filesystem::remove(probe);  // already gone is no error
+    reserve.restore();
+    for (const DataDisk& disk : data_disks({root}, reserve))
+        if (disk.level == DiskLevel::Full) throw std::runtime_error("The evidence disk is full");
 }
 
 // "ok" or "failed"; the error itself is never shown.
@@ -41,9 +50,10 @@ const char* outcome(const std::function<void()>& check) {
 
 // Both checks run whatever the other answers; 503 carries them in `detail`.
 http::Answer readiness(http::RouteContext& ctx) {
-    const Json checks{
-        {"database", outcome([&] { ctx.app.engine.ping(); })},
-        {"evidence_storage", outcome([&] { probe_evidence_storage(ctx.app.settings); })}};
+    const Json checks{{"database", outcome([&] { ctx.app.engine.ping(); })},
+                      {"evidence_storage", outcome([&] {
+                           probe_evidence_storage(ctx.app.settings, ctx.app.space_reserve);
+                       })}};
     const bool ready = checks["database"] == "ok" && checks["evidence_storage"] == "ok";
     if (!ready) throw http::HttpError(503, Json{{"status", "not-ready"}, {"checks", checks}});
     return Json{{"status", "ready"}, {"checks", checks}};

@@ -120,6 +120,10 @@ struct RouteSpec {
     Execution execution = Execution::WorkerPool;
     bool listed = true;  // off for the documentation pages themselves
     RouteStep before_handler = nullptr;
+    // A write that must get through on a full disk (an emergency, a new order, freeing
+    // space): when the disk is full, a chunk of the space reserve is given back and the
+    // request is answered once more from the start.
+    bool uses_space_reserve = false;
 };
 
 // A declared route with its family's prefix and documentation tag.

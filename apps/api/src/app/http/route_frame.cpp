@@ -11,6 +11,7 @@
 #include "app/out_of_space.hpp"
 #include "app/schemas/writer.hpp"
 #include "app/security/current_user.hpp"
+#include "app/space_reserve.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api::http {
@@ -106,27 +107,48 @@ FramedReply answer(const Route& route, const AppContext& app, Request request) {
     return framed;
 }
 
-}  // namespace
-
-FramedReply run_route_deferred(const Route& route, const AppContext& app, Request request) {
+// The answer, or nothing when the disk was full (the transaction was rolled back and
+// files are written whole or not at all).
+std::optional<FramedReply> answer_unless_full(const Route& route, const AppContext& app,
+                                              Request request) {
     const std::string path = request.path;
     try {
         return answer(route, app, std::move(request));
     } catch (const DomainError& error) {
-        return {refusal_reply(error), {}};
+        return FramedReply{refusal_reply(error), {}};
     } catch (const HttpError& error) {
-        return {Reply::error(error), {}};
+        return FramedReply{Reply::error(error), {}};
     } catch (const std::exception& error) {
-        // The transaction was rolled back and files are written whole or not at all.
-        if (is_out_of_space(error))
-            return {refusal_reply(DomainError(Refusal::Unavailable, kDataDirectoryFull)), {}};
+        if (is_out_of_space(error)) return std::nullopt;
         // The path only: the query string may carry a token. Messages may quote what the
         // client sent, so only a bounded part of each goes into the log.
         get_logger("teskar.http")
             ->error("Unhandled error while answering {} {}\n{}", method_name(route.method),
                     excerpt(path), describe_error(error, kExcerptCharacters));
-        return {Reply::error(HttpError(500, "Internal Server Error")), {}};
+        return FramedReply{Reply::error(HttpError(500, "Internal Server Error")), {}};
     }
+}
+
+}  // namespace
+
+FramedReply run_route_deferred(const Route& route, const AppContext& app, Request request) {
+    std::optional<Request> second_try;
+    if (route.uses_space_reserve && app.space_reserve.enabled()) second_try = request;
+    if (auto framed = answer_unless_full(route, app, std::move(request))) return std::move(*framed);
+    if (second_try) {
+        const auto log = get_logger("teskar.storage");
+        const std::string what =
+            method_name(route.method) + std::string(" ") + excerpt(second_try->path);
+        if (!app.space_reserve.give_back()) {
+            log->warn("The data disk is full and its space reserve is used up: {} refused", what);
+        } else {
+            log->warn("The data disk is full: gave back {} MiB of the space reserve for {}",
+                      SpaceReserve::kChunk >> 20, what);
+            if (auto framed = answer_unless_full(route, app, std::move(*second_try)))
+                return std::move(*framed);
+        }
+    }
+    return {refusal_reply(DomainError(Refusal::Unavailable, kDataDirectoryFull)), {}};
 }
 
 Reply run_route(const Route& route, const AppContext& app, const Request& request) {

@@ -32,7 +32,8 @@ std::filesystem::path backup_folder(const RouteContext& ctx) {
 }
 
 http::Answer health(RouteContext& ctx) {
-    return system_health_report(ctx.session, {ctx.app.settings, ctx.app.vault}, ctx.now());
+    return system_health_report(ctx.session, {ctx.app.settings, ctx.app.vault},
+                                ctx.app.space_reserve, ctx.now());
 }
 
 http::Answer list_backup_files(RouteContext& ctx) {

@@ -21,6 +21,7 @@
 #include "app/services/backup/database_target.hpp"
 #include "app/services/email/email_admin_service.hpp"
 #include "app/services/storage.hpp"
+#include "app/services/system/data_disks.hpp"
 #include "app/services/system/system_version.hpp"
 
 namespace teskar::api {
@@ -46,6 +47,20 @@ std::vector<std::pair<const char*, const std::string*>> counted_tables() {
 
 // The operating system's write-permission test.
 bool writable(const fs::path& folder) { return ::access(folder.c_str(), W_OK) == 0; }
+
+// The disks of the data directory (where the space reserve lies), the evidence and the
+// backups; the reserve is made whole first when space is back.
+std::vector<DataDisk> service_disks(const fs::path& evidence, const fs::path& backups,
+                                    SpaceReserve& reserve) {
+    std::vector<fs::path> folders;
+    if (reserve.enabled()) {
+        reserve.restore();
+        folders.push_back(reserve.file().parent_path());
+    }
+    folders.push_back(evidence);
+    folders.push_back(backups);
+    return data_disks(folders, reserve);
+}
 
 Json row_counts(db::Session& session, bool database_ok) {
     Json counts = Json::object();
@@ -87,7 +102,8 @@ Json email_readiness(db::Session& session, const EmailSources& sources, bool dat
 
 }  // namespace
 
-Json system_health_report(db::Session& session, const EmailSources& sources, DateTime now) {
+Json system_health_report(db::Session& session, const EmailSources& sources, SpaceReserve& reserve,
+                          DateTime now) {
     const Settings& settings = sources.settings;
     std::vector<std::string> warnings;
 
@@ -107,6 +123,8 @@ Json system_health_report(db::Session& session, const EmailSources& sources, Dat
     const bool backups_writable = writable(backups);
     if (!evidence_writable) warnings.emplace_back("Report evidence storage is not writable.");
     if (!backups_writable) warnings.emplace_back("Backup storage is not writable.");
+    for (const DataDisk& disk : service_disks(evidence, backups, reserve))
+        if (auto warning = disk_warning(disk)) warnings.push_back(std::move(*warning));
 
     const Json email = email_readiness(session, sources, database_ok, warnings);
     const Json counts = row_counts(session, database_ok);
