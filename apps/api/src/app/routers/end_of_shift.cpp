@@ -57,8 +57,8 @@ http::Answer submit(RouteContext& ctx) {
     ctx.session.commit();
     ctx.session.switch_mode(db::TransactionMode::Read);
     if (eos::emails_on_submission(ctx.session, ctx.app.settings, ctx.body().boolean("send_email")))
-        eos::send_end_of_shift(ctx.session, email_sources(ctx), report, ctx.user().username,
-                               eos::kSubmissionTrigger);
+        eos::send_end_of_shift(ctx.session, email_sources(ctx), ctx.app.documents, report,
+                               ctx.user().username, eos::kSubmissionTrigger);
     else if (auto stored = ctx.session.get<EndOfShift>(report.shift_report_id))
         report = std::move(*stored);
     broadcast_after_commit(ctx, realtime::events::end_of_shift_created(report.shift_report_id));
@@ -83,8 +83,8 @@ http::Answer review(RouteContext& ctx) {
 http::Answer email(RouteContext& ctx) {
     EndOfShift report = eos::find_report(ctx.session, ctx.path("report_id"), ctx.user());
     ctx.session.commit();
-    eos::send_end_of_shift(ctx.session, email_sources(ctx), report, ctx.user().username,
-                           eos::kManualTrigger);
+    eos::send_end_of_shift(ctx.session, email_sources(ctx), ctx.app.documents, report,
+                           ctx.user().username, eos::kManualTrigger);
     ctx.session.switch_mode(db::TransactionMode::Write);
     eos::audit_email_request(ctx.session, report, ctx.user());
     Json answer = eos::report_detail(ctx.session, report);
@@ -93,16 +93,17 @@ http::Answer email(RouteContext& ctx) {
     return answer;
 }
 
-// Drawn in the caller's zone with no transaction open.
+// Drawn in the caller's zone on the document threads, once the read transaction ended.
 http::Answer export_pdf(RouteContext& ctx) {
-    const EndOfShift report = eos::find_report(ctx.session, ctx.path("report_id"), ctx.user());
-    const std::string zone = user_timezone_name(ctx.session, ctx.user().username);
-    ctx.session.rollback();
-    return http::Reply{
-        200,
-        "application/pdf",
-        eos::build_pdf(report, zone),
-        {{"Content-Disposition", "attachment; filename=" + report.shift_report_id + ".pdf"}}};
+    EndOfShift report = eos::find_report(ctx.session, ctx.path("report_id"), ctx.user());
+    std::string zone = user_timezone_name(ctx.session, ctx.user().username);
+    return http::DocumentBuild{[report = std::move(report), zone = std::move(zone)] {
+        return http::Reply{
+            200,
+            "application/pdf",
+            eos::build_pdf(report, zone),
+            {{"Content-Disposition", "attachment; filename=" + report.shift_report_id + ".pdf"}}};
+    }};
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "app/services/reports/evidence_preview.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <memory>
 #include <system_error>
 
+#include "app/bounded_pool.hpp"
 #include "app/services/storage.hpp"
 #include "app/text.hpp"
 
@@ -28,6 +31,25 @@ std::optional<std::string> read_whole(const fs::path& file) {
     if (in.bad()) return std::nullopt;
     return bytes;
 }
+
+// One photo's preview, prepared by whoever claims it first: a lent pool thread, or the
+// caller when none has started on it.
+class PreviewSlot {
+  public:
+    bool claim() { return !claimed_.exchange(true); }
+    void prepare(const ReportPhoto& photo, const fs::path& root, const documents::PrintBox& box) {
+        try {
+            ready_.set_value(preview_evidence(photo, root, box));
+        } catch (...) {
+            ready_.set_exception(std::current_exception());
+        }
+    }
+    EvidencePreview take() { return ready_.get_future().get(); }
+
+  private:
+    std::atomic<bool> claimed_ = false;
+    std::promise<EvidencePreview> ready_;
+};
 
 }  // namespace
 
@@ -59,18 +81,26 @@ EvidencePreview preview_evidence(const ReportPhoto& photo, const fs::path& stora
 void for_each_preview(const std::vector<ReportPhoto>& photos, const fs::path& storage_root,
                       const documents::PrintBox& box,
                       const std::function<void(const ReportPhoto&, EvidencePreview&)>& show) {
-    std::deque<std::future<EvidencePreview>> pending;
+    BoundedPool* const pool = BoundedPool::current();
+    std::deque<std::shared_ptr<PreviewSlot>> pending;
     std::size_t next = 0;
     const auto start_next = [&] {
         if (next == photos.size()) return;
-        pending.push_back(std::async(std::launch::async, preview_evidence, std::cref(photos[next]),
-                                     std::cref(storage_root), std::cref(box)));
+        auto slot = std::make_shared<PreviewSlot>();
+        // A lent job may start after this call returned: it holds copies of what it reads.
+        if (pool)
+            pool->try_lend([slot, photo = photos[next], storage_root, box] {
+                if (slot->claim()) slot->prepare(photo, storage_root, box);
+            });
+        pending.push_back(std::move(slot));
         ++next;
     };
     for (std::size_t i = 0; i <= kPreviewsAhead; ++i) start_next();
     for (const ReportPhoto& photo : photos) {
-        EvidencePreview preview = pending.front().get();
+        const std::shared_ptr<PreviewSlot> slot = std::move(pending.front());
         pending.pop_front();
+        if (slot->claim()) slot->prepare(photo, storage_root, box);
+        EvidencePreview preview = slot->take();
         start_next();
         show(photo, preview);
     }
