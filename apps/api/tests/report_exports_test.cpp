@@ -135,20 +135,16 @@ class ReportExports : public ::testing::TestWithParam<Backend> {
 
     // Drawn as the service draws them: on document threads, whose free ones prepare the
     // pictures ahead.
-    std::string pdf(const Report& report) {
+    std::string drawn(const Report& report,
+                      std::string (*draw)(const ReportContent&, const fs::path&)) {
         db::Session s = session();
         const ReportContent content = read_report_content(s, report);
         std::string bytes;
-        documents_.run([&] { bytes = build_report_pdf(content, root_); });
+        documents_.run([&] { bytes = draw(content, root_); });
         return bytes;
     }
-    std::string docx(const Report& report) {
-        db::Session s = session();
-        const ReportContent content = read_report_content(s, report);
-        std::string bytes;
-        documents_.run([&] { bytes = build_report_docx(content, root_); });
-        return bytes;
-    }
+    std::string pdf(const Report& report) { return drawn(report, build_report_pdf); }
+    std::string docx(const Report& report) { return drawn(report, build_report_docx); }
 
     std::unique_ptr<PdfFile> checked_pdf(const Report& report) {
         auto file = std::make_unique<PdfFile>(pdf(report));
