@@ -81,23 +81,37 @@ EvidencePreview preview_evidence(const ReportPhoto& photo, const fs::path& stora
 void for_each_preview(const std::vector<ReportPhoto>& photos, const fs::path& storage_root,
                       const documents::PrintBox& box,
                       const std::function<void(const ReportPhoto&, EvidencePreview&)>& show) {
+    struct Pending {
+        std::shared_ptr<PreviewSlot> slot;
+        const ReportPhoto* photo;
+        bool lent = false;
+    };
     BoundedPool* const pool = BoundedPool::current();
-    std::deque<std::shared_ptr<PreviewSlot>> pending;
+    std::deque<Pending> pending;
+    // Offers the previews after the one about to be shown to the pool's free threads, in
+    // order. A lent job may start after this call returned: it holds copies of what it reads.
+    const auto lend = [&] {
+        for (std::size_t i = 1; i < pending.size(); ++i) {
+            Pending& ahead = pending[i];
+            if (ahead.lent) continue;
+            if (!pool ||
+                !pool->try_lend([slot = ahead.slot, photo = *ahead.photo, storage_root, box] {
+                    if (slot->claim()) slot->prepare(photo, storage_root, box);
+                }))
+                return;
+            ahead.lent = true;
+        }
+    };
     std::size_t next = 0;
     const auto start_next = [&] {
         if (next == photos.size()) return;
-        auto slot = std::make_shared<PreviewSlot>();
-        // A lent job may start after this call returned: it holds copies of what it reads.
-        if (pool)
-            pool->try_lend([slot, photo = photos[next], storage_root, box] {
-                if (slot->claim()) slot->prepare(photo, storage_root, box);
-            });
-        pending.push_back(std::move(slot));
+        pending.push_back({std::make_shared<PreviewSlot>(), &photos[next]});
         ++next;
     };
     for (std::size_t i = 0; i <= kPreviewsAhead; ++i) start_next();
     for (const ReportPhoto& photo : photos) {
-        const std::shared_ptr<PreviewSlot> slot = std::move(pending.front());
+        lend();
+        const std::shared_ptr<PreviewSlot> slot = std::move(pending.front().slot);
         pending.pop_front();
         if (slot->claim()) slot->prepare(photo, storage_root, box);
         EvidencePreview preview = slot->take();
