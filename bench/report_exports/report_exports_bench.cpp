@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/bounded_pool.hpp"
 #include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
@@ -221,13 +222,28 @@ void make_png_report(db::Engine& engine, const fs::path& storage) {
     session.commit();
 }
 
-using Build = std::string (*)(db::Session&, const Report&, const fs::path&);
+using Draw = std::string (*)(const reports::ReportContent&, const fs::path&);
 
-// `count` exports of the report at once, each on its own thread and session.
+// As the export route does it: the content read on the calling thread, the document drawn
+// on the service's document pool.
+std::string exported(BoundedPool& documents, db::Session& session, const Report& report,
+                     const fs::path& storage, Draw draw) {
+    const reports::ReportContent content = reports::read_report_content(session, report);
+    session.rollback();
+    std::string bytes;
+    documents.run([&] { bytes = draw(content, storage); });
+    return bytes;
+}
+
+// The service's document threads on this machine; the queue bound plays no part here.
+constexpr std::size_t kWaitingDocuments = 16;
+
+// `count` exports of the report at once, each from its own thread and session.
 Measured exports_at_once(const std::string& url, const std::string& report_id,
-                         const fs::path& storage, Build build, int count) {
+                         const fs::path& storage, Draw draw, int count) {
     return measure([&] {
         db::Engine engine(url);
+        BoundedPool documents(default_pool_threads(), kWaitingDocuments);
         std::vector<double> seconds(static_cast<std::size_t>(count));
         std::vector<std::size_t> sizes(static_cast<std::size_t>(count));
         std::vector<std::thread> threads;
@@ -235,7 +251,9 @@ Measured exports_at_once(const std::string& url, const std::string& report_id,
             threads.emplace_back([&, i] {
                 const auto start = std::chrono::steady_clock::now();
                 db::Session session(engine);
-                sizes[i] = build(session, *session.get<Report>(report_id), storage).size();
+                sizes[i] =
+                    exported(documents, session, *session.get<Report>(report_id), storage, draw)
+                        .size();
                 seconds[i] =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             });
@@ -297,19 +315,24 @@ int main(int argc, char** argv) {
     };
 
     const Measured idle = measure([] { return std::size_t{0}; });
+    const Draw pdf_draw = reports::build_report_pdf;
+    const Draw word_draw = reports::build_report_docx;
+    std::cout << "document threads: " << default_pool_threads() << std::endl;
     const Measured pdf = measure([&] {
         db::Engine engine(url);
         db::Session session(engine);
+        BoundedPool documents(default_pool_threads(), kWaitingDocuments);
         const std::string bytes =
-            reports::build_report_pdf(session, large_report(session), storage);
+            exported(documents, session, large_report(session), storage, pdf_draw);
         teskar::test::write_file(folder / "report.pdf", bytes);
         return bytes.size();
     });
     const Measured word = measure([&] {
         db::Engine engine(url);
         db::Session session(engine);
+        BoundedPool documents(default_pool_threads(), kWaitingDocuments);
         const std::string bytes =
-            reports::build_report_docx(session, large_report(session), storage);
+            exported(documents, session, large_report(session), storage, word_draw);
         teskar::test::write_file(folder / "report.docx", bytes);
         return bytes.size();
     });
@@ -328,19 +351,13 @@ int main(int argc, char** argv) {
     const ChildResult pages = run_child(
         {.arguments = {"pdfinfo", (folder / "report.pdf").string()}, .environment = std::nullopt});
 
-    const Build pdf_build = [](db::Session& session, const Report& report, const fs::path& root) {
-        return reports::build_report_pdf(session, report, root);
-    };
-    const Build word_build = [](db::Session& session, const Report& report, const fs::path& root) {
-        return reports::build_report_docx(session, report, root);
-    };
     std::cout << "the report with an 8000 x 8000 PNG" << std::endl;
-    const Measured png_pdf = exports_at_once(url, "RPT-BENCH-PNG", storage, pdf_build, 1);
+    const Measured png_pdf = exports_at_once(url, "RPT-BENCH-PNG", storage, pdf_draw, 1);
     const Measured png_pdfs =
-        exports_at_once(url, "RPT-BENCH-PNG", storage, pdf_build, options.at_once);
-    const Measured png_word = exports_at_once(url, "RPT-BENCH-PNG", storage, word_build, 1);
+        exports_at_once(url, "RPT-BENCH-PNG", storage, pdf_draw, options.at_once);
+    const Measured png_word = exports_at_once(url, "RPT-BENCH-PNG", storage, word_draw, 1);
     const Measured png_words =
-        exports_at_once(url, "RPT-BENCH-PNG", storage, word_build, options.at_once);
+        exports_at_once(url, "RPT-BENCH-PNG", storage, word_draw, options.at_once);
 
     const std::string columns =
         "report_id, occurred_at, submitted_at, site, location_area, category, subcategory, sop, "

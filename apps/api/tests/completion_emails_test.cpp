@@ -78,7 +78,8 @@ class CompletionEmails : public ::testing::Test {
     }
     EmailDelivery send_report(const Report& report) {
         db::Session session(database_.engine());
-        return send_completed_report(session, sources(), storage_.path(), report, "supervisor");
+        return send_completed_report(session, sources(), documents_, storage_.path(), report,
+                                     "supervisor");
     }
     EmailSources sources() { return {settings_, vault_}; }
 
@@ -86,6 +87,7 @@ class CompletionEmails : public ::testing::Test {
     TempDir storage_;
     const Settings settings_;
     MemoryCredentialVault vault_;
+    BoundedPool documents_{1, 1};
 };
 
 TEST_F(CompletionEmails, ACompletedOrderIsSentOnceToEachAddressAndRecorded) {

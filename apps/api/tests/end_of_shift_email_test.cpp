@@ -105,7 +105,7 @@ class EndOfShiftEmail : public ::testing::TestWithParam<Backend> {
         db::Session s = session();
         EndOfShift report = stored_report();
         EndOfShiftEmailDelivery record =
-            send_end_of_shift(s, {settings_, vault_}, report, initiator, trigger);
+            send_end_of_shift(s, {settings_, vault_}, documents_, report, initiator, trigger);
         EXPECT_EQ(report.email_status, record.status);
         return record;
     }
@@ -113,6 +113,7 @@ class EndOfShiftEmail : public ::testing::TestWithParam<Backend> {
 
     std::optional<TestDatabase> database_;
     const Settings settings_;
+    BoundedPool documents_{1, 1};
     MemoryCredentialVault vault_;
 };
 

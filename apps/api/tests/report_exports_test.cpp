@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "app/bounded_pool.hpp"
 #include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
 #include "app/errors.hpp"
@@ -132,14 +133,18 @@ class ReportExports : public ::testing::TestWithParam<Backend> {
         s.commit();
     }
 
-    std::string pdf(const Report& report) {
+    // Drawn as the service draws them: on document threads, whose free ones prepare the
+    // pictures ahead.
+    std::string drawn(const Report& report,
+                      std::string (*draw)(const ReportContent&, const fs::path&)) {
         db::Session s = session();
-        return build_report_pdf(s, report, root_);
+        const ReportContent content = read_report_content(s, report);
+        std::string bytes;
+        documents_.run([&] { bytes = draw(content, root_); });
+        return bytes;
     }
-    std::string docx(const Report& report) {
-        db::Session s = session();
-        return build_report_docx(s, report, root_);
-    }
+    std::string pdf(const Report& report) { return drawn(report, build_report_pdf); }
+    std::string docx(const Report& report) { return drawn(report, build_report_docx); }
 
     std::unique_ptr<PdfFile> checked_pdf(const Report& report) {
         auto file = std::make_unique<PdfFile>(pdf(report));
@@ -151,6 +156,7 @@ class ReportExports : public ::testing::TestWithParam<Backend> {
     std::optional<TestDatabase> database_;
     TempDir folder_;
     fs::path root_;
+    BoundedPool documents_{4, 4};
 };
 
 TEST_P(ReportExports, ABareReportIsOnePageOfHeaderSummaryAndTheFourSections) {
@@ -238,8 +244,8 @@ TEST_P(ReportExports, TimesShowInTheSubmittersZoneWhoeverAsks) {
         for (const char* format : {"pdf", "word"}) {
             db::Session s = session();
             // Asked by an administrator in Tokyo.
-            const ExportFile file =
-                export_report_document(s, root_, user("tokyo"), report.report_id, format);
+            const ExportFile file = draw_report_document(
+                read_report_document(s, user("tokyo"), report.report_id, format), root_);
             const std::string text = std::string(format) == "pdf" ? flat(PdfFile(file.bytes).text())
                                                                   : flat(docx_text(file.bytes));
             SCOPED_TRACE(format);
@@ -661,8 +667,8 @@ TEST_P(ReportExports, DocumentExportsCheckTheReportThenTheFormat) {
         SCOPED_TRACE(std::string(c.user) + " " + c.report + " " + c.format);
         db::Session s = session();
         try {
-            const ExportFile file =
-                export_report_document(s, root_, user(c.user), c.report, c.format);
+            const ExportFile file = draw_report_document(
+                read_report_document(s, user(c.user), c.report, c.format), root_);
             ASSERT_FALSE(c.refusal);
             EXPECT_EQ(file.content_type, c.detail_or_type);
             const bool pdf = file.content_type == "application/pdf";
@@ -679,8 +685,8 @@ TEST_P(ReportExports, DocumentExportsCheckTheReportThenTheFormat) {
 TEST_P(ReportExports, FileNamesNeverCarryWhatAHeaderCannotHold) {
     add_report("RPT \"odd\"\r\nX-Injected: 1", "jdoe");
     db::Session s = session();
-    const ExportFile file =
-        export_report_document(s, root_, user("tokyo"), "RPT \"odd\"\r\nX-Injected: 1", "pdf");
+    const ExportFile file = draw_report_document(
+        read_report_document(s, user("tokyo"), "RPT \"odd\"\r\nX-Injected: 1", "pdf"), root_);
     EXPECT_EQ(file.filename, "RPT_odd_X-Injected_1.pdf");
 }
 

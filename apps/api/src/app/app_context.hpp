@@ -7,7 +7,7 @@ namespace teskar::api {
 struct Settings;
 class AccessTokens;
 class CredentialVault;
-class HashingPool;
+class BoundedPool;
 class PushService;
 class SpaceReserve;
 namespace db {
@@ -30,7 +30,10 @@ struct AppContext {
     realtime::ConnectionManager& realtime;
     CredentialVault& vault;
     const Clock& clock;
-    HashingPool& hashing;
+    // Password hashes (sign-ins, account changes).
+    BoundedPool& hashing;
+    // PDF and Word documents.
+    BoundedPool& documents;
     const AccessTokens& tokens;
     const PushService& push;
     // Frequent small writes (GPS fixes) that share one commit on SQLite.

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "app/app_context.hpp"
+#include "app/bounded_pool.hpp"
 #include "app/db/batch_writer.hpp"
 #include "app/db/engine.hpp"
 #include "app/realtime/manager.hpp"
-#include "app/security/hashing_pool.hpp"
 #include "app/security/tokens.hpp"
 #include "app/services/dispatch/escalation_schedule.hpp"
 #include "app/services/email/credential_vault.hpp"
@@ -38,7 +38,8 @@ class AppResources {
     std::unique_ptr<db::Engine> engine_;
     realtime::ConnectionManager realtime_;
     std::shared_ptr<CredentialVault> vault_;
-    HashingPool hashing_;
+    BoundedPool hashing_;
+    BoundedPool documents_;
     AccessTokens tokens_;
     PushService push_;
     db::BatchWriter batch_writer_;

@@ -96,10 +96,18 @@ class RouteContext;
 // handler: a chore several routes share.
 using RouteStep = void (*)(RouteContext&);
 
+// A PDF or Word document to draw after the route's transaction ended, on the bounded
+// document threads: the handler reads what it needs and returns how to draw it. When
+// those threads are all taken and as many builds wait as they allow, the request is
+// answered 503 with Retry-After (a read changed nothing).
+struct DocumentBuild {
+    std::function<Reply()> build;
+};
+
 // What a handler returns: a JSON value written with the route's status (through the
-// `answer` record when it declares one), or a reply it built itself (files, CSV,
-// another status).
-using Answer = std::variant<Json, Reply>;
+// `answer` record when it declares one), a reply it built itself (files, CSV, another
+// status), or a document to draw.
+using Answer = std::variant<Json, Reply, DocumentBuild>;
 using Handler = std::function<Answer(RouteContext&)>;
 
 // One route. Paths use "{name}" for a path parameter. Declared with designated

@@ -4,6 +4,7 @@
 #include <optional>
 #include <restinio/all.hpp>
 
+#include "app/bounded_pool.hpp"
 #include "app/error_trace.hpp"
 #include "app/http/error_status.hpp"
 #include "app/http/route_context.hpp"
@@ -54,6 +55,42 @@ std::optional<schemas::Record> read_body(const Route& route, const Request& requ
     return std::nullopt;
 }
 
+// The reply of the exception being handled: its refusal, or a logged 500.
+Reply failure_reply(const Route& route, const std::string& path) {
+    try {
+        throw;
+    } catch (const DomainError& error) {
+        return refusal_reply(error);
+    } catch (const HttpError& error) {
+        return Reply::error(error);
+    } catch (const std::exception& error) {
+        // The transaction was rolled back and files are written whole or not at all.
+        if (is_out_of_space(error))
+            return refusal_reply(DomainError(Refusal::Unavailable, kDataDirectoryFull));
+        // The path only: the query string may carry a token. Messages may quote what the
+        // client sent, so only a bounded part of each goes into the log.
+        get_logger("teskar.http")
+            ->error("Unhandled error while answering {} {}\n{}", method_name(route.method),
+                    excerpt(path), describe_error(error, kExcerptCharacters));
+    } catch (...) {
+        get_logger("teskar.http")
+            ->error("Unhandled error while answering {} {}", method_name(route.method),
+                    excerpt(path));
+    }
+    return Reply::error(HttpError(500, "Internal Server Error"));
+}
+
+// `build`, answering what it throws as the frame does.
+std::function<Reply()> guarded(const Route& route, std::string path, std::function<Reply()> build) {
+    return [&route, path = std::move(path), build = std::move(build)] {
+        try {
+            return build();
+        } catch (...) {
+            return failure_reply(route, path);
+        }
+    };
+}
+
 Reply written(const Route& route, Answer answer) {
     if (auto* reply = std::get_if<Reply>(&answer)) return std::move(*reply);
     if (route.status == 204) return Reply::no_content();
@@ -96,7 +133,9 @@ FramedReply answer(const Route& route, const AppContext& app, Request request) {
     if (route.before_handler) route.before_handler(context);
     Answer result = route.handler(context);
     session.commit();
-    FramedReply framed{written(route, std::move(result)), {}};
+    if (auto* document = std::get_if<DocumentBuild>(&result))
+        return {{}, {}, guarded(route, run->request.path, std::move(document->build))};
+    FramedReply framed{written(route, std::move(result)), {}, {}};
     std::vector<std::function<void()>> waiting = context.take_waiting_work();
     if (waiting.empty()) return framed;
     // The connection goes back to the pool meanwhile; the work takes one when it needs it.
@@ -114,18 +153,11 @@ std::optional<FramedReply> answer_unless_full(const Route& route, const AppConte
     const std::string path = request.path;
     try {
         return answer(route, app, std::move(request));
-    } catch (const DomainError& error) {
-        return FramedReply{refusal_reply(error), {}};
-    } catch (const HttpError& error) {
-        return FramedReply{Reply::error(error), {}};
     } catch (const std::exception& error) {
         if (is_out_of_space(error)) return std::nullopt;
-        // The path only: the query string may carry a token. Messages may quote what the
-        // client sent, so only a bounded part of each goes into the log.
-        get_logger("teskar.http")
-            ->error("Unhandled error while answering {} {}\n{}", method_name(route.method),
-                    excerpt(path), describe_error(error, kExcerptCharacters));
-        return FramedReply{Reply::error(HttpError(500, "Internal Server Error")), {}};
+        return FramedReply{failure_reply(route, path), {}, {}};
+    } catch (...) {
+        return FramedReply{failure_reply(route, path), {}, {}};
     }
 }
 
@@ -148,11 +180,12 @@ FramedReply run_route_deferred(const Route& route, const AppContext& app, Reques
                 return std::move(*framed);
         }
     }
-    return {refusal_reply(DomainError(Refusal::Unavailable, kDataDirectoryFull)), {}};
+    return {refusal_reply(DomainError(Refusal::Unavailable, kDataDirectoryFull)), {}, {}};
 }
 
 Reply run_route(const Route& route, const AppContext& app, const Request& request) {
     FramedReply framed = run_route_deferred(route, app, request);
+    if (framed.document) app.documents.run([&] { framed.reply = framed.document(); });
     if (framed.waiting) framed.waiting();
     return std::move(framed.reply);
 }

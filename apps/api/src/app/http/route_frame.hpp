@@ -17,14 +17,17 @@ namespace teskar::api::http {
 Reply run_route(const Route& route, const AppContext& app, const Request& request);
 
 // A reply, and the work that must run before it is sent and may wait on a mail or push
-// server (empty when there is none; it never throws).
+// server (empty when there is none; it never throws), or the document that replaces the
+// reply (empty when there is none; it never throws: a failure is its refusal or 500).
 struct FramedReply {
     Reply reply;
     std::function<void()> waiting;
+    std::function<Reply()> document;
 };
 
-// As run_route, but the work the handler queued with after_commit_waiting is left to
-// the caller, who runs it where waiting holds up no other request.
+// As run_route, but the work the handler queued with after_commit_waiting and the
+// document it returned are left to the caller, who runs them where waiting holds up no
+// other request (the document on the document threads).
 FramedReply run_route_deferred(const Route& route, const AppContext& app, Request request);
 
 }  // namespace teskar::api::http

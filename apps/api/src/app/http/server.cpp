@@ -5,12 +5,14 @@
 #include <asio/post.hpp>
 #include <asio/signal_set.hpp>
 #include <asio/thread_pool.hpp>
+#include <condition_variable>
 #include <mutex>
 #include <regex>
 #include <restinio/router/pcre2_regex_engine.hpp>
 #include <restinio/websocket/websocket.hpp>
 #include <thread>
 
+#include "app/bounded_pool.hpp"
 #include "app/error_trace.hpp"
 #include "app/http/listener.hpp"
 #include "app/http/message_limits.hpp"
@@ -21,7 +23,6 @@
 #include "app/http/status_text.hpp"
 #include "app/logging.hpp"
 #include "app/open_file_limit.hpp"
-#include "app/security/hashing_pool.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api::http {
@@ -135,8 +136,16 @@ Request request_value(const restinio::request_handle_t& req,
     return request;
 }
 
-// Sign-ins wait for a hashing thread at most this long when the queue is full.
+// Sign-ins and documents wait for a thread at most this long when the queue is full.
 constexpr const char* kBusyRetryAfterSeconds = "1";
+constexpr const char* kSignInsBusy =
+    "The service is busy signing in other users. Try again shortly.";
+constexpr const char* kDocumentsBusy =
+    "The service is busy building other documents. Try again shortly.";
+
+Reply busy_reply(const char* detail) {
+    return Reply::error(HttpError(503, detail, {{"Retry-After", kBusyRetryAfterSeconds}}));
+}
 
 // The only WebSocket protocol version there is (RFC 6455).
 constexpr const char* kWebSocketVersion = "13";
@@ -171,6 +180,7 @@ class Dispatcher {
         auto shared_params = std::make_shared<restinio::router::route_params_t>(std::move(params));
         auto respond = [this, &route, &parameter_names, req, shared_params] {
             FramedReply framed = answer(route, req, *shared_params, parameter_names);
+            if (framed.document) return draw(req, std::move(framed.document));
             if (!framed.waiting)
                 return send(req, std::move(framed.reply),
                             cors_.response_headers(header_value(req, "Origin")));
@@ -192,12 +202,9 @@ class Dispatcher {
                 asio::post(delivery_, std::move(respond));
                 break;
             case Execution::Hashing:
-                if (!app_.hashing.try_post(std::move(respond))) {
-                    Reply busy = Reply::error(HttpError(
-                        503, "The service is busy signing in other users. Try again shortly.",
-                        {{"Retry-After", kBusyRetryAfterSeconds}}));
-                    send(req, busy, cors_.response_headers(header_value(req, "Origin")));
-                }
+                if (!lend(app_.hashing, std::move(respond)))
+                    send(req, busy_reply(kSignInsBusy),
+                         cors_.response_headers(header_value(req, "Origin")));
                 break;
         }
         return restinio::request_accepted();
@@ -260,21 +267,56 @@ class Dispatcher {
     void stop() {
         workers_.join();
         delivery_.join();
+        std::unique_lock lock(lent_mutex_);
+        lent_done_.wait(lock, [this] { return lent_ == 0; });
     }
 
   private:
+    // Hands `job` to one of the application's pools, which outlive this server: stop()
+    // waits for it. False when the pool's queue is full.
+    bool lend(BoundedPool& pool, std::function<void()> job) {
+        {
+            std::lock_guard lock(lent_mutex_);
+            ++lent_;
+        }
+        const bool posted = pool.try_post([this, job = std::move(job)] {
+            const Returned returned{*this};
+            job();
+        });
+        if (!posted) returned();
+        return posted;
+    }
+    struct Returned {
+        Dispatcher& dispatcher;
+        ~Returned() { dispatcher.returned(); }
+    };
+    void returned() {
+        std::lock_guard lock(lent_mutex_);
+        if (--lent_ == 0) lent_done_.notify_all();
+    }
+
+    // Draws a document on the document threads, or answers busy at once.
+    void draw(const restinio::request_handle_t& req, std::function<Reply()> document) {
+        auto job = [this, req, document = std::move(document)] {
+            send(req, document(), cors_.response_headers(header_value(req, "Origin")));
+        };
+        if (!lend(app_.documents, std::move(job)))
+            send(req, busy_reply(kDocumentsBusy),
+                 cors_.response_headers(header_value(req, "Origin")));
+    }
+
     FramedReply answer(const Route& route, const restinio::request_handle_t& req,
                        const restinio::router::route_params_t& params,
                        const std::vector<std::string>& parameter_names) {
         try {
             return run_route_deferred(route, app_, request_value(req, params, parameter_names));
         } catch (const HttpError& error) {
-            return {Reply::error(error), {}};
+            return {Reply::error(error), {}, {}};
         } catch (const std::exception& error) {
             // Nothing may escape into the worker pool, whose threads it would end.
             log_->error("Unhandled error while reading {} {}\n{}", method_name(route.method),
                         excerpt(req->header().path()), describe_error(error, kExcerptCharacters));
-            return {Reply::error(HttpError(500, "Internal Server Error")), {}};
+            return {Reply::error(HttpError(500, "Internal Server Error")), {}, {}};
         }
     }
 
@@ -285,6 +327,9 @@ class Dispatcher {
     asio::io_context& loop_;
     SocketRegistry& sockets_;
     std::shared_ptr<spdlog::logger> log_;
+    std::mutex lent_mutex_;
+    std::condition_variable lent_done_;
+    std::size_t lent_ = 0;
 };
 
 std::unique_ptr<Router> build_router(const RouteTable& routes, Dispatcher& dispatcher) {

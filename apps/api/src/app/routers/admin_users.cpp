@@ -1,10 +1,10 @@
+#include "app/bounded_pool.hpp"
 #include "app/db/row_json.hpp"
 #include "app/http/route_context.hpp"
 #include "app/realtime/manager.hpp"
 #include "app/routers/admin_routes.hpp"
 #include "app/schemas/row_plan.hpp"
 #include "app/schemas/users.hpp"
-#include "app/security/hashing_pool.hpp"
 #include "app/security/passwords.hpp"
 #include "app/services/admin/users.hpp"
 

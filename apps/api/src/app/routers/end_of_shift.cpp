@@ -50,8 +50,8 @@ http::Answer submit(RouteContext& ctx) {
     ctx.between_transactions(db::TransactionMode::Read, [&] {
         if (eos::emails_on_submission(ctx.session, ctx.app.settings,
                                       ctx.body().boolean("send_email")))
-            eos::send_end_of_shift(ctx.session, email_sources(ctx), report, ctx.user().username,
-                                   eos::kSubmissionTrigger);
+            eos::send_end_of_shift(ctx.session, email_sources(ctx), ctx.app.documents, report,
+                                   ctx.user().username, eos::kSubmissionTrigger);
         else if (auto stored = ctx.session.get<EndOfShift>(report.shift_report_id))
             report = std::move(*stored);
     });
@@ -76,8 +76,8 @@ http::Answer review(RouteContext& ctx) {
 http::Answer email(RouteContext& ctx) {
     EndOfShift report = eos::find_report(ctx.session, ctx.path("report_id"), ctx.user());
     ctx.between_transactions(db::TransactionMode::Read, [&] {
-        eos::send_end_of_shift(ctx.session, email_sources(ctx), report, ctx.user().username,
-                               eos::kManualTrigger);
+        eos::send_end_of_shift(ctx.session, email_sources(ctx), ctx.app.documents, report,
+                               ctx.user().username, eos::kManualTrigger);
     });
     ctx.session.switch_mode(db::TransactionMode::Write);
     eos::audit_email_request(ctx.session, report, ctx.user());
@@ -85,14 +85,14 @@ http::Answer email(RouteContext& ctx) {
     return eos::report_detail(ctx.session, report);
 }
 
-// Drawn in the caller's zone with no transaction open.
+// Drawn in the caller's zone on the document threads, once the read transaction ended.
 http::Answer export_pdf(RouteContext& ctx) {
-    const EndOfShift report = eos::find_report(ctx.session, ctx.path("report_id"), ctx.user());
-    const std::string zone = user_timezone_name(ctx.session, ctx.user().username);
-    return ctx.between_transactions(db::TransactionMode::Read, [&] {
+    EndOfShift report = eos::find_report(ctx.session, ctx.path("report_id"), ctx.user());
+    std::string zone = user_timezone_name(ctx.session, ctx.user().username);
+    return http::DocumentBuild{[report = std::move(report), zone = std::move(zone)] {
         return http::Reply::attachment(eos::build_pdf(report, zone), "application/pdf",
                                        report.shift_report_id + ".pdf", http::FilenameForm::Bare);
-    });
+    }};
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ void after_change(RouteContext& ctx, const reports::ReportChange& change, Json e
     if (!change.entered_closed) return ctx.broadcast_after_commit(std::move(event));
     ctx.after_commit_waiting([&ctx, report = change.report, event = std::move(event)] {
         send_completed_report(ctx.session, EmailSources{ctx.app.settings, ctx.app.vault},
-                              evidence_root(ctx), report, ctx.user().username);
+                              ctx.app.documents, evidence_root(ctx), report, ctx.user().username);
         ctx.app.realtime.broadcast(event);
     });
 }
@@ -124,10 +124,14 @@ http::Answer remove_evidence(RouteContext& ctx) {
     return Json();
 }
 
+// Read here, drawn on the document threads once the read transaction ended.
 http::Answer export_document(RouteContext& ctx) {
-    return download(reports::export_report_document(ctx.session, evidence_root(ctx), ctx.user(),
-                                                    ctx.path("report_id"),
-                                                    ctx.path("format_name")));
+    return http::DocumentBuild{
+        [document = reports::read_report_document(ctx.session, ctx.user(), ctx.path("report_id"),
+                                                  ctx.path("format_name")),
+         root = evidence_root(ctx)] {
+            return download(reports::draw_report_document(document, root));
+        }};
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ DispatchEmailDelivery send_completed_dispatch(db::Session& session, const EmailS
 }
 
 EmailDelivery send_completed_report(db::Session& session, const EmailSources& sources,
+                                    BoundedPool& documents,
                                     const std::filesystem::path& storage_root, const Report& report,
                                     const std::string& initiated_by) {
     const auto settings = effective_email_settings(session, sources.settings);
@@ -64,9 +65,11 @@ EmailDelivery send_completed_report(db::Session& session, const EmailSources& so
         merged_recipients(report.email_recipients, settings.report_recipients),
         "Completed operational report " + report.report_id + " \u00B7 " + report.site,
         report_body(report, initiated_by), "No report completion recipients were configured.", [&] {
-            return std::vector<EmailAttachment>{
-                {attachment, "application/pdf",
-                 reports::build_report_pdf(session, report, storage_root)}};
+            const reports::ReportContent content = reports::read_report_content(session, report);
+            session.commit();
+            std::string pdf;
+            documents.run([&] { pdf = reports::build_report_pdf(content, storage_root); });
+            return std::vector<EmailAttachment>{{attachment, "application/pdf", std::move(pdf)}};
         }};
     EmailDelivery record;
     record.report_id = report.report_id;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/bounded_pool.hpp"
 #include "app/db/session.hpp"
 #include "app/models/dispatch_order.hpp"
 #include "app/models/report.hpp"
@@ -23,8 +24,11 @@ DispatchEmailDelivery send_completed_dispatch(db::Session& session, const EmailS
 
 // "Completed operational report {report_id} · {site}" with the report PDF attached
 // ("{report_id}.pdf"; evidence read below `storage_root`) to the report's and the
-// configured report recipients; the committed record.
+// configured report recipients; the committed record. The PDF is drawn on `documents`
+// with no transaction open, waiting however long the pool is busy (an e-mail is never
+// refused): call it where waiting holds up no request worker.
 EmailDelivery send_completed_report(db::Session& session, const EmailSources& sources,
+                                    BoundedPool& documents,
                                     const std::filesystem::path& storage_root, const Report& report,
                                     const std::string& initiated_by);
 

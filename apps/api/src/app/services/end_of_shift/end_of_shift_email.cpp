@@ -38,7 +38,8 @@ std::vector<std::string> email_recipients(db::Session& session, const Settings& 
 }
 
 EndOfShiftEmailDelivery send_end_of_shift(db::Session& session, const EmailSources& sources,
-                                          EndOfShift& report, const std::string& initiated_by,
+                                          BoundedPool& documents, EndOfShift& report,
+                                          const std::string& initiated_by,
                                           std::string_view trigger_type) {
     const std::string attachment = report.shift_report_id + ".pdf";
     const std::string zone_name =
@@ -48,8 +49,10 @@ EndOfShiftEmailDelivery send_end_of_shift(db::Session& session, const EmailSourc
         email_recipients(session, sources.settings, report),
         "End-of-shift summary " + report.shift_report_id + " \u00B7 " + site_text(report),
         body(report, zone), std::string(message::kNoRecipients), [&] {
-            return std::vector<EmailAttachment>{
-                {attachment, "application/pdf", build_pdf(report, zone_name)}};
+            session.commit();
+            std::string pdf;
+            documents.run([&] { pdf = build_pdf(report, zone_name); });
+            return std::vector<EmailAttachment>{{attachment, "application/pdf", std::move(pdf)}};
         }};
     EndOfShiftEmailDelivery record;
     record.shift_report_id = report.shift_report_id;

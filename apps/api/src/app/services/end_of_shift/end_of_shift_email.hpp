@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/bounded_pool.hpp"
 #include "app/db/session.hpp"
 #include "app/models/end_of_shift.hpp"
 #include "app/services/email/email_admin_service.hpp"
@@ -20,13 +21,16 @@ std::vector<std::string> email_recipients(db::Session& session, const Settings& 
                                           const EndOfShift& report);
 
 // "End-of-shift summary {id} · {site}" with the PDF "{id}.pdf" (built in the initiator's
-// zone, else the submitter's) to email_recipients. The delivery record ("Pending" first,
+// zone, else the submitter's, on `documents` with no transaction open, waiting however
+// long the pool is busy: call it where waiting holds up no request worker) to
+// email_recipients. The delivery record ("Pending" first,
 // committed) ends "Skipped", "Sent" or "Failed"; its status and error are copied to the
 // report and committed with it. Call with nothing uncommitted: `session` is committed
 // several times. Never throws for the mail, the PDF or the server. Answers the stored
 // delivery record; `report` holds the stored report afterwards.
 EndOfShiftEmailDelivery send_end_of_shift(db::Session& session, const EmailSources& sources,
-                                          EndOfShift& report, const std::string& initiated_by,
+                                          BoundedPool& documents, EndOfShift& report,
+                                          const std::string& initiated_by,
                                           std::string_view trigger_type = kSubmissionTrigger);
 
 }  // namespace teskar::api::end_of_shift

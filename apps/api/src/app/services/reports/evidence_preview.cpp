@@ -1,12 +1,15 @@
 #include "app/services/reports/evidence_preview.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <memory>
 #include <system_error>
 
+#include "app/bounded_pool.hpp"
 #include "app/services/storage.hpp"
 #include "app/text.hpp"
 
@@ -28,6 +31,25 @@ std::optional<std::string> read_whole(const fs::path& file) {
     if (in.bad()) return std::nullopt;
     return bytes;
 }
+
+// One photo's preview, prepared by whoever claims it first: a lent pool thread, or the
+// caller when none has started on it.
+class PreviewSlot {
+  public:
+    bool claim() { return !claimed_.exchange(true); }
+    void prepare(const ReportPhoto& photo, const fs::path& root, const documents::PrintBox& box) {
+        try {
+            ready_.set_value(preview_evidence(photo, root, box));
+        } catch (...) {
+            ready_.set_exception(std::current_exception());
+        }
+    }
+    EvidencePreview take() { return ready_.get_future().get(); }
+
+  private:
+    std::atomic<bool> claimed_ = false;
+    std::promise<EvidencePreview> ready_;
+};
 
 }  // namespace
 
@@ -59,18 +81,40 @@ EvidencePreview preview_evidence(const ReportPhoto& photo, const fs::path& stora
 void for_each_preview(const std::vector<ReportPhoto>& photos, const fs::path& storage_root,
                       const documents::PrintBox& box,
                       const std::function<void(const ReportPhoto&, EvidencePreview&)>& show) {
-    std::deque<std::future<EvidencePreview>> pending;
+    struct Pending {
+        std::shared_ptr<PreviewSlot> slot;
+        const ReportPhoto* photo;
+        bool lent = false;
+    };
+    BoundedPool* const pool = BoundedPool::current();
+    std::deque<Pending> pending;
+    // Offers the previews after the one about to be shown to the pool's free threads, in
+    // order. A lent job may start after this call returned: it holds copies of what it reads.
+    const auto lend = [&] {
+        for (std::size_t i = 1; i < pending.size(); ++i) {
+            Pending& ahead = pending[i];
+            if (ahead.lent) continue;
+            if (!pool ||
+                !pool->try_lend([slot = ahead.slot, photo = *ahead.photo, storage_root, box] {
+                    if (slot->claim()) slot->prepare(photo, storage_root, box);
+                }))
+                return;
+            ahead.lent = true;
+        }
+    };
     std::size_t next = 0;
     const auto start_next = [&] {
         if (next == photos.size()) return;
-        pending.push_back(std::async(std::launch::async, preview_evidence, std::cref(photos[next]),
-                                     std::cref(storage_root), std::cref(box)));
+        pending.push_back({std::make_shared<PreviewSlot>(), &photos[next]});
         ++next;
     };
     for (std::size_t i = 0; i <= kPreviewsAhead; ++i) start_next();
     for (const ReportPhoto& photo : photos) {
-        EvidencePreview preview = pending.front().get();
+        lend();
+        const std::shared_ptr<PreviewSlot> slot = std::move(pending.front().slot);
         pending.pop_front();
+        if (slot->claim()) slot->prepare(photo, storage_root, box);
+        EvidencePreview preview = slot->take();
         start_next();
         show(photo, preview);
     }

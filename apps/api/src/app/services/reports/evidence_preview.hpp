@@ -34,9 +34,11 @@ EvidencePreview preview_evidence(const ReportPhoto& photo,
 // How many previews are prepared ahead of the one being shown.
 inline constexpr std::size_t kPreviewsAhead = 4;
 
-// Calls `show` with each photo's preview, in order. Previews are prepared on worker
-// threads up to kPreviewsAhead ahead (decoding photos is the slow part of a document),
-// so only that many pictures are held at once.
+// Calls `show` with each photo's preview, in order. Decoding photos is the slow part of
+// a document: called on a thread of a BoundedPool, up to kPreviewsAhead previews ahead
+// are prepared by that pool's free threads (never more threads than the pool has), so
+// only that many pictures are held at once; a preview no free thread took is prepared
+// by the caller.
 void for_each_preview(const std::vector<ReportPhoto>& photos,
                       const std::filesystem::path& storage_root, const documents::PrintBox& box,
                       const std::function<void(const ReportPhoto&, EvidencePreview&)>& show);

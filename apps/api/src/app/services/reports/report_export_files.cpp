@@ -24,17 +24,21 @@ DocumentFormat parse_document_format(std::string_view format_name) {
     throw not_found(std::string(kUnknownFormat));
 }
 
-ExportFile export_report_document(db::Session& session, const std::filesystem::path& storage_root,
-                                  const User& user, std::string_view report_id,
-                                  std::string_view format_name) {
+DocumentExport read_report_document(db::Session& session, const User& user,
+                                    std::string_view report_id, std::string_view format_name) {
     const Report report = get_report(session, report_id, user);
     const DocumentFormat format = parse_document_format(format_name);
-    const ReportContent content = read_report_content(session, report);
-    session.rollback();
-    const std::string name = safe_filename(report.report_id);
-    if (format == DocumentFormat::Pdf)
-        return {build_report_pdf(content, storage_root), std::string(kPdfType), name + ".pdf"};
-    return {build_report_docx(content, storage_root), std::string(kDocxType), name + ".docx"};
+    return {read_report_content(session, report), format};
+}
+
+ExportFile draw_report_document(const DocumentExport& document,
+                                const std::filesystem::path& storage_root) {
+    const std::string name = safe_filename(document.content.report.report_id);
+    if (document.format == DocumentFormat::Pdf)
+        return {build_report_pdf(document.content, storage_root), std::string(kPdfType),
+                name + ".pdf"};
+    return {build_report_docx(document.content, storage_root), std::string(kDocxType),
+            name + ".docx"};
 }
 
 ExportFile export_reports_csv(db::Session& session, const User& user,

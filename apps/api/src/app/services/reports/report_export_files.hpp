@@ -7,6 +7,7 @@
 #include "app/db/session.hpp"
 #include "app/models/user.hpp"
 #include "app/services/reports/report_access.hpp"
+#include "app/services/reports/report_content.hpp"
 
 // The report family's two downloads as whole files for the routes to send.
 namespace teskar::api::reports {
@@ -24,14 +25,22 @@ enum class DocumentFormat { Pdf, Docx };
 // not_found("Export format must be pdf or docx").
 DocumentFormat parse_document_format(std::string_view format_name);
 
-// GET /reports/{report_id}/export/{format_name}: the lookup (404 "Report not found", 403
-// "Report outside officer scope"), then the format, then the document ("{report_id}.pdf",
-// application/pdf; "{report_id}.docx", the WordprocessingML type). The session's read
-// transaction is ended before the document is drawn; the file name carries the report id
+// What one report's document needs, read inside the request's transaction.
+struct DocumentExport {
+    ReportContent content;
+    DocumentFormat format = DocumentFormat::Pdf;
+};
+
+// GET /reports/{report_id}/export/{format_name}, the reading: the lookup (404 "Report not
+// found", 403 "Report outside officer scope"), then the format, then the report's content.
+DocumentExport read_report_document(db::Session& session, const User& user,
+                                    std::string_view report_id, std::string_view format_name);
+
+// The drawing, with no database work: "{report_id}.pdf", application/pdf;
+// "{report_id}.docx", the WordprocessingML type. The file name carries the report id
 // through safe_filename, so it never holds a quote or a line break.
-ExportFile export_report_document(db::Session& session, const std::filesystem::path& storage_root,
-                                  const User& user, std::string_view report_id,
-                                  std::string_view format_name);
+ExportFile draw_report_document(const DocumentExport& document,
+                                const std::filesystem::path& storage_root);
 
 // GET /reports/export/csv: the reports CSV of reports_for_csv, "TESKAR_reports.csv",
 // text/csv in UTF-8. The session's read transaction is ended before the file is built.

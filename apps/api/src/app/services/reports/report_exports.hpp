@@ -14,15 +14,8 @@
 // the writers pass to the caller.
 namespace teskar::api::reports {
 
-// Reads the report's related rows through `session`, then ends the session's transaction
-// (a rollback: call it with nothing uncommitted) so that no database lock is held while
-// drawing. Evidence files are read below `storage_root`.
-std::string build_report_pdf(db::Session& session, const Report& report,
-                             const std::filesystem::path& storage_root);
-std::string build_report_docx(db::Session& session, const Report& report,
-                              const std::filesystem::path& storage_root);
-
-// The documents of content already read (read_report_content); no database work.
+// The documents of content already read (read_report_content); no database work, so they
+// run with no transaction open. Evidence files are read below `storage_root`.
 std::string build_report_pdf(const ReportContent& content,
                              const std::filesystem::path& storage_root);
 std::string build_report_docx(const ReportContent& content,

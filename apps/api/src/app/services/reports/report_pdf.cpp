@@ -154,11 +154,4 @@ std::string build_report_pdf(const ReportContent& content,
     return writer.finish();
 }
 
-std::string build_report_pdf(db::Session& session, const Report& report,
-                             const std::filesystem::path& storage_root) {
-    const ReportContent content = read_report_content(session, report);
-    session.rollback();
-    return build_report_pdf(content, storage_root);
-}
-
 }  // namespace teskar::api::reports

@@ -1,4 +1,4 @@
-#include "app/security/hashing_pool.hpp"
+#include "app/bounded_pool.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -7,17 +7,17 @@
 namespace teskar::api {
 namespace {
 
-thread_local bool tl_on_pool_thread = false;
+thread_local BoundedPool* tl_current_pool = nullptr;
 
 }  // namespace
 
-HashingPool::HashingPool(std::size_t threads, std::size_t max_waiting) : max_waiting_(max_waiting) {
+BoundedPool::BoundedPool(std::size_t threads, std::size_t max_waiting) : max_waiting_(max_waiting) {
     threads_.reserve(threads);
     for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i)
         threads_.emplace_back([this] { work(); });
 }
 
-HashingPool::~HashingPool() {
+BoundedPool::~BoundedPool() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -26,7 +26,7 @@ HashingPool::~HashingPool() {
     for (auto& thread : threads_) thread.join();
 }
 
-bool HashingPool::try_post(std::function<void()> job) {
+bool BoundedPool::try_post(std::function<void()> job) {
     {
         std::lock_guard lock(mutex_);
         if (jobs_.size() >= max_waiting_) return false;
@@ -36,8 +36,18 @@ bool HashingPool::try_post(std::function<void()> job) {
     return true;
 }
 
-void HashingPool::run(const std::function<void()>& job) {
-    if (on_pool_thread()) return job();
+bool BoundedPool::try_lend(std::function<void()> job) {
+    {
+        std::lock_guard lock(mutex_);
+        if (idle_ <= jobs_.size()) return false;
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+    return true;
+}
+
+void BoundedPool::run(const std::function<void()>& job) {
+    if (current() == this) return job();
     std::packaged_task<void()> task(job);
     std::future<void> done = task.get_future();
     {
@@ -48,15 +58,22 @@ void HashingPool::run(const std::function<void()>& job) {
     done.get();
 }
 
-bool HashingPool::on_pool_thread() { return tl_on_pool_thread; }
+BoundedPool* BoundedPool::current() { return tl_current_pool; }
 
-void HashingPool::work() {
-    tl_on_pool_thread = true;
+std::size_t BoundedPool::waiting() {
+    std::lock_guard lock(mutex_);
+    return jobs_.size();
+}
+
+void BoundedPool::work() {
+    tl_current_pool = this;
     for (;;) {
         std::function<void()> job;
         {
             std::unique_lock lock(mutex_);
+            ++idle_;
             wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            --idle_;
             if (jobs_.empty()) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
@@ -69,7 +86,7 @@ void HashingPool::work() {
     }
 }
 
-std::size_t default_hashing_threads() {
+std::size_t default_pool_threads() {
     return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
 }
 
