@@ -6,7 +6,6 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "app/data_model/tables.hpp"
 #include "app/datetime.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
@@ -21,8 +20,7 @@ class AuditTrail : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
-        data_model::create_missing_tables(database_->engine());
+        database_.emplace(GetParam(), Schema::AllTables);
     }
 
     // What another request would read.

@@ -201,12 +201,14 @@ TEST_F(PostgresBackup, ToolFailuresAnswerTheirStatusAndLeaveNothing) {
         if (!c.pg_dump.empty()) fake_tool("pg_dump", c.pg_dump);
         if (!c.pg_restore.empty()) fake_tool("pg_restore", c.pg_restore);
         SearchPath path(tools().string());
+        // The slow tools sleep 30 s and are cut off after 1 s; the others answer at once,
+        // which a loaded machine may stretch well past a second.
+        const std::chrono::seconds limit(c.status == 504 ? 1 : 60);
         BackupJob slow = job(url);
-        slow.postgres_limits = {std::chrono::seconds(1), std::chrono::seconds(1),
-                                std::chrono::seconds(1)};
+        slow.postgres_limits = {limit, limit, limit};
         const auto started = std::chrono::steady_clock::now();
         expect_refusal(slow, c.status, c.detail);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     }
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "app/data_model/tables.hpp"
 #include "app/db/query.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
@@ -16,8 +15,6 @@ using Environment = std::map<std::string, std::string>;
 
 class BootstrapAdmin : public ::testing::Test {
   protected:
-    void SetUp() override { api::data_model::create_missing_tables(database_.engine()); }
-
     CommandResult run(Environment environment) {
         environment["DATABASE_URL"] = database_.url();
         return run_maintenance_command("teskar-bootstrap-admin", environment, folder_.path());
@@ -27,7 +24,7 @@ class BootstrapAdmin : public ::testing::Test {
         return s.query<api::User>().all();
     }
 
-    TestDatabase database_{Backend::Sqlite};
+    TestDatabase database_{Backend::Sqlite, Schema::AllTables};
     TempDir folder_;
 };
 

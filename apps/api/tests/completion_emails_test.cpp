@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 
-#include "app/data_model/tables.hpp"
 #include "app/db/query.hpp"
 #include "app/db/session.hpp"
 #include "app/services/email/memory_credential_vault.hpp"
@@ -24,10 +23,7 @@ using namespace api;
 
 class CompletionEmails : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ::unsetenv("TESKAR_SMTP_PASSWORD");
-        data_model::create_missing_tables(database_.engine());
-    }
+    void SetUp() override { ::unsetenv("TESKAR_SMTP_PASSWORD"); }
 
     // Row 1 sending to 127.0.0.1:`port` in clear text, or switched off.
     void configure(int port, bool enabled, std::vector<std::string> dispatch_recipients,
@@ -83,7 +79,7 @@ class CompletionEmails : public ::testing::Test {
     }
     EmailSources sources() { return {settings_, vault_}; }
 
-    TestDatabase database_{Backend::Sqlite};
+    TestDatabase database_{Backend::Sqlite, Schema::AllTables};
     TempDir storage_;
     const Settings settings_;
     MemoryCredentialVault vault_;

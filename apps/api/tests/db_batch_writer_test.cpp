@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/data_model/tables.hpp"
 #include "app/db/batch_writer.hpp"
 #include "app/db/query.hpp"
 #include "app/models/gps.hpp"
@@ -33,8 +32,7 @@ class BatchWriterTest : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
-        data_model::create_missing_tables(database_->engine());
+        database_.emplace(GetParam(), Schema::AllTables);
         writer_.emplace(database_->url(), system_clock());
     }
     std::int64_t points_of(const std::string& user) {
@@ -157,8 +155,7 @@ TEST_P(BatchWriterTest, AFailingUnitIsRefusedAloneAndItsErrorComesOut) {
 }
 
 TEST(BatchWriterSqlite, OnlyTheWritersConnectionCommitsWithoutWaitingForTheDisk) {
-    TestDatabase database(Backend::Sqlite);
-    data_model::create_missing_tables(database.engine());
+    TestDatabase database(Backend::Sqlite, Schema::AllTables);
     db::BatchWriter writer(database.url(), system_clock());
     Session caller(database.engine(), db::TransactionMode::Read);
     const auto level = [](Session& session) {

@@ -3,7 +3,6 @@
 
 #include <future>
 
-#include "app/data_model/tables.hpp"
 #include "app/db/condition.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
@@ -22,8 +21,7 @@ class DbRowLocks : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
-        data_model::create_missing_tables(database_->engine());
+        database_.emplace(GetParam(), Schema::AllTables);
     }
     Session session() { return Session(database_->engine()); }
     std::optional<TestDatabase> database_;

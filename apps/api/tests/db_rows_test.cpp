@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "app/data_model/tables.hpp"
 #include "app/db/row_json.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
@@ -22,8 +21,7 @@ class DbRows : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
-        data_model::create_missing_tables(database_->engine());
+        database_.emplace(GetParam(), Schema::AllTables);
     }
     Session session() { return Session(database_->engine()); }
 
@@ -159,8 +157,7 @@ TEST_P(DbRows, DateTimesAreStoredAsNaiveUtcWithSixFractionDigits) {
 }
 
 TEST(DbRowsSqlite, OlderStoredDateTimeFormsAreRead) {
-    TestDatabase database(Backend::Sqlite);
-    data_model::create_missing_tables(database.engine());
+    TestDatabase database(Backend::Sqlite, Schema::AllTables);
     const std::vector<std::pair<const char*, const char*>> forms{
         {"2025-03-01 14:05:09", "2025-03-01 14:05:09.000000"},
         {"2025-03-01T14:05:09", "2025-03-01 14:05:09.000000"},

@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
 #include "app/db/statement.hpp"
@@ -31,8 +30,7 @@ class DbSession : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
-        data_model::create_missing_tables(database_->engine());
+        database_.emplace(GetParam(), Schema::AllTables);
     }
     std::int64_t stored_points() {
         Session s(database_->engine());
@@ -121,8 +119,7 @@ TEST_P(DbSession, EightThreadsCommittingAtOnceAllSucceed) {
 // Read-then-write work of concurrent sessions loses no update: each session holds
 // the write lock from its first statement.
 TEST(DbSessionSqlite, ReadThenWriteSessionsDoNotLoseUpdates) {
-    TestDatabase database(Backend::Sqlite);
-    data_model::create_missing_tables(database.engine());
+    TestDatabase database(Backend::Sqlite, Schema::AllTables);
     {
         Session s(database.engine());
         RosterSettings settings{.late_grace_minutes = 0};

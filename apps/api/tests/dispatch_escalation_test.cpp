@@ -5,7 +5,6 @@
 #include <future>
 #include <thread>
 
-#include "app/data_model/tables.hpp"
 #include "app/db/condition.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
@@ -37,8 +36,7 @@ class DispatchEscalationStore : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
-        data_model::create_missing_tables(database_->engine());
+        database_.emplace(GetParam(), Schema::AllTables);
     }
     Session session() { return Session(database_->engine()); }
 
@@ -408,8 +406,7 @@ TEST_P(DispatchEscalationStore, TwoFirstReadsAtOnceBothSucceed) {
 // and then finds nothing left to do, so the change is audited once.
 TEST(DispatchEscalationPostgresql, SimultaneousRefreshesAuditAChangeOnce) {
     TESKAR_REQUIRE_BACKEND(Backend::Postgresql);
-    TestDatabase database(Backend::Postgresql);
-    data_model::create_missing_tables(database.engine());
+    TestDatabase database(Backend::Postgresql, Schema::AllTables);
     {
         Session s(database.engine());
         get_escalation_settings(s, kT0);

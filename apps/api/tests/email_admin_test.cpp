@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 
-#include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
 #include "app/services/email/email_admin_service.hpp"
 #include "app/services/email/memory_credential_vault.hpp"
@@ -206,8 +205,7 @@ class EmailSettingsRow : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
-        data_model::create_missing_tables(database_->engine());
+        database_.emplace(GetParam(), test::Schema::AllTables);
     }
     db::Session open_session() { return db::Session(database_->engine()); }
 

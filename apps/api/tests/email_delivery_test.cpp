@@ -8,7 +8,6 @@
 #include <regex>
 
 #include "app/clock.hpp"
-#include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
 #include "app/models/user.hpp"
 #include "app/services/email/email_admin_service.hpp"
@@ -39,7 +38,6 @@ class EmailDelivery : public ::testing::Test {
         vault_ = std::make_shared<MemoryCredentialVault>();
         vault_->write(kSmtpVaultService, kSmtpVaultAccount, kPassword);
         trust_only_ca_file(test::test_certificate().ca_file);
-        data_model::create_missing_tables(database_.engine());
     }
     void TearDown() override {
         trust_system_roots();
@@ -87,7 +85,7 @@ class EmailDelivery : public ::testing::Test {
         return "";
     }
 
-    test::TestDatabase database_{test::Backend::Sqlite};
+    test::TestDatabase database_{test::Backend::Sqlite, test::Schema::AllTables};
     // A Friday afternoon: the Date header names the weekday.
     SettableClock clock_{*parse_datetime("2025-03-14T16:05:09.250Z")};
     std::shared_ptr<MemoryCredentialVault> vault_;
@@ -343,8 +341,8 @@ TEST_F(EmailDelivery, SlowServerHoldsNoDatabaseLock) {
            sending.wait_for(std::chrono::milliseconds(20)) == std::future_status::timeout) {
     }
 
-    // The server now waits before confirming; another request writes meanwhile.
-    const auto started = std::chrono::steady_clock::now();
+    // The server now waits before confirming; another request writes meanwhile, and is
+    // done while the message is still unconfirmed (a held lock would make it wait for it).
     db::Session other = db::Session(database_.engine());
     User user;
     user.username = "meanwhile";
@@ -352,7 +350,6 @@ TEST_F(EmailDelivery, SlowServerHoldsNoDatabaseLock) {
     user.role = "staff";
     other.add(user);
     other.commit();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
     EXPECT_EQ(sending.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     EXPECT_EQ(sending.get(), Strings{"lead@x.org"});
 }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
 #include "app/models/dispatch_order.hpp"
@@ -29,8 +28,7 @@ class EmailLog : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
-        data_model::create_missing_tables(database_->engine());
+        database_.emplace(GetParam(), Schema::AllTables);
         db::Session s(database_->engine());
         Report report{.report_id = "RPT-7", .site = "North"};
         DispatchOrder order{.dispatch_id = "DSP-7",

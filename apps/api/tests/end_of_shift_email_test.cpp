@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/data_model/tables.hpp"
 #include "app/db/query.hpp"
 #include "app/models/user.hpp"
 #include "app/models/user_preference.hpp"
@@ -32,8 +31,7 @@ class EndOfShiftEmail : public ::testing::TestWithParam<Backend> {
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
         ::unsetenv("TESKAR_SMTP_PASSWORD");
-        database_.emplace(GetParam());
-        data_model::create_missing_tables(database_->engine());
+        database_.emplace(GetParam(), Schema::AllTables);
         add_user("dan", "dispatcher", "", false);
         add_user("sue", "supervisor", "", false, "Europe/Berlin");
         add_user("max", "manager", "Max@X.org", true, "Atlantis/Capital");

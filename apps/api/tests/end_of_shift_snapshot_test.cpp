@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/data_model/tables.hpp"
 #include "app/errors.hpp"
 #include "app/models/dispatch_order.hpp"
 #include "app/models/roster.hpp"
@@ -64,8 +63,7 @@ class EndOfShiftSnapshot : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
-        data_model::create_missing_tables(database_->engine());
+        database_.emplace(GetParam(), Schema::AllTables);
     }
 
     db::Session session() { return db::Session(database_->engine()); }

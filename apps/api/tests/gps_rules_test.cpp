@@ -7,7 +7,6 @@
 #include <numbers>
 #include <thread>
 
-#include "app/data_model/tables.hpp"
 #include "app/db/query.hpp"
 #include "app/db/session.hpp"
 #include "app/models/user.hpp"
@@ -124,8 +123,7 @@ class GpsStore : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
-        data_model::create_missing_tables(database_->engine());
+        database_.emplace(GetParam(), Schema::AllTables);
         Session session = write();
         for (const char* name : {"kim", "lee"}) {
             User user{.username = name, .password_hash = "unused", .role = "staff"};

@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include "app/data_model/tables.hpp"
 #include "app/db/query.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
@@ -43,8 +42,7 @@ class ImporterFailures : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
-        data_model::create_missing_tables(database_->engine());
+        database_.emplace(GetParam(), Schema::AllTables);
     }
 
     // Every table is as empty as before the run.

@@ -10,7 +10,6 @@
 #include <functional>
 #include <future>
 
-#include "app/data_model/tables.hpp"
 #include "app/db/query.hpp"
 #include "app/db/session.hpp"
 #include "app/models/user.hpp"
@@ -32,8 +31,7 @@ class ImporterSourceFiles : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
-        data_model::create_missing_tables(database_->engine());
+        database_.emplace(GetParam(), Schema::AllTables);
         source_ = temp_ / "old";
         copy_legacy_fixture(source_);
         fs::create_directories(temp_ / "work");

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
 #include "app/models/user.hpp"
 #include "app/models/user_preference.hpp"
@@ -47,8 +46,7 @@ class PeopleTimeOfUsers : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
-        data_model::create_missing_tables(database_->engine());
+        database_.emplace(GetParam(), Schema::AllTables);
     }
     std::optional<TestDatabase> database_;
 };

@@ -8,7 +8,6 @@
 #include <thread>
 #include <tuple>
 
-#include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
 #include "app/models/push_device.hpp"
 #include "app/models/user.hpp"
@@ -65,8 +64,7 @@ class ActiveTokens : public ::testing::TestWithParam<Backend> {};
 
 TEST_P(ActiveTokens, OnlyActiveDevicesOfTheNamedUsers) {
     TESKAR_REQUIRE_BACKEND(GetParam());
-    test::TestDatabase database(GetParam());
-    data_model::create_missing_tables(database.engine());
+    test::TestDatabase database(GetParam(), test::Schema::AllTables);
     db::Session session(database.engine());
     add_devices(session);
     const std::vector<std::pair<Strings, Strings>> cases = {
@@ -94,7 +92,6 @@ class PushDelivery : public ::testing::Test {
         if (const char* old = std::getenv(kPushSimulationVariable)) old_simulation_ = old;
         ::unsetenv(kPushSimulationVariable);
         trust_only_ca_file(test::test_certificate().ca_file);
-        data_model::create_missing_tables(database_.engine());
         db::Session session(database_.engine());
         add_devices(session);
     }
@@ -112,7 +109,7 @@ class PushDelivery : public ::testing::Test {
         return PushService(url).send_user_push(session, users, message);
     }
 
-    test::TestDatabase database_{Backend::Sqlite};
+    test::TestDatabase database_{Backend::Sqlite, test::Schema::AllTables};
     std::optional<std::string> old_simulation_;
 };
 
@@ -214,9 +211,10 @@ TEST_F(PushDelivery, SilentServerFailsAfterTheTimeOutWithoutHoldingUpOthers) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the silent server got nothing";
         std::this_thread::yield();
     }
-    const auto other_started = std::chrono::steady_clock::now();
     EXPECT_EQ(push(answering.url(kPushPath), {"bob"})["sent"], 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - other_started, std::chrono::seconds(3));
+    // Done while the silent server still holds the first push, which a queue would have
+    // waited for.
+    EXPECT_EQ(waiting.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
 
     const Json result = waiting.get();
     const auto took = std::chrono::steady_clock::now() - started;

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
 #include "app/errors.hpp"
@@ -165,8 +164,7 @@ class RecordRows : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
-        data_model::create_missing_tables(database_->engine());
+        database_.emplace(GetParam(), Schema::AllTables);
     }
     std::optional<TestDatabase> database_;
 };

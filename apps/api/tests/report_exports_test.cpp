@@ -6,7 +6,6 @@
 #include <set>
 
 #include "app/bounded_pool.hpp"
-#include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
 #include "app/errors.hpp"
 #include "app/models/user_preference.hpp"
@@ -40,8 +39,7 @@ class ReportExports : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
-        data_model::create_missing_tables(database_->engine());
+        database_.emplace(GetParam(), Schema::AllTables);
         root_ = folder_ / "storage";
         fs::create_directories(root_);
         add_user("berlin", "staff", "Europe/Berlin");

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 
-#include "app/data_model/tables.hpp"
 #include "app/datetime.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
@@ -148,8 +147,7 @@ class Guard : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
-        data_model::create_missing_tables(database_->engine());
+        database_.emplace(GetParam(), Schema::AllTables);
         add_user("ann", "dispatcher");
         add_user("root", "super-admin");
     }

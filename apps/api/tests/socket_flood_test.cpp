@@ -75,7 +75,11 @@ TEST(SocketFlood, PingsNobodyReadsCutTheSocketOffAndMemoryStaysBounded) {
         }
         cut_off = flood.peer_closed(5s);
     }
-    std::this_thread::sleep_for(500ms);
+    // What the socket held is given back once the service has closed it.
+    for (const auto settled = std::chrono::steady_clock::now() + 20s;
+         resident_bytes(pid) >= before + 64 * kMebibyte &&
+         std::chrono::steady_clock::now() < settled;)
+        std::this_thread::sleep_for(20ms);
     flooding = false;
     watcher.join();
     const std::size_t after = resident_bytes(pid);

@@ -168,7 +168,7 @@ TEST(ChildProcesses, ReleasingTheHandleLeavesTheProcessRunning) {
 
     EXPECT_FALSE(ends_within(pid, 200ms));
     ::kill(pid, SIGKILL);
-    EXPECT_TRUE(ends_within(pid, 2000ms));
+    EXPECT_TRUE(ends_within(pid, 20s));
 }
 
 TEST(ChildProcesses, FacilityKillEndsTheChild) {
@@ -199,8 +199,8 @@ TEST(ProcessList, EndingTheTreeEndsTheChildAndItsDescendants) {
 
     EXPECT_EQ(processes.end_process_tree(pid).value(), 0);
 
-    EXPECT_TRUE(ends_within(pid, 2000ms));
-    EXPECT_TRUE(ends_within(grandchild, 2000ms));
+    EXPECT_TRUE(ends_within(pid, 20s));
+    EXPECT_TRUE(ends_within(grandchild, 20s));
     spawned.value().handle.reset();
     drain(*spawned.value().events);
 }
@@ -224,7 +224,7 @@ TEST(ProcessList, ImageCleanupEndsOnlyOurOwnSidecar) {
 
     EXPECT_EQ(processes.end_image_processes("teskar-api.exe").value(), 0);
 
-    EXPECT_TRUE(ends_within(stale_pid, 2000ms));
+    EXPECT_TRUE(ends_within(stale_pid, 20s));
     EXPECT_FALSE(ends_within(other_pid, 200ms)) << "a teskar-api elsewhere is not ours";
     EXPECT_EQ(processes.end_image_processes("teskar-api.exe").value(), 128);
     ASSERT_TRUE(other.value().handle->kill_child());

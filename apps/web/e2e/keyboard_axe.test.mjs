@@ -138,7 +138,9 @@ describe("axe-core", () => {
     await page.keyboard.press("Escape");
     await page.setViewportSize({ width: 800, height: 900 });
     await page.getByRole("button", { name: "Open navigation" }).click();
-    await page.waitForTimeout(400);
+    // The drawer slides in: checked once it is in place.
+    await page.locator(".app > aside.mobile-open").evaluate((drawer) =>
+      Promise.all(drawer.getAnimations().map((animation) => animation.finished)));
     assert.deepEqual(await axeViolations(page), []);
     await context.close();
   });

@@ -3,11 +3,30 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "support/db_templates.hpp"
+
 namespace teskar::test {
+
+namespace {
+
+// The data directory with the seeded database, owner-only as the service makes it.
+std::filesystem::path seeded_data_dir(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    const auto database = folder / "teskar_platform.db";
+    copy_sqlite_template(Schema::SampleData, database);
+    std::filesystem::permissions(
+        database, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    return folder;
+}
+
+}  // namespace
 
 SeededService::SeededService()
     : process_(std::make_unique<ServiceProcess>(
-          ServiceOptions{temp_ / "data", 0, {{"TESKAR_SEED_PASSWORD", kSamplePassword}}, false})) {
+          ServiceOptions{seeded_data_dir(temp_ / "data"),
+                         0,
+                         {{"TESKAR_SEED_PASSWORD", kSamplePassword}},
+                         false})) {
     if (!process_->wait_until_healthy())
         throw std::runtime_error("teskar-api did not start: " + process_->standard_error());
 }

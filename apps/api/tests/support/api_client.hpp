@@ -21,8 +21,9 @@ inline constexpr const char* kSamplePassword = "night-shift-password";
 inline constexpr std::array<const char*, 7> kSampleAccounts{
     "admin", "user1", "manager", "supervisor", "dispatcher", "client", "staff"};
 
-// teskar-api on a fresh data directory whose first start seeds the sample data.
-// Throws when the service does not come up.
+// teskar-api on a fresh data directory holding a copy of the sample data (as a seeded
+// first start leaves it; the first start itself is tested on its own). Throws when the
+// service does not come up.
 class SeededService {
   public:
     SeededService();

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "app/db/statement.hpp"
+#include "support/db_templates.hpp"
 
 namespace teskar::test {
 namespace {
@@ -15,15 +16,6 @@ std::string random_name() {
     std::string name = "teskar_t_";
     for (int i = 0; i < 12; ++i) name += digits[generator() % 16];
     return name;
-}
-
-// The URL with its database name replaced.
-std::string with_database(const std::string& url, const std::string& database) {
-    const auto authority = url.find("://") + 3;
-    const auto path = url.find('/', authority);
-    const auto query = url.find('?', authority);
-    const std::string rest = query == std::string::npos ? "" : url.substr(query);
-    return url.substr(0, path == std::string::npos ? query : path) + "/" + database + rest;
 }
 
 }  // namespace
@@ -42,15 +34,19 @@ void run_outside_transaction(api::db::Engine& engine, const std::string& sql) {
     api::db::run_command(connection.session(), sql);
 }
 
-TestDatabase::TestDatabase(Backend backend) : backend_(backend) {
+TestDatabase::TestDatabase(Backend backend, Schema schema) : backend_(backend) {
     if (backend == Backend::Sqlite) {
         std::filesystem::create_directories(folder_ / "data dir");
         file_ = folder_ / "data dir" / "teskar test.db";
+        if (schema != Schema::None) copy_sqlite_template(schema, file_);
         url_ = "sqlite:///" + file_.string();
     } else {
         database_name_ = random_name();
+        const std::string copied =
+            schema == Schema::None ? ""
+                                   : " TEMPLATE " + postgres_template(schema, test_postgres_url());
         api::db::Engine server(test_postgres_url());
-        run_outside_transaction(server, "CREATE DATABASE " + database_name_);
+        run_outside_transaction(server, "CREATE DATABASE " + database_name_ + copied);
         url_ = with_database(test_postgres_url(), database_name_);
     }
     engine_ = std::make_unique<api::db::Engine>(url_);

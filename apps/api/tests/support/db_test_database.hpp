@@ -10,17 +10,23 @@ namespace teskar::test {
 
 enum class Backend { Sqlite, Postgresql };
 
+// What a new test database holds: nothing; every table of the data model (as
+// create_missing_tables makes them); or those and the sample installation with
+// kSamplePassword (as seed_sample_data makes it). Tables and sample data are copies of
+// databases made once (db_templates.hpp).
+enum class Schema { None, AllTables, SampleData };
+
 // gtest parameter names: "Sqlite", "Postgresql".
 std::string backend_name(Backend backend);
 
 // The PostgreSQL server of the tests (TESKAR_TEST_POSTGRES_URL), or "" when none.
 std::string test_postgres_url();
 
-// A fresh, empty database for one test: an SQLite file in a folder with a blank in
-// its name, or a PostgreSQL database with a random name, dropped again at the end.
+// A fresh database for one test: an SQLite file in a folder with a blank in its name,
+// or a PostgreSQL database with a random name, dropped again at the end.
 class TestDatabase {
   public:
-    explicit TestDatabase(Backend backend);
+    explicit TestDatabase(Backend backend, Schema schema = Schema::None);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;

@@ -76,7 +76,9 @@ bool PrivateSessionBus::start_keyring() const {
         "dbus-send --bus=" + address_ +
         " --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus "
         "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null";
-    for (int tries = 0; tries < 50; ++tries) {
+    // The daemon may take a while to claim its name on a loaded machine.
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         std::chrono::steady_clock::now() < deadline;) {
         if (command_output(ask_owner).find("true") != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/data_model/tables.hpp"
 #include "app/db/condition.hpp"
 #include "app/db/row_json.hpp"
 #include "app/db/schema.hpp"
@@ -37,8 +36,7 @@ class RosterStore : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
         TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
-        api::data_model::create_missing_tables(database_->engine());
+        database_.emplace(GetParam(), Schema::AllTables);
         api::db::Session s = session();
         for (const auto& [name, role, active] :
              std::vector<std::tuple<std::string, std::string, bool>>{{"amy", "staff", true},

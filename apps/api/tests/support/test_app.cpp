@@ -42,14 +42,24 @@ std::optional<std::map<std::string, std::string, std::less<>>> match(const std::
 }  // namespace
 
 TestApp::TestApp(Backend backend, std::map<std::string, std::string> settings)
-    : clock_(api::utc_now()), vault_(std::make_shared<api::MemoryCredentialVault>()) {
-    database_.emplace(backend);
+    : backend_(backend),
+      setting_values_(std::move(settings)),
+      clock_(api::utc_now()),
+      vault_(std::make_shared<api::MemoryCredentialVault>()) {
+    open(Schema::AllTables);
+}
+
+void TestApp::open(Schema schema) {
+    application_.reset();
+    resources_.reset();
+    database_.reset();
+    database_.emplace(backend_, schema);
     api::SettingSource source{{"database_url", database_->url()},
                               {"jwt_secret", kSigningKey},
                               {"report_storage_dir", (folder_ / "storage").string()},
                               {"backup_storage_dir", (folder_ / "backups").string()},
                               {"cors_origins", "http://localhost:3000"}};
-    for (auto& [name, value] : settings) source[name] = value;
+    for (const auto& [name, value] : setting_values_) source[name] = value;
     settings_ = api::build_settings({source});
     resources_ = std::make_unique<api::AppResources>(settings_, api::AppOverrides{vault_, &clock_});
     application_ = std::make_unique<api::Application>(resources_->context());
@@ -57,7 +67,10 @@ TestApp::TestApp(Backend backend, std::map<std::string, std::string> settings)
 }
 
 void TestApp::seed() {
-    api::seed_sample_data(engine(), [] { return std::string(kSamplePassword); });
+    if (used_)
+        api::seed_sample_data(engine(), [] { return std::string(kSamplePassword); });
+    else
+        open(Schema::SampleData);
 }
 
 std::string TestApp::token_for(const std::string& username, const std::string& role) const {

@@ -27,16 +27,27 @@ class TestApp {
     explicit TestApp(Backend backend = Backend::Sqlite,
                      std::map<std::string, std::string> settings = {});
 
-    const api::AppContext& context() const { return resources_->context(); }
-    const api::Application& application() const { return *application_; }
-    const api::Settings& settings() const { return settings_; }
+    const api::AppContext& context() const {
+        used_ = true;
+        return resources_->context();
+    }
+    const api::Application& application() const {
+        used_ = true;
+        return *application_;
+    }
+    const api::Settings& settings() const {
+        used_ = true;
+        return settings_;
+    }
     api::SettableClock& clock() { return clock_; }
     api::MemoryCredentialVault& vault() { return *vault_; }
     api::db::Engine& engine() const { return resources_->context().engine; }
     const std::filesystem::path& folder() const { return folder_.path(); }
 
     // The seven sample accounts, their rows and the first-run records (password
-    // kSamplePassword of api_client.hpp).
+    // kSamplePassword of api_client.hpp). Before anything has used the application (the
+    // clock and the vault aside), the database is swapped for a copy of a seeded one and
+    // the application opened on it again; afterwards the seeder runs here.
     void seed();
     // A token of `username` signed with the application's key at the clock's time.
     std::string token_for(const std::string& username, const std::string& role = "staff") const;
@@ -51,6 +62,12 @@ class TestApp {
                         const std::string& token = "", const std::string& body = "") const;
 
   private:
+    // The database, the settings naming it and the application on them.
+    void open(Schema schema);
+
+    Backend backend_;
+    std::map<std::string, std::string> setting_values_;
+    mutable bool used_ = false;
     TempDir folder_;
     std::optional<TestDatabase> database_;
     api::SettableClock clock_;
