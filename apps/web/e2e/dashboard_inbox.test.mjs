@@ -210,6 +210,9 @@ const shownInbox = (page) =>
     };
   });
 
+const COMPUTED_AT = "(time of the computation)";
+const LOCAL_TIME = /\d{1,2}\/\d{1,2}\/\d{4}, \d{1,2}:\d{2}:\d{2}\s[AP]M$/;
+
 // Local date-time texts as the browser writes them, for the times of an inbox answer.
 const localTimes = (page, values) =>
   page.evaluate((list) => list.map((value) => (value ? new Date(value).toLocaleString() : "No timestamp")), values);
@@ -233,7 +236,8 @@ async function expectedInbox(page, inbox, filter = () => true) {
       className: `inbox-card ${item.severity}`,
       title: item.title,
       description: item.description || "No additional details.",
-      small: `${item.site || "No site"} · ${item.entity_id} · ${times[index]}`,
+      // Items stamped with the time of the computation (vacant posts) differ per request.
+      small: `${item.site || "No site"} · ${item.entity_id} · ${item.occurred_at === inbox.generated_at ? COMPUTED_AT : times[index]}`,
       badge: item.status || item.severity,
       open: item.kind === "report" && item.entity_id ? `/report-detail?reportId=${encodeURIComponent(item.entity_id)}` : item.route,
     })),
@@ -251,8 +255,14 @@ async function inboxMatches(page, username, filter) {
       const { pressed: _pressed, ...shown } = await shownInbox(page);
       // The time of the computation differs from one request to the next: its form is compared.
       const expected = await expectedInbox(page, inbox, filter);
-      const updated = /^Updated \d{1,2}\/\d{1,2}\/\d{4}, \d{1,2}:\d{2}:\d{2}\s[AP]M$/.test(shown.updated ?? "");
-      last = { shown: { ...shown, updated }, expected: { ...expected, updated: true }, inbox };
+      const updated = /^Updated /.test(shown.updated ?? "") && LOCAL_TIME.test(shown.updated);
+      // Those times are compared in form only.
+      const items = shown.items.map((item, index) =>
+        expected.items[index]?.small.endsWith(COMPUTED_AT) && LOCAL_TIME.test(item.small)
+          ? { ...item, small: item.small.replace(LOCAL_TIME, COMPUTED_AT) }
+          : item,
+      );
+      last = { shown: { ...shown, updated, items }, expected: { ...expected, updated: true }, inbox };
       return JSON.stringify(last.shown) === JSON.stringify(last.expected);
     },
     () => `the inbox of ${username} to equal the service's queue:\n${JSON.stringify(last.shown, null, 1)}\n${JSON.stringify(last.expected, null, 1)}`,
@@ -405,7 +415,11 @@ describe("with an operation under way", () => {
       await dashboardLoaded(page);
       const answers = await dashboardMatches(page, username);
       const dispatcher = await dashboardAnswers("dispatcher");
-      assert.deepEqual(answers.summary, dispatcher.summary);
+      // Every counter is system-wide except the caller's own roster alerts, which depend on
+      // the hour (the sample posts' shifts).
+      const { roster_exceptions: _own, ...systemWide } = answers.summary;
+      const { roster_exceptions: _dispatchers, ...dispatcherSystemWide } = dispatcher.summary;
+      assert.deepEqual(systemWide, dispatcherSystemWide);
       assert.deepEqual(answers.statuses, dispatcher.statuses);
       if (username === "staff") {
         assert.ok(answers.orders.every((order) => order.assigned_to === "staff"));
