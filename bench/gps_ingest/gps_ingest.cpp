@@ -114,8 +114,7 @@ struct Run {
 // `clients` threads, each on its own connection made by `connect(i)`, for `duration`;
 // `rate` > 0 paces them to that many requests per second between them.
 template <class Connect>
-Run load(int clients, std::chrono::duration<double> duration, Connect connect,
-         double rate = 0) {
+Run load(int clients, std::chrono::duration<double> duration, Connect connect, double rate = 0) {
     std::vector<Run> parts(static_cast<std::size_t>(clients));
     std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
@@ -197,8 +196,10 @@ struct Listeners {
         const auto deadline = Clock::now() + timeout;
         for (const auto& client : clients)
             while (client->texts_received() == 0)
-                if (Clock::now() > deadline) return false;
-                else std::this_thread::sleep_for(5ms);
+                if (Clock::now() > deadline)
+                    return false;
+                else
+                    std::this_thread::sleep_for(5ms);
         return true;
     }
     int reading_closed() const {
@@ -237,8 +238,7 @@ Run send_fixes(int port, double seconds, double rate = 0) {
                           {"longitude", -74.0},
                           {"accuracy_meters", 5.0},
                           {"heading_degrees", 90.0}};
-            return std::make_unique<Connection>(url, token_for(name, "staff"), "PUT",
-                                                fix.dump());
+            return std::make_unique<Connection>(url, token_for(name, "staff"), "PUT", fix.dump());
         },
         rate);
 }

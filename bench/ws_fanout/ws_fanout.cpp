@@ -157,10 +157,9 @@ Burst measure_burst(api::realtime::ConnectionManager& hub, int port, int sockets
         last_total = total;
         std::this_thread::sleep_for(2s);
     }
-    burst.seconds =
-        std::chrono::duration<double>(Clock::duration(last_receipt.load()) -
-                                      started.time_since_epoch())
-            .count();
+    burst.seconds = std::chrono::duration<double>(Clock::duration(last_receipt.load()) -
+                                                  started.time_since_epoch())
+                        .count();
     for (const auto& reader : readers)
         if (reader->wait_for_close(0ms)) ++burst.readers_closed;
     burst.hub_after = hub.size();
@@ -215,9 +214,10 @@ int main() {
                 kBurstEvents, kPublishers, kSockets, kStalledSockets);
     std::printf("  %.2f s to the last frame, %.0f frames/s delivered\n", burst.seconds,
                 static_cast<double>(kBurstEvents) * kSockets / burst.seconds);
-    std::printf("  events per reading socket %ld..%ld of %d; reading sockets closed %d; "
-                "%zu sockets left in the hub\n",
-                burst.least, burst.most, kBurstEvents, burst.readers_closed, burst.hub_after);
+    std::printf(
+        "  events per reading socket %ld..%ld of %d; reading sockets closed %d; "
+        "%zu sockets left in the hub\n",
+        burst.least, burst.most, kBurstEvents, burst.readers_closed, burst.hub_after);
     std::printf("  target every reader keeps its socket and every event: %s\n",
                 burst.readers_closed == 0 && burst.least == kBurstEvents ? "ok" : "MISSED");
     return 0;
