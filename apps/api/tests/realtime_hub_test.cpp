@@ -95,9 +95,10 @@ TEST_F(RealtimeHub, PingsGetTheirPongBetweenEvents) {
     auto client = join("officer.kim");
     hub_.broadcast({{"type", "report.created"}, {"entity_id", "RPT-1"}});
     client->ping("beat-1");
+    EXPECT_EQ(client->next_pong(3s), "beat-1");
+    // One ping at a time: the client sends the next once the last is answered.
     client->ping("");
     hub_.broadcast({{"type", "report.created"}, {"entity_id", "RPT-2"}});
-    EXPECT_EQ(client->next_pong(3s), "beat-1");
     EXPECT_EQ(client->next_pong(3s), "");
     EXPECT_EQ(client->next_text(3s), R"({"type":"report.created","entity_id":"RPT-1"})");
     EXPECT_EQ(client->next_text(3s), R"({"type":"report.created","entity_id":"RPT-2"})");

@@ -34,9 +34,8 @@ std::string status_code_bytes(std::uint16_t code) {
 }  // namespace
 
 SocketConnection::SocketConnection(asio::io_context& loop,
-                                   std::function<void(const WebSocket&)> on_close,
-                                   std::size_t max_unsent_bytes)
-    : loop_(loop), on_close_(std::move(on_close)), max_unsent_bytes_(max_unsent_bytes) {}
+                                   std::function<void(const WebSocket&)> on_close)
+    : loop_(loop), on_close_(std::move(on_close)) {}
 
 // As ws::upgrade() does it, keeping the connection object as well as the handle.
 void SocketConnection::upgrade(restinio::request_t& request) {
@@ -107,7 +106,7 @@ bool SocketConnection::send(const Frame& frame) {
     {
         std::lock_guard lock(mutex_);
         if (ended_ || !connection_) return false;
-        if (queued_bytes_ + writing_bytes_ + frame.size() > max_unsent_bytes_) {
+        if (queued_bytes_ + writing_bytes_ + frame.size() > kMaxUnsentBytes) {
             cut_off = true;
         } else {
             queued_.emplace_back(frame.wire());

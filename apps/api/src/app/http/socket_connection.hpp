@@ -22,8 +22,7 @@ namespace teskar::api::http {
 class SocketConnection final : public WebSocket,
                                public std::enable_shared_from_this<SocketConnection> {
   public:
-    SocketConnection(asio::io_context& loop, std::function<void(const WebSocket&)> on_close,
-                     std::size_t max_unsent_bytes = kMaxUnsentBytes);
+    SocketConnection(asio::io_context& loop, std::function<void(const WebSocket&)> on_close);
 
     // Answers the upgrade request and takes over its connection; the peer's frames go
     // to receive(). Before it, every send fails. Throws as RESTinio's upgrade does.
@@ -54,7 +53,6 @@ class SocketConnection final : public WebSocket,
 
     asio::io_context& loop_;
     std::function<void(const WebSocket&)> on_close_;
-    const std::size_t max_unsent_bytes_;
     std::mutex mutex_;
     // The handle keeps the peer's frames coming to receive(); the connection itself
     // takes write groups of many frames, which the handle cannot send.
