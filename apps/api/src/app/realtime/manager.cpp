@@ -1,6 +1,7 @@
 #include "app/realtime/manager.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace teskar::api::realtime {
 

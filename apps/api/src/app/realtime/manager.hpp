@@ -18,6 +18,7 @@ inline constexpr std::uint16_t kUnauthorizedCloseCode = 4401;
 
 // The hub of open operations sockets. Thread-safe: routes publish from worker
 // threads while sockets come and go on the event loop. No call waits for a client.
+// Must outlive the server whose sockets it holds (their ends call disconnect).
 class ConnectionManager {
   public:
     // Sends `greeting` to the accepted socket of `username` alone and adds the socket,
