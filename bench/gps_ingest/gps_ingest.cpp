@@ -4,6 +4,10 @@
 // fixes answered, and GET /auth/me's rate on the same 50 connections in the same run
 // (alone, as the baseline). Targets: >= 8,000 fixes/s with 10 listeners and >= 3,000
 // with 100, every listener receiving every event.
+// Listener side besides: the service's resident memory with 1,000 idle listeners against
+// none (target: under 30 MiB more), and 1,000 listeners beside 100 sockets that never
+// read while the officers send 98 and then 490 fixes/s between them (target: no reading
+// listener closed, every one receiving every event).
 //
 //   gps_ingest_bench [seconds per phase, default 10]
 #include <curl/curl.h>
@@ -14,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -38,6 +43,8 @@ namespace test = teskar::test;
 
 constexpr int kOfficers = 50;
 constexpr int kListenerLoops = 4;
+constexpr int kCrowd = 1000;
+constexpr int kNeverReading = 100;
 constexpr const char* kSigningKey = "gps-ingest-bench-signing-key-0123456789abcdef";
 
 void raise_open_file_limit() {
@@ -104,9 +111,10 @@ struct Run {
     }
 };
 
-// `clients` threads, each on its own connection made by `connect(i)`, for `duration`.
+// `clients` threads, each on its own connection made by `connect(i)`, for `duration`;
+// `rate` > 0 paces them to that many requests per second between them.
 template <class Connect>
-Run load(int clients, std::chrono::duration<double> duration, Connect connect) {
+Run load(int clients, std::chrono::duration<double> duration, Connect connect, double rate = 0) {
     std::vector<Run> parts(static_cast<std::size_t>(clients));
     std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
@@ -115,7 +123,15 @@ Run load(int clients, std::chrono::duration<double> duration, Connect connect) {
         threads.emplace_back([&, i] {
             std::unique_ptr<Connection> connection = connect(i);
             Run& part = parts[static_cast<std::size_t>(i)];
+            const auto period = std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(rate > 0 ? clients / rate : 0));
+            auto next = started + period * i / clients;
             while (!stop) {
+                if (rate > 0) {
+                    std::this_thread::sleep_until(next);
+                    next += period;
+                    if (stop) break;
+                }
                 const auto sent = Clock::now();
                 const long status = connection->send();
                 part.latencies_ms.push_back(
@@ -154,8 +170,10 @@ struct Listeners {
     std::vector<std::unique_ptr<test::WsLoop>> loops;
     std::vector<std::unique_ptr<std::atomic<long>>> events;
     std::vector<std::unique_ptr<test::WsClient>> clients;
+    std::vector<std::unique_ptr<test::WsClient>> never_reading;
 
-    Listeners(int port, int count) {
+    // `count` reading listeners, and `stalled` sockets that never read.
+    Listeners(int port, int count, int stalled = 0) {
         for (int i = 0; i < kListenerLoops; ++i) loops.push_back(std::make_unique<test::WsLoop>());
         const std::string target =
             "/api/v1/ws/operations?token=" + token_for("dispatcher", "dispatcher");
@@ -168,6 +186,27 @@ struct Listeners {
                 },
                 true, false));
         }
+        for (int i = 0; i < stalled; ++i)
+            never_reading.push_back(std::make_unique<test::WsClient>(
+                *loops[static_cast<std::size_t>(i % kListenerLoops)], port, target,
+                test::WsClient::TextHandler{}, false, false));
+    }
+    // Until every reading listener has its greeting (texts_received counts it).
+    bool wait_for_greetings(std::chrono::seconds timeout) {
+        const auto deadline = Clock::now() + timeout;
+        for (const auto& client : clients)
+            while (client->texts_received() == 0)
+                if (Clock::now() > deadline)
+                    return false;
+                else
+                    std::this_thread::sleep_for(5ms);
+        return true;
+    }
+    int reading_closed() const {
+        int closed = 0;
+        for (const auto& client : clients)
+            if (client->wait_for_close(std::chrono::milliseconds(0))) ++closed;
+        return closed;
     }
     // Waits until every listener has `expected` events or none gains for a second.
     std::pair<long, long> settle(long expected) {
@@ -189,18 +228,61 @@ struct Listeners {
     }
 };
 
+Run send_fixes(int port, double seconds, double rate = 0) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/api/v1/gps/me";
+    return load(
+        kOfficers, std::chrono::duration<double>(seconds),
+        [&](int i) {
+            const std::string name = "officer" + std::to_string(i);
+            api::Json fix{{"latitude", 40.7 + i * 1e-3},
+                          {"longitude", -74.0},
+                          {"accuracy_meters", 5.0},
+                          {"heading_degrees", 90.0}};
+            return std::make_unique<Connection>(url, token_for(name, "staff"), "PUT", fix.dump());
+        },
+        rate);
+}
+
+// VmRSS of a process, in KiB.
+long resident_kib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+void idle_listeners(int port, pid_t service) {
+    std::this_thread::sleep_for(1s);
+    const long before = resident_kib(service);
+    Listeners listeners(port, kCrowd);
+    const bool greeted = listeners.wait_for_greetings(60s);
+    std::this_thread::sleep_for(2s);
+    const long after = resident_kib(service);
+    const double added_mib = static_cast<double>(after - before) / 1024.0;
+    std::printf("%d idle listeners: resident %.1f -> %.1f MiB (+%.1f MiB)%s; target < 30 MiB: %s\n",
+                kCrowd, before / 1024.0, after / 1024.0, added_mib,
+                greeted ? "" : " (NOT ALL GREETED)", greeted && added_mib < 30 ? "ok" : "MISSED");
+}
+
+// The reading listeners keep their sockets and every event while others never read.
+void crowd(int port, double seconds, double rate) {
+    Listeners listeners(port, kCrowd, kNeverReading);
+    if (!listeners.wait_for_greetings(60s)) std::printf("  (not every listener was greeted)\n");
+    const Run run = send_fixes(port, seconds, rate);
+    const auto [least, most] = listeners.settle(run.answered);
+    const int closed = listeners.reading_closed();
+    const bool every_event = least == run.answered && most == run.answered;
+    std::printf(
+        "%d listeners + %d never reading, %.0f fixes/s asked: %.0f fixes/s  p99 %7.2f ms; "
+        "events per listener %ld..%ld of %ld; reading listeners closed %d: %s\n",
+        kCrowd, kNeverReading, rate, run.rate(), run.percentile(0.99), least, most, run.answered,
+        closed, closed == 0 && every_event ? "ok" : "MISSED");
+}
+
 void ingest(int port, int listener_count, double seconds, double baseline, double target) {
     Listeners listeners(port, listener_count);
-    std::this_thread::sleep_for(500ms);  // greetings
-    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/api/v1/gps/me";
-    const Run run = load(kOfficers, std::chrono::duration<double>(seconds), [&](int i) {
-        const std::string name = "officer" + std::to_string(i);
-        api::Json fix{{"latitude", 40.7 + i * 1e-3},
-                      {"longitude", -74.0},
-                      {"accuracy_meters", 5.0},
-                      {"heading_degrees", 90.0}};
-        return std::make_unique<Connection>(url, token_for(name, "staff"), "PUT", fix.dump());
-    });
+    listeners.wait_for_greetings(30s);
+    const Run run = send_fixes(port, seconds);
     const auto [least, most] = listeners.settle(run.answered);
     const bool every_event = least == run.answered && most == run.answered;
     std::printf(
@@ -243,6 +325,9 @@ int main(int argc, char** argv) {
         baseline.rate(), baseline.percentile(0.5), baseline.percentile(0.99), kOfficers);
     ingest(port, 10, seconds, baseline.rate(), 8000);
     ingest(port, 100, seconds, baseline.rate(), 3000);
+    idle_listeners(port, service.pid());
+    crowd(port, seconds, 98);
+    crowd(port, seconds, 490);
     curl_global_cleanup();
     return 0;
 }

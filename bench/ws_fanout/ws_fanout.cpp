@@ -1,7 +1,11 @@
-// Fan-out of the realtime hub: 1,000 connected sockets, 100 broadcasts, the time from
-// each broadcast to its receipt by the last socket (p50, p99). The baseline is the same
-// with one socket, measured in the same run. Target: p99 under 50 ms.
-// The server and the clients (Boost.Beast) run in this process on loopback.
+// Fan-out of the realtime hub, the server and the clients (Boost.Beast) in this process
+// on loopback:
+// - latency: 1,000 connected sockets, 100 broadcasts one at a time, the time from each
+//   broadcast to its receipt by the last socket (p50, p99), beside the same with one
+//   socket (the baseline of the same run). Target: p99 under 50 ms.
+// - burst: 1,000 reading sockets and 100 that never read, 2,000 broadcasts from 4
+//   threads as fast as they go: frames delivered per second, and how many reading
+//   sockets were closed (target: none, every one receiving every event).
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -30,6 +34,9 @@ namespace test = teskar::test;
 constexpr int kSockets = 1000;
 constexpr int kBroadcasts = 100;
 constexpr int kClientLoops = 4;
+constexpr int kStalledSockets = 100;
+constexpr int kBurstEvents = 2000;
+constexpr int kPublishers = 4;
 
 void raise_open_file_limit() {
     rlimit limit{};
@@ -90,6 +97,78 @@ Percentiles measure_fanout(api::realtime::ConnectionManager& hub, int port, int 
     return percentiles(samples);
 }
 
+struct Burst {
+    double seconds;         // first broadcast to the last frame received
+    long least, most;       // events per reading socket
+    int readers_closed;     // reading sockets the server closed
+    std::size_t hub_after;  // sockets in the hub once the burst is over
+};
+
+// `kPublishers` threads broadcast `kBurstEvents` events between them while `sockets`
+// clients read and `kStalledSockets` never do.
+Burst measure_burst(api::realtime::ConnectionManager& hub, int port, int sockets) {
+    std::vector<std::unique_ptr<test::WsLoop>> loops;
+    for (int i = 0; i < kClientLoops; ++i) loops.push_back(std::make_unique<test::WsLoop>());
+    const std::string target = "/api/v1/ws/operations?token=bench";
+    std::vector<std::unique_ptr<std::atomic<long>>> counts;
+    std::atomic<Clock::rep> last_receipt{0};
+    std::vector<std::unique_ptr<test::WsClient>> readers, stalled;
+    for (int i = 0; i < sockets; ++i) {
+        auto& count = *counts.emplace_back(std::make_unique<std::atomic<long>>(0));
+        readers.push_back(std::make_unique<test::WsClient>(
+            *loops[static_cast<std::size_t>(i % kClientLoops)], port, target,
+            [&](const std::string& text) {
+                if (text.find("\"bench.burst\"") == std::string::npos) return;
+                ++count;
+                last_receipt = Clock::now().time_since_epoch().count();
+            },
+            true, false));
+    }
+    for (int i = 0; i < kStalledSockets; ++i)
+        stalled.push_back(std::make_unique<test::WsClient>(
+            *loops[static_cast<std::size_t>(i % kClientLoops)], port, target,
+            test::WsClient::TextHandler{}, false, false));
+    while (hub.size() < static_cast<std::size_t>(sockets + kStalledSockets))
+        std::this_thread::sleep_for(1ms);
+
+    const auto started = Clock::now();
+    std::vector<std::thread> publishers;
+    for (int p = 0; p < kPublishers; ++p)
+        publishers.emplace_back([&, p] {
+            for (int i = p; i < kBurstEvents; i += kPublishers)
+                hub.broadcast({{"type", "bench.burst"},
+                               {"entity_id", "officer" + std::to_string(i % 50)},
+                               {"state", "Live"}});
+        });
+    for (auto& publisher : publishers) publisher.join();
+    // Until every reader has every event, or none gains for two seconds.
+    long last_total = -1;
+    Burst burst{};
+    while (true) {
+        long total = 0;
+        burst.least = kBurstEvents;
+        burst.most = 0;
+        for (const auto& count : counts) {
+            total += count->load();
+            burst.least = std::min(burst.least, count->load());
+            burst.most = std::max(burst.most, count->load());
+        }
+        if (burst.least == kBurstEvents || total == last_total) break;
+        last_total = total;
+        std::this_thread::sleep_for(2s);
+    }
+    burst.seconds = std::chrono::duration<double>(Clock::duration(last_receipt.load()) -
+                                                  started.time_since_epoch())
+                        .count();
+    for (const auto& reader : readers)
+        if (reader->wait_for_close(0ms)) ++burst.readers_closed;
+    burst.hub_after = hub.size();
+    readers.clear();
+    stalled.clear();
+    while (hub.size() > 0) std::this_thread::sleep_for(1ms);
+    return burst;
+}
+
 }  // namespace
 
 int main() {
@@ -121,6 +200,7 @@ int main() {
 
     const Percentiles one = measure_fanout(hub, port, 1);
     const Percentiles many = measure_fanout(hub, port, kSockets);
+    const Burst burst = measure_burst(hub, port, kSockets);
     control.stop();
     server.join();
 
@@ -130,5 +210,15 @@ int main() {
                 kSockets, many.p50_ms, many.p99_ms, many.p50_ms / one.p50_ms,
                 many.p99_ms / one.p99_ms);
     std::printf("  target p99 < 50 ms: %s\n", many.p99_ms < 50.0 ? "ok" : "MISSED");
+    std::printf("burst of %d broadcasts from %d threads, %d reading + %d never-reading sockets\n",
+                kBurstEvents, kPublishers, kSockets, kStalledSockets);
+    std::printf("  %.2f s to the last frame, %.0f frames/s delivered\n", burst.seconds,
+                static_cast<double>(kBurstEvents) * kSockets / burst.seconds);
+    std::printf(
+        "  events per reading socket %ld..%ld of %d; reading sockets closed %d; "
+        "%zu sockets left in the hub\n",
+        burst.least, burst.most, kBurstEvents, burst.readers_closed, burst.hub_after);
+    std::printf("  target every reader keeps its socket and every event: %s\n",
+                burst.readers_closed == 0 && burst.least == kBurstEvents ? "ok" : "MISSED");
     return 0;
 }

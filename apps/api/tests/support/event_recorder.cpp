@@ -10,15 +10,15 @@ struct EventRecorder::Socket : api::http::WebSocket {
     std::vector<api::Json> events;
     bool greeted = false;
 
-    void send_text(std::string text, std::function<void(bool)> written) override {
-        api::Json event = api::Json::parse(text);
+    bool send(const api::http::Frame& frame) override {
+        api::Json event = api::Json::parse(frame.payload());
         {
             std::lock_guard lock(mutex);
-            if (!std::exchange(greeted, true)) return;
+            if (!std::exchange(greeted, true)) return true;
             events.push_back(event);
         }
         if (on_event) on_event(event);
-        if (written) written(true);
+        return true;
     }
     void close(std::uint16_t) override {}
     void close_at(std::chrono::steady_clock::time_point, std::uint16_t) override {}

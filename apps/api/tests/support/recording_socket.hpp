@@ -12,7 +12,7 @@
 namespace teskar::test {
 
 // A socket of the hub that keeps every event sent to it, for in-process tests of what
-// routes broadcast. Each frame counts as written at once.
+// routes broadcast.
 class RecordingSocket final : public api::http::WebSocket {
   public:
     // A socket joined to `hub`; its greeting is not kept.
@@ -23,12 +23,10 @@ class RecordingSocket final : public api::http::WebSocket {
         return socket;
     }
 
-    void send_text(std::string text, std::function<void(bool)> written = {}) override {
-        {
-            std::lock_guard lock(mutex_);
-            texts_.push_back(std::move(text));
-        }
-        if (written) written(true);
+    bool send(const api::http::Frame& frame) override {
+        std::lock_guard lock(mutex_);
+        texts_.emplace_back(frame.payload());
+        return true;
     }
     void close(std::uint16_t) override {}
     void close_at(std::chrono::steady_clock::time_point, std::uint16_t) override {}

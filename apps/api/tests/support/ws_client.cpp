@@ -108,6 +108,7 @@ struct WsClient::Impl : std::enable_shared_from_this<Impl> {
     mutable std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::string> texts;
+    std::deque<std::string> pongs;
     std::size_t received = 0;
     std::optional<int> close_code;
 };
@@ -121,6 +122,15 @@ WsClient::WsClient(WsLoop& loop, int port, const std::string& target, TextHandle
     if (error)
         throw std::runtime_error("WebSocket handshake failed with HTTP " +
                                  std::to_string(response.result_int()) + ": " + error.message());
+    // Control frames show only while a read runs.
+    impl_->stream.control_callback(
+        [weak = std::weak_ptr(impl_)](websocket::frame_type kind, beast::string_view payload) {
+            auto impl = weak.lock();
+            if (!impl || kind != websocket::frame_type::pong) return;
+            std::lock_guard lock(impl->mutex);
+            impl->pongs.emplace_back(payload);
+            impl->changed.notify_all();
+        });
     if (reading) asio::post(loop.context(), [impl = impl_] { impl->read_next(); });
 }
 
@@ -152,6 +162,21 @@ void WsClient::send_text(const std::string& text) {
         impl->outgoing.push_back(text);
         impl->write_next();
     });
+}
+
+void WsClient::ping(const std::string& payload) {
+    asio::post(impl_->stream.get_executor(), [impl = impl_, payload] {
+        impl->stream.async_ping(websocket::ping_data(payload), [impl](beast::error_code) {});
+    });
+}
+
+std::optional<std::string> WsClient::next_pong(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(impl_->mutex);
+    impl_->changed.wait_for(lock, timeout, [&] { return !impl_->pongs.empty(); });
+    if (impl_->pongs.empty()) return std::nullopt;
+    std::string payload = std::move(impl_->pongs.front());
+    impl_->pongs.pop_front();
+    return payload;
 }
 
 void WsClient::kill() {

@@ -62,6 +62,11 @@ class WsClient {
     std::size_t texts_received() const;
 
     void send_text(const std::string& text);
+    // Sends a ping frame (one at a time: Beast allows no second ping while one is being
+    // written); the pongs that come back are kept in order.
+    void ping(const std::string& payload);
+    // The payload of the next pong not taken yet; nothing when none came in time.
+    std::optional<std::string> next_pong(std::chrono::milliseconds timeout);
     // Drops the TCP connection without a close handshake, as a killed process would.
     void kill();
 

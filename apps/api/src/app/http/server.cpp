@@ -245,12 +245,7 @@ class Dispatcher {
             return refuse(req, 400, "Malformed WebSocket handshake");
 
         auto connection = std::make_shared<SocketConnection>(loop_, route.on_close);
-        namespace ws = restinio::websocket::basic;
-        connection->attach(ws::upgrade<Traits>(
-            *req, ws::activation_t::immediate,
-            [weak = std::weak_ptr(connection)](ws::ws_handle_t, ws::message_handle_t message) {
-                if (auto self = weak.lock()) self->receive(*message);
-            }));
+        connection->upgrade(*req);
         sockets_.add(connection);
         asio::post(workers_, [this, &route, connection, request] {
             try {

@@ -14,50 +14,58 @@
 
 namespace teskar::api::http {
 
-// The server side of one upgraded connection over RESTinio. Calls into the RESTinio
-// handle are serialised by one mutex; completion callbacks are posted to the event
-// loop, so none runs inside a caller that holds a lock.
+// The server side of one upgraded connection over RESTinio. Frames wait in the
+// connection's own queue while a write runs; each write takes everything queued
+// (gathered, the shared frames themselves), so a burst costs a write per socket, not a
+// write per frame. Calls into RESTinio are made outside the connection's lock, and
+// on_close is posted to the event loop, so none runs inside a caller that holds a lock.
 class SocketConnection final : public WebSocket,
                                public std::enable_shared_from_this<SocketConnection> {
   public:
     SocketConnection(asio::io_context& loop, std::function<void(const WebSocket&)> on_close);
 
-    // Binds the upgraded RESTinio handle; before it, every send fails.
-    void attach(restinio::websocket::basic::ws_handle_t handle);
+    // Answers the upgrade request and takes over its connection; the peer's frames go
+    // to receive(). Before it, every send fails. Throws as RESTinio's upgrade does.
+    void upgrade(restinio::request_t& request);
     // A frame from the peer, on the connection's strand: pings get their pong, close
     // frames (also a lost connection) end the connection, everything else is dropped
-    // unread. A peer whose frames wait unwritten beyond kMaxUnsentFrames is cut off.
+    // unread.
     void receive(const restinio::websocket::basic::message_t& message);
     // For server shutdown: lets go of the connection without touching the stopped
     // event loop again.
     void detach();
 
-    void send_text(std::string text, std::function<void(bool)> written) override;
+    bool send(const Frame& frame) override;
     void close(std::uint16_t code) override;
     void close_at(std::chrono::steady_clock::time_point deadline, std::uint16_t code) override;
 
   private:
     enum class Ending { Quietly, WithCloseFrame, Abort };
-    // Ends once: sends a close frame with `code` (WithCloseFrame) or drops the TCP
-    // connection at once (Abort), then tells `on_close_`.
+    // Ends once: queues a close frame with `code` behind the other frames
+    // (WithCloseFrame) or drops the TCP connection at once with whatever waits
+    // (Abort), then tells `on_close_`.
     void end(Ending how, std::uint16_t code = 0);
-    // Queues the frame; false when the queue is full (the frame is not sent).
-    bool send_frame_locked(restinio::websocket::basic::opcode_t opcode, std::string payload,
-                           std::function<void(bool)> written);
-    // Queues the frame, cutting the peer off when its queue is full.
-    void send_frame(restinio::websocket::basic::opcode_t opcode, std::string payload,
-                    std::function<void(bool)> written);
+    // Hands everything queued to RESTinio as one write group; the write's completion
+    // hands on what was queued meanwhile. Only one write group is out at a time.
+    void post_write();
+    void write_queued();
+    void written(bool ok);
 
     asio::io_context& loop_;
     std::function<void(const WebSocket&)> on_close_;
     std::mutex mutex_;
+    // The handle keeps the peer's frames coming to receive(); the connection itself
+    // takes write groups of many frames, which the handle cannot send.
     restinio::websocket::basic::ws_handle_t handle_;
+    restinio::websocket::basic::impl::ws_connection_handle_t connection_;
+    restinio::writable_items_container_t queued_;
+    std::size_t queued_bytes_ = 0;
+    std::size_t writing_bytes_ = 0;  // of the write group out
+    bool writing_ = false;           // a write group is out, or write_queued is posted
+    bool close_queued_ = false;      // the last frame queued is the close frame
     std::optional<asio::steady_timer> close_timer_;
     bool ended_ = false;
     std::atomic<bool> loop_gone_ = false;
-    // Shared with the write completions, which may outlive this object.
-    std::shared_ptr<std::atomic<std::size_t>> unsent_ =
-        std::make_shared<std::atomic<std::size_t>>(0);
 };
 
 // The open connections of one server, so that its shutdown can detach them all.

@@ -1,84 +1,67 @@
 #include "app/realtime/manager.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace teskar::api::realtime {
-namespace {
-
-constexpr std::uint16_t kSendFailedCloseCode = 1011;
-constexpr std::uint16_t kTooSlowCloseCode = 1008;
-
-}  // namespace
 
 void ConnectionManager::connect(const std::shared_ptr<http::WebSocket>& socket,
                                 std::string username, const Json& greeting) {
-    const std::string text = greeting.dump();
+    const http::Frame frame = http::Frame::text(greeting.dump());
     std::lock_guard lock(mutex_);
-    const bool known = std::any_of(entries_.begin(), entries_.end(),
+    const bool known = std::any_of(entries_->begin(), entries_->end(),
                                    [&](const Entry& entry) { return entry.socket == socket; });
-    if (known) return;
     // Queued under the lock, so no broadcast snapshot falls between greeting and joining.
-    socket->send_text(text);
-    entries_.push_back(
-        {socket, std::move(username), std::make_shared<std::atomic<std::size_t>>(0)});
+    if (known || !socket->send(frame)) return;
+    auto entries = std::make_shared<Entries>(*entries_);
+    entries->push_back({socket, std::move(username)});
+    entries_ = std::move(entries);
 }
 
 void ConnectionManager::disconnect(const http::WebSocket& socket) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(entries_, [&](const Entry& entry) { return entry.socket.get() == &socket; });
+    take_out([&](const Entry& entry) { return entry.socket.get() == &socket; });
 }
 
 void ConnectionManager::broadcast(const Json& event) noexcept {
     try {
-        const std::string text = event.dump();
-        std::vector<Entry> snapshot;
-        {
-            std::lock_guard lock(mutex_);
-            snapshot = entries_;
-        }
-        for (const Entry& entry : snapshot) deliver(entry, text);
+        const http::Frame frame = http::Frame::text(event.dump());
+        const std::shared_ptr<const Entries> entries = snapshot();
+        std::vector<const http::WebSocket*> refused;
+        for (const Entry& entry : *entries)
+            if (!entry.socket->send(frame)) refused.push_back(entry.socket.get());
+        if (refused.empty()) return;
+        take_out([&](const Entry& entry) {
+            return std::find(refused.begin(), refused.end(), entry.socket.get()) != refused.end();
+        });
     } catch (...) {
         // A broadcast is a notification: the publishing route answers regardless.
     }
 }
 
-void ConnectionManager::deliver(const Entry& entry, const std::string& text) {
-    if (entry.unsent->fetch_add(1) >= max_unsent_frames_) {
-        entry.unsent->fetch_sub(1);
-        drop(entry.socket, kTooSlowCloseCode);
-        return;
-    }
-    entry.socket->send_text(
-        text, [this, weak = std::weak_ptr(entry.socket), unsent = entry.unsent](bool written) {
-            unsent->fetch_sub(1);
-            if (written) return;
-            if (auto socket = weak.lock()) drop(socket, kSendFailedCloseCode);
-        });
-}
-
-void ConnectionManager::drop(const std::shared_ptr<http::WebSocket>& socket, std::uint16_t code) {
-    disconnect(*socket);
-    socket->close(code);
-}
-
 std::size_t ConnectionManager::close_user(std::string_view username, std::uint16_t code) {
-    std::vector<Entry> closing;
-    {
-        std::lock_guard lock(mutex_);
-        auto user_first =
-            std::stable_partition(entries_.begin(), entries_.end(),
-                                  [&](const Entry& e) { return e.username != username; });
-        closing.assign(std::make_move_iterator(user_first),
-                       std::make_move_iterator(entries_.end()));
-        entries_.erase(user_first, entries_.end());
-    }
+    const Entries closing =
+        take_out([&](const Entry& entry) { return entry.username == username; });
     for (const Entry& entry : closing) entry.socket->close(code);
     return closing.size();
 }
 
-std::size_t ConnectionManager::size() const {
+std::size_t ConnectionManager::size() const { return snapshot()->size(); }
+
+std::shared_ptr<const ConnectionManager::Entries> ConnectionManager::snapshot() const {
     std::lock_guard lock(mutex_);
-    return entries_.size();
+    return entries_;
+}
+
+template <class Leaving>
+ConnectionManager::Entries ConnectionManager::take_out(Leaving leaving) {
+    Entries left;
+    std::shared_ptr<const Entries> previous;  // let go of after the lock
+    std::lock_guard lock(mutex_);
+    if (std::none_of(entries_->begin(), entries_->end(), leaving)) return left;
+    auto staying = std::make_shared<Entries>();
+    for (const Entry& entry : *entries_) (leaving(entry) ? left : *staying).push_back(entry);
+    previous = std::exchange(entries_, std::move(staying));
+    return left;
 }
 
 }  // namespace teskar::api::realtime

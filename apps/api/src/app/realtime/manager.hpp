@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,27 +18,21 @@ inline constexpr std::uint16_t kUnauthorizedCloseCode = 4401;
 
 // The hub of open operations sockets. Thread-safe: routes publish from worker
 // threads while sockets come and go on the event loop. No call waits for a client.
-// Must outlive the server whose sockets it holds (send completions call back).
+// Must outlive the server whose sockets it holds (their ends call disconnect).
 class ConnectionManager {
   public:
-    // A socket with more frames than this not yet written is too slow to keep (the
-    // transport applies the same bound to all its frames).
-    static constexpr std::size_t kDefaultMaxUnsentFrames = http::kMaxUnsentFrames;
-
-    explicit ConnectionManager(std::size_t max_unsent_frames = kDefaultMaxUnsentFrames)
-        : max_unsent_frames_(max_unsent_frames) {}
-
     // Sends `greeting` to the accepted socket of `username` alone and adds the socket,
     // in one step: the greeting comes before every broadcast it gets. A socket already
-    // in the hub stays once and is not greeted again.
+    // in the hub stays once and is not greeted again; one that takes no frames any more
+    // is not added.
     void connect(const std::shared_ptr<http::WebSocket>& socket, std::string username,
                  const Json& greeting);
     // Removes the socket; no error when it is not there.
     void disconnect(const http::WebSocket& socket);
 
-    // Queues `event` as one text frame on every socket of a snapshot of the hub and
-    // returns without waiting. A socket whose send fails, or that has fallen too far
-    // behind, is closed and removed. Never throws.
+    // Queues `event` as one text frame, serialised once for all, on every socket of a
+    // snapshot of the hub and returns without waiting. A socket that refuses it (it has
+    // ended, or cut itself off for falling too far behind) is removed. Never throws.
     void broadcast(const Json& event) noexcept;
 
     // Closes every socket of `username` with `code` and removes them; returns how many.
@@ -51,16 +44,18 @@ class ConnectionManager {
     struct Entry {
         std::shared_ptr<http::WebSocket> socket;
         std::string username;
-        std::shared_ptr<std::atomic<std::size_t>> unsent;
     };
+    using Entries = std::vector<Entry>;
 
-    void deliver(const Entry& entry, const std::string& text);
-    // Removes the socket and closes it with `code`.
-    void drop(const std::shared_ptr<http::WebSocket>& socket, std::uint16_t code);
+    // Replaced, never changed in place: a broadcast's snapshot is one pointer copied
+    // under the lock, and the sends run outside it.
+    std::shared_ptr<const Entries> snapshot() const;
+    // Removes the entries `leaving` selects (under the lock); returns them.
+    template <class Leaving>
+    Entries take_out(Leaving leaving);
 
-    const std::size_t max_unsent_frames_;
     mutable std::mutex mutex_;
-    std::vector<Entry> entries_;
+    std::shared_ptr<const Entries> entries_ = std::make_shared<const Entries>();
 };
 
 }  // namespace teskar::api::realtime
