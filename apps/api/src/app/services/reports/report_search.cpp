@@ -133,8 +133,9 @@ std::vector<Report> search_newest_first(db::Session& session,
     const db::Query<Report> candidates = newest_first(session, conditions, limit);
     for (std::int64_t rows = first_round_rows(limit);; rows *= kRoundGrowth) {
         const std::optional<DateTime> since = session.scalar<DateTime>(
-            "SELECT CAST(submitted_at AS TEXT) FROM reports ORDER BY submitted_at DESC LIMIT 1 "
-            "OFFSET :skipped",
+            // Ordered by the column, not the selected text (which could use no index).
+            "SELECT CAST(submitted_at AS TEXT) FROM reports ORDER BY reports.submitted_at DESC "
+            "LIMIT 1 OFFSET :skipped",
             {integer(rows - 1)});
         db::Query<Report> round = candidates;
         if (since) round.where(db::ge(&Report::submitted_at, *since));
