@@ -125,7 +125,8 @@ const std::vector<std::string> kSites = {"Harbour", "Depot", "Airport"};
 const std::vector<std::string> kStatuses = {"Open", "Resolved", "Closed"};
 const std::vector<std::string> kPeople = {"staff", "officer", "dispatcher", ""};
 
-constexpr int kReports = 1000;
+// More than the newest rows PostgreSQL reads before it asks the index.
+constexpr int kReports = 2200;
 
 class ReportSearchIndex : public ::testing::TestWithParam<Backend> {
   protected:

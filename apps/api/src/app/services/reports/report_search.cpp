@@ -12,10 +12,13 @@
 namespace teskar::api::reports {
 namespace {
 
-// Rows looked at in a search's first round (at least four times its limit); each later
-// round looks at eight times as many, until every candidate has been looked at.
+// SQLite: candidates looked at in a search's first round (at least four times its
+// limit); each later round looks at eight times as many, until all have been.
 constexpr std::int64_t kFirstRoundRows = 400;
 constexpr std::int64_t kRoundGrowth = 8;
+// PostgreSQL: the newest rows read before the index is asked (at least four times the
+// search's limit).
+constexpr std::int64_t kNewestRowsRead = 2000;
 
 std::int64_t first_round_rows(std::int64_t limit) { return std::max(kFirstRoundRows, 4 * limit); }
 
@@ -121,27 +124,28 @@ std::vector<Report> search_by_keys(db::Session& session,
     }
 }
 
-// PostgreSQL: the GIN index narrows the rows; rounds over the newest submissions keep a
-// frequent text from fetching every row that holds it. A full round is final: any row
-// outside it was submitted before all of its rows.
+// PostgreSQL: the newest rows are read first, as the scan would read them (a frequent
+// text fills the answer there, and the planner would fetch every row the GIN index
+// names before sorting); only when they do not fill it does the index bring the rest.
+// The first answer is final when full: every other row was submitted before its rows.
 std::vector<Report> search_newest_first(db::Session& session,
                                         std::vector<db::Condition<Report>> conditions,
                                         const std::string& pattern, std::int64_t limit) {
+    const std::optional<DateTime> since = session.scalar<DateTime>(
+        // Ordered by the column, not the selected text (which could use no index).
+        "SELECT CAST(submitted_at AS TEXT) FROM reports ORDER BY reports.submitted_at DESC "
+        "LIMIT 1 OFFSET :skipped",
+        {integer(std::max(kNewestRowsRead, 4 * limit) - 1)});
+    if (since) {
+        db::Query<Report> newest = newest_first(session, conditions, limit);
+        newest.where(db::ge(&Report::submitted_at, *since));
+        std::vector<Report> found = newest.all();
+        if (static_cast<std::int64_t>(found.size()) == limit) return found;
+    }
     conditions.push_back(db::Condition<Report>{
         {data_model::report_search_text_expression() + " LIKE lower(?) ESCAPE '\\'",
          {db::Value{db::detail::escape_backslashes(pattern)}}}});
-    const db::Query<Report> candidates = newest_first(session, conditions, limit);
-    for (std::int64_t rows = first_round_rows(limit);; rows *= kRoundGrowth) {
-        const std::optional<DateTime> since = session.scalar<DateTime>(
-            // Ordered by the column, not the selected text (which could use no index).
-            "SELECT CAST(submitted_at AS TEXT) FROM reports ORDER BY reports.submitted_at DESC "
-            "LIMIT 1 OFFSET :skipped",
-            {integer(rows - 1)});
-        db::Query<Report> round = candidates;
-        if (since) round.where(db::ge(&Report::submitted_at, *since));
-        std::vector<Report> found = round.all();
-        if (!since || static_cast<std::int64_t>(found.size()) == limit) return found;
-    }
+    return newest_first(session, conditions, limit).all();
 }
 
 }  // namespace
