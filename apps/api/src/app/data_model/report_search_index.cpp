@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "app/db/schema.hpp"
 #include "app/db/session.hpp"
 #include "app/logging.hpp"
 
@@ -109,10 +110,14 @@ void ensure_postgresql_index(db::Engine& engine) {
     try {
         // A trusted extension: the database's owner may create it. Every search reads
         // the index's list of entries not yet merged in: kept short (64 kB).
-        session.execute("CREATE EXTENSION IF NOT EXISTS pg_trgm");
-        session.execute("CREATE INDEX IF NOT EXISTS ix_reports_search ON reports USING gin ((" +
-                        report_search_text_expression() +
-                        ") gin_trgm_ops) WITH (gin_pending_list_limit = 64)");
+        // Looked up first: IF NOT EXISTS would print a notice at every start.
+        if (session.scalar<std::int64_t>(
+                "SELECT count(*) FROM pg_extension WHERE extname = 'pg_trgm'") == 0)
+            session.execute("CREATE EXTENSION pg_trgm");
+        if (!db::existing_indexes(session).count("ix_reports_search"))
+            session.execute("CREATE INDEX ix_reports_search ON reports USING gin ((" +
+                            report_search_text_expression() +
+                            ") gin_trgm_ops) WITH (gin_pending_list_limit = 64)");
         session.commit();
     } catch (const std::exception& error) {
         session.rollback();
