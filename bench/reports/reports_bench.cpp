@@ -6,10 +6,14 @@
 //                 [--pool-size N]          (PostgreSQL connections kept open)
 //                 [--submitted-at-index]   (adds the index the list's order could use)
 //
+// Also: the search alone on one connection, a rare search, report create cost, and the
+// answers' digests to compare runs.
+//
 // Targets: the list at least 2,000 requests/s, the search's median under 50 ms.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <asio.hpp>
 #include <chrono>
@@ -21,14 +25,17 @@
 #include <iostream>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/app_resources.hpp"
 #include "app/application.hpp"
 #include "app/db/session.hpp"
 #include "app/db/statement.hpp"
 #include "app/http/server.hpp"
+#include "app/json.hpp"
 #include "app/models/report.hpp"
 #include "app/security/tokens.hpp"
 #include "app/services/accounts/sample_data.hpp"
@@ -40,9 +47,13 @@ namespace fs = std::filesystem;
 using namespace teskar::api;
 
 constexpr const char* kDuration = "5s";
-constexpr const char* kConnections = "32";
-constexpr const char* kThreads = "4";
+constexpr int kConnections = 32;
+constexpr int kThreads = 4;
 constexpr const char* kSearch = "north%20gate";
+// Searches whose answers are compared between runs: the bench's own, a rare one, one
+// without a match, and ones too short or too wild for an index.
+constexpr std::array<const char*, 7> kComparedSearches = {
+    "north%20gate", "ROUND%204999", "zebra", "49", "_", "%25north%25", "n_rth%20g"};
 // Slow answers are measured, not dropped (wrk's own limit is 2 s).
 constexpr const char* kTimeout = "30s";
 constexpr const char* kUsage =
@@ -89,34 +100,63 @@ int free_port() {
     return acceptor.local_endpoint().port();
 }
 
-// `count` reports over eight sites, one in eight at the location North Gate, a minute
-// apart, with narratives of everyday length.
-void add_reports(db::Engine& engine, int count) {
+// Reports numbered from `first`, over eight sites, one in eight at the location North
+// Gate, a minute apart from a fixed start (so that answers compare between runs), with
+// narratives of everyday length.
+Report bench_report(int i) {
     static const std::array<const char*, 8> sites = {"Harbour", "Depot",    "Airport", "Mall",
                                                      "Campus",  "Hospital", "Station", "Tower"};
     static const std::array<const char*, 4> statuses = {"Open", "Under Review", "Resolved",
                                                         "Closed"};
+    Report report;
+    report.report_id = "RPT-BENCH-" + std::to_string(100000 + i);
+    report.submitted_at = parse_datetime("2025-06-01 00:00:00")->plus_seconds(60.0 * i);
+    report.last_updated = report.submitted_at;
+    report.site = sites[i % sites.size()];
+    report.location_area = i % 8 == 3 ? "North Gate" : "Lot " + std::to_string(i % 40);
+    report.category = i % 3 ? "Patrol" : "Access Control";
+    report.comments = "Routine round " + std::to_string(i) +
+                      ": checked doors, fences and lighting along the perimeter; two "
+                      "visitors signed in at reception and left before the shift ended.";
+    report.actions_taken = "Logged and reported to the supervisor.";
+    report.people_involved = "Reception desk";
+    report.submitted_by = i % 5 ? "dispatcher" : "staff";
+    report.status = statuses[i % statuses.size()];
+    report.risk = 1 + i % 5;
+    return report;
+}
+
+double elapsed_ms(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
+        .count();
+}
+
+// `count` reports in one transaction; answers the milliseconds it took.
+double add_reports(db::Engine& engine, int count) {
+    const auto start = std::chrono::steady_clock::now();
     db::Session session(engine);
-    const DateTime start = utc_now().plus_seconds(-60.0 * count);
     for (int i = 0; i < count; ++i) {
-        Report report;
-        report.report_id = "RPT-BENCH-" + std::to_string(100000 + i);
-        report.submitted_at = start.plus_seconds(60.0 * i);
-        report.last_updated = report.submitted_at;
-        report.site = sites[i % sites.size()];
-        report.location_area = i % 8 == 3 ? "North Gate" : "Lot " + std::to_string(i % 40);
-        report.category = i % 3 ? "Patrol" : "Access Control";
-        report.comments = "Routine round " + std::to_string(i) +
-                          ": checked doors, fences and lighting along the perimeter; two "
-                          "visitors signed in at reception and left before the shift ended.";
-        report.actions_taken = "Logged and reported to the supervisor.";
-        report.people_involved = "Reception desk";
-        report.submitted_by = i % 5 ? "dispatcher" : "staff";
-        report.status = statuses[i % statuses.size()];
-        report.risk = 1 + i % 5;
+        Report report = bench_report(i);
         session.add(report);
     }
     session.commit();
+    return elapsed_ms(start);
+}
+
+// Median milliseconds of `count` more reports, each created and committed on its own as
+// the create route does.
+double median_create_ms(db::Engine& engine, int first, int count) {
+    std::vector<double> times;
+    for (int i = first; i < first + count; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        db::Session session(engine);
+        Report report = bench_report(i);
+        session.add(report);
+        session.commit();
+        times.push_back(elapsed_ms(start));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 struct WrkResult {
@@ -125,11 +165,7 @@ struct WrkResult {
     long long timeouts = 0;  // requests without an answer within kTimeout
 };
 
-WrkResult run_wrk(int port, const std::string& path, const std::string& token) {
-    std::string command = std::string("wrk --latency -t ") + kThreads + " -c " + kConnections +
-                          " -d " + kDuration + " --timeout " + kTimeout;
-    if (!token.empty()) command += " -H 'Authorization: Bearer " + token + "'";
-    command += " 'http://127.0.0.1:" + std::to_string(port) + path + "' 2>&1";
+std::string command_output(const std::string& command) {
     std::string output;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         std::array<char, 4096> buffer;
@@ -137,6 +173,19 @@ WrkResult run_wrk(int port, const std::string& path, const std::string& token) {
             output.append(buffer.data(), got);
         ::pclose(pipe);
     }
+    return output;
+}
+
+// wrk on `path` with `connections` open (one thread each, at most kThreads).
+WrkResult run_wrk(int port, const std::string& path, const std::string& token,
+                  int connections = kConnections) {
+    const int threads = std::min(connections, kThreads);
+    std::string command = "wrk --latency -t " + std::to_string(threads) + " -c " +
+                          std::to_string(connections) + " -d " + kDuration + " --timeout " +
+                          kTimeout;
+    if (!token.empty()) command += " -H 'Authorization: Bearer " + token + "'";
+    command += " 'http://127.0.0.1:" + std::to_string(port) + path + "' 2>&1";
+    const std::string output = command_output(command);
     if (output.find("Non-2xx") != std::string::npos)
         throw std::runtime_error("wrk saw answers other than 200 on " + path + ":\n" + output);
     std::smatch rate, median;
@@ -161,6 +210,17 @@ void add_submitted_at_index(db::Engine& engine) {
     session.commit();
 }
 
+// The answer's report count and a digest of its body, to compare runs.
+std::string answer_digest(int port, const std::string& path, const std::string& token) {
+    const std::string body =
+        command_output("curl -sf -H 'Authorization: Bearer " + token +
+                       "' 'http://127.0.0.1:" + std::to_string(port) + path + "'");
+    std::ostringstream text;
+    text << Json::parse(body).size() << " reports, digest " << std::hex
+         << std::hash<std::string>{}(body);
+    return text.str();
+}
+
 void bench(const std::string& name, const std::string& database_url, const fs::path& work,
            const Options& run) {
     SettingSource source = {{"database_url", database_url},
@@ -173,7 +233,8 @@ void bench(const std::string& name, const std::string& database_url, const fs::p
     const Application application(resources.context());
     application.run_startup_hook();
     seed_sample_data(resources.context().engine, [] { return std::string("bench-password"); });
-    add_reports(resources.context().engine, run.reports);
+    const double bulk_ms = add_reports(resources.context().engine, run.reports);
+    const double create_ms = median_create_ms(resources.context().engine, run.reports, 200);
     if (run.submitted_at_index) add_submitted_at_index(resources.context().engine);
     const std::string token = resources.context().tokens.create("admin", "super-admin", utc_now());
 
@@ -194,6 +255,15 @@ void bench(const std::string& name, const std::string& database_url, const fs::p
     const WrkResult health = run_wrk(port, "/health", "");
     const WrkResult list = run_wrk(port, "/api/v1/reports?limit=100", token);
     const WrkResult search = run_wrk(port, std::string("/api/v1/reports?search=") + kSearch, token);
+    const WrkResult search_alone =
+        run_wrk(port, std::string("/api/v1/reports?search=") + kSearch, token, 1);
+    const WrkResult rare_alone = run_wrk(port, "/api/v1/reports?search=round%204999", token, 1);
+    std::vector<std::string> digests{"list: " +
+                                     answer_digest(port, "/api/v1/reports?limit=100", token)};
+    for (const char* text : kComparedSearches)
+        digests.push_back(
+            std::string(text) + ": " +
+            answer_digest(port, std::string("/api/v1/reports?search=") + text, token));
     control.stop();
     server.join();
 
@@ -214,7 +284,12 @@ void bench(const std::string& name, const std::string& database_url, const fs::p
               << (search.median_ms < 50 && search.requests_per_second > 0 && !search.timeouts
                       ? "  ok"
                       : "  ABOVE TARGET (< 50 ms)")
-              << timeouts(search) << "\n";
+              << timeouts(search) << "\n  same, one connection           median "
+              << search_alone.median_ms << " ms\n  ?search=round 4999, one connection median "
+              << rare_alone.median_ms << " ms\n  " << run.reports << " reports in one transaction "
+              << bulk_ms << " ms; one report per commit, median of 200: " << create_ms
+              << " ms\n  answers:\n";
+    for (const std::string& digest : digests) std::cout << "    " << digest << "\n";
 }
 
 }  // namespace

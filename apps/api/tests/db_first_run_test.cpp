@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/data_model/first_run.hpp"
+#include "app/data_model/report_search_index.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
 #include "app/models/user.hpp"
@@ -28,7 +29,9 @@ TEST_P(DbFirstRun, SeedsOnlyADatabaseWithoutUsers) {
     EXPECT_EQ(seeded, 1);
     {
         db::Session s(database_->engine());
-        EXPECT_EQ(db::existing_tables(s).size(), 24u);
+        // The 24 tables of the data model and, on SQLite, the report search index's.
+        EXPECT_EQ(db::existing_tables(s).size(),
+                  24u + data_model::report_search_tables(s.dialect()).size());
         // An inactive user is still a user: no second seeding.
         User retired{.username = "old", .password_hash = "h", .role = "staff", .active = false};
         s.add(retired);
@@ -65,7 +68,9 @@ TEST(DbFirstRunService, TheDesktopServiceCreatesItsDatabaseInTheDataDirectory) {
     ASSERT_TRUE(std::filesystem::exists(data / "teskar_platform.db"));
     db::Engine engine("sqlite:///" + (data / "teskar_platform.db").string());
     db::Session s(engine);
-    EXPECT_EQ(db::existing_tables(s).size(), 24u);
+    // The 24 tables of the data model and, on SQLite, the report search index's.
+    EXPECT_EQ(db::existing_tables(s).size(),
+              24u + data_model::report_search_tables(s.dialect()).size());
     // The first start seeds the seven sample accounts.
     EXPECT_EQ(s.query<User>().count(), 7);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/data_model/report_search_index.hpp"
 #include "app/data_model/runtime_schema.hpp"
 #include "app/data_model/tables.hpp"
 #include "app/db/schema.hpp"
@@ -182,7 +183,9 @@ TEST(DbUpgradeSqlite, AFreshFileGetsEveryTableAndNoCorrections) {
     TestDatabase database(Backend::Sqlite);
     data_model::ensure_runtime_schema(database.engine());
     Session s(database.engine());
-    EXPECT_EQ(db::existing_tables(s).size(), 24u);
+    // The 24 tables of the data model and, on SQLite, the report search index's.
+    EXPECT_EQ(db::existing_tables(s).size(),
+              24u + data_model::report_search_tables(s.dialect()).size());
     EXPECT_EQ(s.scalar<std::string>("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(s.scalar<std::int64_t>("PRAGMA foreign_keys"), 0);
     EXPECT_GE(s.scalar<std::int64_t>("PRAGMA busy_timeout").value_or(0), 5000);

@@ -32,6 +32,15 @@ std::string fold_case(std::string_view text) {
     return folded;
 }
 
+bool is_letter_or_digit(char32_t code_point) {
+    if (code_point < 0x80)
+        return (code_point >= U'a' && code_point <= U'z') ||
+               (code_point >= U'A' && code_point <= U'Z') ||
+               (code_point >= U'0' && code_point <= U'9');
+    const locale_t locale = unicode_ctype();
+    return locale && iswalnum_l(static_cast<wint_t>(code_point), locale);
+}
+
 bool contains_folded(std::string_view text, std::string_view folded_needle) {
     return fold_case(text).find(folded_needle) != std::string::npos;
 }

@@ -10,6 +10,9 @@ namespace teskar::api {
 // "é", "Ж" to "ж"); bytes that are not UTF-8 read as U+FFFD.
 std::string fold_case(std::string_view text);
 
+// True for a letter or digit by the same Unicode tables.
+bool is_letter_or_digit(char32_t code_point);
+
 // True when `text` holds `folded_needle` (a fold_case result) without regard to case.
 bool contains_folded(std::string_view text, std::string_view folded_needle);
 

@@ -102,8 +102,9 @@ std::string sqlite_dump(api::db::Session& session) {
             if (!cells.empty()) cells += " || ',' || ";
             cells += "quote(" + api::db::quote_identifier(read_text(column[0], "name")) + ")";
         }
+        // Ordered by the row's text: some tables (the search index's) have no rowid.
         const auto rows = session.select("SELECT " + cells + " FROM " +
-                                         api::db::quote_identifier(table) + " ORDER BY rowid");
+                                         api::db::quote_identifier(table) + " ORDER BY 1");
         for (const auto& row : rows.rows) dump += table + ": " + read_text(row[0], "row") + "\n";
     }
     return dump;

@@ -1,5 +1,6 @@
 #include "app/data_model/tables.hpp"
 
+#include "app/data_model/report_search_index.hpp"
 #include "app/db/schema.hpp"
 #include "app/models/audit_event.hpp"
 #include "app/models/category_definition.hpp"
@@ -49,7 +50,9 @@ const std::vector<const db::TableInfo*>& tables() {
 }
 
 std::vector<std::string> create_missing_tables(db::Engine& engine) {
-    return db::create_tables(engine, tables());
+    std::vector<std::string> created = db::create_tables(engine, tables());
+    ensure_report_search_index(engine);
+    return created;
 }
 
 }  // namespace teskar::api::data_model

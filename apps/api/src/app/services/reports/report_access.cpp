@@ -11,10 +11,14 @@ bool in_scope(const Report& report, const User& user) {
            report.assigned_to == user.username;
 }
 
+std::optional<db::Condition<Report>> scope_condition(const User& user) {
+    if (user.role != roles::kStaff) return std::nullopt;
+    return db::eq(&Report::submitted_by, user.username) ||
+           db::eq(&Report::assigned_to, user.username);
+}
+
 db::Query<Report>& apply_scope(db::Query<Report>& query, const User& user) {
-    if (user.role == roles::kStaff)
-        query.where(db::eq(&Report::submitted_by, user.username) ||
-                    db::eq(&Report::assigned_to, user.username));
+    if (const auto scope = scope_condition(user)) query.where(*scope);
     return query;
 }
 

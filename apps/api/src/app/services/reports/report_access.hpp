@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/db/condition.hpp"
 #include "app/db/session.hpp"
 #include "app/models/report.hpp"
 #include "app/models/user.hpp"
@@ -17,6 +18,10 @@ inline constexpr std::string_view kOutsideScope = "Report outside officer scope"
 
 // Staff see the reports they submitted or are assigned; every other role sees all.
 bool in_scope(const Report& report, const User& user);
+
+// What narrows a query of reports to those `user` may see; nothing for every role but
+// staff.
+std::optional<db::Condition<Report>> scope_condition(const User& user);
 
 // `query` narrowed to the reports `user` may see.
 db::Query<Report>& apply_scope(db::Query<Report>& query, const User& user);

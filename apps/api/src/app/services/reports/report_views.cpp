@@ -4,6 +4,7 @@
 #include "app/db/row_json.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/reports/report_access.hpp"
+#include "app/services/reports/report_search.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api::reports {
@@ -11,34 +12,19 @@ namespace {
 
 bool given(const std::optional<std::string>& value) { return value && !value->empty(); }
 
-// Any of the seven searched columns matches `pattern`.
-db::Condition<Report> search_condition(const std::string& pattern) {
-    return db::like_without_case(&Report::report_id, pattern) ||
-           db::like_without_case(&Report::site, pattern) ||
-           db::like_without_case(&Report::location_area, pattern) ||
-           db::like_without_case(&Report::category, pattern) ||
-           db::like_without_case(&Report::comments, pattern) ||
-           db::like_without_case(&Report::people_involved, pattern) ||
-           db::like_without_case(&Report::actions_taken, pattern);
-}
-
 }  // namespace
 
 db::TableRows<Report> list_reports(db::Session& session, const User& user,
                                    const ReportListFilters& filters) {
-    db::Query<Report> query = session.query<Report>();
-    if (given(filters.status)) query.where(db::eq(&Report::status, *filters.status));
-    if (given(filters.site)) query.where(db::eq(&Report::site, *filters.site));
-    if (given(filters.assigned_to)) query.where(db::eq(&Report::assigned_to, *filters.assigned_to));
-    if (given(filters.search)) {
-        const std::string text = trim(*filters.search);
-        if (!text.empty()) query.where(search_condition("%" + text + "%"));
-    }
-    apply_scope(query, user)
-        .order_by(&Report::submitted_at, db::Order::Desc)
-        .order_by(&Report::report_id, db::Order::Desc)
-        .limit(filters.limit);
-    return query.rows();
+    std::vector<db::Condition<Report>> conditions;
+    if (given(filters.status)) conditions.push_back(db::eq(&Report::status, *filters.status));
+    if (given(filters.site)) conditions.push_back(db::eq(&Report::site, *filters.site));
+    if (given(filters.assigned_to))
+        conditions.push_back(db::eq(&Report::assigned_to, *filters.assigned_to));
+    if (auto scope = scope_condition(user)) conditions.push_back(std::move(*scope));
+    const std::string text = filters.search ? trim(*filters.search) : "";
+    if (text.empty()) return newest_reports(session, conditions, filters.limit);
+    return search_reports(session, std::move(conditions), text, filters.limit);
 }
 
 Json report_detail(db::Session& session, const Report& report) {
