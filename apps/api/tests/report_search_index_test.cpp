@@ -215,8 +215,8 @@ class ReportSearchIndex : public ::testing::TestWithParam<Backend> {
     }
 
     // The same list by the rule alone, which reads the whole table.
-    std::vector<Report> scan(db::Session& session, const User& user,
-                             const ReportListFilters& filters) {
+    db::TableRows<Report> scan(db::Session& session, const User& user,
+                               const ReportListFilters& filters) {
         db::Query<Report> query = session.query<Report>();
         if (filters.status) query.where(db::eq(&Report::status, *filters.status));
         if (filters.assigned_to) query.where(db::eq(&Report::assigned_to, *filters.assigned_to));
@@ -226,12 +226,12 @@ class ReportSearchIndex : public ::testing::TestWithParam<Backend> {
             .order_by(&Report::submitted_at, db::Order::Desc)
             .order_by(&Report::report_id, db::Order::Desc)
             .limit(filters.limit);
-        return query.all();
+        return query.rows();
     }
 
-    static std::vector<std::string> ids(const std::vector<Report>& rows) {
+    static std::vector<std::string> ids(const db::TableRows<Report>& rows) {
         std::vector<std::string> found;
-        for (const Report& row : rows) found.push_back(row.report_id);
+        for (std::size_t i = 0; i < rows.size(); ++i) found.push_back(rows.row(i).report_id);
         return found;
     }
 
