@@ -17,8 +17,8 @@ using http::RouteContext;
 using http::Transaction;
 
 http::Answer inbox(RouteContext& ctx) {
-    return http::Reply::json_text(operations::inbox_answer_text(
-        operations::build_inbox(ctx.session, ctx.user(), ctx.now())));
+    return http::Reply::json_text(
+        operations::inbox_answer_text(operations::build_inbox(ctx.session, ctx.user(), ctx.now())));
 }
 
 http::Answer officer_statuses(RouteContext& ctx) {
