@@ -35,9 +35,6 @@ std::vector<std::string> split_list(std::string_view text) {
     return items;
 }
 
-namespace {
-
-// Bytes of the well-formed UTF-8 sequence that starts at `at`; 0 when there is none.
 std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
     std::size_t extra = 0;
@@ -64,8 +61,6 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
         return 0;
     return extra + 1;
 }
-
-}  // namespace
 
 bool is_utf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {

@@ -15,6 +15,10 @@ std::string to_lower(std::string_view text);
 // Split at ",", trim each piece, drop empty pieces, keep order.
 std::vector<std::string> split_list(std::string_view text);
 
+// Bytes of the well-formed UTF-8 sequence that starts at `at` (< text.size()); 0 when
+// there is none (overlong forms, surrogates and values past U+10FFFF are not).
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at);
+
 // True when `text` is well-formed UTF-8 (no overlong forms, surrogates or values past
 // U+10FFFF).
 bool is_utf8(std::string_view text);

@@ -4,6 +4,7 @@
 
 #include "app/importer/import_error.hpp"
 #include "app/importer/source_paths.hpp"
+#include "app/text.hpp"
 
 namespace teskar::api::importer {
 namespace {
@@ -14,40 +15,6 @@ struct Folders {
     fs::path data;
     fs::path source;  // absolute, links resolved
 };
-
-// Well-formed UTF-8: no stray continuation bytes, overlong forms, surrogates or code
-// points above U+10FFFF.
-bool is_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t extra = 0;
-        char32_t point = 0;
-        if (byte < 0x80) {
-            ++i;
-            continue;
-        } else if (byte >= 0xC2 && byte <= 0xDF) {
-            extra = 1, point = byte & 0x1F;
-        } else if (byte >= 0xE0 && byte <= 0xEF) {
-            extra = 2, point = byte & 0x0F;
-        } else if (byte >= 0xF0 && byte <= 0xF4) {
-            extra = 3, point = byte & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= text.size()) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            point = (point << 6) | (next & 0x3F);
-        }
-        if ((extra == 2 && point < 0x800) || (extra == 3 && point < 0x10000) ||
-            (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF)
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
 
 // The file's text (the JSON and CSV readers skip a leading byte-order mark); nothing
 // when the file does not exist. A file counts only when its real path lies inside the
