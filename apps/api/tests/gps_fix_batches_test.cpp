@@ -13,9 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/db/committed_writes.hpp"
 #include "app/db/query.hpp"
 #include "app/db/row_json.hpp"
 #include "app/models/audit_event.hpp"
+#include "app/models/dispatch_order.hpp"
 #include "app/models/gps.hpp"
 #include "app/models/officer_status.hpp"
 #include "app/models/site.hpp"
@@ -196,7 +198,13 @@ class GpsFixBatches : public ::testing::TestWithParam<Backend> {
 TEST_P(GpsFixBatches, ReportsInOneTransactionGiveTheRowsStatesAndEventsOfReportsOneByOne) {
     TESKAR_REQUIRE_BACKEND(GetParam());
     auto one_by_one_app = prepared_app();
+    const std::uint64_t order_writes = db::committed_writes(DispatchOrder::table().name());
+    const std::uint64_t history_writes = db::committed_writes(GPSHistory::table().name());
     const Outcome one_by_one = report_all(*one_by_one_app, false);
+    // Fixes count as writes of their own tables only: the reads that show escalations
+    // keep skipping their refresh while officers report.
+    EXPECT_EQ(db::committed_writes(DispatchOrder::table().name()), order_writes);
+    EXPECT_GT(db::committed_writes(GPSHistory::table().name()), history_writes);
 
     ASSERT_EQ(one_by_one.answers.size(), kFixes.size());
     for (std::size_t i = 0; i < kFixes.size(); ++i) {

@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "app/data_model/runtime_schema.hpp"
-#include "app/data_model/tables.hpp"
 #include "app/db/engine.hpp"
 #include "app/docs/docs_routes.hpp"
 #include "app/http/server.hpp"
@@ -53,7 +52,6 @@ Application::Application(const AppContext& app) : app_(app) {
 }
 
 void Application::run_startup_hook() const {
-    data_model::create_missing_tables(app_.engine);
     data_model::ensure_runtime_schema(app_.engine);
     std::filesystem::create_directories(app_.settings.report_storage_path());
     std::filesystem::create_directories(app_.settings.backup_storage_path());

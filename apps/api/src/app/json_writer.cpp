@@ -139,9 +139,4 @@ void JsonWriter::value(const Json& value) {
     out_ += value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void JsonWriter::raw(std::string_view json) {
-    separate();
-    out_ += json;
-}
-
 }  // namespace teskar::api

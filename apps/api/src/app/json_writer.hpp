@@ -31,10 +31,6 @@ class JsonWriter {
     void null();
     // Any value, through Json::dump.
     void value(const Json& value);
-    // Text that is already one JSON value.
-    void raw(std::string_view json);
-
-    std::string& out() { return out_; }
 
   private:
     void open(char bracket);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <restinio/all.hpp>
+#include <stdexcept>
 
 #include "app/bounded_pool.hpp"
 #include "app/error_trace.hpp"
@@ -133,10 +134,13 @@ FramedReply answer(const Route& route, const AppContext& app, Request request) {
     if (route.before_handler) route.before_handler(context);
     Answer result = route.handler(context);
     session.commit();
-    if (auto* document = std::get_if<DocumentBuild>(&result))
-        return {{}, {}, guarded(route, run->request.path, std::move(document->build))};
-    FramedReply framed{written(route, std::move(result)), {}, {}};
     std::vector<std::function<void()>> waiting = context.take_waiting_work();
+    if (auto* document = std::get_if<DocumentBuild>(&result)) {
+        if (!waiting.empty())
+            throw std::logic_error("A route answering a document queued work to wait on");
+        return {{}, {}, guarded(route, run->request.path, std::move(document->build))};
+    }
+    FramedReply framed{written(route, std::move(result)), {}, {}};
     if (waiting.empty()) return framed;
     // The connection goes back to the pool meanwhile; the work takes one when it needs it.
     session = db::Session(app.engine, session.mode(), app.clock);

@@ -261,9 +261,12 @@ class Dispatcher {
 
     void stop() {
         workers_.join();
+        {
+            // Lent jobs may still hand their waiting work to the delivery threads.
+            std::unique_lock lock(lent_mutex_);
+            lent_done_.wait(lock, [this] { return lent_ == 0; });
+        }
         delivery_.join();
-        std::unique_lock lock(lent_mutex_);
-        lent_done_.wait(lock, [this] { return lent_ == 0; });
     }
 
   private:

@@ -4,6 +4,7 @@
 #include "app/db/statement.hpp"
 #include "app/models/dispatch_order.hpp"
 #include "app/models/settings_tables.hpp"
+#include "app/services/dispatch/dispatch_rules.hpp"
 #include "app/services/dispatch/escalation_refresh.hpp"
 
 namespace teskar::api::dispatch {
@@ -18,12 +19,14 @@ std::uint64_t escalation_writes() {
 // What another program's change of the active orders or the settings alters: their
 // number and latest change (every write stamps `last_updated`), and the settings row.
 std::vector<db::Value> look(db::Session& session) {
-    std::vector<db::Value> cells =
-        session
-            .select(
-                "SELECT COUNT(*), MAX(last_updated) FROM dispatch_orders WHERE status IN "
-                "('New', 'Acknowledged', 'En Route', 'On Scene')")
-            .rows.at(0);
+    static const std::string active_orders = [] {
+        std::string sql =
+            "SELECT COUNT(*), MAX(last_updated) FROM dispatch_orders WHERE status IN (";
+        for (std::size_t i = 0; i < kActiveStatuses.size(); ++i)
+            sql += (i ? ", '" : "'") + std::string(kActiveStatuses[i]) + "'";
+        return sql + ")";
+    }();
+    std::vector<db::Value> cells = session.select(active_orders).rows.at(0);
     for (auto& row : session.select("SELECT * FROM dispatch_escalation_settings").rows)
         cells.insert(cells.end(), row.begin(), row.end());
     return cells;

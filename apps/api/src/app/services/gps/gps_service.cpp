@@ -278,7 +278,7 @@ bool append_history(db::Session& session, const GPSLocation& location) {
     for (std::size_t i = 0; i < GPSHistory::table().columns().size(); ++i)
         if (!GPSHistory::table().columns()[i].autoincrement)
             insert.params.push_back(GPSHistory::table().access(i).get(point));
-    session.execute(insert);
+    session.execute_on(GPSHistory::table().info(), insert);
     return true;
 }
 
