@@ -93,6 +93,20 @@ describe("expired tokens", () => {
 describe("service restart", () => {
   test("the frame tries again 3 s after each close, and reconnects and reloads the inbox once the service is back", async () => {
     const context = await newWebContext(browser, { desktop: { profile: desktopProfile(service.apiUrl) } });
+    // The page notes when each socket is made and closes, on its own clock: the test's view
+    // of those moments comes late, and by different amounts, on a loaded machine.
+    await context.addInitScript(() => {
+      const Native = window.WebSocket;
+      window.socketTimes = [];
+      window.WebSocket = class extends Native {
+        constructor(...args) {
+          super(...args);
+          const times = { socket: this, made: performance.now(), closed: null };
+          window.socketTimes.push(times);
+          this.addEventListener("close", () => (times.closed = performance.now()));
+        }
+      };
+    });
     const page = await context.newPage();
     const opened = [];
     page.on("websocket", (socket) => {
@@ -115,6 +129,8 @@ describe("service restart", () => {
     const open = () => opened.filter((entry) => !entry.socket.isClosed());
     await eventually(() => open().length === 1, "only the frame's socket open");
     const [frameSocket] = open();
+    const frameIndex = await page.evaluate(() => window.socketTimes.findIndex((times) => times.socket.readyState === WebSocket.OPEN));
+    assert.ok(frameIndex >= 0);
 
     let closedAt;
     frameSocket.socket.on("close", () => (closedAt = Date.now()));
@@ -128,10 +144,14 @@ describe("service restart", () => {
     await eventually(() => live() !== undefined, "a new socket after the service came back", 30_000);
     const connected = live();
     assert.match(connected.frames[0], /"type":"connected"/);
-    // Timers never fire early, so the spacing is a lower bound whatever the machine's load
-    // (a little less for the time the browser's events take to reach the test).
-    const starts = [closedAt, ...attempts().map((entry) => entry.at)];
-    starts.slice(1).forEach((at, n) => assert.ok(at - starts[n] >= 2_500, `try ${n + 1} came ${at - starts[n]} ms after the last`));
+    // Timers never fire early, so on the page's clock each try comes at least 3 s after the
+    // close before it, whatever the machine's load.
+    const tries = await page.evaluate((from) => window.socketTimes.slice(from).map(({ made, closed }) => ({ made, closed })), frameIndex);
+    assert.ok(tries.length >= 2);
+    tries.slice(1).forEach((attempt, n) => {
+      assert.notEqual(tries[n].closed, null, `socket ${n} closed before try ${n + 1}`);
+      assert.ok(attempt.made - tries[n].closed >= 2_990, `try ${n + 1} came ${attempt.made - tries[n].closed} ms after the close before it`);
+    });
     await eventually(() => inboxRequests.some((at) => at >= connected.at), "the inbox to reload after reconnecting");
     assert.equal(await page.locator(".topbar-user").textContent(), "staff");
     await context.close();
