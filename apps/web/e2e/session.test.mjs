@@ -131,12 +131,16 @@ describe("service restart", () => {
     const [frameSocket] = open();
     const frameIndex = await page.evaluate(() => window.socketTimes.findIndex((times) => times.socket.readyState === WebSocket.OPEN));
     assert.ok(frameIndex >= 0);
+    // Sockets made before the service stops (the start page's own, closed when it was left)
+    // are no tries, whatever order the page made them in.
+    const stoppedAt = await page.evaluate(() => performance.now());
 
     let closedAt;
     frameSocket.socket.on("close", () => (closedAt = Date.now()));
+    const stopping = Date.now();
     await service.stop();
     await eventually(() => closedAt !== undefined, "the socket to close");
-    const attempts = () => opened.filter((entry) => entry.at > frameSocket.at);
+    const attempts = () => opened.filter((entry) => entry.at > stopping);
     await eventually(() => attempts().length > 0, "a try while the service is down", 30_000);
     await service.start();
 
@@ -146,7 +150,13 @@ describe("service restart", () => {
     assert.match(connected.frames[0], /"type":"connected"/);
     // Timers never fire early, so on the page's clock each try comes at least 3 s after the
     // close before it, whatever the machine's load.
-    const tries = await page.evaluate((from) => window.socketTimes.slice(from).map(({ made, closed }) => ({ made, closed })), frameIndex);
+    const tries = await page.evaluate(
+      ({ frame, since }) =>
+        window.socketTimes
+          .filter((times, index) => index === frame || times.made > since)
+          .map(({ made, closed }) => ({ made, closed })),
+      { frame: frameIndex, since: stoppedAt },
+    );
     assert.ok(tries.length >= 2);
     tries.slice(1).forEach((attempt, n) => {
       assert.notEqual(tries[n].closed, null, `socket ${n} closed before try ${n + 1}`);
