@@ -114,6 +114,10 @@ async function alarmPage(username, { path = "/settings", sound = "running", cloc
   await context.addInitScript(fakeAudio, sound);
   const page = await context.newPage();
   const polls = countRequests(page, service, ACTIVE_LIST);
+  // Counted from the start: the frame's first loads may come before the page is shown.
+  const inbox = countRequests(page, service, /^\/operations\/inbox$/);
+  const requested = [];
+  page.on("request", (request) => requested.push(request.url()));
   const sockets = [];
   page.on("websocket", (socket) => {
     const entry = { socket, connected: false };
@@ -125,7 +129,7 @@ async function alarmPage(username, { path = "/settings", sound = "running", cloc
   if (clock) await page.clock.install();
   await page.goto(path);
   await page.locator(".topbar-user", { hasText: username }).waitFor();
-  return { context, page, polls, sockets };
+  return { context, page, polls, sockets, inbox, requested };
 }
 
 /** Waits until the overlay has polled once and its socket (besides the frame's) is greeted. */
@@ -294,10 +298,7 @@ describe("a second client raises SOS", () => {
 describe("roles outside command", () => {
   test("staff and client never poll, load no alarm code and open no socket for it", async () => {
     for (const username of ["staff", "client"]) {
-      const { context, page, polls, sockets } = await alarmPage(username);
-      const scripts = [];
-      page.on("request", (request) => scripts.push(request.url()));
-      const inbox = countRequests(page, service, /^\/operations\/inbox$/);
+      const { context, page, polls, sockets, inbox, requested } = await alarmPage(username);
       await eventually(() => inbox.length > 0 && sockets.some((entry) => entry.connected), "the frame's first load and socket");
       const loads = inbox.length;
       await raise("supervisor");
@@ -308,7 +309,7 @@ describe("roles outside command", () => {
       assert.equal(sockets.length, 1, username);
       assert.equal(await page.locator(".sos-alarm-overlay").count(), 0);
       assert.equal(await page.title(), PAGE_TITLE);
-      assert.equal(scripts.filter((url) => url.includes("SosAlarmOverlay")).length, 0);
+      assert.equal(requested.filter((url) => url.includes("SosAlarmOverlay")).length, 0);
       await context.close();
       // The next raise of the same officer must be a new emergency, with its event.
       await resolveAll();

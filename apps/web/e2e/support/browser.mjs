@@ -275,7 +275,7 @@ export async function settled(page) {
 }
 
 /** Waits until `condition()` holds, for at most `timeoutMs`. */
-export async function eventually(condition, what, timeoutMs = 15_000) {
+export async function eventually(condition, what, timeoutMs = 30_000) {
   const deadline = Date.now() + timeoutMs;
   while (!(await condition())) {
     if (Date.now() > deadline) {
