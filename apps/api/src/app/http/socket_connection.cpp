@@ -150,10 +150,11 @@ void SocketConnection::write_queued() {
     }
     restinio::write_group_t group(std::move(items));
     // Runs on the connection's strand once the whole group is written or has failed,
-    // also when RESTinio lets go of the group unwritten.
-    group.after_write_notificator([weak = weak_from_this()](const asio::error_code& error) {
-        if (auto self = weak.lock()) self->written(!error);
-    });
+    // also when RESTinio lets go of the group unwritten. It keeps this connection alive:
+    // a close frame queued meanwhile (the hub has let go of the socket) must still go out,
+    // or the handle's destructor would close with its own code.
+    group.after_write_notificator(
+        [self = shared_from_this()](const asio::error_code& error) { self->written(!error); });
     try {
         connection->write_data(std::move(group), closing);
     } catch (const std::exception&) {
