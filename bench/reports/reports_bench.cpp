@@ -4,7 +4,8 @@
 //
 //   reports_bench [--reports N] [--postgres postgresql://user:pw@host:port/db]
 //                 [--pool-size N]          (PostgreSQL connections kept open)
-//                 [--submitted-at-index]   (adds the index the list's order could use)
+//                 [--seconds N]            (each wrk run, default 5)
+//                 [--list-only]            (only /health and the list, e.g. under perf)
 //
 // Also: the search alone on one connection, a rare search, report create cost, and the
 // answers' digests to compare runs.
@@ -46,7 +47,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace teskar::api;
 
-constexpr const char* kDuration = "5s";
 constexpr int kConnections = 32;
 constexpr int kThreads = 4;
 constexpr const char* kSearch = "north%20gate";
@@ -58,14 +58,18 @@ constexpr std::array<const char*, 7> kComparedSearches = {
 constexpr const char* kTimeout = "30s";
 constexpr const char* kUsage =
     "usage: reports_bench [--reports N] [--postgres URL] [--pool-size N] "
-    "[--submitted-at-index]\n";
+    "[--seconds N] [--list-only]\n";
 
 struct Options {
     int reports = 50000;
     std::string postgres;   // a server to create a fresh database on; none: SQLite only
     std::string pool_size;  // PostgreSQL connections kept open; "" keeps the setting's default
-    bool submitted_at_index = false;
+    int seconds = 5;        // of each wrk run
+    bool list_only = false;
 };
+
+// wrk's run length, from --seconds.
+std::string wrk_duration = "5s";
 
 // A database of the bench's own on the server of `url`, dropped again when this ends.
 class FreshPostgresDatabase {
@@ -181,7 +185,7 @@ WrkResult run_wrk(int port, const std::string& path, const std::string& token,
                   int connections = kConnections) {
     const int threads = std::min(connections, kThreads);
     std::string command = "wrk --latency -t " + std::to_string(threads) + " -c " +
-                          std::to_string(connections) + " -d " + kDuration + " --timeout " +
+                          std::to_string(connections) + " -d " + wrk_duration + " --timeout " +
                           kTimeout;
     if (!token.empty()) command += " -H 'Authorization: Bearer " + token + "'";
     command += " 'http://127.0.0.1:" + std::to_string(port) + path + "' 2>&1";
@@ -201,13 +205,6 @@ WrkResult run_wrk(int port, const std::string& path, const std::string& token,
 
 std::string timeouts(const WrkResult& result) {
     return result.timeouts ? ", " + std::to_string(result.timeouts) + " timed out" : "";
-}
-
-// The index the list's order could use; the data model declares none.
-void add_submitted_at_index(db::Engine& engine) {
-    db::Session session(engine);
-    session.execute("CREATE INDEX ix_bench_reports_submitted_at ON reports (submitted_at)");
-    session.commit();
 }
 
 // The answer's report count and a digest of its body, to compare runs.
@@ -235,7 +232,6 @@ void bench(const std::string& name, const std::string& database_url, const fs::p
     seed_sample_data(resources.context().engine, [] { return std::string("bench-password"); });
     const double bulk_ms = add_reports(resources.context().engine, run.reports);
     const double create_ms = median_create_ms(resources.context().engine, run.reports, 200);
-    if (run.submitted_at_index) add_submitted_at_index(resources.context().engine);
     const std::string token = resources.context().tokens.create("admin", "super-admin", utc_now());
 
     const int port = free_port();
@@ -254,12 +250,24 @@ void bench(const std::string& name, const std::string& database_url, const fs::p
 
     const WrkResult health = run_wrk(port, "/health", "");
     const WrkResult list = run_wrk(port, "/api/v1/reports?limit=100", token);
+    std::vector<std::string> digests{"list: " +
+                                     answer_digest(port, "/api/v1/reports?limit=100", token)};
+    if (run.list_only) {
+        control.stop();
+        server.join();
+        std::cout << std::fixed << name << " (" << run.reports << " reports)\n"
+                  << "  GET /health                   " << std::setw(8) << std::setprecision(0)
+                  << health.requests_per_second << " req/s\n"
+                  << "  GET /reports?limit=100        " << std::setw(8) << list.requests_per_second
+                  << " req/s = " << std::setprecision(3)
+                  << list.requests_per_second / health.requests_per_second << " x /health"
+                  << timeouts(list) << "\n  answer: " << digests.front() << "\n";
+        return;
+    }
     const WrkResult search = run_wrk(port, std::string("/api/v1/reports?search=") + kSearch, token);
     const WrkResult search_alone =
         run_wrk(port, std::string("/api/v1/reports?search=") + kSearch, token, 1);
     const WrkResult rare_alone = run_wrk(port, "/api/v1/reports?search=round%204999", token, 1);
-    std::vector<std::string> digests{"list: " +
-                                     answer_digest(port, "/api/v1/reports?limit=100", token)};
     for (const char* text : kComparedSearches)
         digests.push_back(
             std::string(text) + ": " +
@@ -268,7 +276,6 @@ void bench(const std::string& name, const std::string& database_url, const fs::p
     server.join();
 
     std::cout << std::fixed << std::setprecision(0) << name << " (" << run.reports << " reports"
-              << (run.submitted_at_index ? ", index on submitted_at" : "")
               << (run.pool_size.empty() ? "" : ", pool size " + run.pool_size) << ")\n"
               << "  GET /health                   " << std::setw(8) << health.requests_per_second
               << " req/s\n"
@@ -298,8 +305,11 @@ int main(int argc, char** argv) {
     Options run;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--submitted-at-index") {
-            run.submitted_at_index = true;
+        if (option == "--list-only") {
+            run.list_only = true;
+        } else if (i + 1 < argc && option == "--seconds") {
+            run.seconds = std::atoi(argv[++i]);
+            wrk_duration = std::to_string(run.seconds) + "s";
         } else if (i + 1 < argc && option == "--postgres") {
             run.postgres = argv[++i];
         } else if (i + 1 < argc && option == "--reports") {

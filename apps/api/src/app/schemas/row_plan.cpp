@@ -141,7 +141,7 @@ void RowPlan::write_cell(const Step& step, const db::Value& cell, std::string& o
             return;
         case FieldType::Integer:
             if (column.type.kind != ColumnKind::Integer) break;
-            out += std::to_string(db::read_integer(cell, column.name));
+            JsonWriter(out).integer(db::read_integer(cell, column.name));
             return;
         case FieldType::Number:
             if (column.type.kind != ColumnKind::Float && column.type.kind != ColumnKind::Integer)

@@ -59,9 +59,12 @@ using RowSupply = std::function<void(std::size_t row, std::size_t field, JsonWri
 template <class Row>
 void write_rows(const RowPlan& plan, const db::TableRows<Row>& rows, std::string& out,
                 const RowSupply& supply = nullptr) {
-    out.reserve(out.size() + rows.size() * 768);
+    const std::size_t start = out.size();
+    out.reserve(start + rows.size() * 768);
     out += '[';
     for (std::size_t i = 0; i < rows.size(); ++i) {
+        // Room for the rest at the first row's length, so the text is not copied as it grows.
+        if (i == 1) out.reserve(start + (out.size() - start) * (rows.size() + rows.size() / 8));
         if (i) out += ',';
         if (!supply) {
             plan.write(rows.cells[i], out);
