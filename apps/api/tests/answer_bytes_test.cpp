@@ -5,10 +5,12 @@
 
 #include "app/db/query.hpp"
 #include "app/db/row_json.hpp"
+#include "app/models/audit_event.hpp"
 #include "app/models/dispatch_order.hpp"
 #include "app/models/report.hpp"
 #include "app/models/roster.hpp"
 #include "app/models/user.hpp"
+#include "app/schemas/audit.hpp"
 #include "app/schemas/dashboard.hpp"
 #include "app/schemas/dispatch.hpp"
 #include "app/schemas/reports.hpp"
@@ -16,6 +18,7 @@
 #include "app/schemas/users.hpp"
 #include "app/schemas/writer.hpp"
 #include "app/services/admin/users.hpp"
+#include "app/services/audit.hpp"
 #include "app/services/dispatch/order_answers.hpp"
 #include "app/services/dispatch/order_queries.hpp"
 #include "app/services/operations/inbox.hpp"
@@ -313,6 +316,90 @@ TEST_P(AnswerBytes, OperationsInbox) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AnswerBytes,
+                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
+                         [](const auto& info) { return backend_name(info.param); });
+
+// The dispatch order sub-lists (its audit trail and its completion e-mails), over an
+// order with many of each, one order with none, and awkward cells.
+class DispatchTrailBytes : public AnswerBytes {
+  protected:
+    void SetUp() override {
+        AnswerBytes::SetUp();
+        if (IsSkipped()) return;
+        Session s(app_->engine(), TransactionMode::Write, app_->clock());
+        for (std::size_t i = 0; i < kAwkwardTexts.size(); ++i) {
+            const std::string& text = kAwkwardTexts[i];
+            const DateTime when = kAwkwardTimes[i % kAwkwardTimes.size()];
+            // Two events share a moment, so the id decides their order.
+            for (const std::string& id :
+                 {std::string("DSP-ODD-0"), "DSP-ODD-" + std::to_string(i)}) {
+                api::AuditEvent event{.occurred_at = i == 2 ? kAwkwardTimes[0] : when,
+                                      .entity_type = "dispatch",
+                                      .entity_id = id,
+                                      .actor = text.substr(0, 70),
+                                      .action = "Dispatch order updated"};
+                event.field = text.substr(0, 60);
+                event.old_value = text;
+                event.new_value = i % 2 ? "" : text;
+                event.note = text;
+                if (i == 1) event.metadata_json = Json{{"from", text}, {"n", 1.5}};
+                if (i == 3) event.metadata_json = Json{{"list", Json::array({1, "é", nullptr})}};
+                s.add(event);
+            }
+            api::DispatchEmailDelivery delivery{.dispatch_id = "DSP-ODD-0",
+                                                .created_at = i == 2 ? kAwkwardTimes[0] : when};
+            delivery.initiated_by = text.substr(0, 70);
+            delivery.subject = text.substr(0, 250);
+            delivery.error = text;
+            delivery.status = i % 2 ? "Failed" : "Sent";
+            if (i % 2) delivery.recipients = Json::array({"ops@example.com", text.substr(0, 40)});
+            s.add(delivery);
+        }
+        // The same entity id under another kind of record stays out of the trail.
+        api::AuditEvent other{.occurred_at = kAwkwardTimes[1],
+                              .entity_type = "report",
+                              .entity_id = "DSP-ODD-0",
+                              .actor = "x",
+                              .action = "Report updated"};
+        s.add(other);
+        s.commit();
+        if (!on_sqlite()) return;
+        for (const char* sql :
+             {"UPDATE audit_events SET metadata_json = '{ \"a\" :  [1, 2] }' WHERE id = "
+              "(SELECT MAX(id) FROM audit_events WHERE entity_type = 'dispatch')",
+              "UPDATE audit_events SET occurred_at = '2026-03-01T10:00:00Z' WHERE id = "
+              "(SELECT MIN(id) FROM audit_events WHERE entity_id = 'DSP-ODD-3')",
+              "UPDATE dispatch_email_deliveries SET recipients = '[ \"x@example.com\" ]', "
+              "error = CAST(X'41FF42' AS TEXT) WHERE id = (SELECT MIN(id) FROM "
+              "dispatch_email_deliveries)"})
+            run_outside_transaction(app_->engine(), sql);
+    }
+};
+
+TEST_P(DispatchTrailBytes, AuditTrailsAndEmailDeliveries) {
+    for (const std::string id : {"DSP-ODD-0", "DSP-ODD-3", "DSP-ODD-4"}) {
+        for (const std::string viewer : {"dispatcher", "staff"}) {
+            Session s(app_->engine(), TransactionMode::Read, app_->clock());
+            const Json trail = api::db::rows_to_json(api::audit_trail(
+                s, api::audit_entity::kDispatch, id, api::AuditOrder::NewestFirst));
+            const Json deliveries =
+                api::db::rows_to_json(typed(api::dispatch::order_deliveries(s, id)));
+            if (id == "DSP-ODD-0") {
+                ASSERT_GE(trail.size(), kAwkwardTexts.size());
+                ASSERT_EQ(deliveries.size(), kAwkwardTexts.size());
+            }
+            EXPECT_EQ(body_of("/dispatch/" + id + "/audit", viewer, viewer),
+                      dumped(api::schemas::write_list(api::schemas::AuditEventOut, trail)))
+                << id;
+            EXPECT_EQ(body_of("/dispatch/" + id + "/email-deliveries", viewer, viewer),
+                      dumped(api::schemas::write_list(api::schemas::DispatchEmailDeliveryOut,
+                                                      deliveries)))
+                << id;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DispatchTrailBytes,
                          ::testing::Values(Backend::Sqlite, Backend::Postgresql),
                          [](const auto& info) { return backend_name(info.param); });
 

@@ -1,5 +1,6 @@
 #include "app/data_model/tables.hpp"
 
+#include "app/data_model/read_indexes.hpp"
 #include "app/data_model/report_search_index.hpp"
 #include "app/db/schema.hpp"
 #include "app/models/audit_event.hpp"
@@ -52,6 +53,7 @@ const std::vector<const db::TableInfo*>& tables() {
 std::vector<std::string> create_missing_tables(db::Engine& engine) {
     std::vector<std::string> created = db::create_tables(engine, tables());
     ensure_report_search_index(engine);
+    ensure_read_indexes(engine);
     return created;
 }
 

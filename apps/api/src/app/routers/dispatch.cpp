@@ -39,7 +39,7 @@ http::Answer list(RouteContext& ctx) {
         {"escalation_level", "escalation_reason", "escalation_timer", "escalation_stage",
          "elapsed_minutes", "threshold_minutes", "allowed_next_statuses"});
     const auto supply = [&list](std::size_t row, std::size_t field, JsonWriter& value) {
-        const dispatch::EscalationState& state = list.states[row];
+        const dispatch::OrderState& state = list.states[row];
         switch (field) {
             case 0:
                 return value.string(state.level);
@@ -55,7 +55,7 @@ http::Answer list(RouteContext& ctx) {
                 return value.integer(state.threshold_minutes);
             default:
                 value.begin_array();
-                for (const std::string& status : list.next_statuses[row]) value.string(status);
+                for (const std::string& status : state.allowed_next_statuses) value.string(status);
                 value.end_array();
         }
     };
@@ -112,14 +112,19 @@ http::Answer detail(RouteContext& ctx) {
 http::Answer audit_events(RouteContext& ctx) {
     const DispatchOrder order =
         dispatch::get_order(ctx.session, ctx.path("dispatch_id"), ctx.user());
-    return db::rows_to_json(audit_trail(ctx.session, audit_entity::kDispatch, order.dispatch_id,
-                                        AuditOrder::NewestFirst));
+    static const schemas::RowPlan plan(schemas::AuditEventOut, AuditEvent::table().info());
+    return http::Reply::json_text(
+        schemas::rows_text(plan, audit_trail_rows(ctx.session, audit_entity::kDispatch,
+                                                  order.dispatch_id, AuditOrder::NewestFirst)));
 }
 
 http::Answer email_deliveries(RouteContext& ctx) {
     const DispatchOrder order =
         dispatch::get_order(ctx.session, ctx.path("dispatch_id"), ctx.user());
-    return db::rows_to_json(dispatch::order_deliveries(ctx.session, order.dispatch_id));
+    static const schemas::RowPlan plan(schemas::DispatchEmailDeliveryOut,
+                                       DispatchEmailDelivery::table().info());
+    return http::Reply::json_text(
+        schemas::rows_text(plan, dispatch::order_deliveries(ctx.session, order.dispatch_id)));
 }
 
 http::Answer create(RouteContext& ctx) {

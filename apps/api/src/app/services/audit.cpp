@@ -1,6 +1,7 @@
 #include "app/services/audit.hpp"
 
 #include "app/db/condition.hpp"
+#include "app/db/query.hpp"
 
 namespace teskar::api {
 
@@ -30,15 +31,29 @@ void audit(db::Session& session, const AuditEntry& entry) {
     session.add(row);
 }
 
-std::vector<AuditEvent> audit_trail(db::Session& session, std::string_view entity_type,
-                                    std::string_view entity_id, AuditOrder order) {
+namespace {
+
+db::Query<AuditEvent> trail_query(db::Session& session, std::string_view entity_type,
+                                  std::string_view entity_id, AuditOrder order) {
     const db::Order direction = order == AuditOrder::NewestFirst ? db::Order::Desc : db::Order::Asc;
-    return session.query<AuditEvent>()
-        .where(db::eq(&AuditEvent::entity_type, std::string(entity_type)))
+    db::Query<AuditEvent> query = session.query<AuditEvent>();
+    query.where(db::eq(&AuditEvent::entity_type, std::string(entity_type)))
         .where(db::eq(&AuditEvent::entity_id, std::string(entity_id)))
         .order_by(&AuditEvent::occurred_at, direction)
-        .order_by(&AuditEvent::id, direction)
-        .all();
+        .order_by(&AuditEvent::id, direction);
+    return query;
+}
+
+}  // namespace
+
+std::vector<AuditEvent> audit_trail(db::Session& session, std::string_view entity_type,
+                                    std::string_view entity_id, AuditOrder order) {
+    return trail_query(session, entity_type, entity_id, order).all();
+}
+
+db::TableRows<AuditEvent> audit_trail_rows(db::Session& session, std::string_view entity_type,
+                                           std::string_view entity_id, AuditOrder order) {
+    return trail_query(session, entity_type, entity_id, order).rows();
 }
 
 }  // namespace teskar::api

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/db/session.hpp"
+#include "app/db/table_rows.hpp"
 #include "app/models/audit_event.hpp"
 
 namespace teskar::api {
@@ -111,5 +112,8 @@ enum class AuditOrder {
 // The events of one record by `occurred_at`, equal times ordered by `id` the same way.
 std::vector<AuditEvent> audit_trail(db::Session& session, std::string_view entity_type,
                                     std::string_view entity_id, AuditOrder order);
+// The same events as read, for answers written straight from their cells.
+db::TableRows<AuditEvent> audit_trail_rows(db::Session& session, std::string_view entity_type,
+                                           std::string_view entity_id, AuditOrder order);
 
 }  // namespace teskar::api

@@ -14,3 +14,4 @@
 #include "app/services/dispatch/order_answers.hpp"
 #include "app/services/dispatch/order_changes.hpp"
 #include "app/services/dispatch/order_queries.hpp"
+#include "app/services/dispatch/order_states.hpp"

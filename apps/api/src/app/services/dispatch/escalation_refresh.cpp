@@ -94,12 +94,4 @@ RefreshPass refresh_escalations(db::Session& session, DateTime now, std::string_
     return {static_cast<int>(pending.changes.size()), pending.next_change};
 }
 
-OrderState order_state(db::Session& session, const DispatchOrder& order, DateTime now) {
-    OrderState state;
-    static_cast<EscalationState&>(state) =
-        calculate_escalation(order, get_escalation_settings(session, now), now);
-    state.allowed_next_statuses = allowed_next_statuses(order.status);
-    return state;
-}
-
 }  // namespace teskar::api::dispatch

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/datetime.hpp"
 #include "app/db/session.hpp"
@@ -39,14 +38,5 @@ RefreshPass refresh_escalations(db::Session& session, DateTime now, std::string_
 // write (after get_escalation_settings, so that the row exists), so that it never holds
 // an order another pass waits for while it waits itself.
 void lock_escalation_refresh(db::Session& session);
-
-// The live state of one order for its answer.
-struct OrderState : EscalationState {
-    std::vector<std::string> allowed_next_statuses;
-};
-
-// The escalation state at `now` with the settings of get_escalation_settings, plus the
-// statuses the order may move to.
-OrderState order_state(db::Session& session, const DispatchOrder& order, DateTime now);
 
 }  // namespace teskar::api::dispatch

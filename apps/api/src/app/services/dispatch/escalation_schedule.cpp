@@ -17,18 +17,19 @@ std::uint64_t escalation_writes() {
 }
 
 // What another program's change of the active orders or the settings alters: their
-// number and latest change (every write stamps `last_updated`), and the settings row.
+// number and latest change (every write stamps `last_updated`), and the settings rows,
+// in one statement (one row per settings row, one of nulls without any).
 std::vector<db::Value> look(db::Session& session) {
-    static const std::string active_orders = [] {
-        std::string sql =
-            "SELECT COUNT(*), MAX(last_updated) FROM dispatch_orders WHERE status IN (";
+    static const std::string sql = [] {
+        std::string active;
         for (std::size_t i = 0; i < kActiveStatuses.size(); ++i)
-            sql += (i ? ", '" : "'") + std::string(kActiveStatuses[i]) + "'";
-        return sql + ")";
+            active += (i ? ", '" : "'") + std::string(kActiveStatuses[i]) + "'";
+        return "SELECT active.n, active.latest, settings.* FROM (SELECT COUNT(*) AS n, "
+               "MAX(last_updated) AS latest FROM dispatch_orders WHERE status IN (" +
+               active + ")) AS active LEFT JOIN dispatch_escalation_settings AS settings ON 1 = 1";
     }();
-    std::vector<db::Value> cells = session.select(active_orders).rows.at(0);
-    for (auto& row : session.select("SELECT * FROM dispatch_escalation_settings").rows)
-        cells.insert(cells.end(), row.begin(), row.end());
+    std::vector<db::Value> cells;
+    for (auto& row : session.select(sql).rows) cells.insert(cells.end(), row.begin(), row.end());
     return cells;
 }
 

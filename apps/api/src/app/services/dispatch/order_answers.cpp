@@ -1,6 +1,7 @@
 #include "app/services/dispatch/order_answers.hpp"
 
 #include "app/db/condition.hpp"
+#include "app/db/query.hpp"
 #include "app/db/row_json.hpp"
 #include "app/models/officer_status.hpp"
 #include "app/schemas/officers.hpp"
@@ -8,15 +9,13 @@
 #include "app/services/audit.hpp"
 #include "app/services/dispatch/assignment_checks.hpp"
 #include "app/services/dispatch/escalation_refresh.hpp"
-#include "app/services/dispatch/escalation_settings.hpp"
 
 namespace teskar::api::dispatch {
 
-OrderAnswers::OrderAnswers(db::Session& session, DateTime now)
-    : rules_(escalation_rules(get_escalation_settings(session, now))), now_(now) {}
+OrderAnswers::OrderAnswers(db::Session& session, DateTime now) : states_(session, now) {}
 
 Json OrderAnswers::answer(const DispatchOrder& order) const {
-    const EscalationState state = calculate_escalation(order, rules_, now_);
+    OrderState state = states_.of(order);
     Json answer = db::row_to_json(order);
     answer["escalation_level"] = state.level;
     answer["escalation_reason"] = state.reason;
@@ -24,7 +23,7 @@ Json OrderAnswers::answer(const DispatchOrder& order) const {
     answer["escalation_stage"] = state.stage;
     answer["elapsed_minutes"] = state.elapsed_minutes;
     answer["threshold_minutes"] = state.threshold_minutes;
-    answer["allowed_next_statuses"] = allowed_next_statuses(order.status);
+    answer["allowed_next_statuses"] = std::move(state.allowed_next_statuses);
     return answer;
 }
 
@@ -32,13 +31,13 @@ Json order_answer(db::Session& session, const DispatchOrder& order, DateTime now
     return OrderAnswers(session, now).answer(order);
 }
 
-std::vector<DispatchEmailDelivery> order_deliveries(db::Session& session,
-                                                    const std::string& dispatch_id) {
+db::TableRows<DispatchEmailDelivery> order_deliveries(db::Session& session,
+                                                      const std::string& dispatch_id) {
     return session.query<DispatchEmailDelivery>()
         .where(db::eq(&DispatchEmailDelivery::dispatch_id, dispatch_id))
         .order_by(&DispatchEmailDelivery::created_at, db::Order::Desc)
         .order_by(&DispatchEmailDelivery::id, db::Order::Desc)
-        .all();
+        .rows();
 }
 
 Json order_detail(db::Session& session, const DispatchOrder& order, DateTime now) {
@@ -46,7 +45,10 @@ Json order_detail(db::Session& session, const DispatchOrder& order, DateTime now
     detail["order"] = order_answer(session, order, now);
     detail["audit"] = db::rows_to_json(
         audit_trail(session, audit_entity::kDispatch, order.dispatch_id, AuditOrder::NewestFirst));
-    detail["email_deliveries"] = db::rows_to_json(order_deliveries(session, order.dispatch_id));
+    const auto deliveries = order_deliveries(session, order.dispatch_id);
+    Json& delivery_list = detail["email_deliveries"] = Json::array();
+    for (std::size_t i = 0; i < deliveries.size(); ++i)
+        delivery_list.push_back(db::row_to_json(deliveries.row(i)));
     const auto officer = session.get<OfficerStatus>(order.assigned_to);
     detail["assigned_officer"] =
         officer ? schemas::write(schemas::OfficerStatusOut, db::row_to_json(*officer)) : Json();

@@ -5,9 +5,10 @@
 
 #include "app/datetime.hpp"
 #include "app/db/session.hpp"
+#include "app/db/table_rows.hpp"
 #include "app/json.hpp"
 #include "app/models/dispatch_order.hpp"
-#include "app/services/dispatch/dispatch_rules.hpp"
+#include "app/services/dispatch/order_states.hpp"
 
 // What the dispatch routes answer about orders: the stored fields with the live
 // escalation state laid over them, and the detail view.
@@ -25,16 +26,15 @@ class OrderAnswers {
     Json answer(const DispatchOrder& order) const;
 
   private:
-    EscalationRules rules_;
-    DateTime now_;
+    OrderStates states_;
 };
 
 // OrderAnswers(session, now).answer(order).
 Json order_answer(db::Session& session, const DispatchOrder& order, DateTime now);
 
-// The order's completion e-mail records, newest first.
-std::vector<DispatchEmailDelivery> order_deliveries(db::Session& session,
-                                                    const std::string& dispatch_id);
+// The order's completion e-mail records, newest first, as read.
+db::TableRows<DispatchEmailDelivery> order_deliveries(db::Session& session,
+                                                      const std::string& dispatch_id);
 
 // The source of a DispatchDetailOut: `order` (order_answer), `audit` (its "dispatch"
 // trail, newest first), `email_deliveries` (newest first), `assigned_officer` (the

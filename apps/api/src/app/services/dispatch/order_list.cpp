@@ -1,20 +1,32 @@
 #include "app/services/dispatch/order_list.hpp"
 
-#include "app/db/query.hpp"
-#include "app/services/dispatch/escalation_settings.hpp"
+#include <array>
 
 namespace teskar::api::dispatch {
+namespace {
+
+// An order with only the columns OrderStates::of reads set from the cells: a whole row
+// would also parse every other stamp and the recipients' JSON.
+DispatchOrder state_columns(const std::vector<db::Value>& cells) {
+    using Order = DispatchOrder;
+    static const db::Table<Order>& table = Order::table();
+    static const std::array<std::size_t, 6> columns{
+        table.index_of(&Order::status),      table.index_of(&Order::priority),
+        table.index_of(&Order::created_at),  table.index_of(&Order::acknowledged_at),
+        table.index_of(&Order::en_route_at), table.index_of(&Order::on_scene_at)};
+    Order order;
+    for (const std::size_t column : columns) table.access(column).set(order, cells.at(column));
+    return order;
+}
+
+}  // namespace
 
 OrderList order_list(db::Session& session, db::TableRows<DispatchOrder> rows, DateTime now) {
-    const EscalationRules rules = escalation_rules(get_escalation_settings(session, now));
-    OrderList list{std::move(rows), {}, {}};
+    const OrderStates states(session, now);
+    OrderList list{std::move(rows), {}};
     list.states.reserve(list.rows.size());
-    list.next_statuses.reserve(list.rows.size());
-    for (std::size_t i = 0; i < list.rows.size(); ++i) {
-        const DispatchOrder order = list.rows.row(i);
-        list.states.push_back(calculate_escalation(order, rules, now));
-        list.next_statuses.push_back(allowed_next_statuses(order.status));
-    }
+    for (const std::vector<db::Value>& cells : list.rows.cells)
+        list.states.push_back(states.of(state_columns(cells)));
     return list;
 }
 

@@ -1,21 +1,19 @@
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "app/datetime.hpp"
 #include "app/db/session.hpp"
 #include "app/db/table_rows.hpp"
 #include "app/models/dispatch_order.hpp"
-#include "app/services/dispatch/dispatch_rules.hpp"
+#include "app/services/dispatch/order_states.hpp"
 
 namespace teskar::api::dispatch {
 
 // Orders as read, each with what its DispatchOut lays over the stored columns.
 struct OrderList {
     db::TableRows<DispatchOrder> rows;
-    std::vector<EscalationState> states;                  // at the list's moment
-    std::vector<std::vector<std::string>> next_statuses;  // allowed_next_statuses
+    std::vector<OrderState> states;  // at the list's moment, one per row
 };
 
 // The states of `rows` at `now`, from one read of the escalation settings.
