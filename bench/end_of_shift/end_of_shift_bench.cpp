@@ -1,7 +1,8 @@
 // The end-of-shift preview and PDF of a seven-day window holding 5,000 dispatch orders and
 // 1,500 shifts, beside GET /auth/me, through the real route table in process, on SQLite (a
 // fresh file) and on PostgreSQL, in one run. Each figure is the median of its rounds.
-// Targets: the preview under 200 ms, the PDF under 1.5 s.
+// Targets: the preview at most 100 ms, on PostgreSQL within 1.5x of SQLite; the PDF under
+// 1.5 s.
 //
 //   end_of_shift_bench [rounds, default 15]
 // PostgreSQL runs when TESKAR_TEST_POSTGRES_URL names a server (scripts/lib/test-postgres.sh).
@@ -28,7 +29,8 @@ using namespace teskar::api;
 
 constexpr int kOrders = 5000;
 constexpr int kShifts = 1500;
-constexpr double kPreviewTargetMs = 200;
+constexpr double kPreviewTargetMs = 100;
+constexpr double kPostgresAtMost = 1.5;  // times the SQLite preview
 constexpr double kPdfTargetMs = 1500;
 
 const DateTime kStart = *parse_datetime("2026-03-01T00:00:00Z");
@@ -102,7 +104,8 @@ http::Reply checked(const http::Reply& reply, int status) {
     return reply;
 }
 
-void run(test::Backend backend, int rounds) {
+// Runs the rounds on `backend`; answers the preview's median.
+double run(test::Backend backend, int rounds) {
     test::TestApp app(backend);
     app.clock().set(kEnd.plus_seconds(3600));
     app.seed();
@@ -139,19 +142,24 @@ void run(test::Backend backend, int rounds) {
                 report["roster_snapshot"].size());
     std::printf("  GET /auth/me            %8.2f ms\n", me);
     std::printf("  build_snapshot alone    %8.1f ms\n", snapshot);
-    std::printf("  POST /end-of-shift/preview %8.1f ms  %6.0fx /auth/me  (< %.0f ms) %s\n", preview,
-                preview / me, kPreviewTargetMs, preview < kPreviewTargetMs ? "ok" : "MISSED");
+    std::printf("  POST /end-of-shift/preview %8.1f ms  %6.0fx /auth/me  (<= %.0f ms) %s\n",
+                preview, preview / me, kPreviewTargetMs,
+                preview <= kPreviewTargetMs ? "ok" : "MISSED");
     std::printf("  GET …/export/pdf        %8.1f ms  %6.0fx /auth/me  (< %.0f ms) %s  %zu KiB\n",
                 pdf, pdf / me, kPdfTargetMs, pdf < kPdfTargetMs ? "ok" : "MISSED", bytes / 1024);
+    return preview;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
-    run(test::Backend::Sqlite, rounds);
-    if (!test::test_postgres_url().empty())
-        run(test::Backend::Postgresql, rounds);
-    else
+    const double sqlite = run(test::Backend::Sqlite, rounds);
+    if (test::test_postgres_url().empty()) {
         std::printf("PostgreSQL skipped: TESKAR_TEST_POSTGRES_URL is not set\n");
+        return 0;
+    }
+    const double postgres = run(test::Backend::Postgresql, rounds);
+    std::printf("Preview PostgreSQL / SQLite %.2f (<= %.1f) %s\n", postgres / sqlite,
+                kPostgresAtMost, postgres <= kPostgresAtMost * sqlite ? "ok" : "MISSED");
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -7,12 +8,14 @@
 #include "app/db/row_json.hpp"
 #include "app/models/audit_event.hpp"
 #include "app/models/dispatch_order.hpp"
+#include "app/models/end_of_shift.hpp"
 #include "app/models/report.hpp"
 #include "app/models/roster.hpp"
 #include "app/models/user.hpp"
 #include "app/schemas/audit.hpp"
 #include "app/schemas/dashboard.hpp"
 #include "app/schemas/dispatch.hpp"
+#include "app/schemas/end_of_shift.hpp"
 #include "app/schemas/reports.hpp"
 #include "app/schemas/roster.hpp"
 #include "app/schemas/users.hpp"
@@ -21,6 +24,9 @@
 #include "app/services/audit.hpp"
 #include "app/services/dispatch/order_answers.hpp"
 #include "app/services/dispatch/order_queries.hpp"
+#include "app/services/end_of_shift/end_of_shift_reports.hpp"
+#include "app/services/end_of_shift/snapshot.hpp"
+#include "app/services/end_of_shift/snapshot_json.hpp"
 #include "app/services/operations/inbox.hpp"
 #include "app/services/reports/report_views.hpp"
 #include "app/services/roster/shift_checks.hpp"
@@ -400,6 +406,171 @@ TEST_P(DispatchTrailBytes, AuditTrailsAndEmailDeliveries) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DispatchTrailBytes,
+// ---- End-of-shift: the preview written from the snapshot, the list from the rows ----
+
+// A date-time of a typed row as the snapshot held it before it was written directly.
+Json old_snapshot_time(const std::optional<DateTime>& value) {
+    return value ? Json(api::to_api_text(*value)) : Json(nullptr);
+}
+
+Json old_order_row(const api::DispatchOrder& o) {
+    return {{"dispatch_id", o.dispatch_id},
+            {"created_at", api::to_api_text(o.created_at)},
+            {"priority", o.priority},
+            {"site", o.site},
+            {"location_area", o.location_area},
+            {"title", o.title},
+            {"assigned_to", o.assigned_to},
+            {"created_by", o.created_by},
+            {"status", o.status},
+            {"acknowledged_at", old_snapshot_time(o.acknowledged_at)},
+            {"en_route_at", old_snapshot_time(o.en_route_at)},
+            {"on_scene_at", old_snapshot_time(o.on_scene_at)},
+            {"completed_at", old_snapshot_time(o.completed_at)},
+            {"cancelled_at", old_snapshot_time(o.cancelled_at)},
+            {"escalation_level", o.escalation_level},
+            {"linked_report_id", o.linked_report_id},
+            {"response_note", o.response_note}};
+}
+
+Json old_shift_row(const api::Shift& s) {
+    return {{"shift_id", s.shift_id},
+            {"start_at", api::to_api_text(s.start_at)},
+            {"end_at", api::to_api_text(s.end_at)},
+            {"username", s.username},
+            {"site", s.site},
+            {"post_id", s.post_id},
+            {"post_name", s.post_name},
+            {"shift_role", s.shift_role},
+            {"status", s.status},
+            {"confirmation_at", old_snapshot_time(s.confirmation_at)},
+            {"check_in_at", old_snapshot_time(s.check_in_at)},
+            {"check_out_at", old_snapshot_time(s.check_out_at)},
+            {"call_off_reason", s.call_off_reason},
+            {"replacement_for", s.replacement_for}};
+}
+
+// The rows a snapshot list names by its first key, each read as its typed row.
+template <class Row>
+Json old_rows(Session& s, const api::end_of_shift::SnapshotRows& rows,
+              Json (*row_json)(const Row&)) {
+    Json list = Json::array();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        list.push_back(row_json(s.get<Row>(rows.at(i, 0).value()).value()));
+    return list;
+}
+
+class EndOfShiftAnswerBytes : public AnswerBytes {
+  protected:
+    // Stored forms other programs may leave in SQLite: a number in a text column, bad
+    // UTF-8, date-times with "T" and an offset or without seconds.
+    void store_odd_snapshot_sources() {
+        if (!on_sqlite()) return;
+        for (const char* sql :
+             {"UPDATE dispatch_orders SET location_area = 42, title = CAST(X'41FF42C3' AS TEXT), "
+              "completed_at = '2026-03-01T14:00:00+02:00' WHERE dispatch_id = 'DSP-ODD-2'",
+              "UPDATE shifts SET post_name = 7, check_out_at = '2026-03-01 18:30' WHERE shift_id = "
+              "'SHF-ODD-3'"})
+            run_outside_transaction(app_->engine(), sql);
+    }
+
+    std::string post(const std::string& path, const Json& body, const std::string& username,
+                     int status) {
+        const api::http::Reply reply = app_->call("POST", "/api/v1/end-of-shift" + path,
+                                                  app_->token_for(username, username), body.dump());
+        EXPECT_EQ(reply.status, status) << path << ": " << reply.body;
+        return reply.body;
+    }
+};
+
+TEST_P(EndOfShiftAnswerBytes, PreviewsAsTheRecordWriterWroteTheSnapshotRows) {
+    store_odd_snapshot_sources();
+    const struct {
+        std::string start, end, dispatcher, site;
+        std::size_t least_orders;
+    } cases[] = {
+        {"2026-02-25T00:00:00Z", "2026-03-04T00:00:00Z", "All dispatchers", "", 5},
+        {"2026-03-01T11:00:30Z", "2026-03-01T11:04:00.5Z", "", "All sites", 1},
+        {"2026-02-25T00:00:00Z", "2026-03-04T00:00:00Z", "dispatcher", "Grüße · — 日本語 😀", 1},
+        {"2026-02-25T00:00:00Z", "2026-03-04T00:00:00Z", "nobody", "nowhere", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start + " " + c.dispatcher + " " + c.site);
+        const std::string body = post("/preview",
+                                      {{"shift_start", c.start},
+                                       {"shift_end", c.end},
+                                       {"dispatcher", c.dispatcher},
+                                       {"site_filter", c.site}},
+                                      "dispatcher", 200);
+        Session s(app_->engine(), TransactionMode::Read, app_->clock());
+        const auto snapshot =
+            api::end_of_shift::build_snapshot(s, at(c.start), at(c.end), c.dispatcher, c.site);
+        ASSERT_GE(snapshot.orders.size(), c.least_orders);
+        const Json preview{{"metrics", api::end_of_shift::metrics_json(snapshot.metrics)},
+                           {"order_snapshot", old_rows(s, snapshot.orders, &old_order_row)},
+                           {"roster_snapshot", old_rows(s, snapshot.roster, &old_shift_row)}};
+        EXPECT_EQ(body, dumped(api::schemas::write(api::schemas::EndOfShiftPreviewOut, preview)));
+    }
+}
+
+TEST_P(EndOfShiftAnswerBytes, ListsReportsAsTheRecordWriterWroteTheirRows) {
+    const std::string week_start = "2026-02-25T00:00:00Z", week_end = "2026-03-04T00:00:00Z";
+    for (std::size_t i = 0; i < kAwkwardTexts.size(); ++i) {
+        const std::string& text = kAwkwardTexts[i];
+        post("",
+             {{"shift_start", i == 1 ? "2026-03-01T11:00:00Z" : week_start},
+              {"shift_end", i == 2 ? "2026-03-01T11:00:00.000001Z" : week_end},
+              {"dispatcher", i % 2 ? "All dispatchers" : "dispatcher"},
+              {"site_filter", i == 3 ? text.substr(0, 160) : ""},
+              {"narrative", text},
+              {"handoff_notes", text.substr(0, 40)},
+              {"email_recipients", i == 1 ? Json::array({"a@example.com"}) : Json::array()}},
+             i % 2 ? "manager" : "dispatcher", 201);
+        app_->clock().advance(std::chrono::seconds(61));
+    }
+    if (on_sqlite()) {
+        // A snapshot row with a naive, an offset, an empty and a non-date value, a map
+        // with blanks, a creation time with "T" and "Z"; bad UTF-8 in a text.
+        for (const char* sql :
+             {"UPDATE end_of_shift_reports SET order_snapshot = '[ {\"created_at\": \"2026-03-01 "
+              "10:00:00\", \"completed_at\": \"2026-03-01T16:05:09+02:00\", \"cancelled_at\": "
+              "\"\", \"on_scene_at\": \"soon\", \"n\": 1.50} ]', metrics = '{ \"order_count\" "
+              ": 1 }', created_at = '2026-03-01T10:00:00Z' WHERE narrative = ''",
+              "UPDATE end_of_shift_reports SET handoff_notes = CAST(X'41FF42C3' AS TEXT) WHERE "
+              "narrative LIKE 'quote%'"})
+            run_outside_transaction(app_->engine(), sql);
+    }
+    const struct {
+        std::string query;
+        api::end_of_shift::ReportFilters filters;
+        std::int64_t limit;
+        std::string viewer;
+    } cases[] = {
+        {"", {}, 250, "manager"},
+        {"?limit=2", {}, 2, "admin"},
+        {"", {}, 250, "dispatcher"},
+        {"?status=Submitted&dispatcher=All%20dispatchers",
+         {"Submitted", {}, "All dispatchers"},
+         250,
+         "supervisor"},
+        {"?site=", {{}, "", {}}, 250, "manager"},
+        {"?status=Returned", {"Returned", {}, {}}, 250, "manager"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query + " " + c.viewer);
+        Session s(app_->engine(), TransactionMode::Read, app_->clock());
+        const api::User viewer = user(s, c.viewer);
+        const Json rows = api::db::rows_to_json(
+            typed(api::end_of_shift::list_reports(s, viewer, c.filters, c.limit)));
+        if (c.query.empty() && c.viewer == "manager") {
+            ASSERT_GE(rows.size(), kAwkwardTexts.size());
+        }
+        EXPECT_EQ(body_of("/end-of-shift" + c.query, viewer.username, viewer.role),
+                  dumped(api::schemas::write_list(api::schemas::EndOfShiftOut, rows)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, EndOfShiftAnswerBytes,
                          ::testing::Values(Backend::Sqlite, Backend::Postgresql),
                          [](const auto& info) { return backend_name(info.param); });
 

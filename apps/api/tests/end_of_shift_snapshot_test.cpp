@@ -11,6 +11,7 @@
 #include "app/models/dispatch_order.hpp"
 #include "app/models/roster.hpp"
 #include "app/services/end_of_shift/snapshot.hpp"
+#include "app/services/end_of_shift/snapshot_json.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::test {
@@ -18,7 +19,11 @@ namespace {
 
 using namespace api;
 using end_of_shift::build_snapshot;
-using end_of_shift::Snapshot;
+
+// A snapshot as a submitted report stores it.
+struct Frozen {
+    Json orders, roster, metrics;
+};
 
 DateTime at(const char* text) { return *parse_datetime(text); }
 std::optional<DateTime> maybe(const char* text) {
@@ -99,10 +104,13 @@ class EndOfShiftSnapshot : public ::testing::TestWithParam<Backend> {
                    .check_in_at = maybe(c.check_in)});
     }
 
-    Snapshot snapshot(const char* start = kStart, const char* end = kEnd,
-                      std::string_view dispatcher = "All dispatchers", std::string_view site = "") {
+    Frozen snapshot(const char* start = kStart, const char* end = kEnd,
+                    std::string_view dispatcher = "All dispatchers", std::string_view site = "") {
         db::Session s(database_->engine(), db::TransactionMode::Read);
-        return build_snapshot(s, at(start), at(end), dispatcher, site);
+        const end_of_shift::Snapshot built =
+            build_snapshot(s, at(start), at(end), dispatcher, site);
+        return {end_of_shift::rows_json(built.orders), end_of_shift::rows_json(built.roster),
+                end_of_shift::metrics_json(built.metrics)};
     }
 
     std::optional<TestDatabase> database_;
@@ -131,7 +139,7 @@ TEST_P(EndOfShiftSnapshot, TakesTheOrdersOfTheWindowAndEveryOpenOrderThatExisted
     };
     for (const OrderCase& c : cases) add_order(c);
 
-    const Snapshot found = snapshot();
+    const Frozen found = snapshot();
     std::vector<std::string> expected;
     // Oldest first: 21:00, 21:30 and 22:00 of the day before.
     for (const char* id : {"completed after the window's end", "completed as the window starts",
@@ -165,7 +173,7 @@ TEST_P(EndOfShiftSnapshot, TakesShiftsThatOverlapTheWindowStrictlyOfAnyStatus) {
     };
     for (const ShiftCase& c : cases) add_shift(c);
 
-    const Snapshot found = snapshot();
+    const Frozen found = snapshot();
     EXPECT_EQ(ids_of(found.roster, "shift_id"),
               (std::vector<std::string>{"began before, still running", "completed",
                                         "checked in, later called off", "no show", "cancelled"}));
@@ -221,7 +229,7 @@ TEST_P(EndOfShiftSnapshot, ANamedDispatcherNarrowsTheOrdersAndASiteNarrowsBoth) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dispatcher + " / " + c.site);
-        const Snapshot found = snapshot(kStart, kEnd, c.dispatcher, c.site);
+        const Frozen found = snapshot(kStart, kEnd, c.dispatcher, c.site);
         EXPECT_EQ(ids_of(found.orders, "dispatch_id"), c.orders);
         EXPECT_EQ(ids_of(found.roster, "shift_id"), c.shifts);
     }
@@ -291,7 +299,7 @@ TEST_P(EndOfShiftSnapshot, CountsPrioritiesStoredLevelsAndTheMeanTimeToAcknowled
                .escalation_level = "None"});
 
     // 8 h 20 min: 8.333… hours to two decimals.
-    const Snapshot found = snapshot(kStart, "2026-03-02T16:20:00Z");
+    const Frozen found = snapshot(kStart, "2026-03-02T16:20:00Z");
     EXPECT_EQ(found.metrics.dump(),
               R"({"order_count":4,"completed":1,"cancelled":1,"active_carryover":2,)"
               R"("urgent_emergency":2,"escalation_events":3,"average_acknowledgement_minutes":2.5,)"
@@ -340,7 +348,7 @@ TEST_P(EndOfShiftSnapshot, SnapshotRowsCarryTheirKeysInOrderWithUtcTexts) {
                .replacement_for = "ivy",
                .call_off_reason = ""});
 
-    const Snapshot found = snapshot();
+    const Frozen found = snapshot();
     ASSERT_EQ(found.orders.size(), 1u);
     EXPECT_EQ(found.orders[0].dump(),
               R"({"dispatch_id":"DSP-FULL","created_at":"2026-03-02T09:05:09.123456Z",)"

@@ -4,10 +4,12 @@
 #include "app/http/route_context.hpp"
 #include "app/realtime/events.hpp"
 #include "app/routers/routers.hpp"
+#include "app/schemas/row_plan.hpp"
 #include "app/services/end_of_shift/end_of_shift_email.hpp"
 #include "app/services/end_of_shift/end_of_shift_pdf.hpp"
 #include "app/services/end_of_shift/end_of_shift_reports.hpp"
 #include "app/services/end_of_shift/snapshot.hpp"
+#include "app/services/end_of_shift/snapshot_json.hpp"
 #include "app/services/people_time.hpp"
 
 namespace teskar::api::routers {
@@ -27,20 +29,19 @@ EmailSources email_sources(const RouteContext& ctx) { return {ctx.app.settings, 
 
 http::Answer preview(RouteContext& ctx) {
     const schemas::Record& body = ctx.body();
-    eos::Snapshot snapshot =
+    return http::Reply::json_text(eos::preview_answer_text(
         eos::build_snapshot(ctx.session, body.datetime("shift_start"), body.datetime("shift_end"),
-                            body.text("dispatcher"), body.text("site_filter"));
-    return Json{{"metrics", std::move(snapshot.metrics)},
-                {"order_snapshot", std::move(snapshot.orders)},
-                {"roster_snapshot", std::move(snapshot.roster)}};
+                            body.text("dispatcher"), body.text("site_filter"))));
 }
 
 http::Answer list(RouteContext& ctx) {
     const http::QueryValues& query = ctx.query();
-    return db::rows_to_json(
+    static const schemas::RowPlan plan(schemas::EndOfShiftOut, EndOfShift::table().info());
+    return http::Reply::json_text(schemas::rows_text(
+        plan,
         eos::list_reports(ctx.session, ctx.user(),
                           {query.text("status"), query.text("site"), query.text("dispatcher")},
-                          query.integer("limit")));
+                          query.integer("limit"))));
 }
 
 // Stored and committed first; the optional e-mail follows (it commits its own record);

@@ -7,6 +7,7 @@
 #include "app/services/email/email_admin_service.hpp"
 #include "app/services/end_of_shift/end_of_shift_vocabulary.hpp"
 #include "app/services/end_of_shift/snapshot.hpp"
+#include "app/services/end_of_shift/snapshot_json.hpp"
 #include "app/services/identifiers.hpp"
 
 namespace teskar::api::end_of_shift {
@@ -46,8 +47,8 @@ EndOfShift find_report(db::Session& session, std::string_view report_id, const U
     return *report;
 }
 
-std::vector<EndOfShift> list_reports(db::Session& session, const User& viewer,
-                                     const ReportFilters& filters, std::int64_t limit) {
+db::TableRows<EndOfShift> list_reports(db::Session& session, const User& viewer,
+                                       const ReportFilters& filters, std::int64_t limit) {
     auto query = session.query<EndOfShift>();
     if (filters.status) query.where(db::eq(&EndOfShift::status, *filters.status));
     if (filters.site) query.where(db::eq(&EndOfShift::site_filter, *filters.site));
@@ -56,7 +57,7 @@ std::vector<EndOfShift> list_reports(db::Session& session, const User& viewer,
     return query.order_by(&EndOfShift::created_at, db::Order::Desc)
         .order_by(&EndOfShift::shift_report_id, db::Order::Desc)
         .limit(limit)
-        .all();
+        .rows();
 }
 
 EndOfShift submit_report(db::Session& session, const schemas::Record& body, const User& submitter) {
@@ -66,8 +67,8 @@ EndOfShift submit_report(db::Session& session, const schemas::Record& body, cons
     report.dispatcher = report_dispatcher(body.text("dispatcher"), submitter);
     const std::string site = body.text("site_filter");
     report.site_filter = site == kAllSites ? "" : site;
-    Snapshot snapshot = build_snapshot(session, report.shift_start, report.shift_end,
-                                       report.dispatcher, report.site_filter);
+    const Snapshot snapshot = build_snapshot(session, report.shift_start, report.shift_end,
+                                             report.dispatcher, report.site_filter);
 
     report.shift_report_id = public_id(kEndOfShiftIdPrefix, session.now());
     report.submitted_by = submitter.username;
@@ -76,9 +77,9 @@ EndOfShift submit_report(db::Session& session, const schemas::Record& body, cons
     report.handoff_notes = body.text("handoff_notes");
     report.staffing_issues = body.text("staffing_issues");
     report.follow_up_items = body.text("follow_up_items");
-    report.metrics = std::move(snapshot.metrics);
-    report.order_snapshot = std::move(snapshot.orders);
-    report.roster_snapshot = std::move(snapshot.roster);
+    report.metrics = metrics_json(snapshot.metrics);
+    report.order_snapshot = rows_json(snapshot.orders);
+    report.roster_snapshot = rows_json(snapshot.roster);
     report.email_recipients = body.texts("email_recipients");
     report.email_status = std::string(kEmailNotSent);
 

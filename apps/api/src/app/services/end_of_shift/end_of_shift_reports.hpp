@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/db/session.hpp"
+#include "app/db/table_rows.hpp"
 #include "app/json.hpp"
 #include "app/models/end_of_shift.hpp"
 #include "app/models/user.hpp"
@@ -31,8 +32,8 @@ struct ReportFilters {
 };
 
 // Newest first, at most `limit`; a dispatcher's list holds only their own reports.
-std::vector<EndOfShift> list_reports(db::Session& session, const User& viewer,
-                                     const ReportFilters& filters, std::int64_t limit);
+db::TableRows<EndOfShift> list_reports(db::Session& session, const User& viewer,
+                                       const ReportFilters& filters, std::int64_t limit);
 
 // An EndOfShiftCreate body as a new report by `submitter`: the dispatcher is a
 // dispatcher's own name whatever was sent, else the sent one ("" becomes "All

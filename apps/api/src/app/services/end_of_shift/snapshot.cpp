@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
-#include <string>
-#include <vector>
+#include <stdexcept>
 
-#include "app/db/query.hpp"
+#include "app/db/condition.hpp"
 #include "app/errors.hpp"
 #include "app/models/dispatch_order.hpp"
 #include "app/models/roster.hpp"
+#include "app/schemas/answer_datetimes.hpp"
 #include "app/services/dispatch/dispatch_rules.hpp"
 #include "app/services/roster/roster_vocabulary.hpp"
 
@@ -18,6 +17,29 @@ namespace teskar::api::end_of_shift {
 namespace {
 
 constexpr std::array<std::string_view, 2> kUrgentPriorities{"Urgent", "Emergency"};
+
+template <std::size_t N>
+constexpr std::size_t key_index(const std::array<std::string_view, N>& keys, std::string_view key) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (keys[i] == key) return i;
+    throw std::logic_error("no snapshot key");
+}
+
+namespace order_key {
+constexpr std::size_t kDispatchId = key_index(kOrderKeys, "dispatch_id");
+constexpr std::size_t kCreatedAt = key_index(kOrderKeys, "created_at");
+constexpr std::size_t kPriority = key_index(kOrderKeys, "priority");
+constexpr std::size_t kStatus = key_index(kOrderKeys, "status");
+constexpr std::size_t kAcknowledgedAt = key_index(kOrderKeys, "acknowledged_at");
+constexpr std::size_t kEscalationLevel = key_index(kOrderKeys, "escalation_level");
+}  // namespace order_key
+
+namespace shift_key {
+constexpr std::size_t kShiftId = key_index(kShiftKeys, "shift_id");
+constexpr std::size_t kStartAt = key_index(kShiftKeys, "start_at");
+constexpr std::size_t kStatus = key_index(kShiftKeys, "status");
+constexpr std::size_t kCheckInAt = key_index(kShiftKeys, "check_in_at");
+}  // namespace shift_key
 
 bool is_filter(std::string_view value, std::string_view all_word) {
     return !value.empty() && value != all_word;
@@ -28,123 +50,148 @@ bool is_one_of(std::string_view value, const std::array<std::string_view, N>& wo
     return std::find(words.begin(), words.end(), value) != words.end();
 }
 
-Json api_time(const std::optional<DateTime>& value) {
-    return value ? Json(to_api_text(*value)) : Json(nullptr);
+// Row's table cut down to the columns named by `keys`, in their order.
+template <class Row>
+db::TableInfo key_columns(std::span<const std::string_view> keys) {
+    const db::TableInfo& table = Row::table().info();
+    db::TableInfo chosen{table.name, {}};
+    for (const std::string_view key : keys) {
+        const db::ColumnInfo* column = table.find(key);
+        if (!column) throw std::logic_error(table.name + " has no column " + std::string(key));
+        chosen.columns.push_back(*column);
+    }
+    return chosen;
 }
 
-std::vector<std::string> active_statuses() {
-    return {dispatch::kActiveStatuses.begin(), dispatch::kActiveStatuses.end()};
+// A cell as the snapshot keeps it: text as read (a number SQLite keeps in a text
+// column as its digits), a date-time as the API's text. A cell its column's type
+// cannot hold throws db::DatabaseError, as reading the typed row would.
+std::optional<std::string> snapshot_value(db::Value& cell, const db::ColumnInfo& column) {
+    if (db::is_null_value(cell) && column.nullable) return std::nullopt;
+    auto* text = std::get_if<std::string>(&cell);
+    if (column.type.kind == db::ColumnKind::DateTime) {
+        std::string written;
+        if (text && schemas::append_stored_datetime(written, *text, true)) return written;
+        return to_api_text(db::read_datetime(cell, column.name));
+    }
+    if (text) return std::move(*text);
+    return db::read_text(cell, column.name);
 }
 
-std::vector<DispatchOrder> window_orders(db::Session& session, const DateTime& start,
-                                         const DateTime& end, std::string_view dispatcher,
-                                         std::string_view site_filter) {
+// The rows of `columns`' table chosen by `parts`, as the snapshot list `rows`.
+void read_rows(db::Session& session, const db::TableInfo& columns, const db::SelectParts& parts,
+               SnapshotRows& rows) {
+    db::ResultSet result = session.select(db::select_rows_sql(columns, session.dialect(), parts));
+    rows.values.reserve(result.rows.size() * columns.columns.size());
+    for (std::vector<db::Value>& cells : result.rows)
+        for (std::size_t i = 0; i < columns.columns.size(); ++i)
+            rows.values.push_back(snapshot_value(cells.at(i), columns.columns[i]));
+}
+
+template <class Row>
+void add_condition(db::SelectParts& parts, const db::Condition<Row>& condition) {
+    parts.conditions.push_back(condition.fragment);
+}
+
+SnapshotRows window_orders(db::Session& session, const DateTime& start, const DateTime& end,
+                           std::string_view dispatcher, std::string_view site_filter) {
     using db::ge;
-    auto query = session.query<DispatchOrder>();
-    query.where(db::le(&DispatchOrder::created_at, end) &&
-                (ge(&DispatchOrder::completed_at, start) ||
-                 ge(&DispatchOrder::cancelled_at, start) ||
-                 db::in(&DispatchOrder::status, active_statuses()) ||
-                 ge(&DispatchOrder::created_at, start)));
+    static const db::TableInfo columns = key_columns<DispatchOrder>(kOrderKeys);
+    const std::vector<std::string> active(dispatch::kActiveStatuses.begin(),
+                                          dispatch::kActiveStatuses.end());
+    db::SelectParts parts;
+    add_condition(
+        parts,
+        db::le(&DispatchOrder::created_at, end) &&
+            (ge(&DispatchOrder::completed_at, start) || ge(&DispatchOrder::cancelled_at, start) ||
+             db::in(&DispatchOrder::status, active) || ge(&DispatchOrder::created_at, start)));
     if (is_filter(site_filter, kAllSites))
-        query.where(db::eq(&DispatchOrder::site, std::string(site_filter)));
+        add_condition(parts, db::eq(&DispatchOrder::site, std::string(site_filter)));
     if (is_filter(dispatcher, kAllDispatchers))
-        query.where(db::eq(&DispatchOrder::created_by, std::string(dispatcher)));
-    return query.order_by(&DispatchOrder::created_at).order_by(&DispatchOrder::dispatch_id).all();
+        add_condition(parts, db::eq(&DispatchOrder::created_by, std::string(dispatcher)));
+    parts.order = {{order_key::kCreatedAt, db::Asc}, {order_key::kDispatchId, db::Asc}};
+    SnapshotRows rows{kOrderKeys, {}};
+    read_rows(session, columns, parts, rows);
+    return rows;
 }
 
-std::vector<Shift> window_shifts(db::Session& session, const DateTime& start, const DateTime& end,
-                                 std::string_view site_filter) {
-    auto query = session.query<Shift>();
-    query.where(db::lt(&Shift::start_at, end) && db::gt(&Shift::end_at, start));
+SnapshotRows window_shifts(db::Session& session, const DateTime& start, const DateTime& end,
+                           std::string_view site_filter) {
+    static const db::TableInfo columns = key_columns<Shift>(kShiftKeys);
+    db::SelectParts parts;
+    add_condition(parts, db::lt(&Shift::start_at, end) && db::gt(&Shift::end_at, start));
     if (is_filter(site_filter, kAllSites))
-        query.where(db::eq(&Shift::site, std::string(site_filter)));
-    return query.order_by(&Shift::start_at).order_by(&Shift::shift_id).all();
+        add_condition(parts, db::eq(&Shift::site, std::string(site_filter)));
+    parts.order = {{shift_key::kStartAt, db::Asc}, {shift_key::kShiftId, db::Asc}};
+    SnapshotRows rows{kShiftKeys, {}};
+    read_rows(session, columns, parts, rows);
+    return rows;
 }
 
-Json order_row(const DispatchOrder& o) {
-    return {{"dispatch_id", o.dispatch_id},
-            {"created_at", to_api_text(o.created_at)},
-            {"priority", o.priority},
-            {"site", o.site},
-            {"location_area", o.location_area},
-            {"title", o.title},
-            {"assigned_to", o.assigned_to},
-            {"created_by", o.created_by},
-            {"status", o.status},
-            {"acknowledged_at", api_time(o.acknowledged_at)},
-            {"en_route_at", api_time(o.en_route_at)},
-            {"on_scene_at", api_time(o.on_scene_at)},
-            {"completed_at", api_time(o.completed_at)},
-            {"cancelled_at", api_time(o.cancelled_at)},
-            {"escalation_level", o.escalation_level},
-            {"linked_report_id", o.linked_report_id},
-            {"response_note", o.response_note}};
+// The rows whose value at `key` passes `test`.
+template <class Test>
+std::int64_t count_where(const SnapshotRows& rows, std::size_t key, Test test) {
+    std::int64_t count = 0;
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        if (test(rows.at(row, key))) ++count;
+    return count;
 }
 
-Json shift_row(const Shift& s) {
-    return {{"shift_id", s.shift_id},
-            {"start_at", to_api_text(s.start_at)},
-            {"end_at", to_api_text(s.end_at)},
-            {"username", s.username},
-            {"site", s.site},
-            {"post_id", s.post_id},
-            {"post_name", s.post_name},
-            {"shift_role", s.shift_role},
-            {"status", s.status},
-            {"confirmation_at", api_time(s.confirmation_at)},
-            {"check_in_at", api_time(s.check_in_at)},
-            {"check_out_at", api_time(s.check_out_at)},
-            {"call_off_reason", s.call_off_reason},
-            {"replacement_for", s.replacement_for}};
+auto text_is(std::string_view word) {
+    return [word](const std::optional<std::string>& value) { return value && *value == word; };
 }
+
+template <std::size_t N>
+auto text_in(const std::array<std::string_view, N>& words) {
+    return [&words](const std::optional<std::string>& value) {
+        return value && is_one_of(*value, words);
+    };
+}
+
+DateTime read_time(const std::string& api_text) { return parse_datetime(api_text).value(); }
 
 // The mean of the per-order minutes to acknowledgement, each rounded to one decimal;
-// null when no order was acknowledged.
-Json average_acknowledgement(const std::vector<DispatchOrder>& orders) {
+// none when no order was acknowledged.
+std::optional<double> average_acknowledgement(const SnapshotRows& orders) {
     double total = 0;
     int count = 0;
-    for (const DispatchOrder& o : orders)
-        if (o.acknowledged_at) {
-            total += round_to(o.acknowledged_at->seconds_since(o.created_at) / 60.0, 1);
+    for (std::size_t row = 0; row < orders.size(); ++row)
+        if (const auto& acknowledged = orders.at(row, order_key::kAcknowledgedAt)) {
+            const DateTime created = read_time(*orders.at(row, order_key::kCreatedAt));
+            total += round_to(read_time(*acknowledged).seconds_since(created) / 60.0, 1);
             ++count;
         }
-    if (count == 0) return nullptr;
+    if (count == 0) return std::nullopt;
     return round_to(total / count, 1);
 }
 
-Json metrics_of(const std::vector<DispatchOrder>& orders, const std::vector<Shift>& shifts,
-                const DateTime& start, const DateTime& end) {
-    const auto orders_where = [&](auto test) {
-        return std::count_if(orders.begin(), orders.end(), test);
-    };
-    const auto shifts_where = [&](auto test) {
-        return std::count_if(shifts.begin(), shifts.end(), test);
-    };
+Metrics metrics_of(const SnapshotRows& orders, const SnapshotRows& shifts, const DateTime& start,
+                   const DateTime& end) {
+    using namespace order_key;
     const auto shifts_in = [&](std::string_view status) {
-        return shifts_where([&](const Shift& s) { return s.status == status; });
+        return count_where(shifts, shift_key::kStatus, text_is(status));
     };
     return {
-        {"order_count", orders.size()},
-        {"completed", orders_where([](const DispatchOrder& o) { return o.status == "Completed"; })},
-        {"cancelled", orders_where([](const DispatchOrder& o) { return o.status == "Cancelled"; })},
-        {"active_carryover",
-         orders_where([](const DispatchOrder& o) { return dispatch::is_active_status(o.status); })},
-        {"urgent_emergency", orders_where([](const DispatchOrder& o) {
-             return is_one_of(o.priority, kUrgentPriorities);
-         })},
-        {"escalation_events", orders_where([](const DispatchOrder& o) {
-             return is_one_of(o.escalation_level, dispatch::kEscalatedLevels);
-         })},
-        {"average_acknowledgement_minutes", average_acknowledgement(orders)},
-        {"roster_assignments", shifts.size()},
-        {"roster_checked_in",
-         shifts_where([](const Shift& s) { return s.check_in_at.has_value(); })},
-        {"roster_completed", shifts_in(roster::kCompleted)},
-        {"roster_call_offs", shifts_in(roster::kCallOff)},
-        {"roster_no_shows", shifts_in(roster::kNoShow)},
-        {"roster_cancelled", shifts_in(roster::kCancelled)},
-        {"shift_duration_hours", round_to(end.seconds_since(start) / 3600.0, 2)},
+        .order_count = static_cast<std::int64_t>(orders.size()),
+        .completed = count_where(orders, kStatus, text_is("Completed")),
+        .cancelled = count_where(orders, kStatus, text_is("Cancelled")),
+        .active_carryover = count_where(orders, kStatus,
+                                        [](const std::optional<std::string>& status) {
+                                            return status && dispatch::is_active_status(*status);
+                                        }),
+        .urgent_emergency = count_where(orders, kPriority, text_in(kUrgentPriorities)),
+        .escalation_events =
+            count_where(orders, kEscalationLevel, text_in(dispatch::kEscalatedLevels)),
+        .average_acknowledgement_minutes = average_acknowledgement(orders),
+        .roster_assignments = static_cast<std::int64_t>(shifts.size()),
+        .roster_checked_in =
+            count_where(shifts, shift_key::kCheckInAt,
+                        [](const std::optional<std::string>& stamp) { return stamp.has_value(); }),
+        .roster_completed = shifts_in(roster::kCompleted),
+        .roster_call_offs = shifts_in(roster::kCallOff),
+        .roster_no_shows = shifts_in(roster::kNoShow),
+        .roster_cancelled = shifts_in(roster::kCancelled),
+        .shift_duration_hours = round_to(end.seconds_since(start) / 3600.0, 2),
     };
 }
 
@@ -159,13 +206,10 @@ void check_window(const DateTime& start, const DateTime& end) {
 Snapshot build_snapshot(db::Session& session, const DateTime& start, const DateTime& end,
                         std::string_view dispatcher, std::string_view site_filter) {
     check_window(start, end);
-    const std::vector<DispatchOrder> orders =
-        window_orders(session, start, end, dispatcher, site_filter);
-    const std::vector<Shift> shifts = window_shifts(session, start, end, site_filter);
     Snapshot snapshot;
-    for (const DispatchOrder& order : orders) snapshot.orders.push_back(order_row(order));
-    for (const Shift& shift : shifts) snapshot.roster.push_back(shift_row(shift));
-    snapshot.metrics = metrics_of(orders, shifts, start, end);
+    snapshot.orders = window_orders(session, start, end, dispatcher, site_filter);
+    snapshot.roster = window_shifts(session, start, end, site_filter);
+    snapshot.metrics = metrics_of(snapshot.orders, snapshot.roster, start, end);
     return snapshot;
 }
 
