@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,8 +11,12 @@
 #include "app/models/audit_event.hpp"
 #include "app/models/dispatch_order.hpp"
 #include "app/models/end_of_shift.hpp"
+#include "app/models/emergency_event.hpp"
+#include "app/models/gps.hpp"
+#include "app/models/officer_status.hpp"
 #include "app/models/report.hpp"
 #include "app/models/roster.hpp"
+#include "app/models/site.hpp"
 #include "app/models/user.hpp"
 #include "app/schemas/audit.hpp"
 #include "app/schemas/dashboard.hpp"
@@ -20,6 +26,7 @@
 #include "app/schemas/roster.hpp"
 #include "app/schemas/users.hpp"
 #include "app/schemas/writer.hpp"
+#include "app/security/roles.hpp"
 #include "app/services/admin/users.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/dispatch/order_answers.hpp"
@@ -27,10 +34,23 @@
 #include "app/services/end_of_shift/end_of_shift_reports.hpp"
 #include "app/services/end_of_shift/snapshot.hpp"
 #include "app/services/end_of_shift/snapshot_json.hpp"
+#include "app/services/dashboard/dashboard_summary.hpp"
+#include "app/services/dispatch/dispatch_rules.hpp"
+#include "app/services/dispatch/order_access.hpp"
+#include "app/services/dispatch/order_answers.hpp"
+#include "app/services/dispatch/order_queries.hpp"
+#include "app/services/gps/gps_service.hpp"
+#include "app/services/mobile/emergencies.hpp"
 #include "app/services/operations/inbox.hpp"
+#include "app/services/people_time.hpp"
+#include "app/services/reports/report_access.hpp"
 #include "app/services/reports/report_views.hpp"
+#include "app/services/roster/roster_service.hpp"
+#include "app/services/roster/roster_vocabulary.hpp"
 #include "app/services/roster/shift_checks.hpp"
 #include "app/services/roster/shift_state.hpp"
+#include "app/text.hpp"
+#include "support/stored_rows.hpp"
 #include "support/test_app.hpp"
 
 // The list answers written straight from the rows are byte for byte what the record
@@ -328,6 +348,12 @@ INSTANTIATE_TEST_SUITE_P(Backends, AnswerBytes,
 // The dispatch order sub-lists (its audit trail and its completion e-mails), over an
 // order with many of each, one order with none, and awkward cells.
 class DispatchTrailBytes : public AnswerBytes {
+// The inbox and the dashboard read only the columns and rows they use, and the roster's
+// and the GPS sources once: their answers are those of the full reads (whole rows, the
+// roster service's alert summary and coverage snapshot, the serialised locations), on
+// an operation with posts, running shifts, locations in every tracking state and open
+// emergencies beside the awkward rows.
+class InboxReads : public AnswerBytes {
   protected:
     void SetUp() override {
         AnswerBytes::SetUp();
@@ -571,6 +597,260 @@ TEST_P(EndOfShiftAnswerBytes, ListsReportsAsTheRecordWriterWroteTheirRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, EndOfShiftAnswerBytes,
+        store_operation();
+    }
+
+    // The fixture's clock stands at noon.
+    static DateTime minutes(double offset) {
+        return at("2026-03-01 12:00:00").plus_seconds(offset * 60);
+    }
+
+    api::Shift shift(const std::string& id, const std::string& post_id, double start, double end,
+                     const std::string& status) const {
+        return {.shift_id = id,
+                .start_at = minutes(start),
+                .end_at = minutes(end),
+                .username = "staff",
+                .site = "North Gate",
+                .post_id = post_id,
+                .post_name = post_id.empty() ? "" : "Post " + post_id,
+                .status = status};
+    }
+
+    api::Post post(const std::string& id, int minimum, const std::string& start,
+                   const std::string& end, bool critical = false, bool active = true) const {
+        return {.post_id = id,
+                .site = "North Gate",
+                .post_name = "Post " + id,
+                .minimum_staff = minimum,
+                .critical_post = critical,
+                .default_start = start,
+                .default_end = end,
+                .active = active};
+    }
+
+    api::GPSLocation location(const std::string& username, std::optional<double> latitude,
+                              double received, bool sharing = true,
+                              const std::string& device_state = "Live",
+                              const std::string& site = "", const std::string& error = "") const {
+        return {.username = username,
+                .latitude = latitude,
+                .longitude = latitude ? std::optional<double>(-74.0) : std::nullopt,
+                .received_at = minutes(received),
+                .sharing_enabled = sharing,
+                .device_state = device_state,
+                .error_message = error,
+                .site = site};
+    }
+
+    void store_operation() {
+        api::db::Engine& engine = app_->engine();
+        replace_rows(engine, std::vector<api::Site>{
+                                 {.name = "North Gate", .latitude = 40.0, .longitude = -74.0},
+                                 {.name = "Annex"},
+                                 {.name = "", .latitude = 40.0, .longitude = -74.0}});
+        replace_rows(engine, std::vector<api::Post>{
+                                 post("P-OPEN", 3, "08:00", "16:00", true),  // open, one checked in
+                                 post("P-NIGHT", 2, "20:00", "04:00"),       // closed at noon
+                                 post("P-BAD", 1, "25:00", "16:00"),         // default 08:00 start
+                                 post("P-FULL", 1, "06:00", "18:00"),        // filled
+                                 post("P-OFF", 2, "00:00", "23:59", false, false),  // inactive
+                             });
+        store_rows(engine, std::vector<api::Shift>{
+                               shift("SHF-IN", "P-OPEN", -120, 120, "Checked In"),
+                               shift("SHF-ENDED", "P-OPEN", -300, -60, "Checked In"),
+                               shift("SHF-LATE", "P-OPEN", -30, 200, "Confirmed"),
+                               shift("SHF-FULL", "P-FULL", -60, 60, "Checked In"),
+                               shift("SHF-NIGHT", "P-NIGHT", -60, 60, "Checked In"),
+                               shift("SHF-NOPOST", "", -60, 60, "Checked In"),
+                               shift("SHF-LATER", "P-BAD", 30, 300, "Checked In"),
+                               shift("SHF-SOON", "P-BAD", 120, 400, "Scheduled"),
+                               shift("SHF-OLD", "P-BAD", -600, -250, "No Show"),
+                           });
+        replace_rows(engine,
+                     std::vector<api::OfficerStatus>{
+                         {.username = "staff", .status = "Available", .site = "North Gate"},
+                         {.username = "manager", .status = "Off Duty", .site = "North Gate"},
+                         {.username = "dispatcher", .status = "Available"},
+                         {.username = "odd0", .status = "On Patrol", .site = "Annex"}});
+        replace_rows(engine, std::vector<api::GPSLocation>{
+                                 location("staff", 40.0, -0.1),  // Live inside
+                                 location("dispatcher", 40.1, -0.1, true, "Live", "North Gate"),
+                                 location("manager", 40.0, -60),  // Off Duty
+                                 location("supervisor", 40.1, -0.5, true, "Live", "North Gate"),
+                                 location("client", 40.0, -3),  // Stale
+                                 location("odd0", 40.0, -90, true, "Live", "", "signal weak"),
+                                 location("odd1", std::nullopt, -1, true, "Permission Denied"),
+                                 location("odd2", 40.0, -1, false, "Unavailable"),
+                                 location("odd3", std::nullopt, -1),  // Waiting
+                             });
+        store_rows(engine, std::vector<api::EmergencyEvent>{{.sos_id = "SOS-A",
+                                                             .username = "staff",
+                                                             .created_at = minutes(-1),
+                                                             .status = "Active"},
+                                                            {.sos_id = "SOS-B",
+                                                             .username = "client",
+                                                             .created_at = minutes(-5),
+                                                             .status = "Acknowledged",
+                                                             .site = "Annex",
+                                                             .current_dispatch_id = "DSP-ODD-0"},
+                                                            {.sos_id = "SOS-C",
+                                                             .username = "staff",
+                                                             .created_at = minutes(-2),
+                                                             .status = "Resolved"}});
+    }
+};
+
+// The inbox as it was gathered from the full reads.
+api::operations::Inbox inbox_from_full_reads(Session& s, const api::User& caller, DateTime now) {
+    namespace ops = api::operations;
+    const bool command = api::roles::in_group(caller.role, api::roles::kCommandRoles);
+    const api::RosterSettings settings = api::roster::get_settings(s, now);
+    const DateTime horizon = now.plus_seconds(settings.upcoming_confirmation_hours * 3600.0);
+    ops::Inbox inbox{.generated_at = now};
+    ops::InboxCounts& counts = inbox.counts;
+
+    auto orders = s.query<api::DispatchOrder>().where(
+        api::db::in(&api::DispatchOrder::status,
+                    std::vector<std::string>(api::dispatch::kActiveStatuses.begin(),
+                                             api::dispatch::kActiveStatuses.end())));
+    api::dispatch::apply_scope(orders, caller);
+    for (const api::DispatchOrder& order :
+         orders.order_by(&api::DispatchOrder::created_at, api::db::Desc).all()) {
+        ++counts.active_dispatch;
+        const auto& levels = api::dispatch::kEscalatedLevels;
+        const bool escalated =
+            std::find(levels.begin(), levels.end(), order.escalation_level) != levels.end();
+        counts.new_dispatch += order.status == "New";
+        counts.escalated_dispatch += escalated;
+        if (order.status == "New" || escalated) inbox.items.push_back(ops::dispatch_item(order));
+    }
+
+    auto report_query = s.query<api::Report>().where(
+        api::db::in(&api::Report::status,
+                    std::vector<std::string>{"Open", "Resolved", "Monitoring", "Under Review"}));
+    api::reports::apply_scope(report_query, caller);
+    const std::vector<api::Report> reports =
+        report_query.order_by(&api::Report::submitted_at, api::db::Desc).all();
+    const auto open = [](const api::Report& r) {
+        return r.status != "Closed" && r.status != "Resolved";
+    };
+    const auto overdue = [&](const api::Report& r) {
+        return open(r) && r.due_date && *r.due_date < now;
+    };
+    for (const api::Report& report : reports)
+        if (overdue(report)) {
+            ++counts.overdue_reports;
+            inbox.items.push_back(ops::report_item(report, true));
+        }
+    for (const api::Report& report : reports)
+        if (open(report) && (report.follow_up_required || !api::trim(report.assigned_to).empty())) {
+            ++counts.active_follow_up;
+            if (!overdue(report)) inbox.items.push_back(ops::report_item(report, false));
+        }
+
+    auto shifts = s.query<api::Shift>()
+                      .where(api::db::ge(&api::Shift::end_at, now.plus_seconds(-4 * 3600.0)))
+                      .where(api::db::le(&api::Shift::start_at, horizon));
+    if (caller.role == "staff") shifts.where(api::db::eq(&api::Shift::username, caller.username));
+    const ops::RosterItemRules rules{.now = now,
+                                     .horizon = horizon,
+                                     .grace_minutes = settings.late_grace_minutes,
+                                     .confirmation_requests = caller.role == "staff",
+                                     .zone = api::user_display_zone(s, caller.username)};
+    for (const api::Shift& shift :
+         shifts.order_by(&api::Shift::start_at).order_by(&api::Shift::shift_id).all())
+        if (auto item = ops::roster_item(shift, rules)) inbox.items.push_back(std::move(*item));
+    counts.roster_alerts = api::roster::alert_summary(s, caller, now).total;
+    if (command)
+        for (const api::roster::CoverageRow& row : api::roster::coverage_snapshot(s, now))
+            if (row.vacant_positions > 0) inbox.items.push_back(ops::vacant_post_item(row, now));
+
+    for (const api::EmergencyEvent& emergency : api::mobile::active_emergencies(s, caller))
+        inbox.items.push_back(ops::sos_item(emergency));
+    if (command)
+        for (const Json& serialised : api::gps::list_locations(s, now)) {
+            const ops::LocationState location{
+                .username = serialised.at("username"),
+                .state = serialised.at("state"),
+                .outside_geofence = serialised.at("outside_geofence"),
+                .error_message = serialised.at("error_message"),
+                .received_at = at(serialised.at("received_at").get<std::string>()),
+                .site = serialised.at("site"),
+                .officer_status = serialised.at("officer_status")};
+            if (location.officer_status != "Off Duty" && ops::is_gps_alert(location)) {
+                ++counts.gps_alerts;
+                inbox.items.push_back(ops::gps_item(location));
+            }
+        }
+    ops::sort_items(inbox.items);
+    counts.total = static_cast<int>(inbox.items.size());
+    return inbox;
+}
+
+// The dashboard's counters as they were counted from the full reads.
+Json dashboard_from_full_reads(Session& s, const api::User& caller, DateTime now) {
+    const auto words = [](const auto& values) {
+        return std::vector<std::string>(values.begin(), values.end());
+    };
+    std::int64_t live = 0;
+    for (const Json& location : api::gps::list_locations(s, now))
+        live += location.at("state") == "Live";
+    return api::dashboard::dashboard_json(
+        {.reports_total = s.query<api::Report>().count(),
+         .reports_active = s.query<api::Report>()
+                               .where(api::db::ne(&api::Report::status, std::string("Closed")))
+                               .count(),
+         .dispatch_active = s.query<api::DispatchOrder>()
+                                .where(api::db::in(&api::DispatchOrder::status,
+                                                   words(api::dispatch::kActiveStatuses)))
+                                .count(),
+         .dispatch_escalated = s.query<api::DispatchOrder>()
+                                   .where(api::db::in(&api::DispatchOrder::escalation_level,
+                                                      words(api::dispatch::kEscalatedLevels)))
+                                   .count(),
+         .officers_on_duty =
+             s.query<api::OfficerStatus>()
+                 .where(api::db::ne(&api::OfficerStatus::status, std::string("Off Duty")))
+                 .count(),
+         .gps_live = live,
+         .shifts_active =
+             s.query<api::Shift>()
+                 .where(api::db::le(&api::Shift::start_at, now))
+                 .where(api::db::ge(&api::Shift::end_at, now))
+                 .where(api::db::in(&api::Shift::status, words(api::roster::kActiveShiftStatuses)))
+                 .count(),
+         .roster_exceptions = api::roster::alert_summary(s, caller, now).total});
+}
+
+TEST_P(InboxReads, InboxAndDashboardAsFromTheFullReads) {
+    for (const std::string viewer : {"dispatcher", "manager", "staff", "client", "odd1"}) {
+        const std::string role = viewer == "odd1" ? "staff" : viewer;
+        const std::string inbox_body = body_of("/operations/inbox", viewer, role);
+        const std::string dashboard_body = body_of("/dashboard/summary", viewer, role);
+        Session s(app_->engine(), TransactionMode::Read, app_->clock());
+        api::User caller = user(s, viewer);
+        caller.role = role;
+        const DateTime now = app_->clock().now();
+        const api::operations::Inbox inbox = inbox_from_full_reads(s, caller, now);
+        if (viewer == "dispatcher") {
+            // Every source gave items: the fixture shows what it means to.
+            std::set<std::string> kinds;
+            for (const auto& item : inbox.items) kinds.insert(item.kind);
+            ASSERT_EQ(kinds.size(), 5u);
+            ASSERT_GE(inbox.counts.gps_alerts, 5);
+        }
+        EXPECT_EQ(inbox_body,
+                  dumped(api::schemas::write(api::schemas::OperationsInboxOut, inbox_map(inbox))))
+            << viewer;
+        EXPECT_EQ(dashboard_body,
+                  dumped(api::schemas::write(api::schemas::DashboardSummary,
+                                             dashboard_from_full_reads(s, caller, now))))
+            << viewer;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, InboxReads,
                          ::testing::Values(Backend::Sqlite, Backend::Postgresql),
                          [](const auto& info) { return backend_name(info.param); });
 

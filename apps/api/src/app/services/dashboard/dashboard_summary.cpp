@@ -10,7 +10,9 @@
 #include "app/models/roster.hpp"
 #include "app/services/dispatch/dispatch_rules.hpp"
 #include "app/services/gps/gps_service.hpp"
-#include "app/services/roster/roster_service.hpp"
+#include "app/services/operations/location_states.hpp"
+#include "app/services/operations/roster_attention.hpp"
+#include "app/services/roster/roster_vocabulary.hpp"
 
 namespace teskar::api::dashboard {
 namespace {
@@ -20,40 +22,58 @@ std::vector<std::string> words(const Array& values) {
     return {values.begin(), values.end()};
 }
 
+template <class Row>
+db::SqlFragment count_of(const std::vector<db::Condition<Row>>& conditions) {
+    db::SelectParts parts;
+    for (const db::Condition<Row>& condition : conditions)
+        parts.conditions.push_back(condition.fragment);
+    return db::count_rows_sql(Row::table().info(), parts);
+}
+
+// The counts as one statement of subqueries: one round trip instead of one per count.
+std::vector<std::int64_t> counts_of(db::Session& session,
+                                    const std::vector<db::SqlFragment>& counts) {
+    db::SqlFragment statement{"SELECT ", {}};
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        statement.text += (i ? ", (" : "(") + counts[i].text + ")";
+        statement.params.insert(statement.params.end(), counts[i].params.begin(),
+                                counts[i].params.end());
+    }
+    const db::ResultSet result = session.select(statement);
+    std::vector<std::int64_t> values;
+    for (const db::Value& cell : result.rows.at(0))
+        values.push_back(db::read_integer(cell, "count"));
+    return values;
+}
+
 std::int64_t live_locations(db::Session& session, DateTime now) {
     std::int64_t live = 0;
-    for (const Json& location : gps::list_locations(session, now))
-        if (location.at("state").get_ref<const std::string&>() == gps::kLive) ++live;
+    for (const operations::LocationState& location : operations::location_states(session, now))
+        live += location.state == gps::kLive;
     return live;
 }
 
 }  // namespace
 
 DashboardCounters dashboard_summary(db::Session& session, const User& caller, DateTime now) {
-    DashboardCounters counters;
-    counters.reports_total = session.query<Report>().count();
-    counters.reports_active =
-        session.query<Report>().where(db::ne(&Report::status, std::string("Closed"))).count();
-    counters.dispatch_active =
-        session.query<DispatchOrder>()
-            .where(db::in(&DispatchOrder::status, words(dispatch::kActiveStatuses)))
-            .count();
-    counters.dispatch_escalated =
-        session.query<DispatchOrder>()
-            .where(db::in(&DispatchOrder::escalation_level, words(dispatch::kEscalatedLevels)))
-            .count();
-    counters.officers_on_duty =
-        session.query<OfficerStatus>()
-            .where(db::ne(&OfficerStatus::status, std::string(gps::kOffDuty)))
-            .count();
-    counters.gps_live = live_locations(session, now);
-    counters.shifts_active = session.query<Shift>()
-                                 .where(db::le(&Shift::start_at, now))
-                                 .where(db::ge(&Shift::end_at, now))
-                                 .where(db::in(&Shift::status, words(roster::kActiveShiftStatuses)))
-                                 .count();
-    counters.roster_exceptions = roster::alert_summary(session, caller, now).total;
-    return counters;
+    const std::vector<std::int64_t> counts = counts_of(
+        session,
+        {count_of<Report>({}), count_of<Report>({db::ne(&Report::status, std::string("Closed"))}),
+         count_of<DispatchOrder>(
+             {db::in(&DispatchOrder::status, words(dispatch::kActiveStatuses))}),
+         count_of<DispatchOrder>(
+             {db::in(&DispatchOrder::escalation_level, words(dispatch::kEscalatedLevels))}),
+         count_of<OfficerStatus>({db::ne(&OfficerStatus::status, std::string(gps::kOffDuty))}),
+         count_of<Shift>({db::le(&Shift::start_at, now), db::ge(&Shift::end_at, now),
+                          db::in(&Shift::status, words(roster::kActiveShiftStatuses))})});
+    return {.reports_total = counts.at(0),
+            .reports_active = counts.at(1),
+            .dispatch_active = counts.at(2),
+            .dispatch_escalated = counts.at(3),
+            .officers_on_duty = counts.at(4),
+            .gps_live = live_locations(session, now),
+            .shifts_active = counts.at(5),
+            .roster_exceptions = operations::roster_attention(session, caller, now).alert_total};
 }
 
 Json dashboard_json(const DashboardCounters& counters) {

@@ -52,16 +52,31 @@ InboxItem shift_item(const Shift& shift, std::string_view severity, std::string 
             .site = shift.site};
 }
 
-const std::string& text_of(const Json& object, const char* key) {
-    return object.at(key).get_ref<const std::string&>();
-}
-
 }  // namespace
 
 int severity_rank(std::string_view severity) {
     if (severity == kCritical) return 0;
     if (severity == kWarning) return 1;
     return 2;
+}
+
+void sort_items(std::vector<InboxItem>& items) {
+    // Sorts positions, then moves each item once: an inbox has hundreds of items of
+    // nine texts each.
+    std::vector<std::size_t> order(items.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t left, std::size_t right) {
+        const InboxItem& a = items[left];
+        const InboxItem& b = items[right];
+        const int rank_a = severity_rank(a.severity), rank_b = severity_rank(b.severity);
+        if (rank_a != rank_b) return rank_a < rank_b;
+        if (a.occurred_at && b.occurred_at) return *b.occurred_at < *a.occurred_at;
+        return a.occurred_at.has_value() && !b.occurred_at.has_value();
+    });
+    std::vector<InboxItem> sorted;
+    sorted.reserve(items.size());
+    for (const std::size_t i : order) sorted.push_back(std::move(items[i]));
+    items = std::move(sorted);
 }
 
 InboxItem dispatch_item(const DispatchOrder& order) {
@@ -104,11 +119,12 @@ InboxItem report_item(const Report& report, bool overdue) {
 }
 
 std::optional<InboxItem> roster_item(const Shift& shift, const RosterItemRules& rules) {
-    const std::string start = format_for_people(shift.start_at, rules.zone, kStartFormat);
+    // Formatted only for a shift that has an item: most shifts of the window have none.
+    const auto start = [&] { return format_for_people(shift.start_at, rules.zone, kStartFormat); };
     if (shift.status == roster::kNoShow || shift.status == roster::kCallOff)
         return shift_item(shift, shift.status == roster::kNoShow ? kCritical : kWarning,
                           "Roster exception: " + joined(shift.username, kDash, shift.status),
-                          joined(or_fallback(shift.post_name, "Unassigned post"), kDot, start),
+                          joined(or_fallback(shift.post_name, "Unassigned post"), kDot, start()),
                           shift.status);
     if (roster::roster_state(shift, rules.now, rules.grace_minutes).is_late)
         return shift_item(
@@ -122,7 +138,7 @@ std::optional<InboxItem> roster_item(const Shift& shift, const RosterItemRules& 
         return shift_item(
             shift, kInfo,
             "Shift confirmation required: " + or_fallback(shift.post_name, shift.site),
-            joined(start, kDot, shift.site), std::string(roster::kScheduled));
+            joined(start(), kDot, shift.site), std::string(roster::kScheduled));
     return std::nullopt;
 }
 
@@ -157,27 +173,26 @@ InboxItem sos_item(const EmergencyEvent& emergency) {
             .site = emergency.site};
 }
 
-bool is_gps_alert(const Json& location) {
-    return contains(kGpsProblemStates, text_of(location, "state")) ||
-           location.at("outside_geofence").get<bool>();
+bool is_gps_alert(const LocationState& location) {
+    return contains(kGpsProblemStates, location.state) || location.outside_geofence;
 }
 
-InboxItem gps_item(const Json& location) {
-    const std::string& state = text_of(location, "state");
-    const bool outside = location.at("outside_geofence").get<bool>();
+InboxItem gps_item(const LocationState& location) {
+    const std::string& state = location.state;
+    const bool outside = location.outside_geofence;
     std::string description = state;
     if (outside) description = joined(description, kDot, "Outside campus boundary");
-    if (const std::string& error = text_of(location, "error_message"); !error.empty())
-        description = joined(description, kDot, error);
+    if (!location.error_message.empty())
+        description = joined(description, kDot, location.error_message);
     return {.kind = "gps",
             .severity = std::string(state == gps::kLost || outside ? kCritical : kWarning),
-            .title = "GPS attention: " + text_of(location, "username"),
+            .title = "GPS attention: " + location.username,
             .description = std::move(description),
-            .entity_id = text_of(location, "username"),
+            .entity_id = location.username,
             .route = "/gps",
-            .occurred_at = parse_datetime(text_of(location, "received_at")),
+            .occurred_at = location.received_at,
             .status = state,
-            .site = text_of(location, "site")};
+            .site = location.site};
 }
 
 }  // namespace teskar::api::operations

@@ -3,13 +3,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/datetime.hpp"
-#include "app/json.hpp"
 #include "app/models/dispatch_order.hpp"
 #include "app/models/emergency_event.hpp"
 #include "app/models/report.hpp"
 #include "app/models/roster.hpp"
+#include "app/services/operations/location_states.hpp"
 #include "app/services/people_time.hpp"
 #include "app/services/roster/coverage.hpp"
 
@@ -36,6 +37,9 @@ struct InboxItem {
 // 0 for critical, 1 for warning, 2 for info: the order items are sorted in.
 int severity_rank(std::string_view severity);
 
+// By severity, then newest first with timeless items last; ties keep their order.
+void sort_items(std::vector<InboxItem>& items);
+
 // A New or escalated order (by its stored level).
 InboxItem dispatch_item(const DispatchOrder& order);
 
@@ -61,10 +65,9 @@ InboxItem vacant_post_item(const roster::CoverageRow& row, DateTime now);
 // An open emergency.
 InboxItem sos_item(const EmergencyEvent& emergency);
 
-// True for a serialised location (gps::serialize_location) whose state needs
-// attention or that lies outside its geofence.
-bool is_gps_alert(const Json& location);
+// True for a location whose state needs attention or that lies outside its geofence.
+bool is_gps_alert(const LocationState& location);
 // The item of such a location.
-InboxItem gps_item(const Json& location);
+InboxItem gps_item(const LocationState& location);
 
 }  // namespace teskar::api::operations
