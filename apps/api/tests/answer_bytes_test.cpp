@@ -22,11 +22,20 @@
 #include "app/schemas/dashboard.hpp"
 #include "app/schemas/dispatch.hpp"
 #include "app/schemas/end_of_shift.hpp"
+#include "app/schemas/categories.hpp"
+#include "app/schemas/dashboard.hpp"
+#include "app/schemas/dispatch.hpp"
+#include "app/schemas/email.hpp"
+#include "app/schemas/gps.hpp"
+#include "app/schemas/mobile.hpp"
 #include "app/schemas/reports.hpp"
 #include "app/schemas/roster.hpp"
+#include "app/schemas/sites.hpp"
 #include "app/schemas/users.hpp"
 #include "app/schemas/writer.hpp"
 #include "app/security/roles.hpp"
+#include "app/services/admin/categories.hpp"
+#include "app/services/admin/sites.hpp"
 #include "app/services/admin/users.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/dispatch/order_answers.hpp"
@@ -41,6 +50,10 @@
 #include "app/services/dispatch/order_queries.hpp"
 #include "app/services/gps/gps_service.hpp"
 #include "app/services/mobile/emergencies.hpp"
+#include "app/services/email/email_log.hpp"
+#include "app/services/gps/gps_operations.hpp"
+#include "app/services/mobile/emergencies.hpp"
+#include "app/services/mobile/push_devices.hpp"
 #include "app/services/operations/inbox.hpp"
 #include "app/services/people_time.hpp"
 #include "app/services/reports/report_access.hpp"
@@ -851,6 +864,352 @@ TEST_P(InboxReads, InboxAndDashboardAsFromTheFullReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, InboxReads,
+// The lists of the administration, GPS and mobile routes: categories, sites, push
+// devices, open emergencies, live locations, location history and the officer board.
+class ListAnswerBytes : public AnswerBytes {
+  protected:
+    void SetUp() override {
+        AnswerBytes::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        store_awkward_list_rows();
+    }
+
+    static std::string site_name(std::size_t i, const std::string& text) {
+        return "odd site " + std::to_string(i) + " " + text.substr(0, 120);
+    }
+
+    void store_awkward_list_rows() {
+        Session s(app_->engine(), TransactionMode::Write, app_->clock());
+        const auto maybe = [](bool present, double value) {
+            return present ? std::optional<double>(value) : std::nullopt;
+        };
+        for (std::size_t i = 0; i < kAwkwardTexts.size(); ++i) {
+            const std::string& text = kAwkwardTexts[i];
+            const DateTime when = kAwkwardTimes[i % kAwkwardTimes.size()];
+            const DateTime other = kAwkwardTimes[(i + 3) % kAwkwardTimes.size()];
+            const std::string n = std::to_string(i);
+            const std::string username = "odd" + n;
+
+            api::CategoryDefinition category{.category = "Odd " + text.substr(0, 120),
+                                             .subcategory = text.substr(0, 150),
+                                             .sop = text,
+                                             .default_risk = 1.0 + 0.3 * static_cast<double>(i),
+                                             .active = i != 1,
+                                             .created_at = when,
+                                             .created_by = text.substr(0, 60),
+                                             .updated_at = other,
+                                             .updated_by = "admin"};
+            s.add(category);
+
+            api::Site site{.name = site_name(i, text),
+                           .latitude = maybe(i % 3 != 0, 52.52 + 0.001 * static_cast<double>(i)),
+                           .longitude = maybe(i != 4, 13.405 - 1e-7 * static_cast<double>(i)),
+                           .geofence_radius_m = 25 + static_cast<int>(i) * 100,
+                           .active = i != 2};
+            s.add(site);
+
+            api::PushDevice device{.username = i % 2 ? "staff" : username,
+                                   .expo_push_token = "ExponentPushToken[odd-" + n + "]",
+                                   .platform = text.substr(0, 30),
+                                   .device_name = text.substr(0, 160),
+                                   .app_version = text.substr(0, 40),
+                                   .active = i != 3,
+                                   .created_at = other,
+                                   .last_seen_at = when};
+            s.add(device);
+
+            api::EmergencyEvent emergency{
+                .sos_id = "SOS-ODD-" + n,
+                .username = i % 2 ? "staff" : username,
+                .created_at = when,
+                .status = i == 4 ? "Resolved" : (i % 2 ? "Acknowledged" : "Active"),
+                .latitude = maybe(i != 0, -33.8688),
+                .longitude = maybe(i != 0, 151.2093),
+                .accuracy_meters = maybe(i == 2, 12.5),
+                .site = text.substr(0, 150),
+                .post_assignment = text.substr(0, 150),
+                .note = text,
+                .acknowledged_by = i % 2 ? "dispatcher" : "",
+                .last_updated = other};
+            if (i % 2) emergency.acknowledged_at = other;
+            s.add(emergency);
+
+            // odd4 has a location without a status row; odd2 is off duty.
+            if (i != 4) {
+                api::OfficerStatus status{.username = username,
+                                          .status = i == 2 ? "Off Duty" : "On Patrol",
+                                          .site = i % 2 ? text.substr(0, 150) : site_name(i, text),
+                                          .post_assignment = text.substr(0, 150),
+                                          .current_dispatch_id = "DSP-ODD-" + n,
+                                          .note = text,
+                                          .last_updated = when};
+                s.add(status);
+            }
+            api::GPSLocation location{
+                .username = username,
+                .latitude = maybe(i != 1, 52.5205 + 0.01 * static_cast<double>(i)),
+                .longitude = maybe(i != 1, 13.4049),
+                .accuracy_meters = maybe(i % 2 == 0, 7.25),
+                .altitude_meters = maybe(i == 3, -12.0),
+                .speed_mps = maybe(i == 0, 0.0),
+                .heading_degrees = maybe(i == 2, 359.99),
+                .received_at = when,
+                .sharing_enabled = i != 3,
+                .device_state =
+                    std::vector<std::string>{"Active", "Unavailable", "Permission Denied",
+                                             text.substr(0, 40), "Active"}[i],
+                .error_message = text,
+                .site = site_name(i, text),
+                .source = text.substr(0, 80)};
+            if (i != 2) location.captured_at = other;
+            s.add(location);
+
+            for (int point = 0; point < 2; ++point) {
+                api::GPSHistory history{
+                    .username = i % 2 ? "staff" : username,
+                    .latitude = -0.5 * static_cast<double>(i + point),
+                    .longitude = 179.999999,
+                    .accuracy_meters = maybe(point == 0, 3.0),
+                    .received_at = at("2026-03-01 11:00:00").plus_seconds(i * 60.000001 + point),
+                    .site = text.substr(0, 150),
+                    .officer_status = text.substr(0, 40),
+                    .source = text.substr(0, 80)};
+                if (point) history.captured_at = when;
+                s.add(history);
+            }
+        }
+        s.commit();
+        if (!on_sqlite()) return;
+        for (const char* sql :
+             {"UPDATE category_definitions SET created_at = '2026-02-28 10:00:00', "
+              "sop = CAST(X'41FF42C3' AS TEXT), created_by = 42 WHERE sop LIKE 'quote%'",
+              "UPDATE sites SET name = 'odd site T' WHERE name LIKE 'odd site 1 %'",
+              "UPDATE push_devices SET last_seen_at = '2026-03-01T10:00:00+02:00', "
+              "device_name = CAST(X'E282' AS TEXT) WHERE expo_push_token LIKE '%odd-1]'",
+              "UPDATE emergency_events SET acknowledged_at = '2026-03-01 09:15', note = 7 "
+              "WHERE sos_id = 'SOS-ODD-1'",
+              "UPDATE gps_locations SET received_at = '2026-03-01T11:59:30Z', "
+              "captured_at = '2026-03-01 11:58', source = 12 WHERE username = 'odd0'",
+              "UPDATE gps_history SET captured_at = '2026-03-01T11:00:00.5Z' "
+              "WHERE username = 'odd0'",
+              "UPDATE officer_statuses SET last_updated = '2026-03-01 10:00:00', "
+              "note = CAST(X'41FF' AS TEXT) WHERE username = 'odd0'"})
+            run_outside_transaction(app_->engine(), sql);
+    }
+
+    template <class Row>
+    static Json old_list(const api::schemas::RecordSpec& spec,
+                         const api::db::TableRows<Row>& rows) {
+        return api::schemas::write_list(spec, api::db::rows_to_json(typed(rows)));
+    }
+};
+
+TEST_P(ListAnswerBytes, CategoriesAndSites) {
+    Session s(app_->engine(), TransactionMode::Read, app_->clock());
+    for (const bool inactive : {false, true}) {
+        const std::string query = inactive ? "?include_inactive=true" : "";
+        const auto categories = api::list_categories(s, inactive);
+        const auto sites = api::list_sites(s, inactive);
+        ASSERT_GE(categories.size(), 4u);
+        ASSERT_GE(sites.size(), 4u);
+        EXPECT_EQ(body_of("/categories" + query, "staff", "staff"),
+                  dumped(old_list(api::schemas::CategoryOut, categories)))
+            << query;
+        EXPECT_EQ(body_of("/sites" + query, "client", "client"),
+                  dumped(old_list(api::schemas::SiteOut, sites)))
+            << query;
+    }
+}
+
+TEST_P(ListAnswerBytes, PushDevicesAndOpenEmergencies) {
+    Session s(app_->engine(), TransactionMode::Read, app_->clock());
+    for (const std::string name : {"staff", "odd0", "odd4", "admin"}) {
+        const api::User viewer = user(s, name);
+        const auto devices = api::mobile::own_devices(s, name);
+        if (name == "staff") {
+            ASSERT_GE(devices.size(), 2u);
+        }
+        EXPECT_EQ(body_of("/mobile/devices/me", name, viewer.role),
+                  dumped(old_list(api::schemas::PushDeviceOut, devices)))
+            << name;
+    }
+    for (const std::string name : {"dispatcher", "staff", "odd0", "odd4"}) {
+        const api::User viewer = user(s, name);
+        const Json expected = api::schemas::write_list(
+            api::schemas::EmergencyOut,
+            api::db::rows_to_json(api::mobile::active_emergencies(s, viewer)));
+        if (name == "dispatcher") {
+            ASSERT_GE(expected.size(), 4u);
+        }
+        EXPECT_EQ(body_of("/mobile/sos/active", name, viewer.role), dumped(expected)) << name;
+    }
+}
+
+TEST_P(ListAnswerBytes, LocationHistory) {
+    Session s(app_->engine(), TransactionMode::Read, app_->clock());
+    const DateTime now = app_->clock().now();
+    const struct {
+        std::string username;
+        std::string query;
+        std::int64_t hours, limit;
+        std::string viewer;
+    } cases[] = {
+        {"staff", "", 24, 1000, "staff"},
+        {"odd0", "?hours=720&limit=5000", 720, 5000, "dispatcher"},
+        {"staff", "?limit=3", 24, 3, "manager"},
+        {"odd4", "?hours=1", 1, 1000, "odd4"},
+    };
+    for (const auto& c : cases) {
+        const api::User viewer = user(s, c.viewer);
+        const auto points = api::gps::history_of(s, viewer, c.username, c.hours, c.limit, now);
+        if (c.username == "odd0") {
+            ASSERT_GE(points.size(), 2u);
+        }
+        EXPECT_EQ(body_of("/gps/history/" + c.username + c.query, viewer.username, viewer.role),
+                  dumped(old_list(api::schemas::GPSHistoryOut, points)))
+            << c.username << c.query;
+    }
+}
+
+TEST_P(ListAnswerBytes, LiveLocationsAndOfficerBoard) {
+    Session s(app_->engine(), TransactionMode::Read, app_->clock());
+    const DateTime now = app_->clock().now();
+    const Json locations = api::gps::list_locations(s, now);
+    ASSERT_GE(locations.size(), 5u);
+    EXPECT_EQ(body_of("/gps", "dispatcher", "dispatcher"),
+              dumped(api::schemas::write_list(api::schemas::GPSOut, locations)));
+
+    const api::GPSSettings settings = api::gps::get_settings(s);
+    for (const std::string name : {"dispatcher", "odd0", "odd4", "staff"}) {
+        const api::User viewer = user(s, name);
+        auto statuses = s.query<api::OfficerStatus>();
+        if (!api::roles::in_group(viewer.role, api::roles::kCommandRoles))
+            statuses.where(api::db::eq(&api::OfficerStatus::username, name));
+        // The board as the map the record writer took before it was written directly.
+        Json board = Json::array();
+        for (const api::OfficerStatus& status :
+             statuses.order_by(&api::OfficerStatus::username).all()) {
+            Json row = api::db::row_to_json(status);
+            std::optional<api::GPSLocation> location = s.get<api::GPSLocation>(status.username);
+            row["gps"] = location ? api::gps::serialize_location(s, *location, settings, now)
+                                  : Json(nullptr);
+            board.push_back(std::move(row));
+        }
+        if (name == "dispatcher") {
+            ASSERT_GE(board.size(), 4u);
+        }
+        EXPECT_EQ(body_of("/officers/board", name, viewer.role),
+                  dumped(api::schemas::write_list(api::schemas::OfficerBoardOut, board)))
+            << name;
+    }
+}
+
+// The e-mail log as the map the record writer took before it was written directly.
+Json email_log_map(const api::EmailLog& log) {
+    const auto list_or_empty = [](const Json& value) {
+        return value.is_array() ? value : Json::array();
+    };
+    const auto entry = [&](Json source, const char* type, const std::string& id) {
+        source["record_type"] = type;
+        source["record_id"] = id;
+        source["recipients"] = list_or_empty(source["recipients"]);
+        source["attachment_names"] = list_or_empty(source.value("attachment_names", Json()));
+        return source;
+    };
+    Json map = Json::array();
+    for (const api::EmailLog::Entry& e : log.entries) {
+        using Kind = api::EmailLog::Kind;
+        if (e.kind == Kind::Report) {
+            const api::EmailDelivery row = log.reports.row(e.row);
+            map.push_back(entry(api::db::row_to_json(row), "report", row.report_id));
+        } else if (e.kind == Kind::Dispatch) {
+            const api::DispatchEmailDelivery row = log.dispatch.row(e.row);
+            map.push_back(entry(api::db::row_to_json(row), "dispatch", row.dispatch_id));
+        } else {
+            const api::EndOfShiftEmailDelivery row = log.end_of_shift.row(e.row);
+            map.push_back(entry(api::db::row_to_json(row), "end-of-shift", row.shift_report_id));
+        }
+    }
+    return map;
+}
+
+TEST_P(ListAnswerBytes, EmailLog) {
+    {
+        Session s(app_->engine(), TransactionMode::Write, app_->clock());
+        api::EndOfShift summary{.shift_report_id = "EOS-ODD",
+                                .shift_start = at("2026-03-01 06:00:00"),
+                                .shift_end = at("2026-03-01 14:00:00"),
+                                .dispatcher = "dispatcher"};
+        s.add(summary);
+        for (std::size_t i = 0; i < kAwkwardTexts.size(); ++i) {
+            const std::string& text = kAwkwardTexts[i];
+            // Every third moment is shared by the three kinds.
+            const DateTime when = kAwkwardTimes[(i / 3) * 3 % kAwkwardTimes.size()];
+            const Json recipients =
+                i % 2 ? Json::array({"ops@example.com", "é@example.com"}) : Json::array();
+            api::EmailDelivery report{.report_id = "RPT-ODD-" + std::to_string(i),
+                                      .created_at = when,
+                                      .trigger_type = text.substr(0, 60),
+                                      .initiated_by = "admin",
+                                      .recipients = recipients,
+                                      .subject = text.substr(0, 250),
+                                      .status = i % 2 ? "Sent" : "Failed",
+                                      .error = text,
+                                      .attachment_names = Json::array({text, "b.pdf"})};
+            api::DispatchEmailDelivery dispatch{.dispatch_id = "DSP-ODD-" + std::to_string(i),
+                                                .created_at = when,
+                                                .recipients = recipients,
+                                                .subject = text.substr(0, 250),
+                                                .error = text};
+            api::EndOfShiftEmailDelivery eos{.shift_report_id = "EOS-ODD",
+                                             .created_at = when,
+                                             .subject = text.substr(0, 250),
+                                             .status = "Skipped",
+                                             .error = text};
+            s.add(report);
+            s.add(dispatch);
+            s.add(eos);
+        }
+        s.commit();
+    }
+    if (on_sqlite())
+        for (const char* sql :
+             {"UPDATE email_deliveries SET recipients = '{\"to\": \"x@example.com\"}', "
+              "attachment_names = '\"one.pdf\"', created_at = '2026-03-01T12:30:00+02:00' "
+              "WHERE report_id = 'RPT-ODD-1'",
+              "UPDATE dispatch_email_deliveries SET recipients = '[ \"a@example.com\" , 7 ]', "
+              "created_at = '2026-03-01 11:00' WHERE dispatch_id = 'DSP-ODD-2'",
+              "UPDATE end_of_shift_email_deliveries SET attachment_names = 'null', "
+              "subject = CAST(X'41FF' AS TEXT) WHERE id = (SELECT MIN(id) FROM "
+              "end_of_shift_email_deliveries WHERE shift_report_id = 'EOS-ODD')"})
+            run_outside_transaction(app_->engine(), sql);
+
+    Session s(app_->engine(), TransactionMode::Read, app_->clock());
+    const struct {
+        std::string query;
+        std::optional<std::string> record_type;
+        std::size_t limit;
+    } cases[] = {
+        {"", std::nullopt, 250},
+        {"?limit=4", std::nullopt, 4},
+        {"?record_type=report", "report", 250},
+        {"?record_type=dispatch&limit=2", "dispatch", 2},
+        {"?record_type=end-of-shift", "end-of-shift", 250},
+        {"?record_type=other", "other", 250},
+    };
+    for (const auto& c : cases) {
+        const api::EmailLog log = api::email_log(s, c.record_type, c.limit);
+        if (c.query.empty()) {
+            ASSERT_GE(log.entries.size(), 15u);
+        }
+        EXPECT_EQ(
+            body_of("/email/log" + c.query, "admin", "admin"),
+            dumped(api::schemas::write_list(api::schemas::GenericEmailLogOut, email_log_map(log))))
+            << c.query;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ListAnswerBytes,
                          ::testing::Values(Backend::Sqlite, Backend::Postgresql),
                          [](const auto& info) { return backend_name(info.param); });
 

@@ -11,8 +11,6 @@
 #include "app/models/dispatch_order.hpp"
 #include "app/models/end_of_shift.hpp"
 #include "app/models/report.hpp"
-#include "app/schemas/email.hpp"
-#include "app/schemas/writer.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::test {
@@ -66,7 +64,7 @@ class EmailLog : public ::testing::TestWithParam<Backend> {
 
     Json log(const std::optional<std::string>& record_type, std::size_t limit) {
         db::Session s(database_->engine());
-        return schemas::write_list(schemas::GenericEmailLogOut, email_log(s, record_type, limit));
+        return Json::parse(email_log_text(email_log(s, record_type, limit)));
     }
 
     Labels subjects(const std::optional<std::string>& record_type, std::size_t limit) {

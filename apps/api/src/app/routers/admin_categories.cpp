@@ -2,6 +2,7 @@
 #include "app/http/route_context.hpp"
 #include "app/routers/admin_routes.hpp"
 #include "app/schemas/categories.hpp"
+#include "app/schemas/row_plan.hpp"
 #include "app/services/admin/categories.hpp"
 
 namespace teskar::api::routers {
@@ -15,7 +16,9 @@ using http::Transaction;
 constexpr roles::RoleGroup kCategoryRoles = roles::kSettingsEditors;
 
 http::Answer list(RouteContext& ctx) {
-    return db::rows_to_json(list_categories(ctx.session, ctx.query().boolean("include_inactive")));
+    static const schemas::RowPlan plan(schemas::CategoryOut, CategoryDefinition::table().info());
+    return http::Reply::json_text(schemas::rows_text(
+        plan, list_categories(ctx.session, ctx.query().boolean("include_inactive"))));
 }
 
 http::Answer create(RouteContext& ctx) {

@@ -1,6 +1,7 @@
 #include "app/db/row_json.hpp"
 #include "app/http/route_context.hpp"
 #include "app/routers/admin_routes.hpp"
+#include "app/schemas/row_plan.hpp"
 #include "app/schemas/sites.hpp"
 #include "app/services/admin/sites.hpp"
 
@@ -15,7 +16,9 @@ using http::Transaction;
 constexpr roles::RoleGroup kSiteRoles = roles::kSettingsEditors;
 
 http::Answer list(RouteContext& ctx) {
-    return db::rows_to_json(list_sites(ctx.session, ctx.query().boolean("include_inactive")));
+    static const schemas::RowPlan plan(schemas::SiteOut, Site::table().info());
+    return http::Reply::json_text(
+        schemas::rows_text(plan, list_sites(ctx.session, ctx.query().boolean("include_inactive"))));
 }
 
 http::Answer create(RouteContext& ctx) {

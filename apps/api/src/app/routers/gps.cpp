@@ -6,9 +6,11 @@
 #include "app/realtime/events.hpp"
 #include "app/realtime/manager.hpp"
 #include "app/routers/routers.hpp"
+#include "app/schemas/row_plan.hpp"
 #include "app/services/gps/gps_operations.hpp"
 #include "app/services/gps/gps_service.hpp"
 #include "app/services/gps/location_report.hpp"
+#include "app/services/gps/location_text.hpp"
 
 namespace teskar::api::routers {
 namespace {
@@ -27,7 +29,7 @@ constexpr int kDefaultHistoryLimit = 1000;
 constexpr int kMaxHistoryLimit = 5000;
 
 http::Answer all_locations(RouteContext& ctx) {
-    return gps::list_locations(ctx.session, ctx.now());
+    return http::Reply::json_text(gps::locations_text(gps::location_views(ctx.session, ctx.now())));
 }
 
 http::Answer my_location(RouteContext& ctx) {
@@ -54,9 +56,11 @@ http::Answer report_my_location(RouteContext& ctx) {
 }
 
 http::Answer history(RouteContext& ctx) {
-    return db::rows_to_json(gps::history_of(ctx.session, ctx.user(), ctx.path("username"),
-                                            ctx.query().integer("hours"),
-                                            ctx.query().integer("limit"), ctx.now()));
+    static const schemas::RowPlan plan(schemas::GPSHistoryOut, GPSHistory::table().info());
+    return http::Reply::json_text(schemas::rows_text(
+        plan,
+        gps::history_of(ctx.session, ctx.user(), ctx.path("username"), ctx.query().integer("hours"),
+                        ctx.query().integer("limit"), ctx.now())));
 }
 
 http::Answer clear_history(RouteContext& ctx) {
@@ -75,7 +79,8 @@ http::Answer summary(RouteContext& ctx) {
 }
 
 http::Answer officer_board(RouteContext& ctx) {
-    return gps::officer_board(ctx.session, ctx.user(), ctx.now());
+    return http::Reply::json_text(
+        gps::officer_board_text(gps::officer_board(ctx.session, ctx.user(), ctx.now())));
 }
 
 }  // namespace

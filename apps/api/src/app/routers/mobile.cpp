@@ -8,6 +8,7 @@
 #include "app/http/route_context.hpp"
 #include "app/realtime/events.hpp"
 #include "app/routers/routers.hpp"
+#include "app/schemas/row_plan.hpp"
 #include "app/services/mobile/emergencies.hpp"
 #include "app/services/mobile/push_devices.hpp"
 #include "app/services/push/push.hpp"
@@ -42,7 +43,9 @@ http::Answer register_device(RouteContext& ctx) {
 }
 
 http::Answer my_devices(RouteContext& ctx) {
-    return db::rows_to_json(mobile::own_devices(ctx.session, ctx.user().username));
+    static const schemas::RowPlan plan(schemas::PushDeviceOut, PushDevice::table().info());
+    return http::Reply::json_text(
+        schemas::rows_text(plan, mobile::own_devices(ctx.session, ctx.user().username)));
 }
 
 http::Answer deactivate_device(RouteContext& ctx) {
@@ -55,7 +58,9 @@ http::Answer test_push(RouteContext& ctx) {
 }
 
 http::Answer active_emergencies(RouteContext& ctx) {
-    return db::rows_to_json(mobile::active_emergencies(ctx.session, ctx.user()));
+    static const schemas::RowPlan plan(schemas::EmergencyOut, EmergencyEvent::table().info());
+    return http::Reply::json_text(
+        schemas::rows_text(plan, mobile::active_emergency_rows(ctx.session, ctx.user())));
 }
 
 http::Answer emergency(RouteContext& ctx) {

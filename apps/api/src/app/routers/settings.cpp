@@ -55,8 +55,9 @@ http::Answer test_email(RouteContext& ctx) {
 }
 
 http::Answer log(RouteContext& ctx) {
-    return email_log(ctx.session, ctx.query().text("record_type"),
-                     static_cast<std::size_t>(ctx.query().integer("limit")));
+    return http::Reply::json_text(
+        email_log_text(email_log(ctx.session, ctx.query().text("record_type"),
+                                 static_cast<std::size_t>(ctx.query().integer("limit")))));
 }
 
 }  // namespace

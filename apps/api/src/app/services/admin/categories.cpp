@@ -28,12 +28,12 @@ std::string category_name(const std::string& sent) {
 
 }  // namespace
 
-std::vector<CategoryDefinition> list_categories(db::Session& session, bool include_inactive) {
+db::TableRows<CategoryDefinition> list_categories(db::Session& session, bool include_inactive) {
     auto query = session.query<CategoryDefinition>();
     if (!include_inactive) query.where(db::eq(&CategoryDefinition::active, true));
     return query.order_by(&CategoryDefinition::category)
         .order_by(&CategoryDefinition::subcategory)
-        .all();
+        .rows();
 }
 
 CategoryDefinition create_category(db::Session& session, const schemas::Record& body,

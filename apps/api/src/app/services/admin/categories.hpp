@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/db/session.hpp"
+#include "app/db/table_rows.hpp"
 #include "app/models/category_definition.hpp"
 #include "app/models/user.hpp"
 #include "app/schemas/validation.hpp"
@@ -13,7 +14,7 @@
 namespace teskar::api {
 
 // By category, then subcategory; inactive ones only with `include_inactive`.
-std::vector<CategoryDefinition> list_categories(db::Session& session, bool include_inactive);
+db::TableRows<CategoryDefinition> list_categories(db::Session& session, bool include_inactive);
 
 // A new definition from a CategoryCreate body, with its "Category created" audit row.
 // Refusals: 422 "Category must not be empty", 409 "This category and subcategory

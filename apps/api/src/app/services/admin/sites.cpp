@@ -29,10 +29,10 @@ void require_unique_name(db::Session& session, const std::string& name,
 
 }  // namespace
 
-std::vector<Site> list_sites(db::Session& session, bool include_inactive) {
+db::TableRows<Site> list_sites(db::Session& session, bool include_inactive) {
     auto query = session.query<Site>();
     if (!include_inactive) query.where(db::eq(&Site::active, true));
-    return query.order_by(&Site::name).all();
+    return query.order_by(&Site::name).rows();
 }
 
 Site create_site(db::Session& session, const schemas::Record& body, const User& actor) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/db/session.hpp"
+#include "app/db/table_rows.hpp"
 #include "app/models/site.hpp"
 #include "app/models/user.hpp"
 #include "app/schemas/validation.hpp"
@@ -12,7 +13,7 @@
 namespace teskar::api {
 
 // By name; inactive sites only with `include_inactive`.
-std::vector<Site> list_sites(db::Session& session, bool include_inactive);
+db::TableRows<Site> list_sites(db::Session& session, bool include_inactive);
 
 // A new site from a SiteCreate body, with its "Site created" audit row. Refusals: 422
 // "Site name must not be empty" (blanks only), 409 "A site with this name already

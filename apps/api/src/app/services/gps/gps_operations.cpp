@@ -1,7 +1,6 @@
 #include "app/services/gps/gps_operations.hpp"
 
 #include "app/db/query.hpp"
-#include "app/db/row_json.hpp"
 #include "app/errors.hpp"
 #include "app/security/roles.hpp"
 #include "app/services/audit.hpp"
@@ -31,9 +30,9 @@ Json own_location(db::Session& session, const std::string& username, DateTime no
     return serialize_location(tracked.location, tracked.context, settings, now);
 }
 
-std::vector<GPSHistory> history_of(db::Session& session, const User& caller,
-                                   const std::string& username, std::int64_t hours,
-                                   std::int64_t limit, DateTime now) {
+db::TableRows<GPSHistory> history_of(db::Session& session, const User& caller,
+                                     const std::string& username, std::int64_t hours,
+                                     std::int64_t limit, DateTime now) {
     if (!is_command(caller) && caller.username != username)
         throw forbidden("GPS history outside user scope");
     const DateTime since = now.plus_seconds(-static_cast<double>(hours) * kSecondsPerHour);
@@ -43,7 +42,7 @@ std::vector<GPSHistory> history_of(db::Session& session, const User& caller,
         .order_by(&GPSHistory::received_at, db::Desc)
         .order_by(&GPSHistory::id, db::Desc)
         .limit(limit)
-        .all();
+        .rows();
 }
 
 std::int64_t clear_history(db::Session& session, const User& actor, const std::string& username) {
@@ -80,18 +79,19 @@ GPSSettings replace_settings(db::Session& session, const schemas::Record& update
     return settings;
 }
 
-Json officer_board(db::Session& session, const User& caller, DateTime now) {
+OfficerBoard officer_board(db::Session& session, const User& caller, DateTime now) {
     auto rows = session.query<OfficerStatus>();
     if (!is_command(caller)) rows.where(db::eq(&OfficerStatus::username, caller.username));
-    const std::vector<OfficerStatus> statuses = rows.order_by(&OfficerStatus::username).all();
+    OfficerBoard board{rows.order_by(&OfficerStatus::username).rows(), {}};
     const GPSSettings settings = get_settings(session);
-    Json board = Json::array();
-    for (const OfficerStatus& status : statuses) {
-        Json row = db::row_to_json(status);
-        std::optional<GPSLocation> location = session.get<GPSLocation>(status.username);
-        row["gps"] =
-            location ? serialize_location(session, *location, settings, now) : Json(nullptr);
-        board.push_back(std::move(row));
+    for (std::size_t i = 0; i < board.rows.size(); ++i) {
+        std::optional<GPSLocation> location = session.get<GPSLocation>(board.rows.row(i).username);
+        if (!location) {
+            board.locations.emplace_back();
+            continue;
+        }
+        const LocationContext context = context_for(session, *location);
+        board.locations.push_back(view_location(std::move(*location), context, settings, now));
     }
     return board;
 }

@@ -1,16 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/datetime.hpp"
 #include "app/db/session.hpp"
+#include "app/db/table_rows.hpp"
 #include "app/json.hpp"
 #include "app/models/gps.hpp"
+#include "app/models/officer_status.hpp"
 #include "app/models/settings_tables.hpp"
 #include "app/models/user.hpp"
 #include "app/schemas/validation.hpp"
+#include "app/services/gps/gps_service.hpp"
 
 // What the GPS routes do with the tracking rules besides reports (location_report.hpp):
 // reading one's own location, the history with its scope, clearing it, storing the
@@ -23,9 +27,9 @@ Json own_location(db::Session& session, const std::string& username, DateTime no
 // The history points of `username` received at or after now minus `hours`, newest
 // first, at most `limit`. Refusal: 403 "GPS history outside user scope" for another
 // user's history outside the command roles.
-std::vector<GPSHistory> history_of(db::Session& session, const User& caller,
-                                   const std::string& username, std::int64_t hours,
-                                   std::int64_t limit, DateTime now);
+db::TableRows<GPSHistory> history_of(db::Session& session, const User& caller,
+                                     const std::string& username, std::int64_t hours,
+                                     std::int64_t limit, DateTime now);
 
 // Deletes every history point of `username` and audits "GPS history cleared" with
 // "{n} point(s) removed"; answers n. A name longer than any account's: 404 "User not
@@ -38,8 +42,13 @@ std::int64_t clear_history(db::Session& session, const User& actor, const std::s
 GPSSettings replace_settings(db::Session& session, const schemas::Record& update, const User& actor,
                              DateTime now);
 
-// OfficerBoardOut sources by user name: every status row for the command roles, else
-// the caller's own row only; `gps` the serialised location or null.
-Json officer_board(db::Session& session, const User& caller, DateTime now);
+// The officer board: status rows by user name, every one for the command roles, else
+// the caller's own only; beside each, the officer's location when there is one.
+struct OfficerBoard {
+    db::TableRows<OfficerStatus> rows;
+    std::vector<std::optional<LocationView>> locations;  // one per row
+};
+
+OfficerBoard officer_board(db::Session& session, const User& caller, DateTime now);
 
 }  // namespace teskar::api::gps

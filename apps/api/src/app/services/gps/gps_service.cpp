@@ -184,17 +184,26 @@ TrackingState derived_state(const GPSLocation& location, const GPSSettings& sett
     return {std::move(state), age};
 }
 
-Json serialize_location(const GPSLocation& location, const LocationContext& context,
-                        const GPSSettings& settings, DateTime now) {
-    const TrackingState tracking = derived_state(location, settings, now);
-    std::optional<double> distance;
-    bool outside = false;
-    const std::optional<Site>& site = context.site;
-    if (site && site->latitude && site->longitude && has_fix(location)) {
-        distance =
-            distance_m(*site->latitude, *site->longitude, *location.latitude, *location.longitude);
-        outside = *distance > site->geofence_radius_m;
+LocationView view_location(GPSLocation location, const LocationContext& context,
+                           const GPSSettings& settings, DateTime now) {
+    LocationView view{.tracking = derived_state(location, settings, now)};
+    if (context.officer) view.post_assignment = context.officer->post_assignment;
+    if (const std::optional<Site>& site = context.site) {
+        view.site_latitude = site->latitude;
+        view.site_longitude = site->longitude;
+        view.geofence_radius_m = site->geofence_radius_m;
+        if (site->latitude && site->longitude && has_fix(location)) {
+            view.distance_from_site_m = distance_m(*site->latitude, *site->longitude,
+                                                   *location.latitude, *location.longitude);
+            view.outside_geofence = *view.distance_from_site_m > site->geofence_radius_m;
+        }
     }
+    view.location = std::move(location);
+    return view;
+}
+
+Json serialize_location(const LocationView& view) {
+    const GPSLocation& location = view.location;
     Json out = Json::object();
     out["username"] = location.username;
     out["latitude"] = number_or_null(location.latitude);
@@ -207,20 +216,26 @@ Json serialize_location(const GPSLocation& location, const LocationContext& cont
     out["received_at"] = to_api_text(location.received_at);
     out["sharing_enabled"] = location.sharing_enabled;
     out["device_state"] = location.device_state;
-    out["state"] = tracking.state;
+    out["state"] = view.tracking.state;
     out["error_message"] = location.error_message;
     out["site"] = location.site;
     out["officer_status"] = location.officer_status;
-    out["post_assignment"] = context.officer ? context.officer->post_assignment : "";
+    out["post_assignment"] = view.post_assignment;
     out["current_dispatch_id"] = location.current_dispatch_id;
     out["source"] = location.source;
-    out["age_seconds"] = tracking.age_seconds;
-    out["distance_from_site_m"] = number_or_null(distance);
-    out["outside_geofence"] = outside;
-    out["site_latitude"] = site ? number_or_null(site->latitude) : Json(nullptr);
-    out["site_longitude"] = site ? number_or_null(site->longitude) : Json(nullptr);
-    out["geofence_radius_m"] = site ? Json(site->geofence_radius_m) : Json(nullptr);
+    out["age_seconds"] = view.tracking.age_seconds;
+    out["distance_from_site_m"] = number_or_null(view.distance_from_site_m);
+    out["outside_geofence"] = view.outside_geofence;
+    out["site_latitude"] = number_or_null(view.site_latitude);
+    out["site_longitude"] = number_or_null(view.site_longitude);
+    out["geofence_radius_m"] =
+        view.geofence_radius_m ? Json(*view.geofence_radius_m) : Json(nullptr);
     return out;
+}
+
+Json serialize_location(const GPSLocation& location, const LocationContext& context,
+                        const GPSSettings& settings, DateTime now) {
+    return serialize_location(view_location(location, context, settings, now));
 }
 
 Json serialize_location(db::Session& session, GPSLocation& location, const GPSSettings& settings,
@@ -287,7 +302,7 @@ std::int64_t prune_history(db::Session& session, const GPSSettings& settings, Da
     return session.query<GPSHistory>().where(db::lt(&GPSHistory::received_at, cutoff)).remove_all();
 }
 
-Json list_locations(db::Session& session, DateTime now) {
+std::vector<LocationView> location_views(db::Session& session, DateTime now) {
     const GPSSettings settings = get_settings(session);
     // Status rows and sites read once, not once per location: the inbox and the board
     // list every location on each call.
@@ -297,14 +312,21 @@ Json list_locations(db::Session& session, DateTime now) {
     std::map<std::string, Site> sites;
     for (Site& site : session.query<Site>().order_by(&Site::id).all())
         sites.emplace(site.name, std::move(site));  // the first of a name, as a lookup finds
-    Json locations = Json::array();
+    std::vector<LocationView> views;
     for (GPSLocation& location :
          session.query<GPSLocation>().order_by(&GPSLocation::username).all()) {
         const LocationContext context =
             copy_context(location, found(officers, location.username),
                          [&](const std::string& name) { return found(sites, name); });
-        locations.push_back(serialize_location(location, context, settings, now));
+        views.push_back(view_location(std::move(location), context, settings, now));
     }
+    return views;
+}
+
+Json list_locations(db::Session& session, DateTime now) {
+    Json locations = Json::array();
+    for (const LocationView& view : location_views(session, now))
+        locations.push_back(serialize_location(view));
     return locations;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/datetime.hpp"
 #include "app/db/session.hpp"
@@ -65,9 +66,26 @@ struct TrackingState {
 // strictly greater ages, else Live.
 TrackingState derived_state(const GPSLocation& location, const GPSSettings& settings, DateTime now);
 
-// The GPSOut object (its 24 keys in order, date-times in the API form) of a location
-// whose context was copied; the geofence test needs the site's centre and a fix, and a
-// fix on the radius is inside.
+// A location as every GPS answer shows it: the row with its context copied and what
+// follows from it at a moment. The geofence test needs the site's centre and a fix,
+// and a fix on the radius is inside.
+struct LocationView {
+    GPSLocation location;
+    std::string post_assignment;  // of the status row, else empty
+    TrackingState tracking;
+    std::optional<double> distance_from_site_m;
+    bool outside_geofence = false;
+    std::optional<double> site_latitude;
+    std::optional<double> site_longitude;
+    std::optional<int> geofence_radius_m;  // set when the site was found
+};
+
+LocationView view_location(GPSLocation location, const LocationContext& context,
+                           const GPSSettings& settings, DateTime now);
+
+// The GPSOut object (its 24 keys in order, date-times in the API form) of a view.
+Json serialize_location(const LocationView& view);
+// The same of a location whose context was copied.
 Json serialize_location(const GPSLocation& location, const LocationContext& context,
                         const GPSSettings& settings, DateTime now);
 // The same after copying the context into `location`.
@@ -94,7 +112,10 @@ bool append_history(db::Session& session, const GPSLocation& location);
 // retention days; answers how many.
 std::int64_t prune_history(db::Session& session, const GPSSettings& settings, DateTime now);
 
-// The serialised locations of all users by user name, the settings read once.
+// The locations of all users by user name, the settings, status rows and sites read
+// once.
+std::vector<LocationView> location_views(db::Session& session, DateTime now);
+// The same serialised.
 Json list_locations(db::Session& session, DateTime now);
 
 // The GPSSummary counters of a list of serialised locations: Off Duty counts only in

@@ -35,6 +35,13 @@ EmergencyEvent locked_emergency(db::Session& session, const std::string& sos_id)
     return *found;
 }
 
+db::Query<EmergencyEvent> open_emergencies(db::Session& session, const User& caller) {
+    auto query = session.query<EmergencyEvent>().where(is_open());
+    if (!is_command(caller)) query.where(db::eq(&EmergencyEvent::username, caller.username));
+    query.order_by(&EmergencyEvent::created_at, db::Desc);
+    return query;
+}
+
 void require_visible(const User& caller, const EmergencyEvent& emergency) {
     if (!is_command(caller) && emergency.username != caller.username)
         throw forbidden("Officers may view only their own emergency events");
@@ -71,9 +78,11 @@ EmergencyEvent visible_emergency(db::Session& session, const User& caller,
 }
 
 std::vector<EmergencyEvent> active_emergencies(db::Session& session, const User& caller) {
-    auto query = session.query<EmergencyEvent>().where(is_open());
-    if (!is_command(caller)) query.where(db::eq(&EmergencyEvent::username, caller.username));
-    return query.order_by(&EmergencyEvent::created_at, db::Desc).all();
+    return open_emergencies(session, caller).all();
+}
+
+db::TableRows<EmergencyEvent> active_emergency_rows(db::Session& session, const User& caller) {
+    return open_emergencies(session, caller).rows();
 }
 
 RaisedEmergency raise_emergency(db::Session& session, const User& caller,

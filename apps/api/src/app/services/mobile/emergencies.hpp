@@ -6,6 +6,7 @@
 
 #include "app/datetime.hpp"
 #include "app/db/session.hpp"
+#include "app/db/table_rows.hpp"
 #include "app/json.hpp"
 #include "app/models/emergency_event.hpp"
 #include "app/models/user.hpp"
@@ -30,6 +31,8 @@ EmergencyEvent visible_emergency(db::Session& session, const User& caller,
 
 // The open emergencies, newest first; outside the command roles only the caller's.
 std::vector<EmergencyEvent> active_emergencies(db::Session& session, const User& caller);
+// The same as read, for the answer written from the cells.
+db::TableRows<EmergencyEvent> active_emergency_rows(db::Session& session, const User& caller);
 
 struct RaisedEmergency {
     EmergencyEvent emergency;

@@ -58,12 +58,12 @@ PushDevice register_device(db::Session& session, const std::string& owner,
     return device;
 }
 
-std::vector<PushDevice> own_devices(db::Session& session, const std::string& owner) {
+db::TableRows<PushDevice> own_devices(db::Session& session, const std::string& owner) {
     return session.query<PushDevice>()
         .where(db::eq(&PushDevice::username, owner))
         .order_by(&PushDevice::last_seen_at, db::Desc)
         .order_by(&PushDevice::id, db::Desc)
-        .all();
+        .rows();
 }
 
 void deactivate_device(db::Session& session, const std::string& owner, const std::string& token) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/db/session.hpp"
+#include "app/db/table_rows.hpp"
 #include "app/models/push_device.hpp"
 #include "app/schemas/validation.hpp"
 
@@ -20,7 +21,7 @@ PushDevice register_device(db::Session& session, const std::string& owner,
                            const schemas::Record& body);
 
 // The owner's devices, active and inactive, most recently seen first.
-std::vector<PushDevice> own_devices(db::Session& session, const std::string& owner);
+db::TableRows<PushDevice> own_devices(db::Session& session, const std::string& owner);
 
 // Deactivates the owner's device whose token is exactly `token`; nothing when none.
 void deactivate_device(db::Session& session, const std::string& owner, const std::string& token);
