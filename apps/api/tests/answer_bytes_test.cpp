@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,8 +10,8 @@
 #include "app/db/row_json.hpp"
 #include "app/models/audit_event.hpp"
 #include "app/models/dispatch_order.hpp"
-#include "app/models/end_of_shift.hpp"
 #include "app/models/emergency_event.hpp"
+#include "app/models/end_of_shift.hpp"
 #include "app/models/gps.hpp"
 #include "app/models/officer_status.hpp"
 #include "app/models/report.hpp"
@@ -19,13 +19,11 @@
 #include "app/models/site.hpp"
 #include "app/models/user.hpp"
 #include "app/schemas/audit.hpp"
-#include "app/schemas/dashboard.hpp"
-#include "app/schemas/dispatch.hpp"
-#include "app/schemas/end_of_shift.hpp"
 #include "app/schemas/categories.hpp"
 #include "app/schemas/dashboard.hpp"
 #include "app/schemas/dispatch.hpp"
 #include "app/schemas/email.hpp"
+#include "app/schemas/end_of_shift.hpp"
 #include "app/schemas/gps.hpp"
 #include "app/schemas/mobile.hpp"
 #include "app/schemas/reports.hpp"
@@ -38,20 +36,17 @@
 #include "app/services/admin/sites.hpp"
 #include "app/services/admin/users.hpp"
 #include "app/services/audit.hpp"
-#include "app/services/dispatch/order_answers.hpp"
-#include "app/services/dispatch/order_queries.hpp"
-#include "app/services/end_of_shift/end_of_shift_reports.hpp"
-#include "app/services/end_of_shift/snapshot.hpp"
-#include "app/services/end_of_shift/snapshot_json.hpp"
 #include "app/services/dashboard/dashboard_summary.hpp"
 #include "app/services/dispatch/dispatch_rules.hpp"
 #include "app/services/dispatch/order_access.hpp"
 #include "app/services/dispatch/order_answers.hpp"
 #include "app/services/dispatch/order_queries.hpp"
-#include "app/services/gps/gps_service.hpp"
-#include "app/services/mobile/emergencies.hpp"
 #include "app/services/email/email_log.hpp"
+#include "app/services/end_of_shift/end_of_shift_reports.hpp"
+#include "app/services/end_of_shift/snapshot.hpp"
+#include "app/services/end_of_shift/snapshot_json.hpp"
 #include "app/services/gps/gps_operations.hpp"
+#include "app/services/gps/gps_service.hpp"
 #include "app/services/mobile/emergencies.hpp"
 #include "app/services/mobile/push_devices.hpp"
 #include "app/services/operations/inbox.hpp"
@@ -361,12 +356,6 @@ INSTANTIATE_TEST_SUITE_P(Backends, AnswerBytes,
 // The dispatch order sub-lists (its audit trail and its completion e-mails), over an
 // order with many of each, one order with none, and awkward cells.
 class DispatchTrailBytes : public AnswerBytes {
-// The inbox and the dashboard read only the columns and rows they use, and the roster's
-// and the GPS sources once: their answers are those of the full reads (whole rows, the
-// roster service's alert summary and coverage snapshot, the serialised locations), on
-// an operation with posts, running shifts, locations in every tracking state and open
-// emergencies beside the awkward rows.
-class InboxReads : public AnswerBytes {
   protected:
     void SetUp() override {
         AnswerBytes::SetUp();
@@ -445,6 +434,9 @@ TEST_P(DispatchTrailBytes, AuditTrailsAndEmailDeliveries) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DispatchTrailBytes,
+                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
+                         [](const auto& info) { return backend_name(info.param); });
+
 // ---- End-of-shift: the preview written from the snapshot, the list from the rows ----
 
 // A date-time of a typed row as the snapshot held it before it was written directly.
@@ -610,6 +602,19 @@ TEST_P(EndOfShiftAnswerBytes, ListsReportsAsTheRecordWriterWroteTheirRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, EndOfShiftAnswerBytes,
+                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
+                         [](const auto& info) { return backend_name(info.param); });
+
+// The inbox and the dashboard read only the columns and rows they use, and the roster's
+// and the GPS sources once: their answers are those of the full reads (whole rows, the
+// roster service's alert summary and coverage snapshot, the serialised locations), on
+// an operation with posts, running shifts, locations in every tracking state and open
+// emergencies beside the awkward rows.
+class InboxReads : public AnswerBytes {
+  protected:
+    void SetUp() override {
+        AnswerBytes::SetUp();
+        if (IsSkipped()) return;
         store_operation();
     }
 
@@ -864,6 +869,9 @@ TEST_P(InboxReads, InboxAndDashboardAsFromTheFullReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, InboxReads,
+                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
+                         [](const auto& info) { return backend_name(info.param); });
+
 // The lists of the administration, GPS and mobile routes: categories, sites, push
 // devices, open emergencies, live locations, location history and the officer board.
 class ListAnswerBytes : public AnswerBytes {
