@@ -213,10 +213,9 @@ WrkResult run_wrk(int port, const std::string& path, const std::string& token,
     std::smatch timeouts;
     const bool timed_out = std::regex_search(output, timeouts, std::regex(R"(timeout (\d+))"));
     std::smatch answered;
-    const double requests =
-        std::regex_search(output, answered, std::regex(R"((\d+) requests in)"))
-            ? std::stod(answered[1])
-            : 0;
+    const double requests = std::regex_search(output, answered, std::regex(R"((\d+) requests in)"))
+                                ? std::stod(answered[1])
+                                : 0;
     return {std::stod(rate[1]), std::stod(median[1]) * scale,
             timed_out ? std::stoll(timeouts[1]) : 0, requests > 0 ? cpu_used / requests : 0};
 }
