@@ -12,6 +12,7 @@
 //
 // Targets: the list at least 2,000 requests/s, the search's median under 50 ms.
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -167,7 +168,17 @@ struct WrkResult {
     double requests_per_second = 0;
     double median_ms = 0;
     long long timeouts = 0;  // requests without an answer within kTimeout
+    // CPU time of this process (the server) per answered request: steadier than the rate
+    // on a shared machine, since other programs' load does not count in it.
+    double cpu_us_per_request = 0;
 };
+
+double process_cpu_us() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto micros = [](const timeval& t) { return t.tv_sec * 1e6 + t.tv_usec; };
+    return micros(usage.ru_utime) + micros(usage.ru_stime);
+}
 
 std::string command_output(const std::string& command) {
     std::string output;
@@ -189,7 +200,9 @@ WrkResult run_wrk(int port, const std::string& path, const std::string& token,
                           kTimeout;
     if (!token.empty()) command += " -H 'Authorization: Bearer " + token + "'";
     command += " 'http://127.0.0.1:" + std::to_string(port) + path + "' 2>&1";
+    const double cpu_before = process_cpu_us();
     const std::string output = command_output(command);
+    const double cpu_used = process_cpu_us() - cpu_before;
     if (output.find("Non-2xx") != std::string::npos)
         throw std::runtime_error("wrk saw answers other than 200 on " + path + ":\n" + output);
     std::smatch rate, median;
@@ -199,8 +212,12 @@ WrkResult run_wrk(int port, const std::string& path, const std::string& token,
     const double scale = median[2] == "us" ? 0.001 : median[2] == "ms" ? 1.0 : 1000.0;
     std::smatch timeouts;
     const bool timed_out = std::regex_search(output, timeouts, std::regex(R"(timeout (\d+))"));
+    std::smatch answered;
+    const double requests = std::regex_search(output, answered, std::regex(R"((\d+) requests in)"))
+                                ? std::stod(answered[1])
+                                : 0;
     return {std::stod(rate[1]), std::stod(median[1]) * scale,
-            timed_out ? std::stoll(timeouts[1]) : 0};
+            timed_out ? std::stoll(timeouts[1]) : 0, requests > 0 ? cpu_used / requests : 0};
 }
 
 std::string timeouts(const WrkResult& result) {
@@ -261,7 +278,11 @@ void bench(const std::string& name, const std::string& database_url, const fs::p
                   << "  GET /reports?limit=100        " << std::setw(8) << list.requests_per_second
                   << " req/s = " << std::setprecision(3)
                   << list.requests_per_second / health.requests_per_second << " x /health"
-                  << timeouts(list) << "\n  answer: " << digests.front() << "\n";
+                  << timeouts(list) << "\n  server CPU per request        /health "
+                  << std::setprecision(1) << health.cpu_us_per_request << " us, list "
+                  << list.cpu_us_per_request << " us = " << std::setprecision(3)
+                  << health.cpu_us_per_request / list.cpu_us_per_request << " of the list"
+                  << "\n  answer: " << digests.front() << "\n";
         return;
     }
     const WrkResult search = run_wrk(port, std::string("/api/v1/reports?search=") + kSearch, token);
