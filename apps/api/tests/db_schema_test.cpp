@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 
 #include "app/data_model/tables.hpp"
 #include "app/db/row_json.hpp"
@@ -289,6 +290,42 @@ TEST_P(DbSchema, CreatingAgainMakesOnlyMissingTablesAndLeavesOthersAlone) {
     Session s = session();
     EXPECT_EQ(db::existing_columns(s, "sites").back(), "legacy_note");
     EXPECT_EQ(db::existing_columns(s, "gps_history").size(), GPSHistory::table().columns().size());
+}
+
+// The indexes over several columns behind the dispatch list's order and its escalation
+// skip check: made with the tables, and added at the next start to a database that lacks
+// them. On SQLite the list's page is then read in index order, without a sort.
+TEST_P(DbSchema, ReadIndexesAreMadeAndAddedToExistingDatabases) {
+    const std::vector<std::string> names = {"ix_dispatch_orders_created_at_dispatch_id",
+                                            "ix_dispatch_orders_status_last_updated"};
+    const auto present = [&] {
+        Session s = session();
+        const std::set<std::string> stored = db::existing_indexes(s);
+        std::vector<std::string> found;
+        for (const std::string& name : names)
+            if (stored.count(name)) found.push_back(name);
+        return found;
+    };
+    EXPECT_EQ(present(), names);
+    {
+        Session s = session();
+        for (const std::string& name : names) s.execute("DROP INDEX " + name);
+        s.commit();
+    }
+    ASSERT_TRUE(present().empty());
+    data_model::create_missing_tables(database_->engine());
+    EXPECT_EQ(present(), names);
+
+    if (GetParam() != Backend::Sqlite) return;
+    Session s = session();
+    std::string plan;
+    for (const auto& row :
+         s.select("EXPLAIN QUERY PLAN SELECT * FROM dispatch_orders ORDER BY created_at DESC, "
+                  "dispatch_id DESC LIMIT 100")
+             .rows)
+        plan += db::read_text(row.back(), "detail") + "\n";
+    EXPECT_NE(plan.find("ix_dispatch_orders_created_at_dispatch_id"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbSchema,

@@ -55,7 +55,8 @@ http::Answer list(RouteContext& ctx) {
                 return value.integer(state.threshold_minutes);
             default:
                 value.begin_array();
-                for (const std::string& status : state.allowed_next_statuses) value.string(status);
+                for (const std::string_view status : state.allowed_next_statuses)
+                    value.string(status);
                 value.end_array();
         }
     };

@@ -106,10 +106,15 @@ bool is_active_status(std::string_view status) {
     return index_of(kActiveStatuses, status).has_value();
 }
 
-std::vector<std::string> allowed_next_statuses(std::string_view status) {
+std::span<const std::string_view> next_statuses(std::string_view status) {
     for (const StatusTransitions& row : kTransitions)
-        if (row.from == status) return {row.next.begin(), row.next.end()};
+        if (row.from == status) return row.next;
     return {};
+}
+
+std::vector<std::string> allowed_next_statuses(std::string_view status) {
+    const std::span<const std::string_view> next = next_statuses(status);
+    return {next.begin(), next.end()};
 }
 
 Json default_thresholds() { return table_json(kDefaultThresholds); }

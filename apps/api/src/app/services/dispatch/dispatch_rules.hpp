@@ -58,7 +58,9 @@ inline constexpr std::array<StatusTransitions, 6> kTransitions{{
     {"Cancelled", {}},
 }};
 
-// A new list with the status's row of kTransitions; empty for an unknown status.
+// The status's row of kTransitions; empty for an unknown status.
+std::span<const std::string_view> next_statuses(std::string_view status);
+// next_statuses as a new list.
 std::vector<std::string> allowed_next_statuses(std::string_view status);
 
 // The stage keys of the threshold table, in its order.

@@ -15,7 +15,7 @@ namespace teskar::api::dispatch {
 OrderAnswers::OrderAnswers(db::Session& session, DateTime now) : states_(session, now) {}
 
 Json OrderAnswers::answer(const DispatchOrder& order) const {
-    OrderState state = states_.of(order);
+    const OrderState state = states_.of(order);
     Json answer = db::row_to_json(order);
     answer["escalation_level"] = state.level;
     answer["escalation_reason"] = state.reason;
@@ -23,7 +23,8 @@ Json OrderAnswers::answer(const DispatchOrder& order) const {
     answer["escalation_stage"] = state.stage;
     answer["elapsed_minutes"] = state.elapsed_minutes;
     answer["threshold_minutes"] = state.threshold_minutes;
-    answer["allowed_next_statuses"] = std::move(state.allowed_next_statuses);
+    Json& next = answer["allowed_next_statuses"] = Json::array();
+    for (const std::string_view status : state.allowed_next_statuses) next.push_back(status);
     return answer;
 }
 

@@ -10,7 +10,7 @@ OrderStates::OrderStates(db::Session& session, DateTime now)
 OrderState OrderStates::of(const DispatchOrder& order) const {
     OrderState state;
     static_cast<EscalationState&>(state) = calculate_escalation(order, rules_, now_);
-    state.allowed_next_statuses = allowed_next_statuses(order.status);
+    state.allowed_next_statuses = next_statuses(order.status);
     return state;
 }
 

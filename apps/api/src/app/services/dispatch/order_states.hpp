@@ -1,7 +1,7 @@
 #pragma once
 
-#include <string>
-#include <vector>
+#include <span>
+#include <string_view>
 
 #include "app/datetime.hpp"
 #include "app/db/session.hpp"
@@ -12,7 +12,7 @@ namespace teskar::api::dispatch {
 
 // The live state of one order for its answer.
 struct OrderState : EscalationState {
-    std::vector<std::string> allowed_next_statuses;
+    std::span<const std::string_view> allowed_next_statuses;  // next_statuses
 };
 
 // The states of many orders at one moment, from one read of the escalation settings
