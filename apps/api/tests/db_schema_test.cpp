@@ -297,7 +297,8 @@ TEST_P(DbSchema, CreatingAgainMakesOnlyMissingTablesAndLeavesOthersAlone) {
 // them. On SQLite the list's page is then read in index order, without a sort.
 TEST_P(DbSchema, ReadIndexesAreMadeAndAddedToExistingDatabases) {
     const std::vector<std::string> names = {"ix_dispatch_orders_created_at_dispatch_id",
-                                            "ix_dispatch_orders_status_last_updated"};
+                                            "ix_dispatch_orders_status_last_updated",
+                                            "ix_reports_submitted_at_report_id"};
     const auto present = [&] {
         Session s = session();
         const std::set<std::string> stored = db::existing_indexes(s);
@@ -317,15 +318,24 @@ TEST_P(DbSchema, ReadIndexesAreMadeAndAddedToExistingDatabases) {
     EXPECT_EQ(present(), names);
 
     if (GetParam() != Backend::Sqlite) return;
+    // The lists' pages come in index order, with no sort step.
+    const struct {
+        const char* list;
+        const char* index;
+    } pages[] = {
+        {"SELECT * FROM dispatch_orders ORDER BY created_at DESC, dispatch_id DESC LIMIT 100",
+         "ix_dispatch_orders_created_at_dispatch_id"},
+        {"SELECT * FROM reports ORDER BY submitted_at DESC, report_id DESC LIMIT 100",
+         "ix_reports_submitted_at_report_id"},
+    };
     Session s = session();
-    std::string plan;
-    for (const auto& row :
-         s.select("EXPLAIN QUERY PLAN SELECT * FROM dispatch_orders ORDER BY created_at DESC, "
-                  "dispatch_id DESC LIMIT 100")
-             .rows)
-        plan += db::read_text(row.back(), "detail") + "\n";
-    EXPECT_NE(plan.find("ix_dispatch_orders_created_at_dispatch_id"), std::string::npos) << plan;
-    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    for (const auto& page : pages) {
+        std::string plan;
+        for (const auto& row : s.select(std::string("EXPLAIN QUERY PLAN ") + page.list).rows)
+            plan += db::read_text(row.back(), "detail") + "\n";
+        EXPECT_NE(plan.find(page.index), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DbSchema,

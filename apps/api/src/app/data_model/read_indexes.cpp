@@ -15,6 +15,7 @@ struct ReadIndex {
 constexpr ReadIndex kReadIndexes[] = {
     {"ix_dispatch_orders_created_at_dispatch_id", "dispatch_orders", "created_at, dispatch_id"},
     {"ix_dispatch_orders_status_last_updated", "dispatch_orders", "status, last_updated"},
+    {"ix_reports_submitted_at_report_id", "reports", "submitted_at, report_id"},
 };
 
 }  // namespace
