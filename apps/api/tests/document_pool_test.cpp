@@ -171,6 +171,9 @@ TEST_P(DocumentPool, AFullPoolRefusesExportsAtOnceAndChangesNothing) {
     EXPECT_EQ(pool().waiting(), pool().max_waiting()) << "a refused export took a place";
 
     gate_.open();
+    // The blockers leave the queue on their own time; an export asked before that is
+    // still refused.
+    ASSERT_TRUE(waiting(0));
     const HttpResponse later =
         call("GET", std::string("/reports/") + kReport + "/export/pdf", "client");
     EXPECT_EQ(later.status, 200);
