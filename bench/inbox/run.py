@@ -181,7 +181,7 @@ def main():
                                 ("dispatch_orders", "dispatch_id LIKE 'DSP-BENCH-%'"): ORDERS,
                                 ("reports", "report_id LIKE 'RPT-BENCH-%'"): REPORTS,
                                 ("shifts", "shift_id LIKE 'SHF-BENCH-%'"): SHIFTS,
-                                ("posts", "post_id LIKE 'POST-%'"): POSTS,
+                                ("posts", "post_id LIKE 'POST-___'"): POSTS,
                                 ("gps_locations", "username LIKE 'officer___'"): OFFICERS,
                                 ("emergency_events", "sos_id LIKE 'SOS-BENCH-%'"): EMERGENCIES})
         for service in services:
