@@ -49,7 +49,7 @@ def request(port, method, path, body=None, token=None, timeout=120):
     return response.status, data
 
 
-Load = namedtuple("Load", "rate p50 p99")
+Load = namedtuple("Load", "rate p50 p99 requests")
 
 
 def wrk(port, path, token=None, connections=16, duration="5s", threads=2):
@@ -66,7 +66,25 @@ def wrk(port, path, token=None, connections=16, duration="5s", threads=2):
         value, unit = re.search(rf"\b{percent}%\s+([\d.]+)(us|ms|s)\b", output).groups()
         return float(value) * {"us": 0.001, "ms": 1.0, "s": 1000.0}[unit]
     rate = float(re.search(r"Requests/sec:\s+([\d.]+)", output).group(1))
-    return Load(rate, latency(50), latency(99))
+    requests = int(re.search(r"(\d+) requests in", output).group(1))
+    return Load(rate, latency(50), latency(99), requests)
+
+
+def cpu_seconds(pid, reaped=False):
+    """Time on a CPU of a process's threads (nanoseconds from the scheduler, so a short
+    run still counts), plus that of its ended children when `reaped` (clock ticks)."""
+    total = 0.0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as schedstat:
+                total += int(schedstat.read().split()[0]) / 1e9
+        except OSError:  # a thread that ended meanwhile
+            pass
+    if reaped:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        total += (int(fields[13]) + int(fields[14])) / os.sysconf("SC_CLK_TCK")
+    return total
 
 
 def backends_from_arguments(description):
@@ -112,6 +130,21 @@ class PostgresServer:
         as_pg_owner([f"{PG_BIN}/pg_ctl", "-D", f"{self.folder}/data", "-m", "immediate", "-w",
                      "stop"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run(["rm", "-rf", self.folder], check=True)
+
+    def cpu_seconds(self):
+        """The server's CPU so far: the postmaster with its ended children, and the live
+        ones (a connection's server process)."""
+        with open(f"{self.folder}/data/postmaster.pid") as pid_file:
+            postmaster = int(pid_file.readline())
+        total = cpu_seconds(postmaster, reaped=True)
+        children = subprocess.run(["pgrep", "-P", str(postmaster)], capture_output=True,
+                                  text=True).stdout.split()
+        for child in children:
+            try:
+                total += cpu_seconds(int(child))
+            except OSError:  # ended meanwhile: counted as reaped next time
+                pass
+        return total
 
     def new_database(self):
         self.databases += 1
@@ -246,6 +279,7 @@ class Service:
             self.database = SqliteDatabase(os.path.join(self._folder.name, "teskar_platform.db"))
         else:
             self.binary = os.path.join(bin_dir, "http_site_server")
+            self.postgres = postgres
             self.database = postgres.new_database()
             self.environment = {"TESKAR_BENCH_DATABASE_URL": self.database.url, **self.environment}
         self.process = None
@@ -272,6 +306,19 @@ class Service:
     def __exit__(self, *unused):
         self.process.terminate()
         self.process.wait()
+
+    def cpu_seconds(self):
+        """CPU so far of the service and, on PostgreSQL, of the database server."""
+        own = cpu_seconds(self.process.pid)
+        return own + (self.postgres.cpu_seconds() if self.backend == "postgresql" else 0)
+
+    def cpu_per_request_us(self, run, requests=None):
+        """(run's result, CPU µs per request of service and database server meanwhile);
+        the count is `requests` or the result's own (a wrk Load)."""
+        before = self.cpu_seconds()
+        result = run()
+        spent = self.cpu_seconds() - before
+        return result, spent * 1e6 / (requests or result.requests)
 
     def sign_in(self, username="admin"):
         status, body = request(self.port, "POST", "/api/v1/auth/login",
@@ -341,21 +388,20 @@ class Figures:
         self.rows = []
         self.health = {}
 
-    def baseline(self, backend, rate=None, latency=None):
-        """The backend's /health: its rate (for req/s figures) or time (for ms figures)."""
-        self.health[backend] = (rate, latency)
+    def baseline(self, backend, rate=None, latency=None, cpu=None):
+        """The backend's /health: its rate (for req/s figures), time (ms figures) or CPU
+        per request (cpu figures)."""
+        self.health[backend] = {"rate": rate, "ms": latency, "cpu": cpu}
 
     def ratio(self, backend, value, kind):
-        if kind == "count":
-            return None
-        rate, latency = self.health.get(backend, (None, None))
-        base = rate if kind == "rate" else latency
-        return value / base if base else None
+        base = self.health.get(backend, {}).get(kind)
+        return value / base if base and value is not None else None
 
     def add(self, label, values, kind, target=None, meets=None):
-        """`values` {backend: figure}; kind "rate" (req/s, more is better) or "ms" (time,
-        less is better) or "count" (anything else: no /health ratio); `target` a text,
-        `meets(value, ratio to /health)` its check."""
+        """`values` {backend: figure}; kind "rate" (req/s, more is better), "ms" (time,
+        less is better), "cpu" (µs of CPU per request, service and database server) or
+        "count" (anything else: no /health ratio); `target` a text, `meets(value, ratio
+        to /health)` its check."""
         self.rows.append((label, values, kind, target, meets))
 
     def print(self):
@@ -383,7 +429,8 @@ class Figures:
                 line += f"  {target}" + (f": {'/'.join(verdicts)}" if verdicts else "")
             print(line)
         print("/health columns: a req/s figure's share of the same service's /health rate, an "
-              "ms figure's multiple of its /health time.")
+              "ms or CPU figure's multiple of its /health time or CPU.\nCPU: µs per request "
+              "of the service and, on PostgreSQL, the database server, while it was measured.")
         if both:
-            print("PG/SQLite: PostgreSQL's time per request over SQLite's ('!' over 1.5); "
+            print("PG/SQLite: PostgreSQL's time or CPU per request over SQLite's ('!' over 1.5); "
                   "in brackets PostgreSQL's figure over SQLite's.")

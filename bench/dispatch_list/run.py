@@ -72,25 +72,29 @@ def main():
             # The first refresh stores the active orders' levels; later ones change nothing.
             service.call("GET", "/dispatch?limit=1", tokens[service.backend])
         for service in services:
-            health[service.backend] = wrk(service.port, "/health")
+            health[service.backend] = service.cpu_per_request_us(
+                lambda: wrk(service.port, "/health"))
         for service in services:
-            listing[service.backend] = wrk(service.port, "/api/v1/dispatch?limit=100",
-                                           tokens[service.backend])
+            listing[service.backend] = service.cpu_per_request_us(
+                lambda: wrk(service.port, "/api/v1/dispatch?limit=100", tokens[service.backend]))
         for service in services:
             after = wrk(service.port, "/health")
-            if after.rate > health[service.backend].rate:
-                health[service.backend] = after
+            if after.rate > health[service.backend][0].rate:
+                health[service.backend] = after, health[service.backend][1]
         for service in services:
             csv[service.backend] = csv_export_ms(service, tokens[service.backend])
 
     for backend in backends:
-        figures.baseline(backend, rate=health[backend].rate)
-    figures.add("GET /health (best of before and after)", {b: health[b].rate for b in backends},
+        figures.baseline(backend, rate=health[backend][0].rate, cpu=health[backend][1])
+    each = lambda figure: {b: figure(b) for b in backends}  # noqa: E731
+    figures.add("GET /health (best of before and after)", each(lambda b: health[b][0].rate),
                 "rate")
-    figures.add("GET /dispatch?limit=100 (10,000 orders)", {b: listing[b].rate for b in backends},
+    figures.add("  its CPU per request, µs (before)", each(lambda b: health[b][1]), "cpu")
+    figures.add("GET /dispatch?limit=100 (10,000 orders)", each(lambda b: listing[b][0].rate),
                 "rate", f">= {TARGET:.0f} req/s and {TARGET_RATIO} of /health",
                 lambda value, ratio: value >= TARGET and ratio >= TARGET_RATIO)
-    figures.add("  its p99, ms", {b: listing[b].p99 for b in backends}, "ms")
+    figures.add("  its CPU per request, µs", each(lambda b: listing[b][1]), "cpu")
+    figures.add("  its p99, ms", each(lambda b: listing[b][0].p99), "ms")
     figures.add(f"GET /dispatch/export/csv ({ORDERS:,} orders), ms", csv, "ms")
     figures.print()
 

@@ -120,10 +120,12 @@ def main():
         users = {service.backend: len(service.call("GET", "/users", tokens[service.backend]))
                  for service in services}
         check_counts(services, {("users", None): next(iter(users.values()))})
-        health = each(lambda service: load(service.port, "/health").rate)
+        health = each(lambda service: service.cpu_per_request_us(
+            lambda: load(service.port, "/health")))
         for backend in backends:
-            figures.baseline(backend, rate=health[backend])
-        figures.add("GET /health", health, "rate")
+            figures.baseline(backend, rate=health[backend][0].rate, cpu=health[backend][1])
+        figures.add("GET /health", {b: r[0].rate for b, r in health.items()}, "rate")
+        figures.add("  its CPU per request, µs", {b: r[1] for b, r in health.items()}, "cpu")
         for label, path, ratio, p99_target in READS:
             for writer in (False, True):
                 writes = {}
@@ -133,16 +135,19 @@ def main():
                     loop = Loop(writer_step(service.port, token)) if writer else None
                     if loop:
                         loop.start()
-                    result = load(service.port, path, token)
+                    result = service.cpu_per_request_us(lambda: load(service.port, path, token))
                     if loop:
                         loop.stop()
                         writes[service.backend] = loop.count
                     return result
                 results = each(measure)
                 name = label + (" + writer" if writer else "")
-                figures.add(name, {b: r.rate for b, r in results.items()}, "rate",
+                figures.add(name, {b: r.rate for b, (r, _) in results.items()}, "rate",
                             f">= {ratio} of /health", lambda value, share, ratio=ratio: share >= ratio)
-                figures.add("  its p99, ms", {b: r.p99 for b, r in results.items()}, "ms",
+                if not writer:
+                    figures.add("  its CPU per request, µs", {b: cpu for b, (_, cpu) in
+                                                             results.items()}, "cpu")
+                figures.add("  its p99, ms", {b: r.p99 for b, (r, _) in results.items()}, "ms",
                             f"< {p99_target} ms" if p99_target else None,
                             (lambda value, share, most=p99_target: value < most) if p99_target else None)
                 if writer:

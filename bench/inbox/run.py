@@ -192,17 +192,21 @@ def main():
             for service in services:
                 token = tokens[service.backend]
                 timed(service.port, path, token, 10)  # warm-up
-                alone = timed(service.port, path, token, REQUESTS)
+                alone, cpu = service.cpu_per_request_us(
+                    lambda: timed(service.port, path, token, REQUESTS), REQUESTS)
                 shared = concurrent(service.port, path, token, 4, REQUESTS // 4)
-                measured[label, service.backend] = (alone, shared)
+                measured[label, service.backend] = (alone, shared, cpu)
 
     figures = Figures(backends)
     for backend in backends:
-        figures.baseline(backend, latency=percentile(measured["GET /health", backend][0], 0.5))
+        figures.baseline(backend, latency=percentile(measured["GET /health", backend][0], 0.5),
+                         cpu=measured["GET /health", backend][2])
     targets = {("GET /operations/inbox", 0, 0.5): P50_TARGET_MS,
                ("GET /operations/inbox", 0, 0.99): P99_TARGET_MS,
                ("GET /operations/inbox", 1, 0.5): P50_SHARED_TARGET_MS}
     for label, _ in ROUTES:
+        figures.add(f"{label} 1 conn. CPU/request, µs",
+                    {b: measured[label, b][2] for b in backends}, "cpu")
         for side, connections in ((0, "1 connection"), (1, "4 connections")):
             for q in (0.5, 0.99):
                 target = targets.get((label, side, q))
@@ -211,7 +215,7 @@ def main():
                             f"<= {target:.0f} ms" if target else None,
                             (lambda value, ratio, t=target: value <= t) if target else None)
     figures.print()
-    print("/health columns of every row: the multiple of GET /health's p50 on one connection.")
+    print("/health columns of ms rows: the multiple of GET /health's p50 on one connection.")
 
 
 if __name__ == "__main__":

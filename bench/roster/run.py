@@ -93,11 +93,13 @@ def main():
                 sys.exit(f"the list on {service.name} answered {status} with "
                          f"{len(json.loads(body))} shifts")
         for service in services:
-            health[service.backend] = wrk_4(service.port, "/health")
+            health[service.backend] = service.cpu_per_request_us(
+                lambda: wrk_4(service.port, "/health"))
         for service in services:
             me[service.backend] = wrk_4(service.port, "/api/v1/auth/me", tokens[service.backend])
         for service in services:
-            listed[service.backend] = wrk_4(service.port, list_path, tokens[service.backend])
+            listed[service.backend] = service.cpu_per_request_us(
+                lambda: wrk_4(service.port, list_path, tokens[service.backend]))
         # One request at a time as well: on a busy machine wrk's figures hold the wait
         # for a core, these show the work of one request.
         for service in services:
@@ -125,16 +127,19 @@ def main():
 
     figures = Figures(backends)
     for backend in backends:
-        figures.baseline(backend, rate=health[backend].rate, latency=health[backend].p50)
+        figures.baseline(backend, rate=health[backend][0].rate, latency=health[backend][0].p50,
+                         cpu=health[backend][1])
     each = lambda table: {b: table(b) for b in backends}  # noqa: E731
-    figures.add("GET /health, wrk 4 connections", each(lambda b: health[b].rate), "rate")
+    figures.add("GET /health, wrk 4 connections", each(lambda b: health[b][0].rate), "rate")
+    figures.add("  its CPU per request, µs", each(lambda b: health[b][1]), "cpu")
     figures.add("GET /auth/me, wrk 4 connections", each(lambda b: me[b].rate), "rate")
     figures.add("  its p50, ms", each(lambda b: me[b].p50), "ms")
-    figures.add("GET /roster (3,000 shifts), wrk 4 connections", each(lambda b: listed[b].rate),
-                "rate")
-    figures.add("  its p50, ms", each(lambda b: listed[b].p50), "ms", f"<= {P50_TARGET_MS:.0f} ms",
-                lambda value, ratio: value <= P50_TARGET_MS)
-    figures.add("  its p99, ms", each(lambda b: listed[b].p99), "ms")
+    figures.add("GET /roster (3,000 shifts), wrk 4 connections",
+                each(lambda b: listed[b][0].rate), "rate")
+    figures.add("  its CPU per request, µs", each(lambda b: listed[b][1]), "cpu")
+    figures.add("  its p50, ms", each(lambda b: listed[b][0].p50), "ms",
+                f"<= {P50_TARGET_MS:.0f} ms", lambda value, ratio: value <= P50_TARGET_MS)
+    figures.add("  its p99, ms", each(lambda b: listed[b][0].p99), "ms")
     figures.add("GET /roster one at a time, best, ms", each(lambda b: alone[b][0]), "ms")
     figures.add("GET /roster one at a time, median, ms", each(lambda b: alone[b][4]), "ms")
     figures.add("GET /auth/me one request, median, ms", each(lambda b: statistics.median(me_one[b])),
