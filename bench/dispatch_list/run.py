@@ -1,25 +1,26 @@
 #!/usr/bin/env python3
 """GET /api/v1/dispatch?limit=100 over 10,000 orders (200 of them active) against GET
 /health of the same service, both with wrk and 16 connections in one run, and the time
-of the full CSV export.
+of the full CSV export; on SQLite and on PostgreSQL (bench/service.py), each figure on
+both back to back.
 
-Usage: bench/dispatch_list/run.py [BIN_DIR]   (default: build/test/bin; target teskar-api)
-Target: at least 2,000 list requests per second on SQLite. Every list request runs the
-escalation refresh, which must not take the write lock when it changes nothing. Needs
-wrk (Debian package).
+Usage: bench/dispatch_list/run.py [BIN_DIR] [--database sqlite|postgresql|both]
+       (default build/release/bin, both; targets teskar-api and http_site_server)
+Targets: at least 2,000 list requests per second and 0.1 of /health; PostgreSQL within
+1.5x of SQLite. Needs wrk (Debian package).
 """
 import os
-import sqlite3
 import statistics
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from service import Service, request, wrk  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from service import Figures, Services, backends_from_arguments, check_counts, request, wrk  # noqa: E402,E501
 
 ORDERS = 10_000
 ACTIVE = 200
 TARGET = 2000.0
+TARGET_RATIO = 0.1
 
 
 def store_orders(service, token):
@@ -29,52 +30,73 @@ def store_orders(service, token):
                             {"site": "North Gate", "title": "Check the gate",
                              "assigned_to": "staff",
                              "assignment_override_reason": "benchmark"}, 201)
-    with sqlite3.connect(service.database, timeout=30) as db:
-        db.row_factory = sqlite3.Row
-        row = dict(db.execute("SELECT * FROM dispatch_orders WHERE dispatch_id = ?",
-                              (template["dispatch_id"],)).fetchone())
-        db.execute("DELETE FROM dispatch_orders")
-        columns = list(row)
-        rows = []
-        for n in range(ORDERS):
-            copy = dict(row)
-            copy["dispatch_id"] = f"DSP-20260101-{n:08X}"
-            copy["created_at"] = f"2026-01-01 {n // 3600 % 24:02d}:{n // 60 % 60:02d}:{n % 60:02d}"
-            copy["status"] = "New" if n >= ORDERS - ACTIVE else "Completed"
-            copy["title"] = f"Check gate {n}"
-            rows.append(tuple(copy[c] for c in columns))
-        db.executemany(f"INSERT INTO dispatch_orders ({', '.join(columns)}) VALUES "
-                       f"({', '.join('?' for _ in columns)})", rows)
+    database = service.database
+    row = database.select("dispatch_orders", dispatch_id=template["dispatch_id"])[0]
+    database.execute("DELETE FROM dispatch_orders")
+    rows = []
+    for n in range(ORDERS):
+        copy = dict(row)
+        copy["dispatch_id"] = f"DSP-20260101-{n:08X}"
+        copy["created_at"] = f"2026-01-01 {n // 3600 % 24:02d}:{n // 60 % 60:02d}:{n % 60:02d}"
+        copy["status"] = "New" if n >= ORDERS - ACTIVE else "Completed"
+        copy["title"] = f"Check gate {n}"
+        rows.append(copy)
+    database.insert("dispatch_orders", rows)
+
+
+def csv_export_ms(service, token):
+    times = []
+    for _ in range(5):
+        start = time.perf_counter()
+        status, body = request(service.port, "GET", "/api/v1/dispatch/export/csv", token=token)
+        times.append((time.perf_counter() - start) * 1000)
+        rows = body.count(b"\r\n")
+        if status != 200 or rows != ORDERS + 1:
+            sys.exit(f"CSV export on {service.name}: {status}, {rows} rows")
+    return statistics.median(times)
 
 
 def main():
-    bin_dir = sys.argv[1] if len(sys.argv) > 1 else "build/test/bin"
-    with Service(bin_dir) as service:
-        token = service.sign_in("dispatcher")
-        store_orders(service, token)
-        # The first refresh stores the active orders' levels; later ones change nothing.
-        service.call("GET", "/dispatch?limit=1", token)
+    bin_dir, backends = backends_from_arguments(__doc__.splitlines()[0])
+    figures = Figures(backends)
+    health, listing, csv = {}, {}, {}
+    with Services(bin_dir, backends) as services:
+        services.start()
+        tokens = {}
+        for service in services:
+            tokens[service.backend] = service.sign_in("dispatcher")
+            store_orders(service, tokens[service.backend])
+        check_counts(services, {("dispatch_orders", None): ORDERS,
+                                ("dispatch_orders", "status = 'New'"): ACTIVE})
+        for service in services:
+            # The first refresh stores the active orders' levels; later ones change nothing.
+            service.call("GET", "/dispatch?limit=1", tokens[service.backend])
+        for service in services:
+            health[service.backend] = service.cpu_per_request_us(
+                lambda: wrk(service.port, "/health"))
+        for service in services:
+            listing[service.backend] = service.cpu_per_request_us(
+                lambda: wrk(service.port, "/api/v1/dispatch?limit=100", tokens[service.backend]))
+        for service in services:
+            after = wrk(service.port, "/health")
+            if after.rate > health[service.backend][0].rate:
+                health[service.backend] = after, health[service.backend][1]
+        for service in services:
+            csv[service.backend] = csv_export_ms(service, tokens[service.backend])
 
-        health, health_p99 = wrk(service.port, "/health")
-        listing, listing_p99 = wrk(service.port, "/api/v1/dispatch?limit=100", token)
-        health_after, _ = wrk(service.port, "/health")
-
-        times = []
-        for _ in range(5):
-            start = time.perf_counter()
-            status, body = request(service.port, "GET", "/api/v1/dispatch/export/csv", token=token)
-            times.append(time.perf_counter() - start)
-            rows = body.count(b"\r\n")
-            if status != 200 or rows != ORDERS + 1:
-                sys.exit(f"CSV export: {status}, {rows} rows")
-
-    health = max(health, health_after)
-    print(f"GET /health                      {health:9.0f} req/s  p99 {health_p99:6.2f} ms")
-    print(f"GET /api/v1/dispatch?limit=100   {listing:9.0f} req/s  p99 {listing_p99:6.2f} ms"
-          f"  ({listing / health:.2f} of /health)")
-    print(f"  target >= {TARGET:.0f} req/s: {'ok' if listing >= TARGET else 'BELOW TARGET'}")
-    print(f"GET /api/v1/dispatch/export/csv  {ORDERS} orders in {statistics.median(times) * 1000:.0f} ms"
-          f" (median of {len(times)}, {len(body) / 1e6:.1f} MB)")
+    for backend in backends:
+        figures.baseline(backend, rate=health[backend][0].rate, cpu=health[backend][1])
+    each = lambda figure: {b: figure(b) for b in backends}  # noqa: E731
+    figures.add("GET /health (best of before and after)", each(lambda b: health[b][0].rate),
+                "rate")
+    figures.add("  its CPU per request, µs (before)", each(lambda b: health[b][1]), "cpu")
+    figures.add("GET /dispatch?limit=100 (10,000 orders)", each(lambda b: listing[b][0].rate),
+                "rate", f">= {TARGET:.0f} req/s and {TARGET_RATIO} of /health",
+                lambda value, ratio: value >= TARGET and ratio >= TARGET_RATIO)
+    figures.add("  its CPU per request, µs", each(lambda b: listing[b][1]), "cpu")
+    figures.add("  its p99, ms", each(lambda b: listing[b][0].p99), "ms")
+    figures.add(f"GET /dispatch/export/csv ({ORDERS:,} orders), ms", csv, "ms")
+    figures.print()
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Signed-in routes of teskar-api against GET /health of the same service, in one run.
+"""Signed-in routes of teskar-api against GET /health of the same service, in one run, on
+SQLite and on PostgreSQL (bench/service.py), each figure on both back to back:
 
   1. wrk on /health, GET /auth/me and GET /users (requests/s, p99);
   2. the same two reads again while a writer loop creates and changes sites;
@@ -7,84 +8,35 @@
      hashing limit (cores / one Argon2id hash's single-core time, from security_bench
      pinned to one core), GET /auth/me's p99 meanwhile, and the service's peak memory.
 
-Usage: bench/http/routes.py [BIN_DIR]   (default: build/bench/bin; build with
-       cmake -DTESKAR_BUILD_BENCH=ON, targets teskar-api and security_bench)
-Targets: /auth/me >= 0.3 of /health with p99 < 20 ms; /users >= 0.2 of /health; no drop
+Usage: bench/http/routes.py [BIN_DIR] [--database sqlite|postgresql|both]
+       (default build/release/bin, both; build with cmake -DTESKAR_BUILD_BENCH=ON,
+       targets teskar-api, http_site_server and security_bench)
+Targets: /auth/me >= 0.4 of /health with p99 < 20 ms; /users >= 0.25 of /health; no drop
 with the writer beside them; sign-ins >= 0.7 of the hashing limit, /auth/me p99 < 50 ms
-and peak memory < 400 MiB during the burst. Needs wrk (Debian package).
+and peak memory < 400 MiB during the burst; PostgreSQL within 1.5x of SQLite. Needs wrk
+(Debian package).
 """
-import http.client
 import json
 import os
 import re
-import socket
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
-PASSWORD = "bench-night-shift-password"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from service import PASSWORD, Figures, Services, backends_from_arguments, check_counts, request, wrk  # noqa: E402,E501
+
 DURATION = "5s"
-CONNECTIONS = "50"
-THREADS = "4"
+CONNECTIONS = 50
+THREADS = 4
 BURST_CLIENTS = 50
 BURST_SECONDS = 10
+READS = (("GET /auth/me", "/api/v1/auth/me", 0.4, 20), ("GET /users", "/api/v1/users", 0.25, None))
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def request(port, method, path, body=None, token=None):
-    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
-    headers = {"Content-Type": "application/json"}
-    if token:
-        headers["Authorization"] = "Bearer " + token
-    connection.request(method, path, body=json.dumps(body) if body is not None else None,
-                       headers=headers)
-    response = connection.getresponse()
-    data = response.read()
-    connection.close()
-    return response.status, data
-
-
-def wait_for_health(port, process):
-    deadline = time.monotonic() + 60
-    while time.monotonic() < deadline:
-        if process.poll() is not None:
-            sys.exit(f"teskar-api exited with {process.returncode}")
-        try:
-            if request(port, "GET", "/health")[0] == 200:
-                return
-        except OSError:
-            pass
-        time.sleep(0.05)
-    sys.exit("teskar-api did not answer /health")
-
-
-def sign_in(port, username="admin"):
-    status, body = request(port, "POST", "/api/v1/auth/login",
-                           {"username": username, "password": PASSWORD})
-    if status != 200:
-        sys.exit(f"sign-in failed: {status} {body!r}")
-    return json.loads(body)["access_token"]
-
-
-def wrk(port, path, token=None, connections=CONNECTIONS, duration=DURATION):
-    command = ["wrk", "--latency", "-t", THREADS, "-c", connections, "-d", duration]
-    if token:
-        command += ["-H", f"Authorization: Bearer {token}"]
-    output = subprocess.run(command + [f"http://127.0.0.1:{port}{path}"], check=True,
-                            capture_output=True, text=True).stdout
-    if "Non-2xx" in output:
-        sys.exit(f"wrk saw answers other than 200 on {path}:\n{output}")
-    rate = float(re.search(r"Requests/sec:\s+([\d.]+)", output).group(1))
-    p99 = re.search(r"99%\s+([\d.]+)(us|ms|s)", output)
-    scale = {"us": 0.001, "ms": 1.0, "s": 1000.0}[p99.group(2)]
-    return rate, float(p99.group(1)) * scale
+def load(port, path, token=None, connections=CONNECTIONS, duration=DURATION):
+    return wrk(port, path, token, connections=connections, duration=duration, threads=THREADS)
 
 
 class Loop(threading.Thread):
@@ -133,70 +85,86 @@ def peak_memory_mib(pid):
     return float("nan")
 
 
-def report(label, rate, p99, health_rate, target_ratio, p99_target):
-    ratio = rate / health_rate
-    ok = ratio >= target_ratio and (p99_target is None or p99 < p99_target)
-    print(f"{label:34s} {rate:9.0f} req/s  ratio {ratio:.2f} (>= {target_ratio})  "
-          f"p99 {p99:7.2f} ms{'' if p99_target is None else f' (< {p99_target})'}  "
-          f"{'ok' if ok else 'BELOW TARGET'}")
+def sign_in_burst(service, token):
+    """Sign-ins per second of BURST_CLIENTS clients for BURST_SECONDS, GET /auth/me's p99
+    meanwhile and the service's peak memory."""
+    signed_in = [0]
+    lock = threading.Lock()
+    deadline = time.monotonic() + BURST_SECONDS
+
+    def burst():
+        while time.monotonic() < deadline:
+            status, _ = request(service.port, "POST", "/api/v1/auth/login",
+                                {"username": "dispatcher", "password": PASSWORD})
+            if status == 200:
+                with lock:
+                    signed_in[0] += 1
+
+    clients = [threading.Thread(target=burst) for _ in range(BURST_CLIENTS)]
+    for client in clients:
+        client.start()
+    me = load(service.port, "/api/v1/auth/me", token, connections=8,
+              duration=f"{BURST_SECONDS - 2}s")
+    for client in clients:
+        client.join()
+    return signed_in[0] / BURST_SECONDS, me.p99, peak_memory_mib(service.process.pid)
 
 
 def main():
-    bin_dir = sys.argv[1] if len(sys.argv) > 1 else "build/bench/bin"
-    port = free_port()
-    with tempfile.TemporaryDirectory() as data_dir:
-        env = {"PATH": os.environ.get("PATH", "/usr/bin"), "HOME": os.environ.get("HOME", "/tmp"),
-               "TESKAR_DESKTOP_DATA_DIR": data_dir, "TESKAR_DESKTOP_API_PORT": str(port),
-               "TESKAR_SEED_PASSWORD": PASSWORD}
-        service = subprocess.Popen([os.path.join(bin_dir, "teskar-api")], env=env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            wait_for_health(port, service)
-            token = sign_in(port)
-            health, _ = wrk(port, "/health")
-            print(f"{'GET /health':34s} {health:9.0f} req/s")
-            for label, path, ratio, p99_target in [("GET /api/v1/auth/me", "/api/v1/auth/me", 0.3, 20),
-                                                   ("GET /api/v1/users", "/api/v1/users", 0.2, None)]:
-                rate, p99 = wrk(port, path, token)
-                report(label, rate, p99, health, ratio, p99_target)
-                writer = Loop(writer_step(port, token))
-                writer.start()
-                rate, p99 = wrk(port, path, token)
-                writer.stop()
-                report(f"{label} + writer ({writer.count} writes)", rate, p99, health, ratio,
-                       p99_target)
+    bin_dir, backends = backends_from_arguments(__doc__.splitlines()[0])
+    figures = Figures(backends)
+    each = lambda measure: {service.backend: measure(service) for service in services}  # noqa: E731
+    with Services(bin_dir, backends) as services:
+        services.start()
+        tokens = {service.backend: service.sign_in() for service in services}
+        users = {service.backend: len(service.call("GET", "/users", tokens[service.backend]))
+                 for service in services}
+        check_counts(services, {("users", None): next(iter(users.values()))})
+        health = each(lambda service: service.cpu_per_request_us(
+            lambda: load(service.port, "/health")))
+        for backend in backends:
+            figures.baseline(backend, rate=health[backend][0].rate, cpu=health[backend][1])
+        figures.add("GET /health", {b: r[0].rate for b, r in health.items()}, "rate")
+        figures.add("  its CPU per request, µs", {b: r[1] for b, r in health.items()}, "cpu")
+        for label, path, ratio, p99_target in READS:
+            for writer in (False, True):
+                writes = {}
 
-            hash_ms = single_core_hash_ms(bin_dir)
-            limit = os.cpu_count() / (hash_ms / 1000)
-            signed_in = [0]
-            lock = threading.Lock()
-            deadline = time.monotonic() + BURST_SECONDS
+                def measure(service):
+                    token = tokens[service.backend]
+                    loop = Loop(writer_step(service.port, token)) if writer else None
+                    if loop:
+                        loop.start()
+                    result = service.cpu_per_request_us(lambda: load(service.port, path, token))
+                    if loop:
+                        loop.stop()
+                        writes[service.backend] = loop.count
+                    return result
+                results = each(measure)
+                name = label + (" + writer" if writer else "")
+                figures.add(name, {b: r.rate for b, (r, _) in results.items()}, "rate",
+                            f">= {ratio} of /health", lambda value, share, ratio=ratio: share >= ratio)
+                if not writer:
+                    figures.add("  its CPU per request, µs", {b: cpu for b, (_, cpu) in
+                                                             results.items()}, "cpu")
+                figures.add("  its p99, ms", {b: r.p99 for b, (r, _) in results.items()}, "ms",
+                            f"< {p99_target} ms" if p99_target else None,
+                            (lambda value, share, most=p99_target: value < most) if p99_target else None)
+                if writer:
+                    figures.add("  sites written meanwhile", writes, "count")
 
-            def burst():
-                while time.monotonic() < deadline:
-                    status, _ = request(port, "POST", "/api/v1/auth/login",
-                                        {"username": "dispatcher", "password": PASSWORD})
-                    if status == 200:
-                        with lock:
-                            signed_in[0] += 1
-
-            clients = [threading.Thread(target=burst) for _ in range(BURST_CLIENTS)]
-            for client in clients:
-                client.start()
-            _, me_p99 = wrk(port, "/api/v1/auth/me", token, connections="8",
-                            duration=f"{BURST_SECONDS - 2}s")
-            for client in clients:
-                client.join()
-            rate = signed_in[0] / BURST_SECONDS
-            memory = peak_memory_mib(service.pid)
-            ok = rate >= 0.7 * limit and me_p99 < 50 and memory < 400
-            print(f"sign-in burst ({BURST_CLIENTS} clients): {rate:6.1f} sign-ins/s, hashing limit "
-                  f"{limit:.1f}/s ({os.cpu_count()} cores, {hash_ms:.0f} ms per hash on one core), "
-                  f"ratio {rate / limit:.2f} (>= 0.7); /auth/me p99 {me_p99:.1f} ms (< 50); "
-                  f"peak memory {memory:.0f} MiB (< 400)  {'ok' if ok else 'BELOW TARGET'}")
-        finally:
-            service.terminate()
-            service.wait()
+        hash_ms = single_core_hash_ms(bin_dir)
+        limit = os.cpu_count() / (hash_ms / 1000)
+        bursts = each(lambda service: sign_in_burst(service, tokens[service.backend]))
+    figures.add(f"sign-ins/s ({BURST_CLIENTS} clients)", {b: r[0] for b, r in bursts.items()},
+                "count", f">= 0.7 of the hashing limit {limit:.1f}/s",
+                lambda value, share: value >= 0.7 * limit)
+    figures.add("  GET /auth/me p99 meanwhile, ms", {b: r[1] for b, r in bursts.items()}, "ms",
+                "< 50 ms", lambda value, share: value < 50)
+    figures.add("  peak memory, MiB", {b: r[2] for b, r in bursts.items()}, "count", "< 400 MiB",
+                lambda value, share: value < 400)
+    figures.print()
+    print(f"Hashing limit: {os.cpu_count()} cores, {hash_ms:.0f} ms per Argon2id hash on one core.")
 
 
 if __name__ == "__main__":

@@ -7,23 +7,19 @@ Usage: bench/http/run.py [BIN_DIR]   (default: build/bench/bin; build it with
 Target: teskar-api at least 0.8 of the bare server. Needs wrk (Debian package).
 """
 import os
-import re
 import socket
 import subprocess
 import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from service import free_port, wrk  # noqa: E402
+
 ROUNDS = 3
 DURATION = "5s"
-CONNECTIONS = "32"
-THREADS = "2"
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+CONNECTIONS = 32
+THREADS = 2
 
 
 def wait_for_health(port, process):
@@ -43,12 +39,7 @@ def wait_for_health(port, process):
 
 
 def requests_per_second(port):
-    output = subprocess.run(
-        ["wrk", "-t", THREADS, "-c", CONNECTIONS, "-d", DURATION, f"http://127.0.0.1:{port}/health"],
-        check=True, capture_output=True, text=True).stdout
-    if "Non-2xx" in output:
-        sys.exit("wrk saw answers other than 200:\n" + output)
-    return float(re.search(r"Requests/sec:\s+([\d.]+)", output).group(1))
+    return wrk(port, "/health", connections=CONNECTIONS, duration=DURATION, threads=THREADS).rate
 
 
 def main():
