@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <soci/soci.h>
+#include <soci/sqlite3/soci-sqlite3.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <future>
@@ -24,6 +27,11 @@ using db::Session;
 
 GPSHistory point(const std::string& user, double latitude) {
     return GPSHistory{.username = user, .latitude = latitude, .longitude = 2.0};
+}
+
+std::int64_t stored_points_in(db::Engine& engine) {
+    Session s(engine);
+    return s.query<GPSHistory>().count();
 }
 
 class DbSession : public ::testing::TestWithParam<Backend> {
@@ -150,6 +158,55 @@ TEST(DbSessionSqlite, ReadThenWriteSessionsDoNotLoseUpdates) {
     EXPECT_EQ(s.get<RosterSettings>(1)->late_grace_minutes, kThreads * kIncrements);
 }
 
+// SQLite runs without its per-connection mutex: each connection is only ever used by
+// the one thread holding it. Readers and a writer share fewer connections than threads,
+// so every connection passes from thread to thread, and each reader's transaction still
+// sees whole commits (the writer adds rows two at a time).
+TEST(DbSessionSqlite, ConnectionsPassBetweenThreadsWithoutTheirMutex) {
+    TestDatabase database(Backend::Sqlite, Schema::AllTables);
+    auto engine = database.new_engine(db::PoolOptions{.pool_size = 3, .max_overflow = 0});
+    {
+        db::PooledConnection connection = engine->connect();
+        auto* backend =
+            static_cast<soci::sqlite3_session_backend*>(connection.session().get_backend());
+        EXPECT_EQ(sqlite_api::sqlite3_db_mutex(backend->conn_), nullptr);
+    }
+
+    constexpr int kReaders = 6;
+    constexpr int kCommits = 150;
+    std::atomic<bool> writing{true};
+    std::atomic<int> torn{0}, failures{0}, reads{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < kReaders; ++r)
+        readers.emplace_back([&] {
+            while (writing || reads < kReaders) {
+                try {
+                    Session s(*engine, db::TransactionMode::Read);
+                    const auto count = s.query<GPSHistory>().count();
+                    if (count % 2 != 0 ||
+                        static_cast<std::int64_t>(s.query<GPSHistory>().all().size()) != count)
+                        ++torn;
+                    ++reads;
+                } catch (const std::exception&) {
+                    ++failures;
+                }
+            }
+        });
+    for (int i = 0; i < kCommits; ++i) {
+        Session s(*engine);
+        GPSHistory first = point("amy", i), second = point("bob", i);
+        s.add(first);
+        s.add(second);
+        s.commit();
+    }
+    writing = false;
+    for (auto& reader : readers) reader.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GE(reads.load(), kReaders);
+    EXPECT_EQ(stored_points_in(*engine), 2 * kCommits);
+}
+
 TEST_P(DbSession, ThePoolBoundsConnectionsAndClosesTheOverflow) {
     auto engine = database_->new_engine(db::PoolOptions{
         .pool_size = 1, .max_overflow = 1, .checkout_timeout = std::chrono::milliseconds(200)});
@@ -223,6 +280,46 @@ std::int64_t backend_pid(db::Engine& engine) {
     db::PooledConnection connection = engine.connect();
     return db::read_integer(
         db::run_query(connection.session(), "SELECT pg_backend_pid()").rows[0][0], "pid");
+}
+
+// A read session runs each statement on its own: its connection sits idle, not idle
+// in a transaction, between statements (no BEGIN and COMMIT round trips), and each
+// statement sees what was committed before it, as under READ COMMITTED in a
+// transaction. A write session still holds its transaction until it commits.
+TEST(DbSessionPostgresql, AReadSessionHoldsNoTransactionBetweenStatements) {
+    TESKAR_REQUIRE_BACKEND(Backend::Postgresql);
+    TestDatabase database(Backend::Postgresql, Schema::AllTables);
+    const auto state_of = [&](std::int64_t pid) {
+        Session observer(database.engine(), db::TransactionMode::Read);
+        return observer
+            .scalar<std::string>("SELECT state FROM pg_stat_activity WHERE pid = :pid",
+                                 {db::Value{pid}})
+            .value_or("gone");
+    };
+    const auto add_point = [&](double latitude) {
+        Session writer(database.engine());
+        GPSHistory row = point("amy", latitude);
+        writer.add(row);
+        writer.commit();
+    };
+
+    Session reader(database.engine(), db::TransactionMode::Read);
+    const std::int64_t pid = *reader.scalar<std::int64_t>("SELECT pg_backend_pid()");
+    EXPECT_EQ(state_of(pid), "idle");
+    EXPECT_EQ(reader.query<GPSHistory>().count(), 0);
+    add_point(1);
+    EXPECT_EQ(reader.query<GPSHistory>().count(), 1);
+    EXPECT_EQ(state_of(pid), "idle");
+    GPSHistory refused = point("amy", 2);
+    EXPECT_THROW(reader.add(refused), std::logic_error);
+
+    reader.switch_mode(db::TransactionMode::Write);
+    GPSHistory row = point("amy", 3);
+    reader.add(row);
+    EXPECT_EQ(state_of(pid), "idle in transaction");
+    reader.commit();
+    EXPECT_EQ(state_of(pid), "idle");
+    EXPECT_EQ(stored_points_in(database.engine()), 2);
 }
 
 TEST(DbSessionPostgresql, ADeadPooledConnectionIsReplacedSilently) {

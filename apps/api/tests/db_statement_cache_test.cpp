@@ -130,7 +130,8 @@ TEST_P(DbStatementCache, AReplacedConnectionPreparesItsStatementsAgain) {
     EXPECT_EQ(row(1).at(0), Value{std::string("first")});
     {
         db::PooledConnection connection = engine_->connect();
-        EXPECT_EQ(connection.statements().size(), 3u);  // BEGIN, the read, COMMIT
+        // SQLite: BEGIN, the read, COMMIT; a PostgreSQL read runs without a transaction.
+        EXPECT_EQ(connection.statements().size(), GetParam() == Backend::Sqlite ? 3u : 1u);
     }
     insert(2, Value{std::string("second")}, Value{2.0});
     EXPECT_EQ(row(2).at(0), Value{std::string("second")});
@@ -192,7 +193,8 @@ TEST_P(DbStatementCache, ASchemaChangeDropsTheKeptStatementsThatDependOnIt) {
     EXPECT_EQ(columns(), (std::vector<std::string>{"id", "label", "amount", "note"}));
     {
         db::PooledConnection connection = engine_->connect();
-        EXPECT_EQ(connection.statements().size(), 3u);  // BEGIN, the read, ROLLBACK: again
+        // Prepared again: SQLite's BEGIN, the read, ROLLBACK; PostgreSQL's read alone.
+        EXPECT_EQ(connection.statements().size(), GetParam() == Backend::Sqlite ? 3u : 1u);
     }
     EXPECT_EQ(row(1).at(0), Value{std::string("first")});
 }

@@ -15,6 +15,7 @@
 #include "app/models/user.hpp"
 #include "app/security/current_user.hpp"
 #include "app/security/tokens.hpp"
+#include "app/security/verified_tokens.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::test {
@@ -141,6 +142,59 @@ TEST(AccessToken, RefusesForgedAndMalformedTokens) {
         SCOPED_TRACE(name);
         EXPECT_THROW(decode_access_token(token), InvalidToken);
     }
+}
+
+// A token text that passed once is kept; its expiry is still compared on every use,
+// to the fraction of a second an `exp` may carry.
+TEST(AccessToken, AKeptTokenStillExpiresOnTime) {
+    const AccessTokens issuer(signing_key(), kLifetimeMinutes);
+    const std::int64_t second = now_seconds() + 600;
+    struct Case {
+        std::string name;
+        std::string token;
+        double expires;
+    };
+    const std::vector<Case> cases = {
+        {"whole seconds", ForgedToken{.exp = second}.encode(), static_cast<double>(second)},
+        {"with a fraction",
+         ForgedToken{.exp = std::nullopt, .extra_claims = {{"exp", second + 0.5}}}.encode(),
+         second + 0.5},
+    };
+    const auto at = [](double seconds) {
+        return DateTime{static_cast<std::int64_t>(seconds * 1e6)};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(issuer.decode(c.token, at(c.expires - 0.25)).exp, second);
+        EXPECT_THROW(issuer.decode(c.token, at(c.expires)), InvalidToken);
+        EXPECT_THROW(issuer.decode(c.token, at(c.expires + 60)), InvalidToken);
+        EXPECT_EQ(issuer.decode(c.token, at(c.expires - 0.25)).sub, "ann");
+    }
+    // One signature character changed is another text: checked in full, and refused.
+    std::string altered = cases[0].token;
+    char& changed = altered[altered.rfind('.') + 5];
+    changed = changed == 'A' ? 'B' : 'A';
+    EXPECT_THROW(issuer.decode(altered, at(cases[0].expires - 1)), InvalidToken);
+    // The same text under another key is not the kept one's.
+    const AccessTokens other_key("another-signing-key-0123456789abcdef", kLifetimeMinutes);
+    EXPECT_THROW(other_key.decode(cases[0].token, at(cases[0].expires - 1)), InvalidToken);
+}
+
+TEST(VerifiedTokensTest, KeepsAtMostItsCapacityDroppingTheOldest) {
+    VerifiedTokens kept(2);
+    const auto verified = [](std::string sub) {
+        return VerifiedToken{.claims = {.sub = std::move(sub)}, .expires = 1};
+    };
+    kept.keep("a", verified("ann"));
+    kept.keep("b", verified("bob"));
+    kept.keep("a", verified("ann"));  // kept already: not a second entry
+    EXPECT_EQ(kept.size(), 2u);
+    kept.keep("c", verified("cy"));
+    EXPECT_EQ(kept.size(), 2u);
+    EXPECT_FALSE(kept.find("a"));
+    ASSERT_TRUE(kept.find("b"));
+    EXPECT_EQ(kept.find("b")->claims.sub, "bob");
+    EXPECT_EQ(kept.find("c")->claims.sub, "cy");
 }
 
 class Guard : public ::testing::TestWithParam<Backend> {
@@ -283,6 +337,33 @@ TEST_P(Guard, TheRoleOfTheRowWinsOverTheClaim) {
     // Role words are compared exactly.
     change_user("ann", [](User& user) { user.role = "Admin"; });
     EXPECT_EQ(refusal(bearer(claims_dispatcher), roles::kUserAdministrators).status, 403);
+}
+
+// A token checked once (and so kept) does not outlive its user: deactivation, removal
+// and a role change show at the next request.
+TEST_P(Guard, AKeptTokenFollowsItsUserRow) {
+    const std::string token = bearer(create_access_token("ann", "dispatcher"));
+    {
+        db::Session session(database_->engine());
+        EXPECT_EQ(authenticate(token, session).role, "dispatcher");
+    }
+    change_user("ann", [](User& user) { user.active = false; });
+    EXPECT_EQ(refusal(token).status, 401);
+    change_user("ann", [](User& user) {
+        user.active = true;
+        user.role = "staff";
+    });
+    {
+        db::Session session(database_->engine());
+        EXPECT_EQ(authenticate(token, session).role, "staff");
+    }
+    {
+        db::Session session(database_->engine());
+        session.remove(
+            *session.query<User>().where(db::eq(&User::username, std::string("ann"))).first());
+        session.commit();
+    }
+    EXPECT_EQ(refusal(token).status, 401);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Guard, ::testing::Values(Backend::Sqlite, Backend::Postgresql),

@@ -29,19 +29,22 @@ bool looks_alive(soci::session& connection) {
     return ::poll(&socket, 1, 0) == 0;
 }
 
-// SQLite's memory statistics take a global mutex on every allocation; the service never
-// reads them. Only possible before SQLite initializes, so before the first connection.
-void turn_off_sqlite_memory_statistics() {
+// Set before SQLite initializes, so before the first connection. Memory statistics
+// take a global mutex on every allocation and the service never reads them. Multi-
+// thread mode drops the mutex every call takes on its connection: a connection is only
+// ever used by one thread at a time (a session's holder; the pool hands it to one
+// session at a time; the batch writer and the backup copy keep their own).
+void configure_sqlite() {
     static std::once_flag once;
     std::call_once(once, [] {
         // The pool lends each connection to one thread at a time, so SQLite's mutex
         // around every call on a connection (its serialized mode) only costs.
-        sqlite_api::sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
-        if (sqlite_api::sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK)
+        if (sqlite_api::sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK ||
+            sqlite_api::sqlite3_config(SQLITE_CONFIG_MULTITHREAD) != SQLITE_OK)
             get_logger("teskar.db")
                 ->warn(
                     "SQLite was in use before the first database connection: its memory "
-                    "statistics stay on");
+                    "statistics and connection mutexes stay on");
     });
 }
 
@@ -89,7 +92,7 @@ Engine::Engine(const std::string& url, PoolOptions options, std::vector<std::str
       setup_(std::move(setup)),
       pool_([this] { return open_connection(); }, ConnectionChecks{check_connection, looks_alive},
             fitted(options, target_)) {
-    turn_off_sqlite_memory_statistics();
+    configure_sqlite();
 }
 
 Engine::Engine(const std::string& url)

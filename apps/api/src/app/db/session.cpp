@@ -10,10 +10,15 @@
 namespace teskar::api::db {
 namespace {
 
+// The BEGIN of a transaction of `mode`; nothing where the statements run without one.
+// PostgreSQL reads run each statement on its own: under READ COMMITTED every statement
+// of a transaction takes a snapshot of its own anyway, and this spares the BEGIN and
+// COMMIT round trips (writes are refused by the session all the same). SQLite reads
+// share one snapshot, which costs no round trip.
 const char* begin_statement(Dialect dialect, TransactionMode mode) {
     if (dialect == Dialect::Sqlite)
         return mode == TransactionMode::Write ? "BEGIN IMMEDIATE" : "BEGIN";
-    return mode == TransactionMode::Write ? "BEGIN" : "BEGIN READ ONLY";
+    return mode == TransactionMode::Write ? "BEGIN" : nullptr;
 }
 
 }  // namespace
@@ -55,7 +60,9 @@ StatementCache& Session::connection_in_transaction() {
     if (!connection_) connection_.emplace(engine_->connect());
     StatementCache& statements = connection_->statements();
     if (!in_transaction_) {
-        run_command(statements, begin_statement(dialect(), mode_));
+        const char* begin = begin_statement(dialect(), mode_);
+        if (!begin) return statements;
+        run_command(statements, begin);
         in_transaction_ = true;
     }
     return statements;

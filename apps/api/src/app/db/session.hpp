@@ -23,7 +23,8 @@ class Query;
 // Which transactions a session begins.
 enum class TransactionMode {
     // SQLite: BEGIN (deferred), so readers run beside the writer under WAL and never
-    // take the write lock; PostgreSQL: BEGIN READ ONLY. Writes are refused.
+    // take the write lock; PostgreSQL: no transaction, each statement on its own (see
+    // begin_statement). Writes are refused.
     Read,
     // SQLite: BEGIN IMMEDIATE, so read-then-write work never loses its snapshot to
     // another writer; PostgreSQL: BEGIN.

@@ -17,6 +17,7 @@
 #include "app/http/listener.hpp"
 #include "app/http/message_limits.hpp"
 #include "app/http/request_filters.hpp"
+#include "app/http/request_workers.hpp"
 #include "app/http/route_frame.hpp"
 #include "app/http/server_traits.hpp"
 #include "app/http/socket_connection.hpp"
@@ -196,7 +197,7 @@ class Dispatcher {
                 respond();
                 break;
             case Execution::WorkerPool:
-                asio::post(workers_, std::move(respond));
+                workers_.post(std::move(respond));
                 break;
             case Execution::Delivery:
                 asio::post(delivery_, std::move(respond));
@@ -247,7 +248,7 @@ class Dispatcher {
         auto connection = std::make_shared<SocketConnection>(loop_, route.on_close);
         connection->upgrade(*req);
         sockets_.add(connection);
-        asio::post(workers_, [this, &route, connection, request] {
+        workers_.post([this, &route, connection, request] {
             try {
                 route.on_open(*request, connection);
             } catch (const std::exception& error) {
@@ -319,7 +320,7 @@ class Dispatcher {
     }
 
     const AppContext& app_;
-    asio::thread_pool workers_;
+    RequestWorkers workers_;
     asio::thread_pool delivery_;
     CorsPolicy cors_;
     asio::io_context& loop_;

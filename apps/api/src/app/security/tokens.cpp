@@ -9,6 +9,7 @@
 
 #include "app/datetime.hpp"
 #include "app/json.hpp"
+#include "app/security/verified_tokens.hpp"
 
 namespace teskar::api {
 namespace {
@@ -54,7 +55,9 @@ std::optional<std::int64_t> seconds_claim(const Json& value) {
 }  // namespace
 
 AccessTokens::AccessTokens(std::string signing_key, int lifetime_minutes)
-    : key_(std::move(signing_key)), lifetime_minutes_(lifetime_minutes) {
+    : key_(std::move(signing_key)),
+      lifetime_minutes_(lifetime_minutes),
+      verified_(std::make_shared<VerifiedTokens>()) {
     if (key_.empty())
         throw std::invalid_argument(
             "No token signing key: set JWT_SECRET in the environment or in .env.");
@@ -82,8 +85,19 @@ std::string AccessTokens::create(std::string_view username, std::string_view rol
 }
 
 TokenClaims AccessTokens::decode(std::string_view token, DateTime now) const {
+    std::optional<VerifiedToken> verified = verified_->find(token);
+    if (!verified) {
+        verified = verify(std::string(token));
+        verified_->keep(token, *verified);
+    }
+    if (verified->expires <= static_cast<double>(now.micros) / 1e6)
+        throw InvalidToken("Token has expired");
+    return std::move(verified->claims);
+}
+
+// Everything the token text decides under the key; the expiry is left to the caller.
+VerifiedToken AccessTokens::verify(const std::string& text) const {
     const std::string& key = key_;
-    const std::string text(token);
     if (text.empty() || text.find('\0') != std::string::npos) throw InvalidToken("Malformed token");
 
     jwt_t* raw = nullptr;
@@ -101,17 +115,16 @@ TokenClaims AccessTokens::decode(std::string_view token, DateTime now) const {
     const auto exp = claims.find("exp");
     const auto expires = exp == claims.end() ? std::nullopt : seconds_claim(*exp);
     if (!expires) throw InvalidToken("Token has no expiry");
-    if (exp->get<double>() <= static_cast<double>(now.micros) / 1e6)
-        throw InvalidToken("Token has expired");
 
-    TokenClaims result;
-    result.sub = text_claim(claims, "sub");
-    result.role = text_claim(claims, "role");
-    result.exp = *expires;
+    VerifiedToken result;
+    result.expires = exp->get<double>();
+    result.claims.sub = text_claim(claims, "sub");
+    result.claims.role = text_claim(claims, "role");
+    result.claims.exp = *expires;
     if (const auto iat = claims.find("iat"); iat != claims.end()) {
         const auto issued = seconds_claim(*iat);
         if (!issued) throw InvalidToken("Token has an unreadable issue time");
-        result.iat = *issued;
+        result.claims.iat = *issued;
     }
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -8,6 +9,9 @@
 #include "app/datetime.hpp"
 
 namespace teskar::api {
+
+struct VerifiedToken;
+class VerifiedTokens;
 
 // The claims of an access token. `role` is the role at sign-in, for information only:
 // every check reads the role of the user row.
@@ -38,12 +42,15 @@ class AccessTokens {
     // the key, and whose numeric `exp` lies after `now` (no leeway). Throws InvalidToken
     // otherwise, also for a `sub` or `role` that is not text and for an `exp` or `iat`
     // outside the range of whole seconds. An absent `sub` is allowed here (empty); the
-    // user checks refuse it.
+    // user checks refuse it. A text that passed once is not checked again (the expiry is).
     TokenClaims decode(std::string_view token, DateTime now) const;
 
   private:
+    VerifiedToken verify(const std::string& text) const;
+
     std::string key_;
     int lifetime_minutes_;
+    std::shared_ptr<VerifiedTokens> verified_;
 };
 
 }  // namespace teskar::api
