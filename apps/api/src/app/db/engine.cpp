@@ -37,8 +37,6 @@ bool looks_alive(soci::session& connection) {
 void configure_sqlite() {
     static std::once_flag once;
     std::call_once(once, [] {
-        // The pool lends each connection to one thread at a time, so SQLite's mutex
-        // around every call on a connection (its serialized mode) only costs.
         if (sqlite_api::sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK ||
             sqlite_api::sqlite3_config(SQLITE_CONFIG_MULTITHREAD) != SQLITE_OK)
             get_logger("teskar.db")
