@@ -788,17 +788,17 @@ api::operations::Inbox inbox_from_full_reads(Session& s, const api::User& caller
         inbox.items.push_back(ops::sos_item(emergency));
     if (command)
         for (const Json& serialised : api::gps::list_locations(s, now)) {
-            const ops::LocationState location{
-                .username = serialised.at("username"),
-                .state = serialised.at("state"),
-                .outside_geofence = serialised.at("outside_geofence"),
-                .error_message = serialised.at("error_message"),
-                .received_at = at(serialised.at("received_at").get<std::string>()),
-                .site = serialised.at("site"),
-                .officer_status = serialised.at("officer_status")};
-            if (location.officer_status != "Off Duty" && ops::is_gps_alert(location)) {
+            api::gps::LocationView view;
+            view.location.username = serialised.at("username");
+            view.location.error_message = serialised.at("error_message");
+            view.location.received_at = at(serialised.at("received_at").get<std::string>());
+            view.location.site = serialised.at("site");
+            view.location.officer_status = serialised.at("officer_status");
+            view.tracking.state = serialised.at("state");
+            view.outside_geofence = serialised.at("outside_geofence");
+            if (view.location.officer_status != "Off Duty" && ops::is_gps_alert(view)) {
                 ++counts.gps_alerts;
-                inbox.items.push_back(ops::gps_item(location));
+                inbox.items.push_back(ops::gps_item(view));
             }
         }
     ops::sort_items(inbox.items);

@@ -10,7 +10,6 @@
 #include "app/models/roster.hpp"
 #include "app/services/dispatch/dispatch_rules.hpp"
 #include "app/services/gps/gps_service.hpp"
-#include "app/services/operations/location_states.hpp"
 #include "app/services/operations/roster_attention.hpp"
 #include "app/services/roster/roster_vocabulary.hpp"
 
@@ -48,8 +47,8 @@ std::vector<std::int64_t> counts_of(db::Session& session,
 
 std::int64_t live_locations(db::Session& session, DateTime now) {
     std::int64_t live = 0;
-    for (const operations::LocationState& location : operations::location_states(session, now))
-        live += location.state == gps::kLive;
+    for (const gps::LocationView& view : gps::location_views(session, now))
+        live += view.tracking.state == gps::kLive;
     return live;
 }
 

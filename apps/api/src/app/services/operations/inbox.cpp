@@ -9,7 +9,6 @@
 #include "app/services/dispatch/dispatch_rules.hpp"
 #include "app/services/gps/gps_service.hpp"
 #include "app/services/mobile/emergencies.hpp"
-#include "app/services/operations/location_states.hpp"
 #include "app/services/operations/picked_rows.hpp"
 #include "app/services/operations/roster_attention.hpp"
 #include "app/services/people_time.hpp"
@@ -121,10 +120,10 @@ Inbox build_inbox(db::Session& session, const User& caller, DateTime now) {
         items.push_back(sos_item(emergency));
 
     if (command)
-        for (const LocationState& location : location_states(session, now))
-            if (location.officer_status != gps::kOffDuty && is_gps_alert(location)) {
+        for (const gps::LocationView& view : gps::location_views(session, now))
+            if (view.location.officer_status != gps::kOffDuty && is_gps_alert(view)) {
                 ++counts.gps_alerts;
-                items.push_back(gps_item(location));
+                items.push_back(gps_item(view));
             }
 
     sort_items(items);

@@ -173,13 +173,14 @@ InboxItem sos_item(const EmergencyEvent& emergency) {
             .site = emergency.site};
 }
 
-bool is_gps_alert(const LocationState& location) {
-    return contains(kGpsProblemStates, location.state) || location.outside_geofence;
+bool is_gps_alert(const gps::LocationView& view) {
+    return contains(kGpsProblemStates, view.tracking.state) || view.outside_geofence;
 }
 
-InboxItem gps_item(const LocationState& location) {
-    const std::string& state = location.state;
-    const bool outside = location.outside_geofence;
+InboxItem gps_item(const gps::LocationView& view) {
+    const GPSLocation& location = view.location;
+    const std::string& state = view.tracking.state;
+    const bool outside = view.outside_geofence;
     std::string description = state;
     if (outside) description = joined(description, kDot, "Outside campus boundary");
     if (!location.error_message.empty())

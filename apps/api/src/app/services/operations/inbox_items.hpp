@@ -10,7 +10,7 @@
 #include "app/models/emergency_event.hpp"
 #include "app/models/report.hpp"
 #include "app/models/roster.hpp"
-#include "app/services/operations/location_states.hpp"
+#include "app/services/gps/gps_service.hpp"
 #include "app/services/people_time.hpp"
 #include "app/services/roster/coverage.hpp"
 
@@ -66,8 +66,8 @@ InboxItem vacant_post_item(const roster::CoverageRow& row, DateTime now);
 InboxItem sos_item(const EmergencyEvent& emergency);
 
 // True for a location whose state needs attention or that lies outside its geofence.
-bool is_gps_alert(const LocationState& location);
+bool is_gps_alert(const gps::LocationView& view);
 // The item of such a location.
-InboxItem gps_item(const LocationState& location);
+InboxItem gps_item(const gps::LocationView& view);
 
 }  // namespace teskar::api::operations
