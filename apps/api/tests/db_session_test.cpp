@@ -3,7 +3,9 @@
 #include <soci/sqlite3/soci-sqlite3.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -209,7 +211,10 @@ TEST(DbSessionSqlite, ConnectionsPassBetweenThreadsWithoutTheirMutex) {
 
 TEST_P(DbSession, ThePoolBoundsConnectionsAndClosesTheOverflow) {
     auto engine = database_->new_engine(db::PoolOptions{
-        .pool_size = 1, .max_overflow = 1, .checkout_timeout = std::chrono::milliseconds(200)});
+        .pool_size = 1,
+        .max_overflow = 1,
+        .checkout_timeout = std::chrono::milliseconds(200),
+        .overflow_idle_close = std::chrono::milliseconds(0)});
     {
         db::PooledConnection a = engine->connect();
         db::PooledConnection b = engine->connect();
@@ -218,6 +223,34 @@ TEST_P(DbSession, ThePoolBoundsConnectionsAndClosesTheOverflow) {
     }
     // The overflow connection is closed on return; the kept one stays.
     EXPECT_EQ(engine->pool().open_connections(), 1);
+}
+
+// Under a steady load beyond the pool the extra connection is reused, not opened anew
+// for each caller; it is closed once it stays unused.
+TEST_P(DbSession, AnExtraConnectionStaysForTheNextCallerThenCloses) {
+    auto engine = database_->new_engine(db::PoolOptions{
+        .pool_size = 1,
+        .max_overflow = 1,
+        .overflow_idle_close = std::chrono::milliseconds(300)});
+    std::vector<const soci::session*> first;
+    {
+        db::PooledConnection a = engine->connect();
+        db::PooledConnection b = engine->connect();
+        first = {&a.session(), &b.session()};
+    }
+    EXPECT_EQ(engine->pool().open_connections(), 2);
+    {
+        db::PooledConnection a = engine->connect();
+        db::PooledConnection b = engine->connect();
+        const std::vector<const soci::session*> second{&a.session(), &b.session()};
+        EXPECT_TRUE(std::is_permutation(first.begin(), first.end(), second.begin()));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (engine->pool().open_connections() > 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(engine->pool().open_connections(), 1);
+    // The one kept is still good.
+    EXPECT_EQ(*Session(*engine).scalar<int>("SELECT 1"), 1);
 }
 
 // The caller is still waiting when the connection is given back: the time-out is far

@@ -46,9 +46,40 @@ void PooledConnection::release() {
 }
 
 ConnectionPool::ConnectionPool(Opener open, ConnectionChecks checks, PoolOptions options)
-    : open_(std::move(open)), checks_(std::move(checks)), options_(options) {}
+    : open_(std::move(open)),
+      checks_(std::move(checks)),
+      options_(options),
+      overflow_closer_([this] { close_idle_overflow(); }) {}
 
-ConnectionPool::~ConnectionPool() = default;
+ConnectionPool::~ConnectionPool() {
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    overflow_kept_.notify_one();
+    overflow_closer_.join();
+}
+
+void ConnectionPool::close_idle_overflow() {
+    std::unique_lock lock(mutex_);
+    while (!closing_) {
+        if (static_cast<int>(idle_.size()) <= options_.pool_size) {
+            overflow_kept_.wait(lock);
+            continue;
+        }
+        // Callers take the newest idle connection, so the oldest is the first to close.
+        const auto close_at = idle_.front()->last_used + options_.overflow_idle_close;
+        if (Clock::now() < close_at) {
+            overflow_kept_.wait_until(lock, close_at);
+            continue;
+        }
+        std::unique_ptr<OpenConnection> unused = std::move(idle_.front());
+        idle_.erase(idle_.begin());
+        lock.unlock();
+        unused.reset();
+        lock.lock();
+    }
+}
 
 int ConnectionPool::open_connections() const {
     std::lock_guard lock(mutex_);
@@ -107,16 +138,23 @@ PooledConnection ConnectionPool::acquire() {
 
 void ConnectionPool::give_back(std::unique_ptr<OpenConnection> connection, bool reusable) {
     std::unique_ptr<OpenConnection> to_close;
+    bool first_overflow = false;
     if (connection) connection->last_used = Clock::now();
     {
         std::lock_guard lock(mutex_);
         --checked_out_;
-        if (connection && reusable && static_cast<int>(idle_.size()) < options_.pool_size)
+        const int idle = static_cast<int>(idle_.size());
+        const bool kept = idle < options_.pool_size || options_.overflow_idle_close.count() > 0;
+        if (connection && reusable && kept) {
             idle_.push_back(std::move(connection));
-        else
+            // Later ones are newer: the closer is already waiting for an older one.
+            first_overflow = idle == options_.pool_size;
+        } else {
             to_close = std::move(connection);
+        }
     }
     freed_.notify_one();
+    if (first_overflow) overflow_kept_.notify_one();
     // to_close ends here, outside the lock.
 }
 

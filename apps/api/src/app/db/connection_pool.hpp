@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "app/db/statement_cache.hpp"
@@ -25,6 +26,9 @@ struct PoolOptions {
     // more recently only a look without one, and the round trip if the look finds
     // anything amiss (a connection the server closed shows).
     std::chrono::milliseconds check_after_idle{5'000};
+    // An extra connection given back stays open this long for the next caller, so a
+    // steady load beyond `pool_size` does not open one per request; 0: closed at once.
+    std::chrono::milliseconds overflow_idle_close{10'000};
 };
 
 // One open connection and the statements prepared on it.
@@ -70,8 +74,8 @@ struct ConnectionChecks {
     std::function<bool(soci::session&)> looks_alive;  // no round trip; false: a round trip decides
 };
 
-// A bounded pool of connections: `pool_size` kept, `max_overflow` more on demand,
-// old ones recycled, each checked before use (a dead one is replaced silently): with
+// A bounded pool of connections: `pool_size` kept, `max_overflow` more on demand
+// (closed after `overflow_idle_close` unused), old ones recycled, each checked before use (a dead one is replaced silently): with
 // a round trip after `check_after_idle`, else by a look without one. A connection's
 // kept statements live and die with it. Callers wait up to `checkout_timeout` when
 // every connection is busy.
@@ -95,14 +99,19 @@ class ConnectionPool {
     friend class PooledConnection;
     void give_back(std::unique_ptr<OpenConnection> connection, bool reusable);
     bool usable(OpenConnection& idle) const;
+    // Closes the idle connections beyond `pool_size` once unused for long enough.
+    void close_idle_overflow();
 
     Opener open_;
     ConnectionChecks checks_;
     PoolOptions options_;
     mutable std::mutex mutex_;
     std::condition_variable freed_;
-    std::vector<std::unique_ptr<OpenConnection>> idle_;
+    std::vector<std::unique_ptr<OpenConnection>> idle_;  // oldest given back first
     int checked_out_ = 0;
+    bool closing_ = false;
+    std::condition_variable overflow_kept_;
+    std::thread overflow_closer_;  // last: started once every other member is ready
 };
 
 }  // namespace teskar::api::db
