@@ -210,11 +210,11 @@ TEST(DbSessionSqlite, ConnectionsPassBetweenThreadsWithoutTheirMutex) {
 }
 
 TEST_P(DbSession, ThePoolBoundsConnectionsAndClosesTheOverflow) {
-    auto engine = database_->new_engine(db::PoolOptions{
-        .pool_size = 1,
-        .max_overflow = 1,
-        .checkout_timeout = std::chrono::milliseconds(200),
-        .overflow_idle_close = std::chrono::milliseconds(0)});
+    auto engine =
+        database_->new_engine(db::PoolOptions{.pool_size = 1,
+                                              .max_overflow = 1,
+                                              .checkout_timeout = std::chrono::milliseconds(200),
+                                              .overflow_idle_close = std::chrono::milliseconds(0)});
     {
         db::PooledConnection a = engine->connect();
         db::PooledConnection b = engine->connect();
@@ -229,9 +229,7 @@ TEST_P(DbSession, ThePoolBoundsConnectionsAndClosesTheOverflow) {
 // for each caller; it is closed once it stays unused.
 TEST_P(DbSession, AnExtraConnectionStaysForTheNextCallerThenCloses) {
     auto engine = database_->new_engine(db::PoolOptions{
-        .pool_size = 1,
-        .max_overflow = 1,
-        .overflow_idle_close = std::chrono::milliseconds(300)});
+        .pool_size = 1, .max_overflow = 1, .overflow_idle_close = std::chrono::milliseconds(300)});
     std::vector<const soci::session*> first;
     {
         db::PooledConnection a = engine->connect();

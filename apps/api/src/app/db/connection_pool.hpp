@@ -75,10 +75,10 @@ struct ConnectionChecks {
 };
 
 // A bounded pool of connections: `pool_size` kept, `max_overflow` more on demand
-// (closed after `overflow_idle_close` unused), old ones recycled, each checked before use (a dead one is replaced silently): with
-// a round trip after `check_after_idle`, else by a look without one. A connection's
-// kept statements live and die with it. Callers wait up to `checkout_timeout` when
-// every connection is busy.
+// (closed after `overflow_idle_close` unused), old ones recycled, each checked before use (a dead
+// one is replaced silently): with a round trip after `check_after_idle`, else by a look without
+// one. A connection's kept statements live and die with it. Callers wait up to `checkout_timeout`
+// when every connection is busy.
 class ConnectionPool {
   public:
     using Opener = std::function<std::unique_ptr<soci::session>()>;
