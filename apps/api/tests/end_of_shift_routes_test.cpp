@@ -14,6 +14,7 @@
 #include "app/models/roster.hpp"
 #include "app/models/settings_tables.hpp"
 #include "app/models/user_preference.hpp"
+#include "support/db_test_database.hpp"
 #include "support/document_reader.hpp"
 #include "support/test_app.hpp"
 
@@ -261,6 +262,25 @@ TEST_P(EndOfShiftRoutes, ASubmissionStoresTheReportWithItsAuditRowAndNoDelivery)
     const Json detail = expect(call("supervisor", "GET", "/" + id), 200);
     EXPECT_EQ(detail["report"]["order_snapshot"][0]["status"], "New");
     EXPECT_EQ(detail["report"]["order_snapshot"], report["order_snapshot"]);
+}
+
+// Another program may have left text that is not UTF-8 in a row the snapshot copies
+// (only SQLite stores such text): the submission stores what the preview shows, the
+// bad bytes replaced, instead of failing.
+TEST_P(EndOfShiftRoutes, TextThatIsNotUtf8IsStoredAsThePreviewShowsIt) {
+    if (GetParam() != Backend::Sqlite) GTEST_SKIP() << "PostgreSQL refuses such text";
+    run_outside_transaction(app_->engine(),
+                            "UPDATE dispatch_orders SET title = CAST(X'41FF42C3' AS TEXT) WHERE "
+                            "dispatch_id = 'DSP-OWN'");
+    const Json preview = expect(call("supervisor", "POST", "/preview", window()), 200);
+    EXPECT_EQ(preview["order_snapshot"][0]["title"], "A\uFFFDB\uFFFD");
+    const auto before = counts();
+    const Json report = submit("supervisor");
+    EXPECT_EQ(report["order_snapshot"], preview["order_snapshot"]);
+    const Json detail =
+        expect(call("supervisor", "GET", "/" + report["shift_report_id"].get<std::string>()), 200);
+    EXPECT_EQ(detail["report"]["order_snapshot"], preview["order_snapshot"]);
+    EXPECT_EQ(counts()[0], before[0] + 1);
 }
 
 TEST_P(EndOfShiftRoutes, BoundsWithAnOffsetAreStoredInUtcAndAuditedAsSent) {

@@ -22,7 +22,9 @@ enum class CellKind : unsigned char { Text, Integer, Real, Blob };
 std::string parameter_text(const Value& value) {
     if (const auto* text = std::get_if<std::string>(&value)) return *text;
     if (const auto* moment = std::get_if<DateTime>(&value)) return to_storage_text(*moment);
-    if (const auto* json = std::get_if<Json>(&value)) return json->dump();
+    // Texts another program left in a row may not be UTF-8: stored as answers show them.
+    if (const auto* json = std::get_if<Json>(&value))
+        return json->dump(-1, ' ', false, Json::error_handler_t::replace);
     if (const auto* number = std::get_if<std::int64_t>(&value)) return std::to_string(*number);
     if (const auto* flag = std::get_if<bool>(&value)) return *flag ? "1" : "0";
     char buffer[32];
