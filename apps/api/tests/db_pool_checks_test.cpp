@@ -2,7 +2,9 @@
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -92,6 +94,67 @@ TEST(DbPoolChecks, TheStatementCacheDropsTheLeastRecentlyUsedStatement) {
     // A statement that cannot be prepared is not kept.
     EXPECT_THROW(db::run_query(statements, "SELECT FROM nowhere"), db::DatabaseError);
     EXPECT_EQ(statements.size(), 2u);
+}
+
+// Taking a connection without waiting: only one idle right now, checked as any other;
+// none is opened for it, and with none idle (or the idle one dead) it answers nothing
+// at once, however much room the pool has.
+TEST(DbPoolChecks, TakingWithoutWaitingOnlyTakesAnIdleConnection) {
+    struct Case {
+        const char* name;
+        int idle;   // connections given back before
+        int taken;  // of those, checked out again meanwhile
+        bool dead;  // the idle ones fail their check
+        bool answered;
+        int open_after;  // connections open once it answered
+    };
+    const std::vector<Case> cases{
+        {"one idle", 1, 0, false, true, 1},
+        {"two idle", 2, 0, false, true, 2},
+        {"none open yet", 0, 0, false, false, 0},
+        {"every one taken, room for more", 2, 2, false, false, 2},
+        {"the idle one is dead", 1, 0, true, false, 0},
+    };
+    TempDir folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int opened = 0;
+        bool dead = false;
+        db::ConnectionPool pool(
+            [&] {
+                ++opened;
+                return std::make_unique<soci::session>(*soci::factory_sqlite3(),
+                                                       (folder / "pool.db").string());
+            },
+            db::ConnectionChecks{[&](soci::session&) {
+                                     if (dead) throw std::runtime_error("connection lost");
+                                 },
+                                 [&](soci::session&) { return !dead; }},
+            db::PoolOptions{.pool_size = 4, .max_overflow = 4});
+        std::vector<const soci::session*> given_back;
+        {
+            std::vector<db::PooledConnection> first;
+            for (int i = 0; i < c.idle; ++i) first.push_back(pool.acquire());
+            for (const auto& connection : first) given_back.push_back(&connection.session());
+        }
+        std::vector<db::PooledConnection> taken;
+        for (int i = 0; i < c.taken; ++i) taken.push_back(pool.acquire());
+        dead = c.dead;
+        const int opened_before = opened;
+        std::optional<db::PooledConnection> at_once = pool.try_acquire();
+        EXPECT_EQ(at_once.has_value(), c.answered);
+        EXPECT_EQ(opened, opened_before);
+        EXPECT_EQ(pool.open_connections(), c.open_after);
+        if (at_once) {
+            EXPECT_NE(std::find(given_back.begin(), given_back.end(), &at_once->session()),
+                      given_back.end());
+        }
+        at_once.reset();
+        // A connection it took goes back for the next caller.
+        if (c.answered) {
+            EXPECT_TRUE(pool.try_acquire().has_value());
+        }
+    }
 }
 
 }  // namespace

@@ -478,6 +478,75 @@ TEST_P(DbSession, AddIfAbsentLeavesAnExistingRowAlone) {
     EXPECT_EQ(s.query<PushDevice>().count(), 1);
 }
 
+// A session that must not wait: it reads on a connection idle right now, and where it
+// would wait (no idle connection, a write) it throws WouldWait before doing anything.
+TEST_P(DbSession, ASessionWithoutWaitingGivesUpWhereItWouldWait) {
+    auto engine = database_->new_engine(db::PoolOptions{
+        .pool_size = 2, .max_overflow = 1, .checkout_timeout = std::chrono::seconds(60)});
+    { Session(*engine).scalar<int>("SELECT 1"); }  // one connection idle
+    ASSERT_EQ(engine->pool().open_connections(), 1);
+    struct Case {
+        const char* name;
+        int taken;  // connections checked out meanwhile
+        bool writes;
+        bool reads;
+    };
+    const std::vector<Case> cases{
+        {"a connection is idle", 0, false, true},
+        {"the idle one is taken, more could be opened", 1, false, false},
+        {"every connection is taken", 3, false, false},
+        {"a switch to writes", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<db::PooledConnection> taken;
+        for (int i = 0; i < c.taken; ++i) taken.push_back(engine->connect());
+        const int open = engine->pool().open_connections();
+        Session s = Session::without_waiting(*engine);
+        if (c.writes) {
+            EXPECT_THROW(s.switch_mode(db::TransactionMode::Write), db::WouldWait);
+            GPSHistory row = point("amy", 1.0);
+            EXPECT_THROW(s.add(row), std::logic_error);
+        } else if (c.reads) {
+            EXPECT_EQ(s.query<GPSHistory>().count(), 0);
+        } else {
+            EXPECT_THROW(s.query<GPSHistory>().count(), db::WouldWait);
+        }
+        // Nothing was opened for it.
+        EXPECT_EQ(engine->pool().open_connections(), open);
+    }
+    EXPECT_EQ(stored_points_in(*engine), 0);
+}
+
+// SQLite waits for no lock on a connection handed out without waiting, and again for
+// the next caller that waits, though it gets the same connection.
+TEST(DbSessionSqlite, TheBusyWaitIsOffOnlyForTheCallerThatMustNotWait) {
+    TestDatabase database(Backend::Sqlite);
+    db::Engine& engine = database.engine();
+    const auto busy_wait = [](db::PooledConnection& connection) {
+        return std::get<std::int64_t>(
+            db::run_query(connection.session(), "PRAGMA busy_timeout").rows.at(0).at(0));
+    };
+    const soci::session* first = nullptr;
+    {
+        db::PooledConnection waiting = engine.connect();
+        first = &waiting.session();
+        EXPECT_EQ(busy_wait(waiting), db::kSqliteBusyTimeoutMs);
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        {
+            std::optional<db::PooledConnection> at_once = engine.connect_without_waiting();
+            ASSERT_TRUE(at_once);
+            EXPECT_EQ(&at_once->session(), first);
+            EXPECT_EQ(busy_wait(*at_once), 0);
+        }
+        db::PooledConnection waiting = engine.connect();
+        EXPECT_EQ(&waiting.session(), first);
+        EXPECT_EQ(busy_wait(waiting), db::kSqliteBusyTimeoutMs);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DbSession,
                          ::testing::Values(Backend::Sqlite, Backend::Postgresql),
                          [](const auto& info) { return backend_name(info.param); });

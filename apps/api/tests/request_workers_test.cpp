@@ -2,14 +2,21 @@
 // work, a sleeping one, or all of them busy.
 #include "app/http/request_workers.hpp"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <set>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -109,6 +116,148 @@ TEST(RequestWorkers, JoinRunsEveryQueuedJobFirst) {
         EXPECT_EQ(ran.load(), 23);
     }
     EXPECT_EQ(ran.load(), 23);
+}
+
+// Each job counts its own runs: a job run twice and another lost would leave the total
+// right but not the counts. Posters pause now and then so that jobs also find every
+// thread asleep, and some jobs post more.
+TEST(RequestWorkers, EveryJobRunsExactlyOnce) {
+    struct Case {
+        std::size_t threads;
+        int posters;
+        int jobs;         // per poster
+        int pause_every;  // 0: never
+    };
+    const std::vector<Case> cases{
+        {1, 1, 3000, 0}, {1, 6, 1000, 200}, {2, 1, 3000, 50}, {4, 8, 1500, 0}, {8, 8, 1500, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.posters << " posters");
+        const int total = c.posters * c.jobs;
+        // A job whose number ends in 7 posts a second one, counted past `total`.
+        const int posted_by_jobs = (c.jobs + 2) / 10 * c.posters;
+        std::vector<std::atomic<int>> runs(static_cast<std::size_t>(2 * total));
+        std::atomic<int> next_extra{total};
+        Finished finished;
+        {
+            RequestWorkers workers(c.threads);
+            std::vector<std::thread> posters;
+            for (int p = 0; p < c.posters; ++p)
+                posters.emplace_back([&, p] {
+                    for (int i = 0; i < c.jobs; ++i) {
+                        const int id = p * c.jobs + i;
+                        workers.post([&, id, i] {
+                            ++runs[static_cast<std::size_t>(id)];
+                            if (i % 10 == 7) {
+                                const int extra = next_extra++;
+                                workers.post([&, extra] {
+                                    ++runs[static_cast<std::size_t>(extra)];
+                                    finished.one();
+                                });
+                            }
+                            finished.one();
+                        });
+                        if (c.pause_every && i % c.pause_every == 0)
+                            std::this_thread::sleep_for(1ms);
+                    }
+                });
+            for (auto& poster : posters) poster.join();
+            ASSERT_TRUE(finished.reached(total + posted_by_jobs));
+        }
+        ASSERT_EQ(next_extra.load(), total + posted_by_jobs);
+        for (int id = 0; id < total + posted_by_jobs; ++id)
+            ASSERT_EQ(runs[static_cast<std::size_t>(id)].load(), 1) << "job " << id;
+        for (int id = total + posted_by_jobs; id < 2 * total; ++id)
+            ASSERT_EQ(runs[static_cast<std::size_t>(id)].load(), 0);
+    }
+}
+
+// Whatever a job throws, its thread lives on: with one thread, the job after it runs.
+TEST(RequestWorkers, AThrowingJobLeavesItsThreadWorking) {
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+    };
+    const std::vector<Case> cases{
+        {"a standard exception", [] { throw std::runtime_error("failed"); }},
+        {"something else", [] { throw 42; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RequestWorkers workers(1);
+        Finished finished;
+        workers.post(c.fail);
+        workers.post([&] { finished.one(); });
+        EXPECT_TRUE(finished.reached(1));
+        // And once more after the thread went to sleep.
+        std::this_thread::sleep_for(5ms);
+        workers.post(c.fail);
+        workers.post([&] { finished.one(); });
+        EXPECT_TRUE(finished.reached(2));
+    }
+}
+
+std::set<std::string> thread_ids() {
+    std::set<std::string> ids;
+    const std::unique_ptr<DIR, int (*)(DIR*)> tasks(::opendir("/proc/self/task"), ::closedir);
+    while (const dirent* entry = ::readdir(tasks.get()))
+        if (entry->d_name[0] != '.') ids.insert(entry->d_name);
+    return ids;
+}
+
+// A thread's scheduler state and its CPU time in clock ticks, from /proc.
+struct ThreadStat {
+    char state = '?';
+    long long ticks = 0;
+};
+
+ThreadStat thread_stat(const std::string& id) {
+    std::ifstream file("/proc/self/task/" + id + "/stat");
+    std::string line;
+    std::getline(file, line);
+    // After the name in parentheses: state, then 10 fields, then utime and stime.
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    ThreadStat stat;
+    rest >> stat.state;
+    std::string skipped;
+    for (int i = 0; i < 10; ++i) rest >> skipped;
+    long long user = 0, system = 0;
+    rest >> user >> system;
+    stat.ticks = user + system;
+    return stat;
+}
+
+// An idle pool costs no CPU: once its jobs are done, every thread sleeps and gets no
+// CPU time over half a second (a thread that kept looking would get most of it).
+TEST(RequestWorkers, AnIdlePoolSleeps) {
+    const std::set<std::string> before = thread_ids();
+    RequestWorkers workers(4);
+    std::vector<std::string> pool;
+    for (const std::string& id : thread_ids())
+        if (!before.count(id)) pool.push_back(id);
+    ASSERT_EQ(pool.size(), 4u);
+    Finished finished;
+    for (int i = 0; i < 100; ++i) workers.post([&] { finished.one(); });
+    ASSERT_TRUE(finished.reached(100));
+
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    const auto all_asleep = [&] {
+        return std::all_of(pool.begin(), pool.end(),
+                           [](const std::string& id) { return thread_stat(id).state == 'S'; });
+    };
+    while (!all_asleep() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(all_asleep());
+    std::vector<long long> ticks;
+    for (const std::string& id : pool) ticks.push_back(thread_stat(id).ticks);
+    std::this_thread::sleep_for(500ms);
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        EXPECT_EQ(thread_stat(pool[i]).state, 'S');
+        EXPECT_LE(thread_stat(pool[i]).ticks - ticks[i], 1) << "thread " << pool[i];
+    }
+    // Asleep, not gone: a job still wakes one.
+    workers.post([&] { finished.one(); });
+    EXPECT_TRUE(finished.reached(101));
 }
 
 }  // namespace

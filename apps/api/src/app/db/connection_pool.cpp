@@ -136,6 +136,18 @@ PooledConnection ConnectionPool::acquire() {
     }
 }
 
+std::optional<PooledConnection> ConnectionPool::try_acquire() {
+    std::unique_lock lock(mutex_);
+    if (idle_.empty()) return std::nullopt;
+    std::unique_ptr<OpenConnection> reused = std::move(idle_.back());
+    idle_.pop_back();
+    ++checked_out_;
+    lock.unlock();
+    if (usable(*reused)) return PooledConnection(this, std::move(reused));
+    give_back(nullptr, false);
+    return std::nullopt;
+}
+
 void ConnectionPool::give_back(std::unique_ptr<OpenConnection> connection, bool reusable) {
     std::unique_ptr<OpenConnection> to_close;
     bool first_overflow = false;

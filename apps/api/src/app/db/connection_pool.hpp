@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -90,6 +91,9 @@ class ConnectionPool {
 
     // Throws DatabaseError when no connection can be opened or none is free in time.
     PooledConnection acquire();
+    // A connection idle in the pool right now, or nothing: never opens one and never
+    // waits (an idle one found dead is closed, and nothing is answered).
+    std::optional<PooledConnection> try_acquire();
 
     const PoolOptions& options() const { return options_; }
     // Connections open now, idle and checked out.

@@ -46,6 +46,13 @@ void configure_sqlite() {
     });
 }
 
+// How long SQLite waits for another connection's lock on this connection: set anew at
+// every hand-out, since a caller that must not wait turned it off.
+void set_busy_wait(soci::session& connection, int milliseconds) {
+    auto* sqlite = static_cast<soci::sqlite3_session_backend*>(connection.get_backend());
+    sqlite_api::sqlite3_busy_timeout(sqlite->conn_, milliseconds);
+}
+
 bool is_memory_database(const DatabaseTarget& target) {
     return target.sqlite_path.empty() || target.sqlite_path == ":memory:";
 }
@@ -105,10 +112,22 @@ std::unique_ptr<soci::session> Engine::open_connection() const {
         connection =
             std::make_unique<soci::session>(*soci::factory_sqlite3(), target_.connect_string);
         // The time-out first: switching the journal waits for other connections' locks.
-        run_query(*connection, "PRAGMA busy_timeout = " + std::to_string(kSqliteBusyTimeoutMs));
+        set_busy_wait(*connection, kSqliteBusyTimeoutMs);
         run_query(*connection, "PRAGMA journal_mode = WAL");
     }
     for (const std::string& statement : setup_) run_command(*connection, statement);
+    return connection;
+}
+
+PooledConnection Engine::connect() {
+    PooledConnection connection = pool_.acquire();
+    if (dialect() == Dialect::Sqlite) set_busy_wait(connection.session(), kSqliteBusyTimeoutMs);
+    return connection;
+}
+
+std::optional<PooledConnection> Engine::connect_without_waiting() {
+    std::optional<PooledConnection> connection = pool_.try_acquire();
+    if (connection && dialect() == Dialect::Sqlite) set_busy_wait(connection->session(), 0);
     return connection;
 }
 

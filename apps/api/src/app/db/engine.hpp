@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,12 @@ class Engine {
     const std::string& sqlite_path() const { return target_.sqlite_path; }
 
     // A checked connection from the pool; throws DatabaseError when none can be had.
-    PooledConnection connect() { return pool_.acquire(); }
+    // SQLite: it waits up to kSqliteBusyTimeoutMs for another connection's lock.
+    PooledConnection connect();
+    // A connection idle in the pool right now, or nothing when there is none (none is
+    // opened, nothing waits). SQLite: it waits for no lock either; a statement that
+    // meets one fails at once (SQLITE_BUSY).
+    std::optional<PooledConnection> connect_without_waiting();
     ConnectionPool& pool() { return pool_; }
 
     // One round trip on a pooled connection; throws DatabaseError when it fails.

@@ -26,10 +26,17 @@ const char* begin_statement(Dialect dialect, TransactionMode mode) {
 Session::Session(Engine& engine, TransactionMode mode, const Clock& clock)
     : engine_(&engine), mode_(mode), clock_(&clock) {}
 
+Session Session::without_waiting(Engine& engine, const Clock& clock) {
+    Session session(engine, TransactionMode::Read, clock);
+    session.waits_ = false;
+    return session;
+}
+
 Session::Session(Session&& other) noexcept
     : engine_(other.engine_),
       mode_(other.mode_),
       clock_(other.clock_),
+      waits_(other.waits_),
       connection_(std::move(other.connection_)),
       in_transaction_(std::exchange(other.in_transaction_, false)),
       written_(std::exchange(other.written_, {})),
@@ -44,6 +51,7 @@ Session& Session::operator=(Session&& other) noexcept {
         engine_ = other.engine_;
         mode_ = other.mode_;
         clock_ = other.clock_;
+        waits_ = other.waits_;
         connection_ = std::move(other.connection_);
         other.connection_.reset();
         in_transaction_ = std::exchange(other.in_transaction_, false);
@@ -57,7 +65,7 @@ Session& Session::operator=(Session&& other) noexcept {
 Session::~Session() { rollback(); }
 
 StatementCache& Session::connection_in_transaction() {
-    if (!connection_) connection_.emplace(engine_->connect());
+    if (!connection_) connection_ = take_connection();
     StatementCache& statements = connection_->statements();
     if (!in_transaction_) {
         const char* begin = begin_statement(dialect(), mode_);
@@ -66,6 +74,13 @@ StatementCache& Session::connection_in_transaction() {
         in_transaction_ = true;
     }
     return statements;
+}
+
+PooledConnection Session::take_connection() {
+    if (waits_) return engine_->connect();
+    std::optional<PooledConnection> idle = engine_->connect_without_waiting();
+    if (!idle) throw WouldWait("No database connection is idle");
+    return std::move(*idle);
 }
 
 void Session::require_writable() const {
@@ -123,6 +138,7 @@ void Session::rollback() {
 
 void Session::switch_mode(TransactionMode mode) {
     if (mode == mode_) return;
+    if (!waits_) throw WouldWait("A write may wait for the write lock");
     if (in_transaction_) end_transaction("COMMIT");
     mode_ = mode;
 }

@@ -31,6 +31,13 @@ enum class TransactionMode {
     Write,
 };
 
+// Thrown by a session that must not wait (Session::without_waiting) where it would: no
+// connection idle, or a write to begin. Nothing was written.
+class WouldWait : public DatabaseError {
+  public:
+    using DatabaseError::DatabaseError;
+};
+
 // One unit of work on one pooled connection, for one request or one command run,
 // used by one thread. The connection is taken at the first statement, which also
 // begins the transaction of the session's mode. Nothing is committed unless commit()
@@ -42,6 +49,11 @@ class Session {
     // `clock` stamps default-now and stamped date-times; it must outlive the session.
     explicit Session(Engine& engine, TransactionMode mode = TransactionMode::Write,
                      const Clock& clock = system_clock());
+    // A read session for a thread that must not block: its connection is one idle in the
+    // pool when the first statement runs, and SQLite waits for no lock. It throws
+    // WouldWait when no connection is idle or when it is switched to writes; a statement
+    // that meets a lock throws DatabaseError at once.
+    static Session without_waiting(Engine& engine, const Clock& clock = system_clock());
     Session(Session&& other) noexcept;
     Session& operator=(Session&& other) noexcept;
     Session(const Session&) = delete;
@@ -126,6 +138,8 @@ class Session {
     template <class Row>
     void update_by_key(Row& row, const std::vector<std::size_t>& columns);
     StatementCache& connection_in_transaction();
+    // From the engine: waiting for one if this session waits, else one idle now.
+    PooledConnection take_connection();
     // Throws std::logic_error in a read session: a write there is a programming error.
     void require_writable() const;
     void end_transaction(const char* sql);
@@ -133,6 +147,7 @@ class Session {
     Engine* engine_;
     TransactionMode mode_;
     const Clock* clock_;
+    bool waits_ = true;
     std::optional<PooledConnection> connection_;
     bool in_transaction_ = false;
     WrittenTables written_;

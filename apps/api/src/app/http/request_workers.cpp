@@ -22,80 +22,122 @@ void spin_pause() {
 #endif
 }
 
+// Until a job is queued or the look is over.
+void look_for_job(const std::atomic<std::size_t>& queued) {
+    const auto until = std::chrono::steady_clock::now() + kLookFor;
+    // The clock is read now and then: reading it costs more than a pause.
+    for (unsigned spin = 1; queued.load(std::memory_order_acquire) == 0; ++spin) {
+        spin_pause();
+        if (spin % 32 == 0 && std::chrono::steady_clock::now() >= until) return;
+    }
+}
+
+void run(std::function<void()>& job) {
+    try {
+        job();
+    } catch (...) {
+        // Jobs report their own failures; one that throws must not end the thread.
+    }
+    job = nullptr;
+}
+
 }  // namespace
 
 RequestWorkers::RequestWorkers(std::size_t threads) {
     const std::size_t count = std::max<std::size_t>(threads, 1);
+    beds_.reserve(count);
+    sleeping_.reserve(count);
     threads_.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
+    for (std::size_t i = 0; i < count; ++i) {
+        Bed& bed = *beds_.emplace_back(std::make_unique<Bed>());
+        threads_.emplace_back([this, &bed] { work(bed); });
+    }
 }
 
 RequestWorkers::~RequestWorkers() { join(); }
 
+void RequestWorkers::wake(Bed& bed) {
+    bed.woken.store(1, std::memory_order_release);
+    bed.woken.notify_one();
+}
+
 void RequestWorkers::post(std::function<void()> job) {
-    bool wake = false;
+    Bed* sleeper = nullptr;
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
-        queued_.store(jobs_.size(), std::memory_order_release);
-        // A looking thread takes the job: it stops looking only under this lock, after
-        // seeing the queue empty.
-        wake = looking_ == 0 && sleeping_ > 0;
+        // A looking thread takes a queued job: it stops looking only under this lock,
+        // after seeing the queue empty.
+        if (looking_ == 0 && !sleeping_.empty()) {
+            sleeper = sleeping_.back();
+            sleeping_.pop_back();
+            sleeper->job = std::move(job);
+        } else {
+            jobs_.push_back(std::move(job));
+            queued_.store(jobs_.size(), std::memory_order_release);
+        }
     }
-    if (wake) wake_.notify_one();
+    if (sleeper) wake(*sleeper);
 }
 
 void RequestWorkers::join() {
+    std::vector<Bed*> sleepers;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        sleepers.swap(sleeping_);
     }
-    wake_.notify_all();
+    for (Bed* bed : sleepers) wake(*bed);
     for (auto& thread : threads_)
         if (thread.joinable()) thread.join();
 }
 
-bool RequestWorkers::wait_for_job(std::unique_lock<std::mutex>& lock) {
-    if (!jobs_.empty()) return true;
-    if (stopping_) return false;
-    if (looking_ < kMaxLooking) {
-        ++looking_;
-        lock.unlock();
-        const auto until = std::chrono::steady_clock::now() + kLookFor;
-        // The clock is read now and then: reading it costs more than a pause.
-        for (unsigned spin = 1; queued_.load(std::memory_order_acquire) == 0; ++spin) {
-            spin_pause();
-            if (spin % 32 == 0 && std::chrono::steady_clock::now() >= until) break;
-        }
-        lock.lock();
-        --looking_;
-        if (!jobs_.empty()) return true;
-        if (stopping_) return false;
-    }
-    ++sleeping_;
-    wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-    --sleeping_;
-    return !jobs_.empty();
+RequestWorkers::Bed* RequestWorkers::hand_on_queued() {
+    if (jobs_.empty() || looking_ > 0 || sleeping_.empty()) return nullptr;
+    Bed* sleeper = sleeping_.back();
+    sleeping_.pop_back();
+    sleeper->job = std::move(jobs_.front());
+    jobs_.pop_front();
+    queued_.store(jobs_.size(), std::memory_order_release);
+    return sleeper;
 }
 
-void RequestWorkers::work() {
-    std::unique_lock lock(mutex_);
-    while (wait_for_job(lock)) {
-        std::function<void()> job = std::move(jobs_.front());
-        jobs_.pop_front();
-        queued_.store(jobs_.size(), std::memory_order_release);
-        // Another job waits and no thread may be looking: pass the wake-up on.
-        const bool more = !jobs_.empty() && looking_ == 0 && sleeping_ > 0;
-        lock.unlock();
-        if (more) wake_.notify_one();
-        try {
-            job();
-        } catch (...) {
-            // Jobs report their own failures; one that throws must not end the thread.
+bool RequestWorkers::next_job(Bed& bed, std::function<void()>& job) {
+    for (;;) {
+        std::unique_lock lock(mutex_);
+        if (jobs_.empty() && !stopping_ && looking_ < kMaxLooking) {
+            ++looking_;
+            lock.unlock();
+            look_for_job(queued_);
+            lock.lock();
+            --looking_;
         }
-        job = nullptr;
-        lock.lock();
+        if (!jobs_.empty()) {
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+            queued_.store(jobs_.size(), std::memory_order_release);
+            // Another job waits and no thread may be looking: pass it on.
+            Bed* sleeper = hand_on_queued();
+            lock.unlock();
+            if (sleeper) wake(*sleeper);
+            return true;
+        }
+        if (stopping_) return false;
+        bed.woken.store(0, std::memory_order_relaxed);
+        sleeping_.push_back(&bed);
+        lock.unlock();
+        bed.woken.wait(0, std::memory_order_acquire);
+        if (bed.job) {
+            job = std::move(bed.job);
+            bed.job = nullptr;
+            return true;
+        }
+        // Woken to stop: what is still queued runs first.
     }
+}
+
+void RequestWorkers::work(Bed& bed) {
+    std::function<void()> job;
+    while (next_job(bed, job)) run(job);
 }
 
 }  // namespace teskar::api::http

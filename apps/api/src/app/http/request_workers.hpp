@@ -1,10 +1,11 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,6 +18,10 @@ namespace teskar::api::http {
 // new job wakes a sleeping thread only when no thread is looking. Under load, requests
 // pass to the workers without waking anyone; an idle service sleeps as before. At most
 // a few threads look at once, so looking never takes the cores the work needs.
+//
+// A sleeping thread waits on a word of its own: a job is handed straight to the one
+// thread chosen to run it and wakes only that thread, which then needs no lock to
+// start.
 class RequestWorkers {
   public:
     explicit RequestWorkers(std::size_t threads);
@@ -31,17 +36,27 @@ class RequestWorkers {
     void join();
 
   private:
-    void work();
-    // Waits until a job is queued or the pool stops; false when it stops with none.
-    bool wait_for_job(std::unique_lock<std::mutex>& lock);
+    // Where a sleeping thread waits: the job handed to it, and its wake-up word.
+    struct Bed {
+        std::function<void()> job;
+        std::atomic<std::uint32_t> woken{0};
+    };
+
+    void work(Bed& bed);
+    // The next job of the thread sleeping in `bed`; false when the pool stops with none.
+    bool next_job(Bed& bed, std::function<void()>& job);
+    // Under the lock: a queued job that no looking thread will take, given to a sleeping
+    // thread, whose bed is answered for waking after the lock (null when there is none).
+    Bed* hand_on_queued();
+    static void wake(Bed& bed);
 
     std::mutex mutex_;
-    std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;
     std::atomic<std::size_t> queued_{0};  // jobs_.size(), read without the lock by lookers
     std::size_t looking_ = 0;
-    std::size_t sleeping_ = 0;
+    std::vector<Bed*> sleeping_;  // the most recent sleeper last: it is woken first
     bool stopping_ = false;
+    std::vector<std::unique_ptr<Bed>> beds_;
     std::vector<std::thread> threads_;
 };
 

@@ -73,6 +73,11 @@ enum class Transaction {
 enum class Execution {
     WorkerPool,  // may block: database, disk, mail
     EventLoop,   // answers from memory at once
+    // A short read by key (Transaction::Read, never switching to writes): on SQLite it
+    // runs on the event loop when a pooled connection is idle and no lock is in the way,
+    // sparing the hand-off to a worker; otherwise, and on PostgreSQL (a round trip would
+    // hold up the loop), it runs on the worker pool from the start.
+    EventLoopRead,
     // On the bounded hashing threads (sign-in): a request that would wait beyond the
     // pool's bound is answered 503 with Retry-After at once.
     Hashing,

@@ -105,16 +105,17 @@ Reply written(const Route& route, Answer answer) {
 // What a request's handler works with; shared with its waiting work, which uses the
 // session and the context after the frame is done.
 struct RouteRun {
-    RouteRun(const AppContext& app, Request request)
-        : request(std::move(request)), session(app.engine, db::TransactionMode::Read, app.clock) {}
+    RouteRun(Request request, db::Session session)
+        : request(std::move(request)), session(std::move(session)) {}
 
     Request request;
     db::Session session;
     std::optional<RouteContext> context;
 };
 
-FramedReply answer(const Route& route, const AppContext& app, Request request) {
-    const auto run = std::make_shared<RouteRun>(app, std::move(request));
+// `fresh`: the session the route runs in, none of its statements run yet.
+FramedReply answer(const Route& route, const AppContext& app, Request request, db::Session fresh) {
+    const auto run = std::make_shared<RouteRun>(std::move(request), std::move(fresh));
     db::Session& session = run->session;
     std::optional<User> user;
     if (!route.access.is_public()) {
@@ -156,7 +157,8 @@ std::optional<FramedReply> answer_unless_full(const Route& route, const AppConte
                                               Request request) {
     const std::string path = request.path;
     try {
-        return answer(route, app, std::move(request));
+        return answer(route, app, std::move(request),
+                      db::Session(app.engine, db::TransactionMode::Read, app.clock));
     } catch (const std::exception& error) {
         if (is_out_of_space(error)) return std::nullopt;
         return FramedReply{failure_reply(route, path), {}, {}};
@@ -185,6 +187,24 @@ FramedReply run_route_deferred(const Route& route, const AppContext& app, Reques
         }
     }
     return {refusal_reply(DomainError(Refusal::Unavailable, kDataDirectoryFull)), {}, {}};
+}
+
+bool reads_without_waiting(const AppContext& app) {
+    return app.engine.dialect() == db::Dialect::Sqlite;
+}
+
+std::optional<FramedReply> run_route_without_waiting(const Route& route, const AppContext& app,
+                                                     Request request) {
+    if (!reads_without_waiting(app)) return std::nullopt;
+    const std::string path = request.path;
+    try {
+        return answer(route, app, std::move(request),
+                      db::Session::without_waiting(app.engine, app.clock));
+    } catch (const db::DatabaseError&) {
+        return std::nullopt;
+    } catch (...) {
+        return FramedReply{failure_reply(route, path), {}, {}};
+    }
 }
 
 Reply run_route(const Route& route, const AppContext& app, const Request& request) {

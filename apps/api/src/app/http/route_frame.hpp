@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "app/app_context.hpp"
 #include "app/http/reply.hpp"
@@ -29,5 +30,16 @@ struct FramedReply {
 // document it returned are left to the caller, who runs them where waiting holds up no
 // other request (the document on the document threads).
 FramedReply run_route_deferred(const Route& route, const AppContext& app, Request request);
+
+// Whether run_route_without_waiting can answer at all: on SQLite, whose reads need no
+// round trip; on PostgreSQL every statement waits on the server.
+bool reads_without_waiting(const AppContext& app);
+
+// As run_route_deferred on a thread that must not block, or nothing, with nothing done,
+// where the route would have to wait: on PostgreSQL, when no SQLite connection is idle,
+// when SQLite finds the database locked (or fails otherwise: the caller runs the route
+// again where waiting is allowed, and a real failure is answered there).
+std::optional<FramedReply> run_route_without_waiting(const Route& route, const AppContext& app,
+                                                     Request request);
 
 }  // namespace teskar::api::http

@@ -169,6 +169,7 @@ class Dispatcher {
           cors_(std::move(cors_origins)),
           loop_(loop),
           sockets_(sockets),
+          reads_on_loop_(reads_without_waiting(app)),
           log_(get_logger("teskar.http")) {}
 
     const CorsPolicy& cors() const { return cors_; }
@@ -180,23 +181,24 @@ class Dispatcher {
         // Shared so that the job stays copyable (the hashing queue holds std::function).
         auto shared_params = std::make_shared<restinio::router::route_params_t>(std::move(params));
         auto respond = [this, &route, &parameter_names, req, shared_params] {
-            FramedReply framed = answer(route, req, *shared_params, parameter_names);
-            if (framed.document) return draw(req, std::move(framed.document));
-            if (!framed.waiting)
-                return send(req, std::move(framed.reply),
-                            cors_.response_headers(header_value(req, "Origin")));
-            // E-mails and pushes wait on other servers: not on the thread of this request.
-            asio::post(delivery_, [this, req, framed = std::move(framed)]() mutable {
-                framed.waiting();
-                send(req, std::move(framed.reply),
-                     cors_.response_headers(header_value(req, "Origin")));
-            });
+            deliver(req, *answer(route, req, *shared_params, parameter_names, Waiting::Allowed));
         };
         switch (route.execution) {
             case Execution::EventLoop:
                 respond();
                 break;
             case Execution::WorkerPool:
+                workers_.post(std::move(respond));
+                break;
+            case Execution::EventLoopRead:
+                // Where it would wait, the workers answer it from the start.
+                if (reads_on_loop_) {
+                    if (auto framed =
+                            answer(route, req, *shared_params, parameter_names, Waiting::Never)) {
+                        deliver(req, std::move(*framed));
+                        break;
+                    }
+                }
                 workers_.post(std::move(respond));
                 break;
             case Execution::Delivery:
@@ -304,18 +306,38 @@ class Dispatcher {
                  cors_.response_headers(header_value(req, "Origin")));
     }
 
-    FramedReply answer(const Route& route, const restinio::request_handle_t& req,
-                       const restinio::router::route_params_t& params,
-                       const std::vector<std::string>& parameter_names) {
+    // Sends the reply, after its waiting work or instead of it the document.
+    void deliver(const restinio::request_handle_t& req, FramedReply framed) {
+        if (framed.document) return draw(req, std::move(framed.document));
+        if (!framed.waiting)
+            return send(req, std::move(framed.reply),
+                        cors_.response_headers(header_value(req, "Origin")));
+        // E-mails and pushes wait on other servers: not on the thread of this request.
+        asio::post(delivery_, [this, req, framed = std::move(framed)]() mutable {
+            framed.waiting();
+            send(req, std::move(framed.reply), cors_.response_headers(header_value(req, "Origin")));
+        });
+    }
+
+    enum class Waiting { Allowed, Never };
+
+    // The framed answer; with Waiting::Never nothing where the route would have to wait.
+    std::optional<FramedReply> answer(const Route& route, const restinio::request_handle_t& req,
+                                      const restinio::router::route_params_t& params,
+                                      const std::vector<std::string>& parameter_names,
+                                      Waiting waiting) {
         try {
-            return run_route_deferred(route, app_, request_value(req, params, parameter_names));
+            Request request = request_value(req, params, parameter_names);
+            if (waiting == Waiting::Never)
+                return run_route_without_waiting(route, app_, std::move(request));
+            return run_route_deferred(route, app_, std::move(request));
         } catch (const HttpError& error) {
-            return {Reply::error(error), {}, {}};
+            return FramedReply{Reply::error(error), {}, {}};
         } catch (const std::exception& error) {
             // Nothing may escape into the worker pool, whose threads it would end.
             log_->error("Unhandled error while reading {} {}\n{}", method_name(route.method),
                         excerpt(req->header().path()), describe_error(error, kExcerptCharacters));
-            return {Reply::error(HttpError(500, "Internal Server Error")), {}, {}};
+            return FramedReply{Reply::error(HttpError(500, "Internal Server Error")), {}, {}};
         }
     }
 
@@ -325,6 +347,7 @@ class Dispatcher {
     CorsPolicy cors_;
     asio::io_context& loop_;
     SocketRegistry& sockets_;
+    const bool reads_on_loop_;
     std::shared_ptr<spdlog::logger> log_;
     std::mutex lent_mutex_;
     std::condition_variable lent_done_;

@@ -59,7 +59,8 @@ void mount_auth_routes(http::RouteTable& routes) {
          .access = Access::any_user(),
          .transaction = Transaction::Read,
          .handler = me,
-         .answer = &schemas::UserOut},
+         .answer = &schemas::UserOut,
+         .execution = http::Execution::EventLoopRead},
     });
 }
 
