@@ -524,8 +524,9 @@ TEST(DbSessionSqlite, TheBusyWaitIsOffOnlyForTheCallerThatMustNotWait) {
     TestDatabase database(Backend::Sqlite);
     db::Engine& engine = database.engine();
     const auto busy_wait = [](db::PooledConnection& connection) {
-        return std::get<std::int64_t>(
-            db::run_query(connection.session(), "PRAGMA busy_timeout").rows.at(0).at(0));
+        return db::read_integer(
+            db::run_query(connection.session(), "PRAGMA busy_timeout").rows.at(0).at(0),
+            "busy_timeout");
     };
     const soci::session* first = nullptr;
     {
