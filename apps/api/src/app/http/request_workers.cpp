@@ -10,9 +10,13 @@
 namespace teskar::api::http {
 namespace {
 
-// Threads looking for the next job at once, and how long each looks.
+// Threads looking for the next job at once, and how long each looks: a look that found
+// nothing halves the thread's next one, down to the shortest, and one that found a job
+// makes it whole again. Jobs that wait on a database server's round trips leave gaps
+// no look bridges; a burst of short ones is taken without a wake-up.
 constexpr std::size_t kMaxLooking = 2;
 constexpr std::chrono::microseconds kLookFor{50};
+constexpr std::chrono::microseconds kShortestLook{5};
 
 void spin_pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -22,14 +26,15 @@ void spin_pause() {
 #endif
 }
 
-// Until a job is queued or the look is over.
-void look_for_job(const std::atomic<std::size_t>& queued) {
-    const auto until = std::chrono::steady_clock::now() + kLookFor;
+// Until a job is queued (true) or `look_for` is over (false).
+bool look_for_job(const std::atomic<std::size_t>& queued, std::chrono::microseconds look_for) {
+    const auto until = std::chrono::steady_clock::now() + look_for;
     // The clock is read now and then: reading it costs more than a pause.
     for (unsigned spin = 1; queued.load(std::memory_order_acquire) == 0; ++spin) {
         spin_pause();
-        if (spin % 32 == 0 && std::chrono::steady_clock::now() >= until) return;
+        if (spin % 32 == 0 && std::chrono::steady_clock::now() >= until) return false;
     }
+    return true;
 }
 
 void run(std::function<void()>& job) {
@@ -50,6 +55,7 @@ RequestWorkers::RequestWorkers(std::size_t threads) {
     threads_.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         Bed& bed = *beds_.emplace_back(std::make_unique<Bed>());
+        bed.look_for = kLookFor;
         threads_.emplace_back([this, &bed] { work(bed); });
     }
 }
@@ -107,7 +113,8 @@ bool RequestWorkers::next_job(Bed& bed, std::function<void()>& job) {
         if (jobs_.empty() && !stopping_ && looking_ < kMaxLooking) {
             ++looking_;
             lock.unlock();
-            look_for_job(queued_);
+            const bool found = look_for_job(queued_, bed.look_for);
+            bed.look_for = found ? kLookFor : std::max(bed.look_for / 2, kShortestLook);
             lock.lock();
             --looking_;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -36,10 +37,12 @@ class RequestWorkers {
     void join();
 
   private:
-    // Where a sleeping thread waits: the job handed to it, and its wake-up word.
+    // Where a sleeping thread waits: the job handed to it, and its wake-up word. Also
+    // how long the thread looks for a job before it sleeps (its own to change).
     struct Bed {
         std::function<void()> job;
         std::atomic<std::uint32_t> woken{0};
+        std::chrono::microseconds look_for;
     };
 
     void work(Bed& bed);
