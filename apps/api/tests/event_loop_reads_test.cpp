@@ -181,10 +181,12 @@ TEST_P(EventLoopReads, AnswersAreTheWorkersAnswers) {
               std::string::npos);
 }
 
+// SQLite's file locks.
+class EventLoopReadsOnSqlite : public EventLoopReads {};
+
 // A database in recovery: the read meets the lock, is answered by the workers once the
 // recovery is done, and the loop serves other requests meanwhile.
-TEST_P(EventLoopReads, ALockedDatabaseHoldsUpTheReadNotTheLoop) {
-    if (GetParam() != Backend::Sqlite) GTEST_SKIP() << "SQLite's file locks";
+TEST_P(EventLoopReadsOnSqlite, ALockedDatabaseHoldsUpTheReadNotTheLoop) {
     const api::http::Reply want = expected("/api/v1/auth/me", "supervisor");
     ASSERT_EQ(want.status, 200);
     HeldRecovery recovery(app_->engine().sqlite_path() + "-shm");
@@ -224,6 +226,8 @@ TEST_P(EventLoopReads, WithEveryConnectionTakenTheReadWaitsForOneOnAWorker) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, EventLoopReads,
                          ::testing::Values(Backend::Sqlite, Backend::Postgresql),
+                         [](const auto& info) { return backend_name(info.param); });
+INSTANTIATE_TEST_SUITE_P(Backends, EventLoopReadsOnSqlite, ::testing::Values(Backend::Sqlite),
                          [](const auto& info) { return backend_name(info.param); });
 
 }  // namespace
