@@ -14,6 +14,7 @@
 
 #include "app/bounded_pool.hpp"
 #include "app/error_trace.hpp"
+#include "app/heap_settings.hpp"
 #include "app/http/listener.hpp"
 #include "app/http/message_limits.hpp"
 #include "app/http/request_filters.hpp"
@@ -410,6 +411,8 @@ void ServerControl::unbind() {
 
 void serve(const RouteTable& routes, const AppContext& app, const ServerOptions& options,
            const std::function<void()>& on_listening, ServerControl* control) {
+    // Answers are built on one thread and freed on another: freed memory stays for reuse.
+    keep_freed_heap_for_reuse();
     // Before the loop: connections report their end to it until the loop is gone.
     ConnectionBudget budget(options.max_connections ? options.max_connections
                                                     : connection_budget_for(open_file_limit()));
