@@ -85,6 +85,16 @@ const std::vector<std::string> kAwkwardTexts = {
     "controls \b\f\n\r\t\x01\x1f and DEL \x7f",
     "Grüße · — 日本語 😀",
     std::string(5000, 'y') + "\u00e9",
+    // Escapes on both sides of the sixteen-byte blocks the writer scans in.
+    std::string(15, 'a') + "\x01" + std::string(14, 'b') + "\"\\" + std::string(15, 'c') + "\n" +
+        std::string(16, 'd') + "\x1f",
+    // Far longer than the first rows the answer is sized from, escapes all along.
+    [] {
+        std::string text;
+        while (text.size() < 30000)
+            text += "round \"" + std::to_string(text.size()) + "\"\t\\ ok. ";
+        return text;
+    }(),
 };
 
 // Moments with and without fractions, and at the ends of the stored range.
@@ -129,6 +139,9 @@ class AnswerBytes : public ::testing::TestWithParam<Backend> {
             report.follow_up_required = i % 2 == 1;
             if (i == 1) report.email_recipients = Json::array({"a@example.com", "é@example.com"});
             if (i == 3) report.image_names = Json::array({text, "b.png"});
+            if (i == 5)
+                report.email_recipients =
+                    Json::array({"quote \" back \\ \x01\x1f\b\t", "日本", "", text});
             s.add(report);
 
             api::DispatchOrder order{.dispatch_id = "DSP-ODD-" + n,
@@ -158,6 +171,16 @@ class AnswerBytes : public ::testing::TestWithParam<Backend> {
             s.add(shift);
         }
         s.commit();
+        // Lists other programs stored in JSON forms of their own: blanks, escapes the
+        // answers do not use, a string in place of a list, a number list.
+        for (const char* sql :
+             {"UPDATE reports SET email_recipients = '[ \"x@example.com\" ]', image_names = "
+              "'[\"a\\/b\",\"\\u0041\\u00e9\\u000a\"]' WHERE report_id = 'RPT-ODD-2'",
+              "UPDATE reports SET email_recipients = '\"one@example.com\"', image_names = "
+              "'[1,2.50]' WHERE report_id = 'RPT-ODD-4'",
+              "UPDATE dispatch_orders SET email_recipients = '[\"a\",\n\"b\"]' WHERE "
+              "dispatch_id = 'DSP-ODD-4'"})
+            run_outside_transaction(app_->engine(), sql);
         if (!on_sqlite()) return;
         // Forms SQLite keeps when other programs wrote the rows: a time without fraction or
         // with a "T" and an offset, a number in a text column, JSON with blanks, bad UTF-8.
@@ -171,7 +194,11 @@ class AnswerBytes : public ::testing::TestWithParam<Backend> {
               "UPDATE dispatch_orders SET created_at = '2026-03-01T10:00:00Z' WHERE dispatch_id = "
               "'DSP-ODD-1'",
               "UPDATE shifts SET start_at = '2026-03-01 09:15' WHERE shift_id = 'SHF-ODD-1'",
-              "UPDATE users SET email = CAST(X'E282' AS TEXT) WHERE username = 'odd1'"})
+              "UPDATE users SET email = CAST(X'E282' AS TEXT) WHERE username = 'odd1'",
+              // Bad bytes and controls at the edges of the writer's sixteen-byte blocks.
+              "UPDATE reports SET comments = CAST(X'414141414141414141414141414141FF42' AS TEXT), "
+              "actions_taken = CAST(X'4141414141414141414141414141414101C3A9FF' AS TEXT) "
+              "WHERE report_id = 'RPT-ODD-5'"})
             run_outside_transaction(app_->engine(), sql);
     }
 
