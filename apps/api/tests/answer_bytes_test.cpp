@@ -85,10 +85,14 @@ const std::vector<std::string> kAwkwardTexts = {
     "controls \b\f\n\r\t\x01\x1f and DEL \x7f",
     "Grüße · — 日本語 😀",
     std::string(5000, 'y') + "\u00e9",
-    // Escapes on both sides of the sixteen-byte blocks the writer scans in.
+};
+
+// Texts of the extra reports, orders and shifts: escapes on both sides of the sixteen-byte
+// blocks the writer scans in, and a text far longer than the first rows an answer is
+// sized from, escapes all along.
+const std::vector<std::string> kBlockEdgeTexts = {
     std::string(15, 'a') + "\x01" + std::string(14, 'b') + "\"\\" + std::string(15, 'c') + "\n" +
         std::string(16, 'd') + "\x1f",
-    // Far longer than the first rows the answer is sized from, escapes all along.
     [] {
         std::string text;
         while (text.size() < 30000)
@@ -139,9 +143,6 @@ class AnswerBytes : public ::testing::TestWithParam<Backend> {
             report.follow_up_required = i % 2 == 1;
             if (i == 1) report.email_recipients = Json::array({"a@example.com", "é@example.com"});
             if (i == 3) report.image_names = Json::array({text, "b.png"});
-            if (i == 5)
-                report.email_recipients =
-                    Json::array({"quote \" back \\ \x01\x1f\b\t", "日本", "", text});
             s.add(report);
 
             api::DispatchOrder order{.dispatch_id = "DSP-ODD-" + n,
@@ -168,6 +169,34 @@ class AnswerBytes : public ::testing::TestWithParam<Backend> {
             shift.status = std::vector<std::string>{"Scheduled", "Confirmed", "Checked In",
                                                     "Call-Off", "No Show"}[i % 5];
             shift.check_in_at = i == 2 ? std::optional<DateTime>(when) : std::nullopt;
+            s.add(shift);
+        }
+        for (std::size_t i = 0; i < kBlockEdgeTexts.size(); ++i) {
+            const std::string& text = kBlockEdgeTexts[i];
+            const std::string n = std::to_string(i);
+            api::Report report{.report_id = "RPT-EDGE-" + n,
+                               .submitted_at = at("2026-02-27 09:00:00.25").plus_seconds(i * 60.0),
+                               .site = text.substr(0, 150)};
+            report.comments = text;
+            report.actions_taken = text.substr(0, 47);
+            report.email_recipients =
+                Json::array({"quote \" back \\ \x01\x1f\b\t", "日本", "", text.substr(0, 60)});
+            s.add(report);
+            api::DispatchOrder order{.dispatch_id = "DSP-EDGE-" + n,
+                                     .created_at = at("2026-03-01 10:30:00").plus_seconds(i * 7.5),
+                                     .site = text.substr(0, 150),
+                                     .title = text.substr(0, 250),
+                                     .assigned_to = "staff",
+                                     .created_by = "dispatcher"};
+            order.instructions = text;
+            order.email_recipients = Json::array({text.substr(0, 31), "ops@example.com"});
+            s.add(order);
+            api::Shift shift{.shift_id = "SHF-EDGE-" + n,
+                             .start_at = at("2026-03-01 07:00:00").plus_seconds(i * 90.0),
+                             .end_at = at("2026-03-01 15:00:00"),
+                             .username = "staff",
+                             .site = text.substr(0, 150)};
+            shift.note = text;
             s.add(shift);
         }
         s.commit();
@@ -198,7 +227,7 @@ class AnswerBytes : public ::testing::TestWithParam<Backend> {
               // Bad bytes and controls at the edges of the writer's sixteen-byte blocks.
               "UPDATE reports SET comments = CAST(X'414141414141414141414141414141FF42' AS TEXT), "
               "actions_taken = CAST(X'4141414141414141414141414141414101C3A9FF' AS TEXT) "
-              "WHERE report_id = 'RPT-ODD-5'"})
+              "WHERE report_id = 'RPT-EDGE-0'"})
             run_outside_transaction(app_->engine(), sql);
     }
 

@@ -166,7 +166,9 @@ TEST(JsonWriter, OnlyListsOfStringsInTheLibrarysOwnFormAreCopied) {
     for (const Case& c : cases) {
         EXPECT_EQ(is_dumped_string_list(c.text), c.copied) << c.text;
         // What is copied must be what reading and writing it gives.
-        if (is_dumped_string_list(c.text)) EXPECT_EQ(dumped(Json::parse(c.text)), c.text);
+        if (is_dumped_string_list(c.text)) {
+            EXPECT_EQ(dumped(Json::parse(c.text)), c.text);
+        }
     }
 }
 
