@@ -87,6 +87,20 @@ const std::vector<std::string> kAwkwardTexts = {
     std::string(5000, 'y') + "\u00e9",
 };
 
+// Texts of the extra reports, orders and shifts: escapes on both sides of the sixteen-byte
+// blocks the writer scans in, and a text far longer than the first rows an answer is
+// sized from, escapes all along.
+const std::vector<std::string> kBlockEdgeTexts = {
+    std::string(15, 'a') + "\x01" + std::string(14, 'b') + "\"\\" + std::string(15, 'c') + "\n" +
+        std::string(16, 'd') + "\x1f",
+    [] {
+        std::string text;
+        while (text.size() < 30000)
+            text += "round \"" + std::to_string(text.size()) + "\"\t\\ ok. ";
+        return text;
+    }(),
+};
+
 // Moments with and without fractions, and at the ends of the stored range.
 const std::vector<DateTime> kAwkwardTimes = {
     at("2026-03-01 12:00:00"), at("2026-03-01 11:59:59.000001"), at("2026-03-01 11:30:00.5"),
@@ -157,7 +171,45 @@ class AnswerBytes : public ::testing::TestWithParam<Backend> {
             shift.check_in_at = i == 2 ? std::optional<DateTime>(when) : std::nullopt;
             s.add(shift);
         }
+        for (std::size_t i = 0; i < kBlockEdgeTexts.size(); ++i) {
+            const std::string& text = kBlockEdgeTexts[i];
+            const std::string n = std::to_string(i);
+            api::Report report{.report_id = "RPT-EDGE-" + n,
+                               .submitted_at = at("2026-02-27 09:00:00.25").plus_seconds(i * 60.0),
+                               .site = text.substr(0, 150)};
+            report.comments = text;
+            report.actions_taken = text.substr(0, 47);
+            report.email_recipients =
+                Json::array({"quote \" back \\ \x01\x1f\b\t", "日本", "", text.substr(0, 60)});
+            s.add(report);
+            api::DispatchOrder order{.dispatch_id = "DSP-EDGE-" + n,
+                                     .created_at = at("2026-03-01 10:30:00").plus_seconds(i * 7.5),
+                                     .site = text.substr(0, 150),
+                                     .title = text.substr(0, 250),
+                                     .assigned_to = "staff",
+                                     .created_by = "dispatcher"};
+            order.instructions = text;
+            order.email_recipients = Json::array({text.substr(0, 31), "ops@example.com"});
+            s.add(order);
+            api::Shift shift{.shift_id = "SHF-EDGE-" + n,
+                             .start_at = at("2026-03-01 07:00:00").plus_seconds(i * 90.0),
+                             .end_at = at("2026-03-01 15:00:00"),
+                             .username = "staff",
+                             .site = text.substr(0, 150)};
+            shift.note = text;
+            s.add(shift);
+        }
         s.commit();
+        // Lists other programs stored in JSON forms of their own: blanks, escapes the
+        // answers do not use, a string in place of a list, a number list.
+        for (const char* sql :
+             {"UPDATE reports SET email_recipients = '[ \"x@example.com\" ]', image_names = "
+              "'[\"a\\/b\",\"\\u0041\\u00e9\\u000a\"]' WHERE report_id = 'RPT-ODD-2'",
+              "UPDATE reports SET email_recipients = '\"one@example.com\"', image_names = "
+              "'[1,2.50]' WHERE report_id = 'RPT-ODD-4'",
+              "UPDATE dispatch_orders SET email_recipients = '[\"a\",\n\"b\"]' WHERE "
+              "dispatch_id = 'DSP-ODD-4'"})
+            run_outside_transaction(app_->engine(), sql);
         if (!on_sqlite()) return;
         // Forms SQLite keeps when other programs wrote the rows: a time without fraction or
         // with a "T" and an offset, a number in a text column, JSON with blanks, bad UTF-8.
@@ -171,7 +223,11 @@ class AnswerBytes : public ::testing::TestWithParam<Backend> {
               "UPDATE dispatch_orders SET created_at = '2026-03-01T10:00:00Z' WHERE dispatch_id = "
               "'DSP-ODD-1'",
               "UPDATE shifts SET start_at = '2026-03-01 09:15' WHERE shift_id = 'SHF-ODD-1'",
-              "UPDATE users SET email = CAST(X'E282' AS TEXT) WHERE username = 'odd1'"})
+              "UPDATE users SET email = CAST(X'E282' AS TEXT) WHERE username = 'odd1'",
+              // Bad bytes and controls at the edges of the writer's sixteen-byte blocks.
+              "UPDATE reports SET comments = CAST(X'414141414141414141414141414141FF42' AS TEXT), "
+              "actions_taken = CAST(X'4141414141414141414141414141414101C3A9FF' AS TEXT) "
+              "WHERE report_id = 'RPT-EDGE-0'"})
             run_outside_transaction(app_->engine(), sql);
     }
 

@@ -45,6 +45,40 @@ TEST(JsonWriter, StringsAreEscapedAsTheLibraryWritesThem) {
     }
 }
 
+// Runs of plain bytes are skipped in blocks of sixteen: a byte to escape, a multi-byte
+// sequence or a broken one at every place around the block edges (first, last, cut by
+// the edge, in the short tail) is still found.
+TEST(JsonWriter, StringsAreEscapedAtEveryPlaceAroundBlockEdges) {
+    const std::vector<std::string> inserts = {
+        "\x01",
+        "\x1f",
+        "\"",
+        "\\",
+        "\n",
+        "\x7f",              // DEL: not escaped
+        "\xC3\xA9",          // two-byte sequence
+        "\xE6\x97\xA5",      // three-byte sequence
+        "\xF0\x9F\x98\x80",  // four-byte sequence
+        "\xFF",              // invalid lead
+        "\xC3",              // cut sequence
+        std::string("\0", 1),
+        "\"\x02\\",  // escapes side by side
+    };
+    for (const std::string& insert : inserts) {
+        for (std::size_t before = 0; before <= 34; ++before) {
+            for (const std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{15},
+                                            std::size_t{16}, std::size_t{17}}) {
+                const std::string text =
+                    std::string(before, 'a') + insert + std::string(after, 'b') + insert;
+                std::string out = "[";
+                append_json_string(out, text);
+                EXPECT_EQ(out, "[" + dumped(Json(text)))
+                    << dumped(Json(text)) << " before " << before << " after " << after;
+            }
+        }
+    }
+}
+
 TEST(JsonWriter, NumbersAndContainersMatchTheLibrary) {
     const std::vector<double> numbers = {0.0,
                                          -0.0,
@@ -86,6 +120,56 @@ TEST(JsonWriter, NumbersAndContainersMatchTheLibrary) {
                            {"list", {"x", Json::object(), false, nullptr, 0.5}},
                            {"tail", {{"k", {1, 2}}}}};
     EXPECT_EQ(out, dumped(expected));
+}
+
+// A stored list is copied into an answer only when its bytes are the library's own
+// writing of it; every other text (blanks, other escapes, other values, broken UTF-8,
+// not JSON at all) is left to be read and written again.
+TEST(JsonWriter, OnlyListsOfStringsInTheLibrarysOwnFormAreCopied) {
+    struct Case {
+        std::string text;
+        bool copied;
+    };
+    const std::vector<Case> cases = {
+        {"[]", true},
+        {"[\"\"]", true},
+        {"[\"a@example.com\",\"b@example.com\"]", true},
+        {"[\"quote \\\" backslash \\\\ \\b\\f\\n\\r\\t\\u0001\\u001f end\"]", true},
+        {"[\"Grüße 日本語 😀\"]", true},
+        {"[\"" + std::string(40, 'x') + "\",\"" + std::string(17, 'y') + "\"]", true},
+        {"[\"a\", \"b\"]", false},  // a blank after the comma
+        {" [\"a\"]", false},        // a blank before
+        {"[\"a\",]", false},        // a trailing comma
+        {"[\"a\"\"b\"]", false},    // no comma
+        {"[\"a\",\"b\"", false},    // not closed
+        {"[\"a]", false},           // string not closed
+        {"[1,2]", false},           // not strings
+        {"[\"a\",null]", false},
+        {"[[\"a\"]]", false},
+        {"{\"a\":\"b\"}", false},
+        {"[\"\\/\"]", false},          // an escape the library does not write
+        {"[\"\\u00e9\"]", false},      // written as the character itself
+        {"[\"\\u000a\"]", false},      // written as \n
+        {"[\"\\u001F\"]", false},      // upper-case hex
+        {"[\"\\u00\"]", false},        // cut escape
+        {"[\"\\\"]", false},           // escape of the closing quote
+        {"[\"tab\tinside\"]", false},  // a raw control
+        {"[\"\xC3\"]", false},         // cut sequence
+        {"[\"a\xFF"
+         "b\"]",
+         false},                        // invalid byte
+        {"[\"\xED\xA0\x80\"]", false},  // a surrogate
+        {"[", false},
+        {"", false},
+        {"not json", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_dumped_string_list(c.text), c.copied) << c.text;
+        // What is copied must be what reading and writing it gives.
+        if (is_dumped_string_list(c.text)) {
+            EXPECT_EQ(dumped(Json::parse(c.text)), c.text);
+        }
+    }
 }
 
 // The stored forms become the answer's text as parse_datetime and the UTC rule (or the

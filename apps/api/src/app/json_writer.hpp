@@ -44,6 +44,10 @@ class JsonWriter {
 
 // `text` as a JSON string (with its quotes) appended to `out`.
 void append_json_string(std::string& out, std::string_view text);
+// True when `text` is a JSON array of strings in the very bytes Json::dump writes for it
+// (no blanks, the library's escapes, UTF-8): a stored list that an answer can copy
+// instead of reading and writing it again.
+bool is_dumped_string_list(std::string_view text);
 // `value` as Json::dump writes a floating-point number.
 void append_json_number(std::string& out, double value);
 

@@ -148,8 +148,10 @@ void RowPlan::write_cell(const Step& step, const db::Value& cell, std::string& o
                 break;
             return append_json_number(out, db::read_double(cell, column.name));
         default:
+            // The field's value is the stored JSON as it is: a text already in the form
+            // the answer writes is copied.
             if (is_json_field(field.type) && column.type.kind == ColumnKind::Json && text &&
-                (*text == "[]" || *text == "{}")) {
+                (*text == "{}" || is_dumped_string_list(*text))) {
                 out += *text;
                 return;
             }
