@@ -33,8 +33,8 @@ http::Answer list(RouteContext& ctx) {
                                          .escalated_only = query.boolean("escalated_only"),
                                          .limit = query.integer("limit")};
     const dispatch::EscalationRules rules = refresh_escalations_for_states(ctx, now);
-    const dispatch::OrderList list = dispatch::order_list(
-        rules, dispatch::list_orders(ctx.session, ctx.user(), filters), now);
+    const dispatch::OrderList list =
+        dispatch::order_list(rules, dispatch::list_orders(ctx.session, ctx.user(), filters), now);
     static const schemas::RowPlan plan(
         schemas::DispatchOut, DispatchOrder::table().info(),
         {"escalation_level", "escalation_reason", "escalation_timer", "escalation_stage",

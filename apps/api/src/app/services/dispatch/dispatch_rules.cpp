@@ -80,8 +80,8 @@ Json table_json(const std::array<std::array<int, 4>, 4>& table) {
 // which fixed formatting does exactly.
 double round_one_decimal(double value) {
     char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                       std::chars_format::fixed, 1);
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
     double rounded = value;
     std::from_chars(buffer, written.ptr, rounded);
     return rounded;

@@ -42,11 +42,11 @@ std::string active_orders_sql(db::Dialect dialect) {
         statuses += separator + value;
         if (dialect == db::Dialect::Postgresql)
             columns += separator + "COUNT(*) FILTER (WHERE status = " + value + ")" + names[0] +
-                       ", CAST(MAX(last_updated) FILTER (WHERE status = " + value +
-                       ") AS TEXT)" + names[1];
+                       ", CAST(MAX(last_updated) FILTER (WHERE status = " + value + ") AS TEXT)" +
+                       names[1];
         else
-            columns += separator + "(SELECT COUNT(*) FROM dispatch_orders WHERE status = " +
-                       value + ")" + names[0] +
+            columns += separator + "(SELECT COUNT(*) FROM dispatch_orders WHERE status = " + value +
+                       ")" + names[0] +
                        ", (SELECT MAX(last_updated) FROM dispatch_orders WHERE status = " + value +
                        ")" + names[1];
     }
@@ -77,11 +77,11 @@ std::vector<db::Value> look(db::Session& session) {
     return std::move(result.rows.at(0));
 }
 
-// The rules of the settings row the look saw, when it is there and sound.
+// The rules of the settings row the look saw, when there is one.
 std::optional<EscalationRules> rules_of(const std::vector<db::Value>& look) {
     if (db::is_null_value(look.at(kSettingsCell))) return std::nullopt;
     const std::vector<db::Value> cells(look.begin() + kSettingsCell, look.end());
-    return sound_settings_rules(db::Session::row_from_cells<Settings>(cells));
+    return stored_settings_rules(db::Session::row_from_cells<Settings>(cells));
 }
 
 }  // namespace

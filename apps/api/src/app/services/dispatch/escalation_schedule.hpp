@@ -34,7 +34,7 @@ class EscalationSchedule {
         std::uint64_t writes = 0;  // order and settings commits noted before it read
         DateTime at;
         std::optional<DateTime> next_change;
-        std::vector<db::Value> look;  // the active orders and settings as it left them
+        std::vector<db::Value> look;           // the active orders and settings as it left them
         std::optional<EscalationRules> rules;  // of the settings row in `look`
     };
 

@@ -33,6 +33,7 @@ bool same_value(const Json& a, const Json& b) {
     return a == b;
 }
 
+// The stored row with its thresholds normalised and its bounds kept.
 Settings repaired(const Settings& stored) {
     Settings row = stored;
     row.thresholds = normalized_thresholds(stored.thresholds);
@@ -89,9 +90,8 @@ DispatchEscalationSettings get_escalation_settings(db::Session& session, DateTim
     return read.row;
 }
 
-std::optional<EscalationRules> sound_settings_rules(const DispatchEscalationSettings& stored) {
-    if (!same_settings(repaired(stored), stored)) return std::nullopt;
-    return escalation_rules(stored);
+EscalationRules stored_settings_rules(const DispatchEscalationSettings& stored) {
+    return escalation_rules(repaired(stored));
 }
 
 std::string escalation_settings_text(bool enabled, int watch_percent, double critical_multiplier,

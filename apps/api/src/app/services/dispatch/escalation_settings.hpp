@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 #include "app/datetime.hpp"
@@ -22,9 +21,8 @@ inline constexpr std::int64_t kEscalationSettingsId = 1;
 // only read.
 DispatchEscalationSettings get_escalation_settings(db::Session& session, DateTime now);
 
-// The escalation rules of a stored row 1 that needs no repair; none for one that
-// get_escalation_settings would repair first.
-std::optional<EscalationRules> sound_settings_rules(const DispatchEscalationSettings& stored);
+// The escalation rules of a stored row 1 with get_escalation_settings's repairs.
+EscalationRules stored_settings_rules(const DispatchEscalationSettings& stored);
 
 // What a settings editor stores, within the bounds of DispatchEscalationSettingsUpdate
 // (watch 0..99, multiplier 1.1..10, thresholds an object of objects of whole numbers).

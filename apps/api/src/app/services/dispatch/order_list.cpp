@@ -39,14 +39,14 @@ OrderList order_list(const EscalationRules& rules, db::TableRows<DispatchOrder> 
     // Only the columns the states read are converted: a whole row would also parse
     // every other stamp and the recipients' JSON.
     for (const std::vector<db::Value>& cells : list.rows.cells)
-        list.states.push_back(states.of(EscalationInput{
-            .status = text_cell(cells, status, status_text),
-            .priority = text_cell(cells, priority, priority_text),
-            .created_at = db::read_datetime(cells.at(created_at),
-                                            table().columns()[created_at].name),
-            .acknowledged_at = time_cell(cells, acknowledged_at),
-            .en_route_at = time_cell(cells, en_route_at),
-            .on_scene_at = time_cell(cells, on_scene_at)}));
+        list.states.push_back(
+            states.of(EscalationInput{.status = text_cell(cells, status, status_text),
+                                      .priority = text_cell(cells, priority, priority_text),
+                                      .created_at = db::read_datetime(
+                                          cells.at(created_at), table().columns()[created_at].name),
+                                      .acknowledged_at = time_cell(cells, acknowledged_at),
+                                      .en_route_at = time_cell(cells, en_route_at),
+                                      .on_scene_at = time_cell(cells, on_scene_at)}));
     return list;
 }
 

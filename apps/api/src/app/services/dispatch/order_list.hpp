@@ -16,7 +16,6 @@ struct OrderList {
 };
 
 // The states of `rows` at `now` under `rules`.
-OrderList order_list(const EscalationRules& rules, db::TableRows<DispatchOrder> rows,
-                     DateTime now);
+OrderList order_list(const EscalationRules& rules, db::TableRows<DispatchOrder> rows, DateTime now);
 
 }  // namespace teskar::api::dispatch
