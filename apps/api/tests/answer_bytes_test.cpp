@@ -38,6 +38,7 @@
 #include "app/services/audit.hpp"
 #include "app/services/dashboard/dashboard_summary.hpp"
 #include "app/services/dispatch/dispatch_rules.hpp"
+#include "app/services/dispatch/escalation_settings.hpp"
 #include "app/services/dispatch/order_access.hpp"
 #include "app/services/dispatch/order_answers.hpp"
 #include "app/services/dispatch/order_queries.hpp"
@@ -1276,6 +1277,35 @@ TEST_P(ListAnswerBytes, EmailLog) {
 INSTANTIATE_TEST_SUITE_P(Backends, ListAnswerBytes,
                          ::testing::Values(Backend::Sqlite, Backend::Postgresql),
                          [](const auto& info) { return backend_name(info.param); });
+
+// The dispatch list under settings other than the defaults, read twice: the first read
+// refreshes and reads the settings, the second keeps the rules of that refresh's look.
+// Both give the bytes of the settings as read afresh.
+TEST_P(AnswerBytes, DispatchListUnderChangedSettings) {
+    {
+        Session s(app_->engine(), TransactionMode::Write, app_->clock());
+        api::DispatchEscalationSettings row =
+            api::dispatch::get_escalation_settings(s, app_->clock().now());
+        row.watch_percent = 40;
+        row.critical_multiplier = 1.5;
+        row.thresholds["Routine"]["acknowledge"] = 25;
+        row.thresholds["Emergency"]["en_route"] = 70;
+        s.update(row);
+        s.commit();
+    }
+    for (const char* read : {"refreshing", "kept"}) {
+        const std::string body = body_of("/dispatch?limit=1000", "dispatcher", "dispatcher");
+        Session s(app_->engine(), TransactionMode::Read, app_->clock());
+        const auto orders =
+            typed(api::dispatch::list_orders(s, user(s, "dispatcher"), {.limit = 1000}));
+        const api::dispatch::OrderAnswers answers(s, app_->clock().now());
+        Json expected = Json::array();
+        for (const api::DispatchOrder& order : orders)
+            expected.push_back(
+                api::schemas::write(api::schemas::DispatchOut, answers.answer(order)));
+        EXPECT_EQ(body, dumped(expected)) << read;
+    }
+}
 
 }  // namespace
 }  // namespace teskar::test

@@ -252,7 +252,7 @@ TEST_P(DispatchEscalationStore, OneOrdersLevelThroughItsLife) {
         Session s = session();
         const OrderState done = order_state(s, order("DSP-DONE"), minutes_after(kT0, 600));
         EXPECT_EQ(done.level, "None");
-        EXPECT_EQ(done.timer, "Not active");
+        EXPECT_EQ(escalation_state(done).timer, "Not active");
         EXPECT_TRUE(done.allowed_next_statuses.empty());
     }
 
@@ -319,7 +319,7 @@ TEST_P(DispatchEscalationStore, TurningEscalationOffReturnsActiveOrdersToNoneUnd
     EXPECT_EQ(order("DSP-3").escalation_level, "Critical");
     {
         Session reader = session();
-        EXPECT_EQ(order_state(reader, order("DSP-1"), later).timer, "Disabled");
+        EXPECT_EQ(escalation_state(order_state(reader, order("DSP-1"), later)).timer, "Disabled");
     }
 
     // Turned on again, the next pass raises levels from the elapsed times.

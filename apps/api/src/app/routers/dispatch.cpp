@@ -32,21 +32,23 @@ http::Answer list(RouteContext& ctx) {
                                          .search = query.text("search"),
                                          .escalated_only = query.boolean("escalated_only"),
                                          .limit = query.integer("limit")};
-    const dispatch::OrderList list = dispatch::order_list(
-        ctx.session, dispatch::list_orders(ctx.session, ctx.user(), filters), now);
+    const dispatch::EscalationRules rules = refresh_escalations_for_states(ctx, now);
+    const dispatch::OrderList list =
+        dispatch::order_list(rules, dispatch::list_orders(ctx.session, ctx.user(), filters), now);
     static const schemas::RowPlan plan(
         schemas::DispatchOut, DispatchOrder::table().info(),
         {"escalation_level", "escalation_reason", "escalation_timer", "escalation_stage",
          "elapsed_minutes", "threshold_minutes", "allowed_next_statuses"});
     const auto supply = [&list](std::size_t row, std::size_t field, JsonWriter& value) {
         const dispatch::OrderState& state = list.states[row];
+        dispatch::TimerBuffer timer;
         switch (field) {
             case 0:
                 return value.string(state.level);
             case 1:
                 return value.string(state.reason);
             case 2:
-                return value.string(state.timer);
+                return value.string(dispatch::timer_text(state, timer));
             case 3:
                 return value.string(state.stage);
             case 4:
@@ -188,8 +190,7 @@ void mount_dispatch_routes(http::RouteTable& routes) {
                    http::text_param("search"), http::boolean_param("escalated_only", false),
                    http::integer_param("limit", 250, 1, 1000)},
          .answer = &schemas::DispatchOut,
-         .answer_is_list = true,
-         .before_handler = refresh_stored_escalations},
+         .answer_is_list = true},  // the handler refreshes: it keeps the rules
         {.method = Method::Get,
          .path = "/export/csv",
          .summary = "Dispatch history as CSV",

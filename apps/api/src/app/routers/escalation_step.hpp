@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/http/route_context.hpp"
+#include "app/services/dispatch/dispatch_rules.hpp"
 
 namespace teskar::api::routers {
 
@@ -8,5 +9,10 @@ namespace teskar::api::routers {
 // "System timer" and commits at once, so that a later refusal (an unknown order) keeps
 // them, unless nothing can have changed since the last time.
 void refresh_stored_escalations(http::RouteContext& ctx);
+
+// The same step run by a handler that computes live states at `now`, answering the
+// escalation rules they are computed under, kept from the refresh's look when it
+// saw the settings, read otherwise.
+dispatch::EscalationRules refresh_escalations_for_states(http::RouteContext& ctx, DateTime now);
 
 }  // namespace teskar::api::routers

@@ -1,10 +1,9 @@
 #include "app/services/dispatch/dispatch_rules.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 
 #include "app/text.hpp"
@@ -78,29 +77,80 @@ Json table_json(const std::array<std::array<int, 4>, 4>& table) {
 }
 
 // Round half to even at one decimal of the exact binary value (0.25 → 0.2, 0.75 → 0.8),
-// which the C library's formatting does exactly.
+// which fixed formatting does exactly.
 double round_one_decimal(double value) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1f", value);
-    return std::strtod(buffer, nullptr);
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
+    double rounded = value;
+    std::from_chars(buffer, written.ptr, rounded);
+    return rounded;
 }
 
-// Nearest whole number, halves to even; never a negative zero.
-long long round_whole(double value) { return std::llrint(value); }
-
-std::string timer_text(double difference) {
-    if (difference >= 0) return std::to_string(round_whole(difference)) + " min remaining";
-    return std::to_string(round_whole(-difference)) + " min overdue";
+// The stage rule of an active status; none for any other.
+const StageRule* stage_rule(std::string_view status) {
+    for (const StageRule& rule : kStageRules)
+        if (rule.status == status) return &rule;
+    return nullptr;
 }
 
-EscalationState inactive(std::string timer, std::string stage = "") {
-    EscalationState state;
-    state.timer = std::move(timer);
-    state.stage = std::move(stage);
-    return state;
+std::optional<DateTime> stage_start(const StageRule& rule, const EscalationInput& order) {
+    // A creation time never set (the zero time) counts as missing.
+    std::optional<DateTime> created;
+    if (order.created_at != DateTime{}) created = order.created_at;
+    const auto first_set = [](std::initializer_list<std::optional<DateTime>> stamps) {
+        for (const auto& stamp : stamps)
+            if (stamp) return stamp;
+        return std::optional<DateTime>{};
+    };
+    switch (&rule - kStageRules.data()) {
+        case 0:
+            return created;
+        case 1:
+            return first_set({order.acknowledged_at, created});
+        case 2:
+            return first_set({order.en_route_at, order.acknowledged_at, created});
+        default:
+            return first_set({order.on_scene_at, order.en_route_at, created});
+    }
+}
+
+// Where an order's time stands against its threshold, or why it is not measured.
+struct Measure {
+    std::string_view unmeasured_timer{};  // set when not measured
+    const StageRule* rule = nullptr;
+    int threshold = 0;
+    // Where Watch, Overdue and Critical begin, in minutes, rising.
+    std::array<double, 3> bounds{};
+    DateTime start{};
+    double elapsed = 0.0;
+};
+
+Measure measure(const EscalationInput& order, const EscalationRules& rules, DateTime now) {
+    Measure m;
+    m.rule = stage_rule(order.status);
+    if (!m.rule) return {.unmeasured_timer = "Not active"};
+    if (!rules.enabled) return {.unmeasured_timer = "Disabled"};
+    const std::optional<DateTime> start = stage_start(*m.rule, order);
+    if (!start) return {.unmeasured_timer = "Time unavailable", .rule = m.rule};
+    const std::size_t priority = index_of(kPriorities, order.priority).value_or(0);
+    m.threshold = rules.thresholds[priority][static_cast<std::size_t>(m.rule - kStageRules.data())];
+    const double threshold = m.threshold;
+    const bool emergency = kPriorities[priority] == "Emergency";
+    // An emergency is critical once overdue.
+    m.bounds = {threshold * rules.watch_fraction, threshold,
+                emergency ? threshold : threshold * rules.critical_multiplier};
+    m.start = *start;
+    m.elapsed = std::max(0.0, now.seconds_since(*start) / 60.0);
+    return m;
 }
 
 }  // namespace
+
+EscalationInput escalation_input(const DispatchOrder& order) {
+    return {order.status,          order.priority,    order.created_at,
+            order.acknowledged_at, order.en_route_at, order.on_scene_at};
+}
 
 bool is_active_status(std::string_view status) {
     return index_of(kActiveStatuses, status).has_value();
@@ -121,28 +171,14 @@ Json default_thresholds() { return table_json(kDefaultThresholds); }
 
 Json normalized_thresholds(const Json& value) { return table_json(threshold_table(value)); }
 
+EscalationStage escalation_stage(const EscalationInput& order) {
+    const StageRule* rule = stage_rule(order.status);
+    if (!rule) return {};
+    return {rule->key, rule->reason, stage_start(*rule, order)};
+}
+
 EscalationStage escalation_stage(const DispatchOrder& order) {
-    const auto rule = std::find_if(kStageRules.begin(), kStageRules.end(),
-                                   [&](const StageRule& r) { return r.status == order.status; });
-    if (rule == kStageRules.end()) return {};
-    // A creation time never set (the zero time) counts as missing.
-    std::optional<DateTime> created;
-    if (order.created_at != DateTime{}) created = order.created_at;
-    const auto first_set = [](std::initializer_list<std::optional<DateTime>> stamps) {
-        for (const auto& stamp : stamps)
-            if (stamp) return stamp;
-        return std::optional<DateTime>{};
-    };
-    std::optional<DateTime> start;
-    if (rule->key == "acknowledge")
-        start = created;
-    else if (rule->key == "en_route")
-        start = first_set({order.acknowledged_at, created});
-    else if (rule->key == "on_scene")
-        start = first_set({order.en_route_at, order.acknowledged_at, created});
-    else
-        start = first_set({order.on_scene_at, order.en_route_at, created});
-    return {std::string(rule->key), std::string(rule->reason), start};
+    return escalation_stage(escalation_input(order));
 }
 
 EscalationRules escalation_rules(const DispatchEscalationSettings& settings) {
@@ -155,35 +191,52 @@ EscalationRules escalation_rules(const DispatchEscalationSettings& settings) {
     return rules;
 }
 
+EscalationReading read_escalation(const EscalationInput& order, const EscalationRules& rules,
+                                  DateTime now) {
+    const Measure m = measure(order, rules, now);
+    if (!m.unmeasured_timer.empty())
+        return {.stage = m.rule ? m.rule->key : std::string_view{},
+                .unmeasured_timer = m.unmeasured_timer};
+    EscalationReading reading;
+    if (m.elapsed >= m.bounds[2])
+        reading.level = kLevelCritical;
+    else if (m.elapsed >= m.bounds[1])
+        reading.level = kLevelOverdue;
+    else if (m.elapsed >= m.bounds[0])
+        reading.level = kLevelWatch;
+    if (reading.level != kLevelNone) reading.reason = m.rule->reason;
+    reading.stage = m.rule->key;
+    reading.elapsed_minutes = round_one_decimal(m.elapsed);
+    reading.threshold_minutes = m.threshold;
+    const double remaining = m.threshold - m.elapsed;
+    reading.overdue = remaining < 0;
+    // Nearest whole number, halves to even; never a negative zero.
+    reading.timer_minutes = std::llrint(reading.overdue ? -remaining : remaining);
+    return reading;
+}
+
+std::string_view timer_text(const EscalationReading& reading, TimerBuffer& buffer) {
+    if (!reading.unmeasured_timer.empty()) return reading.unmeasured_timer;
+    const std::string_view unit = reading.overdue ? " min overdue" : " min remaining";
+    char* end =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), reading.timer_minutes).ptr;
+    end = std::copy(unit.begin(), unit.end(), end);
+    return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
+}
+
+EscalationState escalation_state(const EscalationReading& reading) {
+    TimerBuffer buffer;
+    return {.level = std::string(reading.level),
+            .reason = std::string(reading.reason),
+            .elapsed_minutes = reading.elapsed_minutes,
+            .threshold_minutes = reading.threshold_minutes,
+            .timer = std::string(timer_text(reading, buffer)),
+            .stage = std::string(reading.stage)};
+}
+
 EscalationState calculate_escalation(const DispatchOrder& order, const EscalationRules& rules,
                                      DateTime now) {
-    if (!is_active_status(order.status)) return inactive("Not active");
-    if (!rules.enabled) return inactive("Disabled");
-    const EscalationStage stage = escalation_stage(order);
-    if (!stage.start) return inactive("Time unavailable", stage.key);
-
-    const std::size_t priority = index_of(kPriorities, order.priority).value_or(0);
-    const std::size_t stage_index = *index_of(kStageKeys, stage.key);
-    const int threshold = rules.thresholds[priority][stage_index];
-    const double elapsed = std::max(0.0, now.seconds_since(*stage.start) / 60.0);
-
-    std::string_view level = kLevelNone;
-    const bool emergency = kPriorities[priority] == "Emergency";
-    if (elapsed >= threshold * rules.critical_multiplier || (emergency && elapsed >= threshold))
-        level = kLevelCritical;
-    else if (elapsed >= threshold)
-        level = kLevelOverdue;
-    else if (elapsed >= threshold * rules.watch_fraction)
-        level = kLevelWatch;
-
-    EscalationState state;
-    state.level = std::string(level);
-    if (level != kLevelNone) state.reason = stage.reason;
-    state.elapsed_minutes = round_one_decimal(elapsed);
-    state.threshold_minutes = threshold;
-    state.timer = timer_text(threshold - elapsed);
-    state.stage = stage.key;
-    return state;
+    return escalation_state(read_escalation(escalation_input(order), rules, now));
 }
 
 EscalationState calculate_escalation(const DispatchOrder& order,
@@ -191,23 +244,14 @@ EscalationState calculate_escalation(const DispatchOrder& order,
     return calculate_escalation(order, escalation_rules(settings), now);
 }
 
-std::optional<DateTime> next_level_change(const DispatchOrder& order, const EscalationRules& rules,
-                                          DateTime now) {
-    if (!is_active_status(order.status) || !rules.enabled) return std::nullopt;
-    const EscalationStage stage = escalation_stage(order);
-    if (!stage.start) return std::nullopt;
-    const std::size_t priority = index_of(kPriorities, order.priority).value_or(0);
-    const double threshold = rules.thresholds[priority][*index_of(kStageKeys, stage.key)];
-    const bool emergency = kPriorities[priority] == "Emergency";
-    const double elapsed = std::max(0.0, now.seconds_since(*stage.start) / 60.0);
-    // The level bounds of calculate_escalation, in rising order.
-    const std::array<double, 3> bounds{
-        threshold * rules.watch_fraction, threshold,
-        emergency ? threshold : threshold * rules.critical_multiplier};
-    for (const double minutes : bounds) {
-        if (elapsed >= minutes) continue;
+std::optional<DateTime> next_level_change(const EscalationInput& order,
+                                          const EscalationRules& rules, DateTime now) {
+    const Measure m = measure(order, rules, now);
+    if (!m.unmeasured_timer.empty()) return std::nullopt;
+    for (const double minutes : m.bounds) {
+        if (m.elapsed >= minutes) continue;
         // Rounded to the microsecond: never later than the compared moment.
-        const DateTime moment{stage.start->micros +
+        const DateTime moment{m.start.micros +
                               static_cast<std::int64_t>(std::floor(minutes * 60e6))};
         return std::max(moment, DateTime{now.micros + 1});
     }

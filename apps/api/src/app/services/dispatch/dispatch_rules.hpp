@@ -90,31 +90,28 @@ Json default_thresholds();
 // unknown priorities and stages are dropped. Keys in kPriorities/kStageKeys order.
 Json normalized_thresholds(const Json& value);
 
+// The columns of an order that its escalation is computed from.
+struct EscalationInput {
+    std::string_view status{};
+    std::string_view priority{};
+    DateTime created_at{};
+    std::optional<DateTime> acknowledged_at{};
+    std::optional<DateTime> en_route_at{};
+    std::optional<DateTime> on_scene_at{};
+};
+EscalationInput escalation_input(const DispatchOrder& order);
+
 // The stage an order's status is in: what its escalation measures and from when.
 struct EscalationStage {
-    std::string key{};     // empty for a status that is not active
-    std::string reason{};  // shown while the level is not "None"
+    std::string_view key{};     // empty for a status that is not active
+    std::string_view reason{};  // shown while the level is not "None"
     std::optional<DateTime> start{};
 };
 
 // The stage of the order's status with its start, the first stamp of the status's
 // fall-back list that is set (On Scene never falls back to `acknowledged_at`).
+EscalationStage escalation_stage(const EscalationInput& order);
 EscalationStage escalation_stage(const DispatchOrder& order);
-
-// The escalation state of one order at one moment.
-struct EscalationState {
-    std::string level = std::string(kLevelNone);
-    std::string reason{};
-    double elapsed_minutes = 0.0;  // one decimal
-    int threshold_minutes = 0;
-    std::string timer{};
-    std::string stage{};
-};
-
-// The state of `order` at `now` under `settings` (as get_escalation_settings gives
-// it). Needs no database.
-EscalationState calculate_escalation(const DispatchOrder& order,
-                                     const DispatchEscalationSettings& settings, DateTime now);
 
 // The settings reduced to what the computation needs, for computing many orders at
 // one moment without normalising the table each time.
@@ -125,6 +122,46 @@ struct EscalationRules {
     std::array<std::array<int, 4>, 4> thresholds = kDefaultThresholds;
 };
 EscalationRules escalation_rules(const DispatchEscalationSettings& settings);
+
+// The escalation state of one order at one moment, its words the constants above, so
+// that many orders are read without a text each.
+struct EscalationReading {
+    std::string_view level = kLevelNone;
+    std::string_view reason{};
+    std::string_view stage{};
+    double elapsed_minutes = 0.0;  // one decimal
+    int threshold_minutes = 0;
+    // "Not active", "Disabled" or "Time unavailable" for an order whose time is not
+    // measured; otherwise empty, and the timer counts `timer_minutes` remaining or,
+    // once the threshold is passed, overdue.
+    std::string_view unmeasured_timer{};
+    long long timer_minutes = 0;
+    bool overdue = false;
+};
+EscalationReading read_escalation(const EscalationInput& order, const EscalationRules& rules,
+                                  DateTime now);
+
+// Room for any timer text.
+using TimerBuffer = std::array<char, 48>;
+// "12 min remaining", "3 min overdue" or the unmeasured timer; a count is written into
+// `buffer`, which the answer then points into.
+std::string_view timer_text(const EscalationReading& reading, TimerBuffer& buffer);
+
+// The escalation state of one order at one moment, as texts.
+struct EscalationState {
+    std::string level = std::string(kLevelNone);
+    std::string reason{};
+    double elapsed_minutes = 0.0;  // one decimal
+    int threshold_minutes = 0;
+    std::string timer{};
+    std::string stage{};
+};
+EscalationState escalation_state(const EscalationReading& reading);
+
+// The state of `order` at `now` under `settings` (as get_escalation_settings gives
+// it). Needs no database.
+EscalationState calculate_escalation(const DispatchOrder& order,
+                                     const DispatchEscalationSettings& settings, DateTime now);
 EscalationState calculate_escalation(const DispatchOrder& order, const EscalationRules& rules,
                                      DateTime now);
 
@@ -132,7 +169,7 @@ EscalationState calculate_escalation(const DispatchOrder& order, const Escalatio
 // (Watch, Overdue or Critical begins); none for an order that time no longer changes
 // (not active, escalation off, no stage start, already at its last level). May come a
 // microsecond early, never late.
-std::optional<DateTime> next_level_change(const DispatchOrder& order, const EscalationRules& rules,
-                                          DateTime now);
+std::optional<DateTime> next_level_change(const EscalationInput& order,
+                                          const EscalationRules& rules, DateTime now);
 
 }  // namespace teskar::api::dispatch

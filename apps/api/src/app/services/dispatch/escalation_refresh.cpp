@@ -32,9 +32,10 @@ PendingChanges pending_changes(db::Session& session, DateTime now) {
     std::vector<LevelChange>& changes = pending.changes;
     for (DispatchOrder& order :
          session.query<DispatchOrder>().where(db::in(&DispatchOrder::status, active)).all()) {
-        if (const auto next = next_level_change(order, rules, now))
+        const EscalationInput input = escalation_input(order);
+        if (const auto next = next_level_change(input, rules, now))
             if (!pending.next_change || *next < *pending.next_change) pending.next_change = next;
-        const EscalationState state = calculate_escalation(order, rules, now);
+        const EscalationReading state = read_escalation(input, rules, now);
         const std::string old_level =
             order.escalation_level.empty() ? std::string(kLevelNone) : order.escalation_level;
         if (state.level == old_level && state.reason == order.escalation_reason) continue;
@@ -44,8 +45,8 @@ PendingChanges pending_changes(db::Session& session, DateTime now) {
             order.escalated_at.reset();
         else if (!holds_escalated_at(old_level) || reason_changed)
             order.escalated_at = now;
-        order.escalation_level = state.level;
-        order.escalation_reason = state.reason;
+        order.escalation_level = std::string(state.level);
+        order.escalation_reason = std::string(state.reason);
         order.escalation_acknowledged_at.reset();
         order.escalation_acknowledged_by.clear();
         order.escalation_acknowledgement_note.clear();

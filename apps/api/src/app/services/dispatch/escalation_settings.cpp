@@ -33,6 +33,25 @@ bool same_value(const Json& a, const Json& b) {
     return a == b;
 }
 
+// The stored row with its thresholds normalised and its bounds kept.
+Settings repaired(const Settings& stored) {
+    Settings row = stored;
+    row.thresholds = normalized_thresholds(stored.thresholds);
+    row.watch_percent =
+        std::clamp(stored.watch_percent == 0 ? kDefaultWatchPercent : stored.watch_percent, 0,
+                   kMaximumWatchPercent);
+    row.critical_multiplier = std::max(
+        stored.critical_multiplier == 0 ? kDefaultCriticalMultiplier : stored.critical_multiplier,
+        kMinimumCriticalMultiplier);
+    return row;
+}
+
+// Whether the values a repair changes are equal.
+bool same_settings(const Settings& a, const Settings& b) {
+    return same_value(a.thresholds, b.thresholds) && a.watch_percent == b.watch_percent &&
+           a.critical_multiplier == b.critical_multiplier;
+}
+
 // Row 1 with its repairs applied, and whether the stored row must change (or be made).
 struct RepairedRow {
     Settings row;
@@ -48,18 +67,8 @@ RepairedRow read_repaired(db::Session& session, DateTime now) {
                          .updated_at = now,
                          .updated_by = "System"},
                 true, false};
-    Settings row = *stored;
-    row.thresholds = normalized_thresholds(stored->thresholds);
-    row.watch_percent =
-        std::clamp(stored->watch_percent == 0 ? kDefaultWatchPercent : stored->watch_percent, 0,
-                   kMaximumWatchPercent);
-    row.critical_multiplier = std::max(
-        stored->critical_multiplier == 0 ? kDefaultCriticalMultiplier : stored->critical_multiplier,
-        kMinimumCriticalMultiplier);
-    const bool repaired = !same_value(row.thresholds, stored->thresholds) ||
-                          row.watch_percent != stored->watch_percent ||
-                          row.critical_multiplier != stored->critical_multiplier;
-    return {row, false, repaired};
+    Settings row = repaired(*stored);
+    return {row, false, !same_settings(row, *stored)};
 }
 
 }  // namespace
@@ -79,6 +88,10 @@ DispatchEscalationSettings get_escalation_settings(db::Session& session, DateTim
         session.update_columns(read.row, &Settings::thresholds, &Settings::watch_percent,
                                &Settings::critical_multiplier);
     return read.row;
+}
+
+EscalationRules stored_settings_rules(const DispatchEscalationSettings& stored) {
+    return escalation_rules(repaired(stored));
 }
 
 std::string escalation_settings_text(bool enabled, int watch_percent, double critical_multiplier,

@@ -6,6 +6,7 @@
 #include "app/db/session.hpp"
 #include "app/json.hpp"
 #include "app/models/settings_tables.hpp"
+#include "app/services/dispatch/dispatch_rules.hpp"
 
 namespace teskar::api::dispatch {
 
@@ -19,6 +20,9 @@ inline constexpr std::int64_t kEscalationSettingsId = 1;
 // row is written into the session and kept by the caller's commit; a sound row is
 // only read.
 DispatchEscalationSettings get_escalation_settings(db::Session& session, DateTime now);
+
+// The escalation rules of a stored row 1 with get_escalation_settings's repairs.
+EscalationRules stored_settings_rules(const DispatchEscalationSettings& stored);
 
 // What a settings editor stores, within the bounds of DispatchEscalationSettingsUpdate
 // (watch 0..99, multiplier 1.1..10, thresholds an object of objects of whole numbers).

@@ -17,10 +17,11 @@ OrderAnswers::OrderAnswers(db::Session& session, DateTime now) : states_(session
 Json OrderAnswers::answer(const DispatchOrder& order) const {
     const OrderState state = states_.of(order);
     Json answer = db::row_to_json(order);
-    answer["escalation_level"] = state.level;
-    answer["escalation_reason"] = state.reason;
-    answer["escalation_timer"] = state.timer;
-    answer["escalation_stage"] = state.stage;
+    TimerBuffer timer;
+    answer["escalation_level"] = std::string(state.level);
+    answer["escalation_reason"] = std::string(state.reason);
+    answer["escalation_timer"] = std::string(timer_text(state, timer));
+    answer["escalation_stage"] = std::string(state.stage);
     answer["elapsed_minutes"] = state.elapsed_minutes;
     answer["threshold_minutes"] = state.threshold_minutes;
     Json& next = answer["allowed_next_statuses"] = Json::array();

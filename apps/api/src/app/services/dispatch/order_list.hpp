@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "app/datetime.hpp"
-#include "app/db/session.hpp"
 #include "app/db/table_rows.hpp"
 #include "app/models/dispatch_order.hpp"
 #include "app/services/dispatch/order_states.hpp"
@@ -16,7 +15,7 @@ struct OrderList {
     std::vector<OrderState> states;  // at the list's moment, one per row
 };
 
-// The states of `rows` at `now`, from one read of the escalation settings.
-OrderList order_list(db::Session& session, db::TableRows<DispatchOrder> rows, DateTime now);
+// The states of `rows` at `now` under `rules`.
+OrderList order_list(const EscalationRules& rules, db::TableRows<DispatchOrder> rows, DateTime now);
 
 }  // namespace teskar::api::dispatch

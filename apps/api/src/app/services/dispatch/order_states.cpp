@@ -4,12 +4,16 @@
 
 namespace teskar::api::dispatch {
 
-OrderStates::OrderStates(db::Session& session, DateTime now)
-    : rules_(escalation_rules(get_escalation_settings(session, now))), now_(now) {}
+EscalationRules current_escalation_rules(db::Session& session, DateTime now) {
+    return escalation_rules(get_escalation_settings(session, now));
+}
 
-OrderState OrderStates::of(const DispatchOrder& order) const {
+OrderStates::OrderStates(db::Session& session, DateTime now)
+    : OrderStates(current_escalation_rules(session, now), now) {}
+
+OrderState OrderStates::of(const EscalationInput& order) const {
     OrderState state;
-    static_cast<EscalationState&>(state) = calculate_escalation(order, rules_, now_);
+    static_cast<EscalationReading&>(state) = read_escalation(order, rules_, now_);
     state.allowed_next_statuses = next_statuses(order.status);
     return state;
 }

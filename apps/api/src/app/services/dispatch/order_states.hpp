@@ -11,19 +11,24 @@
 namespace teskar::api::dispatch {
 
 // The live state of one order for its answer.
-struct OrderState : EscalationState {
+struct OrderState : EscalationReading {
     std::span<const std::string_view> allowed_next_statuses;  // next_statuses
 };
 
-// The states of many orders at one moment, from one read of the escalation settings
+// The rules of the escalation settings as the session sees them now
 // (get_escalation_settings).
+EscalationRules current_escalation_rules(db::Session& session, DateTime now);
+
+// The states of many orders at one moment under one set of rules.
 class OrderStates {
   public:
+    OrderStates(const EscalationRules& rules, DateTime now) : rules_(rules), now_(now) {}
+    // Under the rules of the settings the session reads.
     OrderStates(db::Session& session, DateTime now);
 
-    // The escalation state of `order` at the moment, plus the statuses it may move to.
-    // Reads only the order's status, priority and stage stamps.
-    OrderState of(const DispatchOrder& order) const;
+    // The escalation state of the order at the moment, plus the statuses it may move to.
+    OrderState of(const EscalationInput& order) const;
+    OrderState of(const DispatchOrder& order) const { return of(escalation_input(order)); }
 
   private:
     EscalationRules rules_;
