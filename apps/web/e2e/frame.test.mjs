@@ -128,16 +128,35 @@ describe("frame", () => {
 
   test("Log out leads to the sign-in page without a request", async () => {
     const { context, page } = await desktopPage();
+    // The start page goes on loading after sign-in (the greeting of each socket reloads it, a
+    // second load a second after the first), so what counts is the page's own calls from the
+    // moment of the click on, not the network from some quiet moment.
+    await page.addInitScript(() => {
+      const calls = (window.serviceCalls = []);
+      const send = window.fetch.bind(window);
+      window.fetch = (input, init) => {
+        calls.push(input instanceof Request ? input.url : String(input));
+        return send(input, init);
+      };
+    });
     await page.goto("/login");
     await signIn(page, "manager", service.password);
-    await page.waitForLoadState("networkidle");
-    const requests = [];
-    page.on("request", (request) => requests.push(request.url()));
-    await page.getByRole("button", { name: "Log out" }).click();
+    const logOut = page.getByRole("button", { name: "Log out" });
+    // On the button itself, so it runs before the frame's handler, which React calls from the root.
+    await logOut.evaluate((button) =>
+      button.addEventListener("click", () => (window.callsBeforeLogOut = window.serviceCalls.length), { once: true }),
+    );
+    await logOut.click();
     await page.waitForURL("**/login");
     await page.getByRole("heading", { name: "Secure sign in" }).waitFor();
     assert.equal(await page.evaluate(() => localStorage.getItem("teskar_token")), null);
-    assert.deepEqual(requests.filter((url) => url.startsWith(service.origin)), []);
+    const { before, after } = await page.evaluate(() => ({
+      before: window.serviceCalls.slice(0, window.callsBeforeLogOut),
+      after: window.serviceCalls.slice(window.callsBeforeLogOut),
+    }));
+    // The check can only fail if the page's calls were seen at all.
+    assert.ok(before.some((url) => url === `${service.apiUrl}/auth/me`), before.join(", "));
+    assert.deepEqual(after.filter((url) => url.startsWith(service.origin)), []);
     await context.close();
   });
 
