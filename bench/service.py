@@ -154,6 +154,53 @@ class PostgresServer:
         return PostgresDatabase(self, name)
 
 
+def statements_of(service, path, token):
+    """The statements the PostgreSQL server ran for one GET of `path` on `service`, each
+    with its parameters written in as the server's log quotes them."""
+    server, database = service.postgres, service.database
+    log = os.path.join(server.folder, "server.log")
+    database.psql("ALTER SYSTEM SET log_statement = 'all'")
+    database.psql("SELECT pg_reload_conf()")
+    time.sleep(0.5)  # the reload reaches the service's connections at their next statement
+    start = os.path.getsize(log)
+    status, _ = request(service.port, "GET", path, token=token)
+    database.psql("ALTER SYSTEM RESET log_statement")
+    database.psql("SELECT pg_reload_conf()")
+    if status != 200:
+        sys.exit(f"GET {path} on {service.name}: {status}")
+    with open(log) as lines:
+        lines.seek(start)
+        text = lines.read()
+    statements = []
+    for line in text.splitlines():
+        ran = re.search(r"LOG:  (?:execute [^:]+|statement): (.*)$", line)
+        given = re.search(r"DETAIL:  parameters: (.*)$", line)
+        if ran and "pg_reload_conf" not in ran.group(1) and "log_statement" not in ran.group(1):
+            statements.append(ran.group(1))
+        elif given and statements:
+            values = dict(re.findall(r"\$(\d+) = ('(?:[^']|'')*'|NULL)", given.group(1)))
+            statements[-1] = re.sub(r"\$(\d+)\b", lambda m: values[m.group(1)], statements[-1])
+    return statements
+
+
+def pgbench_rate(service, statements, clients=16, seconds=5):
+    """Rounds per second of `statements`, one round after the other on each of `clients`
+    prepared-statement connections of pgbench: what the server alone does with them."""
+    if any(re.search(r"(?<!:):[A-Za-z0-9_]", sql) for sql in statements):
+        sys.exit("pgbench would read a ':name' in these statements as its own variable")
+    server, database = service.postgres, service.database
+    script = os.path.join(server.folder, "round.sql")
+    with open(script, "w") as out:
+        out.write("".join(sql + ";\n" for sql in statements))
+    if os.getuid() == 0:
+        subprocess.run(["chown", "postgres:", script], check=True)
+    output = as_pg_owner(["pgbench", "-n", "-M", "prepared", "-c", str(clients), "-j", "2",
+                          "-T", str(seconds), "-f", script, "-h", server.folder, "-p",
+                          str(server.port), "-U", "teskar", database.database],
+                         capture_output=True, text=True).stdout
+    return float(re.search(r"tps = ([\d.]+)", output).group(1))
+
+
 class SqliteDatabase:
     """The service's own SQLite file, for loading data sets."""
 

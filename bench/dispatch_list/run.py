@@ -7,7 +7,8 @@ both back to back.
 Usage: bench/dispatch_list/run.py [BIN_DIR] [--database sqlite|postgresql|both]
        (default build/release/bin, both; targets teskar-api and http_site_server)
 Targets: at least 2,000 list requests per second and 0.1 of /health; PostgreSQL within
-1.5x of SQLite. Needs wrk (Debian package).
+1.5x of SQLite. Needs wrk (Debian package). On PostgreSQL it also replays the statements
+the server ran for one list with pgbench: the rate the database server alone allows.
 """
 import os
 import statistics
@@ -15,7 +16,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from service import Figures, Services, backends_from_arguments, check_counts, request, wrk  # noqa: E402,E501
+from service import (Figures, Services, backends_from_arguments, check_counts, pgbench_rate,  # noqa: E402,E501
+                     request, statements_of, wrk)
 
 ORDERS = 10_000
 ACTIVE = 200
@@ -71,6 +73,10 @@ def main():
         for service in services:
             # The first refresh stores the active orders' levels; later ones change nothing.
             service.call("GET", "/dispatch?limit=1", tokens[service.backend])
+            # The pool opens its connections under the first load (on PostgreSQL each with
+            # its password exchange and cold caches): a second of the list before measuring.
+            wrk(service.port, "/api/v1/dispatch?limit=100", tokens[service.backend],
+                duration="1s")
         for service in services:
             health[service.backend] = service.cpu_per_request_us(
                 lambda: wrk(service.port, "/health"))
@@ -83,6 +89,12 @@ def main():
                 health[service.backend] = after, health[service.backend][1]
         for service in services:
             csv[service.backend] = csv_export_ms(service, tokens[service.backend])
+        replay = None
+        for service in services:
+            if service.backend == "postgresql":
+                statements = statements_of(service, "/api/v1/dispatch?limit=100",
+                                           tokens[service.backend])
+                replay = len(statements), pgbench_rate(service, statements)
 
     for backend in backends:
         figures.baseline(backend, rate=health[backend][0].rate, cpu=health[backend][1])
@@ -97,6 +109,14 @@ def main():
     figures.add("  its p99, ms", each(lambda b: listing[b][0].p99), "ms")
     figures.add(f"GET /dispatch/export/csv ({ORDERS:,} orders), ms", csv, "ms")
     figures.print()
+    if replay:
+        count, rate = replay
+        print(f"PostgreSQL alone: the {count} statements of one list, replayed by pgbench on 16 "
+              f"connections, {rate:.0f} rounds/s ({rate / health['postgresql'][0].rate:.3f} of "
+              f"/health, {rate / listing['sqlite'][0].rate:.2f} of SQLite's list)"
+              if "sqlite" in listing else
+              f"PostgreSQL alone: the {count} statements of one list, replayed by pgbench on 16 "
+              f"connections, {rate:.0f} rounds/s")
 
 
 if __name__ == "__main__":

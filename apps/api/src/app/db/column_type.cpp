@@ -26,9 +26,9 @@ std::string ddl_type(const ColumnType& type, Dialect dialect) {
 std::string select_expression(const std::string& quoted_column, const ColumnType& type,
                               Dialect dialect) {
     // The SQLite driver turns a DATETIME column into a broken-down time without the
-    // microseconds; the PostgreSQL driver knows no json type.
-    const bool as_text = type.kind == ColumnKind::DateTime ||
-                         (type.kind == ColumnKind::Json && dialect == Dialect::Postgresql);
+    // microseconds. PostgreSQL's rows come as text, so a date-time or JSON column is
+    // already in the form its cast would give, without the cast's cost per cell.
+    const bool as_text = type.kind == ColumnKind::DateTime && dialect == Dialect::Sqlite;
     return as_text ? "CAST(" + quoted_column + " AS TEXT)" : quoted_column;
 }
 

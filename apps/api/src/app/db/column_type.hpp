@@ -27,7 +27,8 @@ constexpr ColumnType json() { return {ColumnKind::Json, 0}; }
 std::string ddl_type(const ColumnType& type, Dialect dialect);
 
 // How a quoted column is selected so that every driver hands back a form the
-// readers take without loss: date-times (and JSON on PostgreSQL) as text.
+// readers take without loss: date-times as text on SQLite; PostgreSQL's text rows
+// already are.
 std::string select_expression(const std::string& quoted_column, const ColumnType& type,
                               Dialect dialect);
 

@@ -42,8 +42,7 @@ std::string active_orders_sql(db::Dialect dialect) {
         statuses += separator + value;
         if (dialect == db::Dialect::Postgresql)
             columns += separator + "COUNT(*) FILTER (WHERE status = " + value + ")" + names[0] +
-                       ", CAST(MAX(last_updated) FILTER (WHERE status = " + value + ") AS TEXT)" +
-                       names[1];
+                       ", MAX(last_updated) FILTER (WHERE status = " + value + ")" + names[1];
         else
             columns += separator + "(SELECT COUNT(*) FROM dispatch_orders WHERE status = " + value +
                        ")" + names[0] +
