@@ -111,13 +111,12 @@ def main():
     figures.print()
     if replay:
         count, rate = replay
-        print(f"PostgreSQL alone: the {count} statements of one list, replayed by pgbench on 16 "
-              f"connections, {rate:.0f} rounds/s ({rate / health['postgresql'][0].rate:.3f} of "
-              f"/health, {rate / listing['sqlite'][0].rate:.2f} of SQLite's list)"
-              if "sqlite" in listing else
-              f"PostgreSQL alone: the {count} statements of one list, replayed by pgbench on 16 "
-              f"connections, {rate:.0f} rounds/s")
-
+        line = (f"PostgreSQL alone: the {count} statements of one list, replayed by pgbench on 16 "
+                f"connections, {rate:.0f} rounds/s ({rate / health['postgresql'][0].rate:.3f} of "
+                "/health")
+        if "sqlite" in listing:
+            line += f", {rate / listing['sqlite'][0].rate:.2f} of SQLite's list"
+        print(line + ")")
 
 if __name__ == "__main__":
     main()
