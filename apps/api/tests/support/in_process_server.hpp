@@ -25,7 +25,7 @@ class InProcessServer {
     static api::http::ServerOptions default_options();
 
   private:
-    int port_;
+    int port_ = 0;
     api::http::ServerControl control_;
     std::thread thread_;
 };

@@ -10,7 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -32,14 +35,52 @@ int free_port() {
     return ntohs(address.sin_port);
 }
 
+namespace {
+
+// The inodes of the sockets listening on 127.0.0.1:`port` (from the kernel's table).
+std::vector<std::string> listening_inodes(int port) {
+    std::ifstream table("/proc/net/tcp");
+    std::vector<std::string> inodes;
+    std::string line;
+    std::getline(table, line);  // the column names
+    char wanted[32];
+    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
+            timeout >> inode;
+        if (local == wanted && state == "0A") inodes.push_back(inode);
+    }
+    return inodes;
+}
+
+}  // namespace
+
+bool listens_on(pid_t pid, int port) {
+    const auto inodes = listening_inodes(port);
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        for (const auto& inode : inodes)
+            if (target == "socket:[" + inode + "]") return true;
+    }
+    return false;
+}
+
 ServiceProcess::ServiceProcess(ServiceOptions options)
     : options_(std::move(options)), port_(options_.port ? options_.port : free_port()) {
+    launch();
+}
+
+void ServiceProcess::launch() {
+    exit_status_.reset();
     const auto output_dir = options_.data_dir.parent_path();
     const auto stamp = std::to_string(::getpid()) + "-" + std::to_string(port_) + "-" +
                        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
     stdout_file_ = output_dir / ("service-" + stamp + ".out");
     stderr_file_ = output_dir / ("service-" + stamp + ".err");
-
     std::vector<std::string> environment = {
         std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
         std::string("HOME=") + (std::getenv("HOME") ? std::getenv("HOME") : "/tmp"),
@@ -91,12 +132,28 @@ std::string ServiceProcess::url(const std::string& path) const {
 
 bool ServiceProcess::wait_until_healthy(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int relaunches = 0;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (wait_for_exit(std::chrono::milliseconds(0))) return false;
-        if (http_get(url("/health")).status == 200) return true;
+        if (wait_for_exit(std::chrono::milliseconds(0))) {
+            // Another program took the chosen port between its choice and the bind.
+            if (options_.port || options_.environment.contains("TESKAR_DESKTOP_API_PORT") ||
+                relaunches == kMaxRelaunches || !lost_its_port())
+                return false;
+            ++relaunches;
+            port_ = free_port();
+            launch();
+            continue;
+        }
+        // The port was free when chosen, so another service may answer on it until
+        // this one fails to bind: only this process's own listening socket counts.
+        if (http_get(url("/health")).status == 200 && listens_on(pid_, port_)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+bool ServiceProcess::lost_its_port() const {
+    return standard_error().find("Address already in use") != std::string::npos;
 }
 
 std::optional<int> ServiceProcess::wait_for_exit(std::chrono::milliseconds timeout) {

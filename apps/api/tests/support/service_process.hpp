@@ -14,6 +14,9 @@ namespace teskar::test {
 // A loopback port that was free a moment ago.
 int free_port();
 
+// True when process `pid` holds the socket listening on 127.0.0.1:`port`.
+bool listens_on(pid_t pid, int port);
+
 struct ServiceOptions {
     std::filesystem::path data_dir;
     int port = 0;                                    // 0: a free port
@@ -43,7 +46,9 @@ class ServiceProcess {
     pid_t pid() const { return pid_; }
     std::string url(const std::string& path) const;
 
-    // True once /health answers 200; false when the process ended or time ran out.
+    // True once this process answers /health with 200; false when it ended or time ran
+    // out. With a chosen port (port 0), a start that lost its port to another program
+    // is tried again on a new one, so port() may change until this returns.
     bool wait_until_healthy(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // The exit status once the process ended within the time, else nothing.
     std::optional<int> wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
@@ -53,6 +58,11 @@ class ServiceProcess {
     std::string standard_error() const;
 
   private:
+    static constexpr int kMaxRelaunches = 5;
+
+    void launch();
+    bool lost_its_port() const;
+
     ServiceOptions options_;
     int port_;
     pid_t pid_ = -1;

@@ -3,7 +3,7 @@
 import { spawn } from "node:child_process";
 import { randomBytes } from "node:crypto";
 import { existsSync } from "node:fs";
-import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { mkdtemp, readFile, readdir, readlink, rm } from "node:fs/promises";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -37,6 +37,23 @@ async function healthy(port) {
   } catch {
     return false;
   }
+}
+
+/** True when process `pid` holds the socket listening on 127.0.0.1:`port`. */
+async function listensOn(pid, port) {
+  const local = `0100007F:${port.toString(16).toUpperCase().padStart(4, "0")}`;
+  const inodes = (await readFile("/proc/net/tcp", "utf8"))
+    .split("\n")
+    .slice(1)
+    .map((line) => line.trim().split(/\s+/))
+    .filter((fields) => fields[1] === local && fields[3] === "0A")
+    .map((fields) => `socket:[${fields[9]}]`);
+  const descriptors = await readdir(`/proc/${pid}/fd`).catch(() => []);
+  for (const descriptor of descriptors) {
+    const target = await readlink(`/proc/${pid}/fd/${descriptor}`).catch(() => "");
+    if (inodes.includes(target)) return true;
+  }
+  return false;
 }
 
 async function waitFor(condition, what, timeoutMs = 20_000) {
@@ -81,13 +98,16 @@ export async function startService({ port } = {}) {
       child.stdout.on("data", (chunk) => (this.log += chunk));
       child.stderr.on("data", (chunk) => (this.log += chunk));
       this.child = child;
-      const exited = new Promise((done) => child.once("exit", done));
-      await Promise.race([
-        waitFor(() => healthy(this.port), `teskar-api on port ${this.port}`),
-        exited.then((code) => {
-          throw new Error(`teskar-api exited with ${code}:\n${this.log}`);
-        }),
-      ]);
+      // "close": the output is read to its end, so the log holds why it ended.
+      let closed = false;
+      const exited = new Promise((done) => child.once("close", done)).then(() => (closed = true));
+      const ended = () => closed;
+      // The port was free when chosen, so another service may answer on it until this one
+      // fails to bind: only this child's own listening socket counts.
+      const ours = async () =>
+        ended() || ((await healthy(this.port)) && (await listensOn(child.pid, this.port)));
+      await Promise.race([waitFor(ours, `teskar-api on port ${this.port}`), exited]);
+      if (ended()) throw new Error(`teskar-api exited with ${child.exitCode ?? child.signalCode}:\n${this.log}`);
     },
     async stop() {
       const child = this.child;
@@ -108,6 +128,15 @@ export async function startService({ port } = {}) {
       return readFile(join(dataDir, ".desktop-jwt-secret"), "utf8");
     },
   };
-  await service.start();
-  return service;
+  // A chosen port may be taken by another program before the service binds it.
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      await service.start();
+      return service;
+    } catch (error) {
+      if (port !== undefined || attempt === 5 || !service.log.includes("Address already in use")) throw error;
+      service.log = "";
+      service.port = await freePort();
+    }
+  }
 }
