@@ -14,8 +14,8 @@
 #include "app/services/email/memory_credential_vault.hpp"
 #include "app/services/net/tls_trust.hpp"
 #include "app/settings.hpp"
+#include "support/closed_port.hpp"
 #include "support/db_test_database.hpp"
-#include "support/service_process.hpp"
 #include "support/smtp_server.hpp"
 
 namespace teskar::api {
@@ -217,7 +217,8 @@ TEST_F(EmailDelivery, ServerSideFailuresCarryTheirReason) {
         std::string password;
         std::string reason;  // part of the error text
     };
-    const int closed_port = test::free_port();
+    const test::ClosedPort closed;
+    const int closed_port = closed.port();
     const std::vector<Case> cases = {
         {"closed port", [](Server&) {}, "STARTTLS", kPassword,
          "port " + std::to_string(closed_port)},

@@ -13,9 +13,9 @@
 #include "app/models/user.hpp"
 #include "app/services/net/tls_trust.hpp"
 #include "app/services/push/push.hpp"
+#include "support/closed_port.hpp"
 #include "support/db_test_database.hpp"
 #include "support/https_server.hpp"
-#include "support/service_process.hpp"
 
 namespace teskar::api {
 namespace {
@@ -172,7 +172,8 @@ TEST_F(PushDelivery, RequestFailuresBecomeTheFailureRecord) {
         const test::TestCertificate* certificate;
         std::string reason;
     };
-    const int closed_port = test::free_port();
+    const test::ClosedPort closed;
+    const int closed_port = closed.port();
     const std::vector<Case> cases = {
         {"refused status", HttpsAnswer{500, R"({"errors":["down"]})"}, &test::test_certificate(),
          "HTTP 500"},

@@ -11,10 +11,10 @@
 #include "app/models/settings_tables.hpp"
 #include "app/models/user.hpp"
 #include "app/models/user_preference.hpp"
+#include "support/closed_port.hpp"
 #include "support/document_reader.hpp"
 #include "support/event_recorder.hpp"
 #include "support/report_fixture.hpp"
-#include "support/service_process.hpp"
 #include "support/smtp_server.hpp"
 
 namespace teskar::test {
@@ -486,7 +486,8 @@ TEST_F(ReportClosureEmail, EachEntryIntoClosedSendsOneMailBeforeItsEvent) {
 }
 
 TEST_F(ReportClosureEmail, AFailedMailKeepsTheClosure) {
-    configure(free_port());  // nothing listens there
+    const ClosedPort nothing_listens;
+    configure(nothing_listens.port());
     ASSERT_EQ(change("supervisor", {{"status", "Resolved"}}).status, 200);
     const http::Reply closed = change("supervisor", {{"status", "Closed"}});
     ASSERT_EQ(closed.status, 200) << closed.body;

@@ -14,6 +14,7 @@
 #include "app/models/report.hpp"
 #include "app/models/user.hpp"
 #include "app/text.hpp"
+#include "support/closed_port.hpp"
 #include "support/private_session_bus.hpp"
 #include "support/smtp_server.hpp"
 #include "system_fixture.hpp"
@@ -398,7 +399,8 @@ TEST_F(SettingsRoutes, TestEmailIsSentThroughTheConfiguredServerEvenWithDelivery
 
 TEST_F(SettingsRoutes, TestEmailProblemsComeBackAsFailedOrSkipped) {
     const TestSmtpServer smtp(SmtpMode::Plain);
-    const int closed_port = free_port();
+    const ClosedPort closed;
+    const int closed_port = closed.port();
     struct Case {
         std::string name;
         Json settings;

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { desktopProfile, launchBrowser, newWebContext, runGateToFailure, stopClock } from "./support/browser.mjs";
-import { freePort, startService } from "./support/service.mjs";
+import { closedPort, startService } from "./support/service.mjs";
 
 let service;
 let browser;
@@ -82,8 +82,10 @@ describe("start-up gate", () => {
     await context.close();
   });
 
-  test("the recovery restores standalone mode and drops the workstation token", async () => {
-    const unreachable = `http://127.0.0.1:${await freePort()}/api/v1`;
+  test("the recovery restores standalone mode and drops the workstation token", async (t) => {
+    const down = await closedPort();
+    t.after(down.close);
+    const unreachable = `http://127.0.0.1:${down.port}/api/v1`;
     const context = await newWebContext(browser, {
       desktop: {
         profile: desktopProfile(unreachable, "site_server"),

@@ -11,7 +11,7 @@ import {
   stopClock,
   signIn,
 } from "./support/browser.mjs";
-import { freePort, startService } from "./support/service.mjs";
+import { closedPort, startService } from "./support/service.mjs";
 
 let service;
 let browser;
@@ -145,8 +145,10 @@ describe("axe-core", () => {
     await context.close();
   });
 
-  test("the start-up failure screen has no violations", async () => {
-    const down = `http://127.0.0.1:${await freePort()}`;
+  test("the start-up failure screen has no violations", async (t) => {
+    const closed = await closedPort();
+    t.after(closed.close);
+    const down = `http://127.0.0.1:${closed.port}`;
     const { context, page } = await desktopPage(`${down}/api/v1`);
     await stopClock(page);
     await page.goto("/");

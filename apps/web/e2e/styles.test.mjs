@@ -5,7 +5,7 @@ import { readFile, readdir } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { desktopProfile, distDir, launchBrowser, newWebContext } from "./support/browser.mjs";
-import { freePort } from "./support/service.mjs";
+import { closedPort } from "./support/service.mjs";
 
 let browser;
 let fixture;
@@ -230,8 +230,10 @@ describe("stylesheet", () => {
     await context.close();
   });
 
-  test("the start-up screen keeps its fixed colours under the day theme", async () => {
-    const down = `http://127.0.0.1:${await freePort()}/api/v1`;
+  test("the start-up screen keeps its fixed colours under the day theme", async (t) => {
+    const closed = await closedPort();
+    t.after(closed.close);
+    const down = `http://127.0.0.1:${closed.port}/api/v1`;
     const context = await newWebContext(browser, { desktop: { profile: desktopProfile(down) } });
     await context.addInitScript(() => localStorage.setItem("teskar_theme", "day"));
     const page = await context.newPage();

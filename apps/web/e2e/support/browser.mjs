@@ -248,7 +248,11 @@ export async function runGateToFailure(page, origin, tries, pauseMs) {
   const status = page.locator(".desktop-startup-card [role='status']");
   const messages = [];
   for (let n = 0; n < tries; n += 1) {
-    while (failed < n + 1) await page.waitForTimeout(10);
+    const deadline = Date.now() + 60_000;
+    while (failed < n + 1) {
+      if (Date.now() > deadline) throw new Error(`try ${n + 1} of ${tries} to ${origin}/health never failed`);
+      await page.waitForTimeout(10);
+    }
     if (n === tries - 1) break;
     // Polled from here: the page's own timers and animation frames are faked.
     const attempt = ` · attempt ${n + 1} of ${tries}`;

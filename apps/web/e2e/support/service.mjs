@@ -21,6 +21,30 @@ export function apiBinary() {
   return binary;
 }
 
+/**
+ * A loopback port that refuses every connection for as long as it is held: bound by a child
+ * process that never listens, so no other program can take it meanwhile. `close()` frees it.
+ */
+export async function closedPort() {
+  const holder = spawn(
+    "python3",
+    ["-c", "import socket,sys\ns=socket.socket()\ns.bind(('127.0.0.1',0))\nprint(s.getsockname()[1],flush=True)\nsys.stdin.read()"],
+    { stdio: ["pipe", "pipe", "inherit"] },
+  );
+  const port = await new Promise((done, fail) => {
+    holder.stdout.once("data", (chunk) => done(Number(String(chunk).trim())));
+    holder.once("exit", (code) => fail(new Error(`the port holder exited with ${code}`)));
+  });
+  return {
+    port,
+    close: () =>
+      new Promise((done) => {
+        holder.once("exit", done);
+        holder.stdin.end();
+      }),
+  };
+}
+
 /** A loopback port nobody listens on right now. */
 export async function freePort() {
   const server = createServer();
