@@ -224,6 +224,30 @@ TEST_P(ImporterCases, TwoEqualEvidenceNamesOfAReportAreCopiedOnce) {
     EXPECT_EQ(rows(&ReportPhoto::id).size(), 1u);
 }
 
+// Site names and category pairs are unique without regard to letter case, as the
+// service keeps them: a case twin of a stored one, or of one the run adds, is skipped.
+TEST_P(ImporterCases, CaseTwinsOfSitesAndCategoryPairsAreSkipped) {
+    write("sites.json", R"({"sites": ["North Gate", {"name": "Harbour"}]})");
+    write("categories.json", R"({"categories": {"Theft": ["Shop"], "Fire": []}})");
+    Json counts = import();
+    EXPECT_EQ(counts["sites"], 2);
+    EXPECT_EQ(counts["categories"], 2);
+
+    write("sites.json", R"({"sites": ["north gate", {"name": "HARBOUR"}, "Quay"]})");
+    write("categories.json",
+          R"({"categories": {"THEFT": ["shop", "Car park"], "fire": [], "theft": ["car PARK"]}})");
+    counts = import();
+    EXPECT_EQ(counts["sites"], 3);
+    EXPECT_EQ(counts["categories"], 1);
+    std::vector<std::string> sites;
+    for (const Site& site : rows(&Site::name)) sites.push_back(site.name);
+    EXPECT_EQ(sites, (std::vector<std::string>{"Harbour", "North Gate", "Quay"}));
+    std::vector<std::string> pairs;
+    for (const CategoryDefinition& definition : rows(&CategoryDefinition::id))
+        pairs.push_back(definition.category + " / " + definition.subcategory);
+    EXPECT_EQ(pairs, (std::vector<std::string>{"Theft / Shop", "Fire / ", "THEFT / Car park"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ImporterCases,
                          ::testing::Values(Backend::Sqlite, Backend::Postgresql),
                          [](const auto& info) { return backend_name(info.param); });

@@ -88,6 +88,13 @@ TEST_P(ImporterFailures, EndWithAReasonAndKeepNothing) {
              write_file(source / "data" / "sites.json", R"({"sites": ["A", 7]})");
          },
          kImportPassword, 1, "sites.json entry 2 must be a name or an object"},
+        {"a site twice, once in other letter case",
+         [](const fs::path& source) {
+             write_file(source / "data" / "sites.json",
+                        R"({"sites": ["North Gate", "Harbour Depot", {"name": "NORTH GATE"}]})");
+         },
+         kImportPassword, 1,
+         "sites.json: the key \"NORTH GATE\" is given twice (entry 1 and entry 3)"},
         // Late in the run: the evidence has been copied by then.
         {"a shift id twice",
          [](const fs::path& source) {
