@@ -224,6 +224,29 @@ TEST_P(ImporterCases, TwoEqualEvidenceNamesOfAReportAreCopiedOnce) {
     EXPECT_EQ(rows(&ReportPhoto::id).size(), 1u);
 }
 
+// The counts are the files' rows; only the rows naming a user are applied.
+TEST_P(ImporterCases, OfficerStatusAndGpsCountEveryRowOfTheirFilesOnEveryRun) {
+    write("users.json", R"({"users": [{"username": "kim"}]})");
+    write("officer_status.csv",
+          "Username,Status,Site\nkim,On Scene,North\nghost,Available,North\n");
+    write("gps_locations.csv", "Username,Latitude,Longitude\nkim,40.5,-74.25\n,1,2\n");
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const Json counts = import();
+        EXPECT_EQ(counts["officer_status"], 2);
+        EXPECT_EQ(counts["gps"], 2);
+        const auto statuses = rows(&OfficerStatus::username);
+        ASSERT_EQ(statuses.size(), 1u);
+        EXPECT_EQ(statuses[0].username, "kim");
+        EXPECT_EQ(statuses[0].status, "On Scene");
+        EXPECT_EQ(statuses[0].site, "North");
+        const auto positions = rows(&GPSLocation::username);
+        ASSERT_EQ(positions.size(), 1u);
+        EXPECT_EQ(positions[0].username, "kim");
+        EXPECT_EQ(positions[0].latitude, 40.5);
+    }
+}
+
 // Site names and category pairs are unique without regard to letter case, as the
 // service keeps them: a case twin of a stored one, or of one the run adds, is skipped.
 TEST_P(ImporterCases, CaseTwinsOfSitesAndCategoryPairsAreSkipped) {
