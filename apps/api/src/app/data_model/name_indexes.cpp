@@ -33,7 +33,8 @@ const std::vector<NameIndex>& name_indexes() {
     return all;
 }
 
-// `piece(column, i)` for each column of the index, joined by `separator`.
+// `piece(column, key)` for each column of the index (`key` names its folded form in a
+// query: k0, k1, …), joined by `separator`.
 std::string each_column(const NameIndex& index,
                         const std::function<std::string(const std::string&, std::string)>& piece,
                         const char* separator) {
