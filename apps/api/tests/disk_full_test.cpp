@@ -364,5 +364,20 @@ TEST_F(DiskFullOnPostgresql, RowWritesCommitWhileFilesWaitAndTheReportSaysFull) 
     EXPECT_FALSE(fs::exists(temp_ / "disk" / ".teskar-space-reserve"));
 }
 
+// The dump finds no room, from its first byte or part way: the same answer as on SQLite,
+// and nothing left in the backup folder.
+TEST_F(DiskFullOnPostgresql, ABackupIsAnswered503LikeOnSqliteAndLeavesNothing) {
+    const fs::path backups = temp_ / "disk" / "backups";
+    const std::function<void()> fills[] = {[this] { disk_.fill(); },
+                                           [this] { disk_.fill_leaving(24 * 1024); }};
+    for (const auto& fill : fills) {
+        fill();
+        expect_full(call("POST", "/api/v1/system/backups", "manager"));
+        EXPECT_TRUE(fs::is_empty(backups));
+        disk_.free_space();
+    }
+    EXPECT_EQ(call("POST", "/api/v1/system/backups", "manager").status, 201);
+}
+
 }  // namespace
 }  // namespace teskar::test

@@ -224,6 +224,53 @@ TEST_P(ImporterCases, TwoEqualEvidenceNamesOfAReportAreCopiedOnce) {
     EXPECT_EQ(rows(&ReportPhoto::id).size(), 1u);
 }
 
+// The counts are the files' rows; only the rows naming a user are applied.
+TEST_P(ImporterCases, OfficerStatusAndGpsCountEveryRowOfTheirFilesOnEveryRun) {
+    write("users.json", R"({"users": [{"username": "kim"}]})");
+    write("officer_status.csv",
+          "Username,Status,Site\nkim,On Scene,North\nghost,Available,North\n");
+    write("gps_locations.csv", "Username,Latitude,Longitude\nkim,40.5,-74.25\n,1,2\n");
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const Json counts = import();
+        EXPECT_EQ(counts["officer_status"], 2);
+        EXPECT_EQ(counts["gps"], 2);
+        const auto statuses = rows(&OfficerStatus::username);
+        ASSERT_EQ(statuses.size(), 1u);
+        EXPECT_EQ(statuses[0].username, "kim");
+        EXPECT_EQ(statuses[0].status, "On Scene");
+        EXPECT_EQ(statuses[0].site, "North");
+        const auto positions = rows(&GPSLocation::username);
+        ASSERT_EQ(positions.size(), 1u);
+        EXPECT_EQ(positions[0].username, "kim");
+        EXPECT_EQ(positions[0].latitude, 40.5);
+    }
+}
+
+// Site names and category pairs are unique without regard to letter case, as the
+// service keeps them: a case twin of a stored one, or of one the run adds, is skipped.
+TEST_P(ImporterCases, CaseTwinsOfSitesAndCategoryPairsAreSkipped) {
+    write("sites.json", R"({"sites": ["North Gate", {"name": "Harbour"}]})");
+    write("categories.json", R"({"categories": {"Theft": ["Shop"], "Fire": []}})");
+    Json counts = import();
+    EXPECT_EQ(counts["sites"], 2);
+    EXPECT_EQ(counts["categories"], 2);
+
+    write("sites.json", R"({"sites": ["north gate", {"name": "HARBOUR"}, "Quay"]})");
+    write("categories.json",
+          R"({"categories": {"THEFT": ["shop", "Car park"], "fire": [], "theft": ["car PARK"]}})");
+    counts = import();
+    EXPECT_EQ(counts["sites"], 3);
+    EXPECT_EQ(counts["categories"], 1);
+    std::vector<std::string> sites;
+    for (const Site& site : rows(&Site::name)) sites.push_back(site.name);
+    EXPECT_EQ(sites, (std::vector<std::string>{"Harbour", "North Gate", "Quay"}));
+    std::vector<std::string> pairs;
+    for (const CategoryDefinition& definition : rows(&CategoryDefinition::id))
+        pairs.push_back(definition.category + " / " + definition.subcategory);
+    EXPECT_EQ(pairs, (std::vector<std::string>{"Theft / Shop", "Fire / ", "THEFT / Car park"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ImporterCases,
                          ::testing::Values(Backend::Sqlite, Backend::Postgresql),
                          [](const auto& info) { return backend_name(info.param); });

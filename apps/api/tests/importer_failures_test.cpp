@@ -88,6 +88,41 @@ TEST_P(ImporterFailures, EndWithAReasonAndKeepNothing) {
              write_file(source / "data" / "sites.json", R"({"sites": ["A", 7]})");
          },
          kImportPassword, 1, "sites.json entry 2 must be a name or an object"},
+        // Names are text: 5 or ["a"] is no user name, and no site name.
+        {"a user name that is a number",
+         [](const fs::path& source) {
+             write_file(source / "data" / "users.json",
+                        R"({"users": [{"username": "erin"}, {"username": 5}]})");
+         },
+         kImportPassword, 1, "users.json entry 2: username must be text"},
+        {"a user name that is a list",
+         [](const fs::path& source) {
+             write_file(source / "data" / "users.json", R"({"users": [{"username": ["a"]}]})");
+         },
+         kImportPassword, 1, "users.json entry 1: username must be text"},
+        {"a user name that is a flag",
+         [](const fs::path& source) {
+             write_file(source / "data" / "users.json", R"({"users": [{"username": true}]})");
+         },
+         kImportPassword, 1, "users.json entry 1: username must be text"},
+        {"a site name that is an object",
+         [](const fs::path& source) {
+             write_file(source / "data" / "sites.json",
+                        R"({"sites": ["North Gate", {"name": {"text": "Dock"}}]})");
+         },
+         kImportPassword, 1, "sites.json entry 2: name must be text"},
+        {"a NUL character in a CSV file",
+         [](const fs::path& source) {
+             replace_in(source / "data" / "email_log.csv", "Sent", std::string("Se\0nt", 5));
+         },
+         kImportPassword, 1, "email_log.csv holds a NUL character"},
+        {"a site twice, once in other letter case",
+         [](const fs::path& source) {
+             write_file(source / "data" / "sites.json",
+                        R"({"sites": ["North Gate", "Harbour Depot", {"name": "NORTH GATE"}]})");
+         },
+         kImportPassword, 1,
+         "sites.json: the key \"NORTH GATE\" is given twice (entry 1 and entry 3)"},
         // Late in the run: the evidence has been copied by then.
         {"a shift id twice",
          [](const fs::path& source) {

@@ -46,7 +46,8 @@ std::vector<StoredIndex> stored_indexes(api::db::Session& session, const std::st
             ? session.select(
                   "SELECT ii.name, il.\"unique\" FROM pragma_index_list(:t) AS il, "
                   "pragma_index_info(il.name) AS ii WHERE il.origin <> 'pk' "
-                  "AND (SELECT COUNT(*) FROM pragma_index_info(il.name)) = 1",
+                  "AND (SELECT COUNT(*) FROM pragma_index_info(il.name)) = 1 "
+                  "AND ii.name IS NOT NULL",
                   {Value{table}})
             : session.select(
                   "SELECT a.attname, CASE WHEN ix.indisunique THEN 1 ELSE 0 END FROM pg_class t "

@@ -23,7 +23,8 @@ struct StoredIndex {
 };
 
 std::vector<StoredColumn> stored_columns(api::db::Session& session, const std::string& table);
-// Single-column indexes and unique constraints, not the primary key.
+// Single-column indexes and unique constraints, not the primary key (nor indexes over an
+// expression of a column).
 std::vector<StoredIndex> stored_indexes(api::db::Session& session, const std::string& table);
 // Foreign keys as column -> "table.column".
 std::map<std::string, std::string> stored_foreign_keys(api::db::Session& session,

@@ -1,6 +1,7 @@
 #include "support/maintenance_command.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,9 +45,10 @@ CommandStreams run_maintenance_program(const std::string& program,
         ::_exit(127);
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
     CommandStreams result{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-                          read_file(output_file), read_file(error_file)};
+                          read_file(output_file), read_file(error_file), usage.ru_maxrss};
     std::filesystem::remove(output_file);
     std::filesystem::remove(error_file);
     return result;

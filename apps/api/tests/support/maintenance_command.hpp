@@ -16,6 +16,9 @@ struct CommandStreams {
     int status = -1;
     std::string standard_output;
     std::string standard_error;
+    // The program's largest resident set; at least what the test process held when it
+    // started it (the child begins as its copy), so compare runs of one test.
+    long peak_memory_kib = 0;
 
     std::string both() const { return standard_output + standard_error; }
 };

@@ -1,5 +1,6 @@
 #include "app/data_model/tables.hpp"
 
+#include "app/data_model/name_indexes.hpp"
 #include "app/data_model/read_indexes.hpp"
 #include "app/data_model/report_search_index.hpp"
 #include "app/db/schema.hpp"
@@ -54,6 +55,7 @@ std::vector<std::string> create_missing_tables(db::Engine& engine) {
     std::vector<std::string> created = db::create_tables(engine, tables());
     ensure_report_search_index(engine);
     ensure_read_indexes(engine);
+    ensure_name_indexes(engine);
     return created;
 }
 

@@ -16,8 +16,8 @@ namespace teskar::api::data_model {
 const std::vector<const db::TableInfo*>& tables();
 
 // Creates every table of the data model that is missing (db::create_tables), then the
-// report search index and the read indexes where they are missing. Answers the
-// created tables.
+// report search index, the read indexes and the folded-name indexes where they are
+// missing. Answers the created tables.
 std::vector<std::string> create_missing_tables(db::Engine& engine);
 
 }  // namespace teskar::api::data_model

@@ -48,6 +48,7 @@ std::optional<Json> accepted_gps_value(const std::string& name, const Json& valu
 
 void import_officer_statuses(RunState& state) {
     for (const SourceRow& row : rows_of(state.data.officer_status)) {
+        ++state.counts.officer_status;
         const std::string name = row.text("Username");
         if (name.empty()) continue;
         // The table refers to users: PostgreSQL would refuse the row.
@@ -65,12 +66,12 @@ void import_officer_statuses(RunState& state) {
         status.note = row.text("Note");
         status.last_updated = utc_now();
         save_checked(state, status, stored.has_value(), row.place());
-        ++state.counts.officer_status;
     }
 }
 
 void import_gps_locations(RunState& state) {
     for (const SourceRow& row : rows_of(state.data.gps_locations)) {
+        ++state.counts.gps;
         const std::string name = row.text("Username");
         if (name.empty()) continue;
         const auto stored = state.session.get<GPSLocation>(name);
@@ -83,7 +84,6 @@ void import_gps_locations(RunState& state) {
         position.device_state = row.absent_or("DeviceState", "Waiting");
         position.error_message = row.text("ErrorMessage");
         save_checked(state, position, stored.has_value(), row.place());
-        ++state.counts.gps;
     }
 }
 

@@ -9,26 +9,30 @@
 
 namespace teskar::api::importer {
 
+// `text` in lower case as the database's lower() makes it, the fold its unique indexes
+// over lower-cased names compare.
+std::string database_fold(db::Session& session, const std::string& text);
+
 // The keys of one keyed table during a run: those stored before it and those it added.
 class RunKeys {
   public:
     RunKeys() = default;
-    explicit RunKeys(std::unordered_set<std::string> stored) : keys_(std::move(stored)) {}
 
     // Every key of `member`'s column stored now.
     template <class Row, class M>
     static RunKeys load(db::Session& session, M Row::*member) {
-        const auto& table = Row::table();
-        const std::string sql = "SELECT " +
-                                db::quote_identifier(table.columns()[table.index_of(member)].name) +
-                                " FROM " + db::quote_identifier(table.name());
-        std::unordered_set<std::string> keys;
-        for (const auto& cells : session.select(sql).rows)
-            keys.insert(db::read_text(cells.at(0), table.name()));
-        return RunKeys(std::move(keys));
+        return RunKeys(stored_keys<Row>(session, column_of(member)));
+    }
+    // The same for a column unique without regard to letter case (site names): keys are
+    // compared as database_fold gives them, so a case twin of a key counts as that key.
+    template <class Row, class M>
+    static RunKeys load_folded(db::Session& session, M Row::*member) {
+        RunKeys keys(stored_keys<Row>(session, "lower(" + column_of(member) + ")"));
+        keys.folding_ = &session;
+        return keys;
     }
 
-    bool contains(const std::string& key) const { return keys_.contains(key); }
+    bool contains(const std::string& key) const { return keys_.contains(compared(key)); }
 
     // Whether a record with `key`, read at `place` ("line 4", "entry 2") of `file`, is to
     // be added: false when the key is stored, true for a new key (then counted as
@@ -36,6 +40,31 @@ class RunKeys {
     bool admit(const std::string& key, const std::string& file, const std::string& place);
 
   private:
+    explicit RunKeys(std::unordered_set<std::string> stored) : keys_(std::move(stored)) {}
+
+    template <class Row, class M>
+    static std::string column_of(M Row::*member) {
+        const auto& table = Row::table();
+        return db::quote_identifier(table.columns()[table.index_of(member)].name);
+    }
+    // The texts `selected` (a column, or an expression of one) of every stored row.
+    template <class Row>
+    static std::unordered_set<std::string> stored_keys(db::Session& session,
+                                                       const std::string& selected) {
+        const auto& table = Row::table();
+        std::unordered_set<std::string> keys;
+        for (const auto& cells :
+             session.select("SELECT " + selected + " FROM " + db::quote_identifier(table.name()))
+                 .rows)
+            keys.insert(db::read_text(cells.at(0), table.name()));
+        return keys;
+    }
+
+    std::string compared(const std::string& key) const {
+        return folding_ ? database_fold(*folding_, key) : key;
+    }
+
+    db::Session* folding_ = nullptr;  // set when keys are compared folded
     std::unordered_set<std::string> keys_;
     std::unordered_map<std::string, std::string> added_at_;
 };

@@ -37,7 +37,7 @@ RunState start_run(db::Session& session, const SourceData& data, std::ostream& w
                    .warnings = warnings,
                    .counts = {},
                    .users = RunKeys::load(session, &User::username),
-                   .sites = RunKeys::load(session, &Site::name),
+                   .sites = RunKeys::load_folded(session, &Site::name),
                    .reports = RunKeys::load(session, &Report::report_id),
                    .dispatch_orders = RunKeys::load(session, &DispatchOrder::dispatch_id),
                    .posts = RunKeys::load(session, &Post::post_id),

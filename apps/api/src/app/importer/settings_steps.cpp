@@ -30,7 +30,9 @@ void import_categories(RunState& state) {
     if (!state.data.categories) return;
     const Json* categories = json_member(*state.data.categories, "categories");
     if (!categories || !categories->is_object()) return;
-    std::set<std::pair<std::string, std::string>> added;  // waiting to be written
+    // Pairs are unique without regard to letter case, as the service keeps them: a case
+    // twin of a stored pair, or of one waiting to be written, counts as that pair.
+    std::set<std::pair<std::string, std::string>> added;  // folded, waiting to be written
     for (const auto& [category, value] : categories->items()) {
         std::vector<std::string> subcategories;
         if (value.is_array() && !value.empty())
@@ -38,10 +40,13 @@ void import_categories(RunState& state) {
         else
             subcategories.emplace_back();
         for (const std::string& subcategory : subcategories) {
-            if (!added.emplace(category, subcategory).second ||
+            if (!added
+                     .emplace(database_fold(state.session, category),
+                              database_fold(state.session, subcategory))
+                     .second ||
                 state.session.query<CategoryDefinition>()
-                    .where(db::eq(&CategoryDefinition::category, category) &&
-                           db::eq(&CategoryDefinition::subcategory, subcategory))
+                    .where(db::lower_eq(&CategoryDefinition::category, category) &&
+                           db::lower_eq(&CategoryDefinition::subcategory, subcategory))
                     .first())
                 continue;
             CategoryDefinition definition;

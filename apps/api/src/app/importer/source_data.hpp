@@ -40,8 +40,11 @@ struct SourceData {
 
 // Reads the 17 files of `data_folder` inside `source_folder`. Throws ImportError for a
 // file that is not a regular file, whose real path lies outside `source_folder`, that
-// cannot be read, is not UTF-8 (or holds a NUL character), a CSV file with an unclosed
-// quoted cell, and a users.json or sites.json that does not parse or is not of its form.
+// cannot be read, is larger than its bound (1 GiB for a CSV file, 64 MiB for a JSON
+// file), is not UTF-8 or holds a NUL character (each found as the file is read, before
+// it is held whole), a CSV file with an unclosed quoted cell, and a users.json or
+// sites.json that does not parse or is not of its form (a user's `username` or a site's
+// `name`, when given, is text).
 SourceData read_source_data(const std::filesystem::path& data_folder,
                             const std::filesystem::path& source_folder);
 

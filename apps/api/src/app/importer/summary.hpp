@@ -15,8 +15,8 @@ struct ImportCounts {
     int email_deliveries = 0;        // report e-mail deliveries added
     int dispatch = 0;                // rows of dispatch_orders.csv, created or skipped
     int dispatch_audit = 0;          // dispatch audit events added
-    int officer_status = 0;          // officer status rows written
-    int gps = 0;                     // GPS position rows written
+    int officer_status = 0;          // rows of officer_status.csv, applied or skipped
+    int gps = 0;                     // rows of gps_locations.csv, applied or skipped
     int gps_history = 0;             // history rows added
     int posts = 0;                   // rows of roster_posts.csv, created or skipped
     int shifts = 0;                  // rows of shift_roster.csv, created or skipped

@@ -7,10 +7,13 @@
 #include "app/services/admin/names.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/change_audit.hpp"
+#include "app/services/unique_conflict.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api {
 namespace {
+
+constexpr const char* kDuplicatePair = "This category and subcategory combination already exists";
 
 void require_unique_pair(db::Session& session, const std::string& category,
                          const std::string& subcategory, std::int64_t except_id = 0) {
@@ -19,7 +22,7 @@ void require_unique_pair(db::Session& session, const std::string& category,
                    db::lower_eq(&CategoryDefinition::subcategory, subcategory) &&
                    db::ne(&CategoryDefinition::id, except_id))
             .first())
-        throw conflict("This category and subcategory combination already exists");
+        throw conflict(kDuplicatePair);
 }
 
 std::string category_name(const std::string& sent) {
@@ -46,7 +49,7 @@ CategoryDefinition create_category(db::Session& session, const schemas::Record& 
     definition.default_risk = body.number("default_risk");
     definition.active = body.boolean("active");
     definition.created_by = definition.updated_by = actor.username;
-    session.add(definition);
+    refuse_duplicates(kDuplicatePair, [&] { session.add(definition); });
     audit(session, {std::string(audit_entity::kCategory), std::to_string(definition.id),
                     actor.username, std::string(audit_action::kCategoryCreated), "", "",
                     definition.category + " / " + definition.subcategory});
@@ -73,7 +76,7 @@ CategoryDefinition update_category(db::Session& session, std::int64_t category_i
         changes.change("default_risk", definition.default_risk, body.number("default_risk"));
     if (body.has("active")) changes.change("active", definition.active, body.boolean("active"));
     definition.updated_by = actor.username;
-    session.update(definition);
+    refuse_duplicates(kDuplicatePair, [&] { session.update(definition); });
     return definition;
 }
 

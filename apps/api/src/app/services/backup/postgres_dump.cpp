@@ -1,10 +1,13 @@
 #include "app/services/backup/postgres_dump.hpp"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "app/errors.hpp"
 #include "app/services/backup/child_process.hpp"
 #include "app/services/backup/database_target.hpp"
+#include "app/services/system/data_disks.hpp"
 #include "app/text.hpp"
 
 extern char** environ;
@@ -50,8 +53,17 @@ std::string last_line(const std::string& text) {
     return last;
 }
 
-// Runs one tool and turns every way it can fail into the answer the route gives.
-ChildResult run_tool(ChildRun run) {
+// pg_dump tells of a full disk only in its error text, in its locale's language: the
+// disk it wrote to is asked instead, by the rule the health report calls a disk full.
+bool is_full(const std::filesystem::path& folder) {
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(folder, error);
+    return !error && disk_level(space.available, space.capacity) == DiskLevel::Full;
+}
+
+// Runs one tool and turns every way it can fail into the answer the route gives; a tool
+// writing into `folder` that fails once that disk is full counts as out of space.
+ChildResult run_tool(ChildRun run, const std::filesystem::path* folder = nullptr) {
     ChildResult result;
     try {
         result = run_child(run);
@@ -62,6 +74,10 @@ ChildResult run_tool(ChildRun run) {
         throw DomainError(Refusal::TimedOut, "The PostgreSQL backup operation timed out.");
     }
     if (result.exit_code != 0) {
+        if (folder && is_full(*folder))
+            throw std::filesystem::filesystem_error(
+                "The PostgreSQL dump found no room", *folder,
+                std::make_error_code(std::errc::no_space_on_device));
         const std::string message = last_line(result.standard_error);
         throw DomainError(
             Refusal::Failed,
@@ -83,10 +99,12 @@ std::string dump_postgres_database(const std::string& database_url,
 
     const std::string version =
         trim(run_tool({{"pg_dump", "--version"}, std::nullopt, limits.version}).standard_output);
+    const std::filesystem::path folder = dump_file.parent_path();
     run_tool({{"pg_dump", "--format=custom", "--no-owner", "--no-privileges", "--no-password",
                "--file", dump_file.string()},
               dump_environment(*target),
-              limits.dump});
+              limits.dump},
+             &folder);
     // An empty file would only make pg_restore fail with a less telling message.
     std::error_code missing;
     if (std::filesystem::file_size(dump_file, missing) == 0 || missing)
