@@ -251,7 +251,7 @@ describe("e-mail administration", () => {
     assert.ok(!(await page.content()).includes("sink-secret-1"));
   });
 
-  test("an invalid recipient is refused: the boxes keep what was typed and nothing is stored", async () => {
+  test("an invalid recipient is refused with its field and reason: the boxes keep what was typed and nothing is stored", async () => {
     const page = await openSettings("manager");
     await openTab(page, "Email administration");
     const dispatch = page.getByLabel("Default dispatch recipients");
@@ -262,7 +262,10 @@ describe("e-mail administration", () => {
     await page.getByLabel("SMTP host").fill("smtp.refused.example");
     await page.getByRole("button", { name: "Save email settings" }).click();
     await errorLine(page).waitFor();
-    assert.ok((await errorLine(page).textContent()).length > 0);
+    assert.equal(
+      await errorLine(page).textContent(),
+      "dispatch_recipients: value is not a valid email address: The email address is not valid. It must have exactly one @-sign.",
+    );
     assert.equal(await dispatch.inputValue(), typed);
     assert.equal(await page.getByLabel("SMTP host").inputValue(), "smtp.refused.example");
     assert.deepEqual(await apiOk(service, await adminToken(), "GET", "/email/settings"), before);
