@@ -33,7 +33,7 @@ export default function CategoryManagementPage() {
     clearErrorOnLoad: true,
     sameRecord: (a, b) => a.id === b.id,
   });
-  const { records, selected, select, busy, change, setSuccess } = directory;
+  const { records, selected, select, busy, change, answerSuccess } = directory;
   const [form, setForm] = useState<CategoryForm>(NEW_CATEGORY);
   const [search, setSearch] = useState("");
   const shown = records.filter((definition) => categoryMatches(definition, search));
@@ -47,7 +47,7 @@ export default function CategoryManagementPage() {
         method: "POST",
         body: JSON.stringify(categoryBody(form)),
       });
-      setSuccess(categoryCreatedText(created));
+      answerSuccess(categoryCreatedText(created));
       setForm(NEW_CATEGORY);
       select(created);
     }, FALLBACKS.createCategory);
@@ -61,7 +61,7 @@ export default function CategoryManagementPage() {
         body: JSON.stringify(categoryBody(selected)),
       });
       select(saved);
-      setSuccess(CATEGORY_UPDATED);
+      answerSuccess(CATEGORY_UPDATED);
     }, FALLBACKS.updateCategory);
   };
 
@@ -206,8 +206,7 @@ export default function CategoryManagementPage() {
     <AdminLayout
       title="Category Management"
       description="Maintain report categories, subcategories, SOP guidance, risk defaults, and active status."
-      error={directory.error}
-      success={directory.success}
+      notices={directory}
       onRefresh={() => void directory.reload()}
       directory={directoryPanel}
       editor={editor}

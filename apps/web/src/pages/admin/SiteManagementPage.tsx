@@ -33,7 +33,7 @@ export default function SiteManagementPage() {
     clearErrorOnLoad: true,
     sameRecord: (a, b) => a.id === b.id,
   });
-  const { records, selected, select, busy, change, setError, setSuccess } = directory;
+  const { records, selected, select, busy, change, answerError, answerSuccess } = directory;
   const [form, setForm] = useState<SiteForm>(NEW_SITE);
   const [locating, setLocating] = useState(false);
 
@@ -49,7 +49,7 @@ export default function SiteManagementPage() {
         setLocating(false);
       },
       (failure) => {
-        setError(failure.message);
+        answerError(failure.message);
         setLocating(false);
       },
       POSITION_OPTIONS,
@@ -60,7 +60,7 @@ export default function SiteManagementPage() {
     event.preventDefault();
     void change(async () => {
       const created = await apiJson<SiteOut>("/sites", { method: "POST", body: JSON.stringify(siteCreateBody(form)) });
-      setSuccess(siteCreatedText(created));
+      answerSuccess(siteCreatedText(created));
       setForm(NEW_SITE);
       select(created);
     }, FALLBACKS.createSite);
@@ -75,7 +75,7 @@ export default function SiteManagementPage() {
         body: JSON.stringify(siteUpdateBody(selected)),
       });
       select(saved);
-      setSuccess(siteSavedText(saved));
+      answerSuccess(siteSavedText(saved));
     }, FALLBACKS.saveSite);
   };
 
@@ -257,8 +257,7 @@ export default function SiteManagementPage() {
     <AdminLayout
       title="Site Management"
       description="Create facilities, maintain active status, and configure GPS campus boundaries."
-      error={directory.error}
-      success={directory.success}
+      notices={directory}
       onRefresh={() => void directory.reload()}
       directory={directoryPanel}
       editor={editor}

@@ -33,7 +33,7 @@ export default function UserManagementPage() {
     loadFallback: FALLBACKS.loadUsers,
     clearErrorOnLoad: false,
   });
-  const { records, selected, select, busy, change, setSuccess } = directory;
+  const { records, selected, select, busy, change, answerSuccess } = directory;
   const [form, setForm] = useState<UserForm>(NEW_USER);
   const [resetPassword, setResetPassword] = useState("");
   const [requireChange, setRequireChange] = useState(true);
@@ -44,7 +44,7 @@ export default function UserManagementPage() {
     event.preventDefault();
     void change(async () => {
       const created = await apiJson<UserOut>("/users", { method: "POST", body: JSON.stringify(form) });
-      setSuccess(userCreatedText(created));
+      answerSuccess(userCreatedText(created));
       setForm(NEW_USER);
       select(created);
     }, FALLBACKS.createUser);
@@ -58,7 +58,7 @@ export default function UserManagementPage() {
         body: JSON.stringify(userUpdateBody(selected)),
       });
       select(saved);
-      setSuccess(userUpdatedText(saved));
+      answerSuccess(userUpdatedText(saved));
     }, FALLBACKS.updateUser);
   };
 
@@ -71,7 +71,7 @@ export default function UserManagementPage() {
         body: JSON.stringify({ password: resetPassword, require_change: requireChange }),
       });
       setResetPassword("");
-      setSuccess(passwordResetText(username));
+      answerSuccess(passwordResetText(username));
     }, FALLBACKS.resetPassword);
   };
 
@@ -264,8 +264,7 @@ export default function UserManagementPage() {
     <AdminLayout
       title="User Management"
       description="Create accounts, assign roles, control access, manage end-of-shift subscriptions, and issue password resets."
-      error={directory.error}
-      success={directory.success}
+      notices={directory}
       onRefresh={() => void directory.reload()}
       directory={directoryPanel}
       editor={editor}

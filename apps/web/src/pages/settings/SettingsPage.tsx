@@ -52,7 +52,7 @@ export default function SettingsPage() {
   const [password, setPassword] = useState("");
   const [clearPassword, setClearPassword] = useState(false);
   const [recipient, setRecipient] = useState("");
-  const { error, success, busy, setError, setSuccess, run } = usePageActions();
+  const { error, success, answered, busy, setError, answerError, answerSuccess, run } = usePageActions();
 
   const account = useReload(async () => {
     setError("");
@@ -115,7 +115,7 @@ export default function SettingsPage() {
       const saved = await apiJson<UserPreferenceOut>("/preferences/me", json("PUT", preferenceBody(preferences)));
       setPreferences(saved);
       applySavedPreferences(saved);
-      setSuccess(PREFERENCES_SAVED);
+      answerSuccess(PREFERENCES_SAVED);
       window.setTimeout(() => window.location.reload(), PREFERENCES_RELOAD_MS);
     }, FALLBACKS.savePreferences);
   };
@@ -130,7 +130,7 @@ export default function SettingsPage() {
       setEmail(emailDraft(saved));
       setPassword("");
       setClearPassword(false);
-      setSuccess(EMAIL_SAVED);
+      answerSuccess(EMAIL_SAVED);
       void administration.changed();
     }, FALLBACKS.saveEmail);
   };
@@ -139,7 +139,7 @@ export default function SettingsPage() {
     if (recipient.trim() === "") return;
     void run(async () => {
       const answer = await apiJson<{ status?: string; error?: string }>("/email/test", json("POST", { recipient }));
-      setSuccess(testEmailText(answer));
+      answerSuccess(testEmailText(answer));
       void administration.reload();
     }, FALLBACKS.testEmail);
   };
@@ -147,7 +147,7 @@ export default function SettingsPage() {
   const createBackup = () => {
     void run(async () => {
       const created = await apiJson<BackupOut>("/system/backups", { method: "POST" });
-      setSuccess(backupCreatedText(created.filename));
+      answerSuccess(backupCreatedText(created.filename));
       void administration.reload();
     }, FALLBACKS.createBackup);
   };
@@ -157,7 +157,7 @@ export default function SettingsPage() {
       const file = await apiDownload(apiPath`/system/backups/${filename}`);
       saveDownload(file.bytes, file.filename);
     } catch (failure) {
-      setError(failureText(failure, FALLBACKS.downloadBackup));
+      answerError(failureText(failure, FALLBACKS.downloadBackup));
     }
   };
 
@@ -173,7 +173,7 @@ export default function SettingsPage() {
           </button>
         }
       />
-      <PageNotices error={error} success={success} />
+      <PageNotices error={error} success={success} answered={answered} />
       <TabRow
         className="tab-row settings-tabs"
         label="Settings sections"
