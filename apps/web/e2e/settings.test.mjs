@@ -24,7 +24,8 @@ let sink;
 let desktopWindow;
 
 before(async () => {
-  service = await startService();
+  // No credential vault on this service: a typed SMTP password cannot be stored.
+  service = await startService({ credentialVault: false });
   browser = await launchBrowser();
   sink = await startSmtpSink();
   const context = await newWebContext(browser, {
@@ -205,7 +206,7 @@ describe("preferences", () => {
 });
 
 describe("e-mail administration", () => {
-  test("recipients typed key by key are saved as a list, a typed password never comes back, a test without a host is skipped", async () => {
+  test("recipients typed key by key are saved as a list, a password the machine cannot store is a failure and never comes back, a test without a host is skipped", async () => {
     const page = await openSettings("admin");
     await openTab(page, "Email administration");
     const recipient = page.getByLabel("Recipient", { exact: true });
@@ -237,7 +238,11 @@ describe("e-mail administration", () => {
     assert.equal(body.smtp_password, "sink-secret-1");
     assert.equal(body.clear_password, false);
     assert.ok("password_source" in body && "id" in body, "the whole held record goes out");
-    await successLine(page).getByText("Email settings saved.").waitFor();
+    // The settings are saved, the password is not: the page says so, with the service's reason.
+    await errorLine(page).getByText("The operating-system credential provider is unavailable.", { exact: true }).waitFor();
+    assert.equal(await successLine(page).count(), 0);
+    assert.ok(!(await page.content()).includes("Email settings saved."));
+    assert.equal(await page.locator(".credential-state strong").textContent(), "Not configured");
     assert.equal(await page.getByLabel("New SMTP password").inputValue(), "");
     assert.equal(await reports.inputValue(), "ops@example.com; lead@example.com");
 

@@ -5,6 +5,7 @@ import { TabRow } from "../../components/TabRow";
 import { SETTINGS_EDITORS, roleIn } from "../../components/frame/roles";
 import { apiDownload, apiJson, apiPath, failureText, saveDownload } from "../../lib/api";
 import { isDesktopApp } from "../../lib/desktop";
+import { useDraft } from "../../lib/draft";
 import { usePageActions } from "../../lib/pageActions";
 import type {
   BackupOut,
@@ -26,12 +27,13 @@ import {
   PREFERENCES_SAVED,
   applySavedPreferences,
   backupCreatedText,
-  emailDraft,
+  emailFields,
   emailSettingsBody,
   preferenceBody,
   settingsTabs,
   testEmailText,
-  type EmailDraft,
+  unstoredPasswordReason,
+  type EmailFields,
   type SettingsTab,
 } from "./settingsView";
 
@@ -45,14 +47,17 @@ export default function SettingsPage() {
   const [desktop] = useState(isDesktopApp);
   const [user, setUser] = useState<UserOut | null>(null);
   const [preferences, setPreferences] = useState<UserPreferenceOut | null>(null);
-  const [email, setEmail] = useState<EmailDraft | null>(null);
+  // The e-mail record as last answered, and the form's fields over it.
+  const [emailRecord, setEmailRecord] = useState<EmailSettingsOut | null>(null);
+  const emailForm = useDraft<EmailFields>();
+  const fillEmailForm = emailForm.fill;
   const [log, setLog] = useState<GenericEmailLogOut[]>([]);
   const [health, setHealth] = useState<SystemHealthOut | null>(null);
   const [backups, setBackups] = useState<BackupOut[]>([]);
   const [password, setPassword] = useState("");
   const [clearPassword, setClearPassword] = useState(false);
   const [recipient, setRecipient] = useState("");
-  const { error, success, answered, busy, setError, answerError, answerSuccess, run } = usePageActions();
+  const { error, success, answered, busy, setError, setSuccess, answerError, answerSuccess, run } = usePageActions();
 
   const account = useReload(async () => {
     setError("");
@@ -80,7 +85,8 @@ export default function SettingsPage() {
         apiJson<BackupOut[]>("/system/backups"),
       ]);
       return () => {
-        setEmail(emailDraft(settings));
+        setEmailRecord(settings);
+        fillEmailForm(emailFields(settings));
         setLog(entries);
         setHealth(report);
         setBackups(list);
@@ -121,16 +127,22 @@ export default function SettingsPage() {
   };
 
   const saveEmail = () => {
-    if (!email) return;
+    const sent = emailForm.values;
+    if (!emailRecord || !sent) return;
+    const body = emailSettingsBody(emailRecord, sent, password, clearPassword);
     void run(async () => {
-      const saved = await apiJson<EmailSettingsOut>(
-        "/email/settings",
-        json("PUT", emailSettingsBody(email, password, clearPassword)),
-      );
-      setEmail(emailDraft(saved));
+      const saved = await apiJson<EmailSettingsOut>("/email/settings", json("PUT", body));
+      setEmailRecord(saved);
+      emailForm.saved(sent, emailFields(saved));
       setPassword("");
       setClearPassword(false);
-      answerSuccess(EMAIL_SAVED);
+      // The settings are stored either way; a password the vault refused is this save's failure.
+      const unstored = body.smtp_password ? unstoredPasswordReason(saved.updated_by, user?.username ?? "") : null;
+      if (unstored === null) answerSuccess(EMAIL_SAVED);
+      else {
+        setSuccess("");
+        answerError(unstored);
+      }
       void administration.changed();
     }, FALLBACKS.saveEmail);
   };
@@ -193,13 +205,14 @@ export default function SettingsPage() {
       {tab === "connection" ? <DesktopConnectionPanel /> : null}
       {tab === "email" ? (
         <EmailTab
-          draft={email}
+          record={emailRecord}
+          fields={emailForm.values}
           log={log}
           password={password}
           clearPassword={clearPassword}
           recipient={recipient}
           busy={busy}
-          onDraft={setEmail}
+          onFields={emailForm.edit}
           onPassword={setPassword}
           onClearPassword={setClearPassword}
           onRecipient={setRecipient}
