@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { apiOk, countRequests, login, openSignedIn } from "./support/api.mjs";
-import { WEB_ORIGIN, axeViolations, desktopProfile, launchBrowser, newWebContext, tabThroughMain } from "./support/browser.mjs";
+import { WEB_ORIGIN, axeViolations, desktopProfile, inView, launchBrowser, newWebContext, tabThroughMain } from "./support/browser.mjs";
 import { startService } from "./support/service.mjs";
 
 let service;
@@ -24,6 +24,7 @@ before(async () => {
     timezoneId: "America/New_York",
     locale: "en-US",
     geolocation: POSITION,
+    viewport: { width: 1280, height: 720 },
   });
   desktopWindow = await context.newPage();
   await desktopWindow.goto("/login");
@@ -97,6 +98,8 @@ describe("user management", () => {
     await form.getByLabel("Receive end-of-shift summaries").check();
     await form.getByRole("button", { name: "Create account" }).click();
     await expectSuccess(page, "guard.k created.");
+    // The answer shows where the user pressed.
+    assert.equal(await inView(successLine(page)), true);
     assert.equal(await editor(page).locator("h2").textContent(), "Edit guard.k");
     await page.getByText("8 accounts, including inactive records.").waitFor();
     assert.match(await entry(page, "guard.k").getAttribute("class"), /\bselected\b/);
@@ -197,6 +200,7 @@ describe("site management", () => {
     await form.getByLabel("Site name").fill("North Gate Campus");
     await form.getByRole("button", { name: "Create site" }).click();
     await expectSuccess(page, "North Gate Campus created.");
+    assert.equal(await inView(successLine(page)), true);
     const card = entry(page, "North Gate Campus");
     await card.getByText("No latitude, No longitude · 500 m").waitFor();
     assert.deepEqual(await card.locator(".status-badge").allTextContents(), ["Active", "Not configured"]);
