@@ -203,6 +203,25 @@ describe("preferences", () => {
     assert.equal(stored.theme, "system");
     assert.equal(await page.getByLabel("Appearance").inputValue(), "system");
   });
+
+  test("Refresh brings another client's change into the fields left alone and keeps an unsaved choice", async () => {
+    const page = await openSettings("supervisor");
+    const token = await tokenOf("supervisor");
+    assert.equal(await page.getByLabel("Timezone").inputValue(), "America/New_York");
+    await page.getByLabel("Language").selectOption({ label: "Español" });
+    const mine = await apiOk(service, token, "GET", "/preferences/me");
+    await apiOk(service, token, "PUT", "/preferences/me", {
+      theme: mine.theme,
+      language: mine.language,
+      timezone: "America/Denver",
+      compact_mode: mine.compact_mode,
+      receive_eos_email: mine.receive_eos_email,
+    });
+    await page.getByRole("button", { name: "Refresh" }).click();
+    await eventually(async () => (await page.getByLabel("Timezone").inputValue()) === "America/Denver", "the reloaded time zone");
+    assert.equal(await page.getByLabel("Language").inputValue(), "es");
+    assert.equal((await apiOk(service, token, "GET", "/preferences/me")).language, "en");
+  });
 });
 
 describe("e-mail administration", () => {

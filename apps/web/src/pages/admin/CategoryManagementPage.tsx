@@ -32,13 +32,12 @@ export default function CategoryManagementPage() {
     loadFallback: FALLBACKS.loadCategories,
     clearErrorOnLoad: true,
     sameRecord: (a, b) => a.id === b.id,
+    followLoads: true,
   });
-  const { records, selected, select, busy, change, answerSuccess } = directory;
+  const { records, selected, select, edit, stored, busy, change, answerSuccess } = directory;
   const [form, setForm] = useState<CategoryForm>(NEW_CATEGORY);
   const [search, setSearch] = useState("");
   const shown = records.filter((definition) => categoryMatches(definition, search));
-
-  const edit = (changes: Partial<CategoryOut>) => select((current) => (current ? { ...current, ...changes } : current));
 
   const create = (event: FormEvent) => {
     event.preventDefault();
@@ -56,11 +55,12 @@ export default function CategoryManagementPage() {
   const save = () => {
     if (!selected) return;
     void change(async () => {
+      const sent = categoryBody(selected);
       const saved = await apiJson<CategoryOut>(`/categories/${selected.id}`, {
         method: "PATCH",
-        body: JSON.stringify(categoryBody(selected)),
+        body: JSON.stringify(sent),
       });
-      select(saved);
+      stored(sent, saved);
       answerSuccess(CATEGORY_UPDATED);
     }, FALLBACKS.updateCategory);
   };

@@ -32,12 +32,11 @@ export default function SiteManagementPage() {
     loadFallback: FALLBACKS.loadSites,
     clearErrorOnLoad: true,
     sameRecord: (a, b) => a.id === b.id,
+    followLoads: true,
   });
-  const { records, selected, select, busy, change, answerError, answerSuccess } = directory;
+  const { records, selected, select, edit, stored, busy, change, answerError, answerSuccess } = directory;
   const [form, setForm] = useState<SiteForm>(NEW_SITE);
   const [locating, setLocating] = useState(false);
-
-  const edit = (changes: Partial<SiteDraft>) => select((current) => (current ? { ...current, ...changes } : current));
 
   // Asks the browser for this device's position; nothing happens where it offers none.
   const locate = (use: (position: GeolocationPosition) => void) => {
@@ -70,11 +69,12 @@ export default function SiteManagementPage() {
     event.preventDefault();
     if (!selected) return;
     void change(async () => {
+      const sent = siteUpdateBody(selected);
       const saved = await apiJson<SiteOut>(`/sites/${selected.id}`, {
         method: "PATCH",
-        body: JSON.stringify(siteUpdateBody(selected)),
+        body: JSON.stringify(sent),
       });
-      select(saved);
+      stored(sent, saved);
       answerSuccess(siteSavedText(saved));
     }, FALLBACKS.saveSite);
   };

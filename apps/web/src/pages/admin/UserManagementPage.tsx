@@ -32,13 +32,13 @@ export default function UserManagementPage() {
     path: "/users?include_inactive=true",
     loadFallback: FALLBACKS.loadUsers,
     clearErrorOnLoad: false,
+    sameRecord: (a, b) => a.username === b.username,
+    followLoads: false,
   });
-  const { records, selected, select, busy, change, answerSuccess } = directory;
+  const { records, selected, select, edit, stored, busy, change, answerSuccess } = directory;
   const [form, setForm] = useState<UserForm>(NEW_USER);
   const [resetPassword, setResetPassword] = useState("");
   const [requireChange, setRequireChange] = useState(true);
-
-  const edit = (changes: Partial<UserOut>) => select((current) => (current ? { ...current, ...changes } : current));
 
   const create = (event: FormEvent) => {
     event.preventDefault();
@@ -53,11 +53,12 @@ export default function UserManagementPage() {
   const save = () => {
     if (!selected) return;
     void change(async () => {
+      const sent = userUpdateBody(selected);
       const saved = await apiJson<UserOut>(apiPath`/users/${selected.username}`, {
         method: "PATCH",
-        body: JSON.stringify(userUpdateBody(selected)),
+        body: JSON.stringify(sent),
       });
-      select(saved);
+      stored(sent, saved);
       answerSuccess(userUpdatedText(saved));
     }, FALLBACKS.updateUser);
   };

@@ -46,7 +46,9 @@ export default function SettingsPage() {
   const [tab, setTab] = useState<SettingsTab>("preferences");
   const [desktop] = useState(isDesktopApp);
   const [user, setUser] = useState<UserOut | null>(null);
-  const [preferences, setPreferences] = useState<UserPreferenceOut | null>(null);
+  // The preference fields: Refresh fills only those the user has not changed.
+  const preferenceForm = useDraft<UserPreferenceOut>();
+  const { values: preferences, fill: fillPreferences } = preferenceForm;
   // The e-mail record as last answered, and the form's fields over it.
   const [emailRecord, setEmailRecord] = useState<EmailSettingsOut | null>(null);
   const emailForm = useDraft<EmailFields>();
@@ -68,7 +70,7 @@ export default function SettingsPage() {
       ]);
       return () => {
         setUser(me);
-        setPreferences(mine);
+        fillPreferences(mine);
         if (me.email) setRecipient((typed) => (typed === "" ? me.email : typed));
       };
     } catch (failure) {
@@ -118,8 +120,9 @@ export default function SettingsPage() {
   const savePreferences = () => {
     if (!preferences) return;
     void run(async () => {
-      const saved = await apiJson<UserPreferenceOut>("/preferences/me", json("PUT", preferenceBody(preferences)));
-      setPreferences(saved);
+      const sent = preferenceBody(preferences);
+      const saved = await apiJson<UserPreferenceOut>("/preferences/me", json("PUT", sent));
+      preferenceForm.saved(sent, saved);
       applySavedPreferences(saved);
       answerSuccess(PREFERENCES_SAVED);
       window.setTimeout(() => window.location.reload(), PREFERENCES_RELOAD_MS);
@@ -198,7 +201,7 @@ export default function SettingsPage() {
           user={user}
           preferences={preferences}
           busy={busy}
-          onChange={setPreferences}
+          onChange={preferenceForm.edit}
           onSave={savePreferences}
         />
       ) : null}
