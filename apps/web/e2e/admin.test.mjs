@@ -4,7 +4,17 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { apiOk, countRequests, login, openSignedIn } from "./support/api.mjs";
-import { WEB_ORIGIN, axeViolations, desktopProfile, launchBrowser, newWebContext, tabThroughMain } from "./support/browser.mjs";
+import {
+  WEB_ORIGIN,
+  axeViolations,
+  desktopProfile,
+  eventually,
+  inView,
+  launchBrowser,
+  newWebContext,
+  settled,
+  tabThroughMain,
+} from "./support/browser.mjs";
 import { startService } from "./support/service.mjs";
 
 let service;
@@ -24,6 +34,7 @@ before(async () => {
     timezoneId: "America/New_York",
     locale: "en-US",
     geolocation: POSITION,
+    viewport: { width: 1280, height: 720 },
   });
   desktopWindow = await context.newPage();
   await desktopWindow.goto("/login");
@@ -97,6 +108,8 @@ describe("user management", () => {
     await form.getByLabel("Receive end-of-shift summaries").check();
     await form.getByRole("button", { name: "Create account" }).click();
     await expectSuccess(page, "guard.k created.");
+    // The answer shows where the user pressed.
+    assert.equal(await inView(successLine(page)), true);
     assert.equal(await editor(page).locator("h2").textContent(), "Edit guard.k");
     await page.getByText("8 accounts, including inactive records.").waitFor();
     assert.match(await entry(page, "guard.k").getAttribute("class"), /\bselected\b/);
@@ -197,6 +210,7 @@ describe("site management", () => {
     await form.getByLabel("Site name").fill("North Gate Campus");
     await form.getByRole("button", { name: "Create site" }).click();
     await expectSuccess(page, "North Gate Campus created.");
+    assert.equal(await inView(successLine(page)), true);
     const card = entry(page, "North Gate Campus");
     await card.getByText("No latitude, No longitude · 500 m").waitFor();
     assert.deepEqual(await card.locator(".status-badge").allTextContents(), ["Active", "Not configured"]);
@@ -334,6 +348,42 @@ describe("category management", () => {
     await card.getByText("Risk 3 · Protect the area and report it.").waitFor();
     const after = (await listed(admin, "/categories?include_inactive=true")).find((item) => item.id === before.id);
     assert.deepEqual([after.sop, after.active, after.updated_by], ["Protect the area and report it.", false, "admin"]);
+  });
+
+  test("what is typed in the editor from the click on Save category on survives the save, its reload and Refresh", async () => {
+    const admin = await tokenOf("admin");
+    const made = await apiOk(service, admin, "POST", "/categories", {
+      category: "Parking Lot",
+      subcategory: "",
+      sop: "Walk the rows.",
+      default_risk: 2,
+      active: true,
+    });
+    const page = await openPage("admin", "categories");
+    await entry(page, "Parking Lot").click();
+    const sop = editor(page).getByLabel("SOP guidance");
+    const risk = editor(page).getByLabel("Default risk");
+    await risk.selectOption("4");
+    await sop.press("Control+End");
+    // A keystroke every 10 ms for a second from the click on.
+    const typed = " Photograph every plate near the gate and log the unknown ones".padEnd(100, ".");
+    await editor(page).getByRole("button", { name: "Save category" }).click();
+    await sop.pressSequentially(typed, { delay: 10 });
+    await expectSuccess(page, "Category definition updated.");
+    await entry(page, "Parking Lot").getByText("Risk 4 · Walk the rows.").waitFor();
+    await settled(page);
+    assert.equal(await sop.inputValue(), `Walk the rows.${typed}`);
+    assert.equal(await risk.inputValue(), "4");
+    const stored = async () => (await listed(admin, "/categories?include_inactive=true")).find((item) => item.id === made.id);
+    assert.deepEqual([(await stored()).sop, (await stored()).default_risk], ["Walk the rows.", 4]);
+
+    // Another client changes the risk: Refresh brings it into the untouched field, the typed SOP stays.
+    await apiOk(service, admin, "PATCH", `/categories/${made.id}`, { default_risk: 5 });
+    await page.getByRole("button", { name: "Refresh" }).click();
+    await entry(page, "Parking Lot").getByText("Risk 5 · Walk the rows.").waitFor();
+    await eventually(async () => (await risk.inputValue()) === "5", "the editor's risk follows the reload");
+    assert.equal(await sop.inputValue(), `Walk the rows.${typed}`);
+    assert.equal((await stored()).sop, "Walk the rows.");
   });
 });
 

@@ -217,9 +217,20 @@ const LOCAL_TIME = /\d{1,2}\/\d{1,2}\/\d{4}, \d{1,2}:\d{2}:\d{2}\s[AP]M$/;
 const localTimes = (page, values) =>
   page.evaluate((list) => list.map((value) => (value ? new Date(value).toLocaleString() : "No timestamp")), values);
 
+/**
+ * The due dates of every report (zone-less, as the report pages read them). A report item's card
+ * shows its report's due date, when the report has one, as those pages do.
+ */
+async function dueDates() {
+  const reports = await apiOk(service, tokens.admin, "GET", "/reports?limit=1000");
+  return new Map(reports.filter((report) => report.due_date).map((report) => [report.report_id, report.due_date]));
+}
+
 async function expectedInbox(page, inbox, filter = () => true) {
   const items = inbox.items.filter(filter);
-  const [updated, ...times] = await localTimes(page, [inbox.generated_at, ...items.map((item) => item.occurred_at)]);
+  const due = await dueDates();
+  const shownTime = (item) => (item.kind === "report" && due.get(item.entity_id)) || item.occurred_at;
+  const [updated, ...times] = await localTimes(page, [inbox.generated_at, ...items.map(shownTime)]);
   const c = inbox.counts;
   return {
     counters: [
@@ -539,6 +550,30 @@ describe("with an operation under way", () => {
     await page.keyboard.press("Enter");
     await page.waitForURL("**/gps");
     await page.close();
+  });
+
+  test("a report item's card reads its due time as the report pages do", async () => {
+    const due = await apiOk(service, tokens.dispatcher, "POST", "/reports", {
+      site: "Main Facility",
+      category: "Fire safety",
+      risk: 2,
+      comments: "Extinguisher seal broken.",
+      assigned_to: "manager",
+      due_date: "2024-01-02T09:30:00",
+    });
+    try {
+      const page = await openPage("dispatcher", "/inbox");
+      await inboxLoaded(page);
+      const card = page.locator(".inbox-card", { hasText: `Overdue report follow-up: ${due.report_id}` });
+      // In America/New_York: not the "4:30:00 AM" of the same text read as UTC.
+      assert.equal(await card.locator("small").textContent(), `Main Facility · ${due.report_id} · 1/2/2024, 9:30:00 AM`);
+      await inboxMatches(page, "dispatcher");
+      await card.getByRole("link", { name: /^Open / }).click();
+      await page.getByText("1/2/2024 · OVERDUE").waitFor();
+      await page.close();
+    } finally {
+      await sql(service, `DELETE FROM reports WHERE report_id = '${due.report_id}'`);
+    }
   });
 
   test("an outage keeps every panel under the browser's failure text; the reconnect clears it", async () => {

@@ -9,8 +9,10 @@ import {
   axeViolations,
   desktopProfile,
   eventually,
+  inView,
   launchBrowser,
   newWebContext,
+  settled,
   stopClock,
   WEB_ORIGIN,
 } from "./support/browser.mjs";
@@ -254,6 +256,66 @@ describe("order workspace", () => {
   });
 });
 
+describe("feedback where the user is looking, nothing typed lost", () => {
+  const VIEWPORT = { width: 1280, height: 720 };
+
+  test("Open order on the 10th card brings the workspace into view with the focus; a card's quick move shows its notice in view", async () => {
+    await clearBoard();
+    const orders = [];
+    for (let n = 0; n < 12; n += 1) orders.push(await makeOrder({ title: `Round ${n}`, assigned_to: "staff" }));
+    // Newest first: the 10th card is the third order made.
+    const tenth = orders[2].dispatch_id;
+    const { context, page } = await dispatchPage("dispatcher", { viewport: VIEWPORT });
+    assert.equal(await page.locator(".dispatch-board-list .dispatch-card").nth(9).getAttribute("aria-label"), `${tenth} · Round 2`);
+
+    await card(page, tenth).scrollIntoViewIfNeeded();
+    const below = await page.evaluate(() => window.scrollY);
+    assert.ok(below > 1_000, `the 10th card is far down the board (${below} px)`);
+    await openOrder(page, tenth);
+    await eventually(() => inView(workspace(page).getByRole("heading", { name: new RegExp(`^${tenth} · `) })), "the workspace in view");
+    assert.equal(await workspace(page).evaluate((panel) => document.activeElement === panel), true);
+
+    await workspace(page).getByRole("button", { name: "Close" }).click();
+    const quick = card(page, orders[1].dispatch_id).getByRole("button", { name: "Acknowledged" });
+    await quick.scrollIntoViewIfNeeded();
+    assert.ok((await page.evaluate(() => window.scrollY)) > 1_000);
+    await quick.click();
+    const notice = page.locator(".success.notice", { hasText: `${orders[1].dispatch_id} moved to Acknowledged.` });
+    await notice.waitFor();
+    assert.equal(await inView(notice), true);
+    await context.close();
+  });
+
+  test("a keystroke every 10 ms into the note from the click on Save note: every character is kept", async () => {
+    await clearBoard();
+    const order = await makeOrder({ title: "Typing drill", assigned_to: "staff" });
+    const id = order.dispatch_id;
+    const { context, page } = await dispatchPage("dispatcher");
+    await openOrder(page, id);
+    await noteBox(page).fill("Gate 4 clear.");
+    // 100 keystrokes, 10 ms apart: a second of typing from the click on.
+    const typed = " North fence walked, radio check every ten minutes, loading dock locked, all quiet at 02:10 AM"
+      .padEnd(100, ".");
+    await workspace(page).getByRole("button", { name: "Save note" }).click();
+    await noteBox(page).pressSequentially(typed, { delay: 10 });
+    await page.getByText(`${id} response note saved.`).waitFor();
+    await idle(page);
+    await settled(page);
+    assert.equal(await noteBox(page).inputValue(), `Gate 4 clear.${typed}`);
+    assert.equal((await storedOrder(id)).response_note, "Gate 4 clear.");
+
+    // Saved in turn, the note is the stored one and follows the service again.
+    await workspace(page).getByRole("button", { name: "Save note" }).click();
+    await page.getByText(`${id} response note saved.`).waitFor();
+    await idle(page);
+    assert.equal((await storedOrder(id)).response_note, `Gate 4 clear.${typed}`);
+    await apiOk(service, tokens.staff, "PATCH", `/dispatch/${id}`, { status: "Acknowledged" });
+    await workspace(page).getByRole("button", { name: "Mark En Route" }).waitFor();
+    assert.equal(await noteBox(page).inputValue(), `Gate 4 clear.${typed}`);
+    await context.close();
+  });
+});
+
 describe("live updates", () => {
   test("a second client's change reaches card and workspace; other events and the clock behave", async () => {
     await clearBoard();
@@ -351,6 +413,31 @@ describe("roles", () => {
     await errorNotice(page).getByText("Insufficient role").waitFor();
     assert.equal((await storedOrder(order.dispatch_id)).status, "New");
     await context.close();
+  });
+
+  test("a saved watch percentage of 0 reads as the 80 the service stores, after the save and its reload", async () => {
+    const before = await apiOk(service, tokens.manager, "GET", "/dispatch/escalations/settings");
+    const { context, page } = await dispatchPage("manager");
+    try {
+      await page.getByRole("tab", { name: "Timer settings" }).click();
+      const watch = page.getByLabel("Watch percentage");
+      await watch.fill("0");
+      const sent = await bodyOf(page, "PUT", "/dispatch/escalations/settings", () =>
+        page.getByRole("button", { name: "Save timer settings" }).click(),
+      );
+      assert.equal(sent.watch_percent, 0);
+      await page.getByText("Dispatch escalation settings saved.").waitFor();
+      await settled(page);
+      assert.equal(await watch.inputValue(), "80");
+      assert.equal((await apiOk(service, tokens.manager, "GET", "/dispatch/escalations/settings")).watch_percent, 80);
+      await page.getByRole("button", { name: "Refresh" }).click();
+      await settled(page);
+      assert.equal(await watch.inputValue(), "80");
+    } finally {
+      await context.close();
+      const { updated_at: _at, updated_by: _by, ...body } = before;
+      await apiOk(service, tokens.manager, "PUT", "/dispatch/escalations/settings", body);
+    }
   });
 
   test("a manager saves the timer settings; a value out of bounds sends nothing", async () => {

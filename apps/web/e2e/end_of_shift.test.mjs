@@ -280,7 +280,12 @@ describe("refusals keep what was typed", () => {
     const badRecipient = await createFields(page);
     await submit.click();
     await eventually(async () => submits.filter((request) => request.method === "POST").length === 2, "the second submit");
-    await notice(page, "error").getByText("Unprocessable Entity").waitFor();
+    await notice(page, "error")
+      .getByText(
+        "email_recipients: value is not a valid email address: The email address is not valid. It must have exactly one @-sign.",
+        { exact: true },
+      )
+      .waitFor();
     assert.deepEqual(await createFields(page), badRecipient);
     assert.equal(await page.getByLabel("Additional email recipients").inputValue(), "ops@example.com; not-an-address");
     assert.equal((await storedSummaries()).length, before);

@@ -333,6 +333,44 @@ describe("map and history", () => {
     }
   });
 
+  test("an open popup stays open through three fixes of other officers", async () => {
+    await sql(
+      service,
+      ["staff", "supervisor", "manager"]
+        .map(
+          (name, n) =>
+            `UPDATE gps_locations SET latitude = ${40.71 + n * 0.002}, longitude = -74.0, sharing_enabled = 1, device_state = 'Active',` +
+            ` received_at = strftime('%Y-%m-%d %H:%M:%f', 'now') WHERE username = '${name}';`,
+        )
+        .join(""),
+    );
+    const { context, page } = await gpsPage("dispatcher");
+    try {
+      await mapReady(page);
+      const shell = (name) => page.locator(`.live-map .teskar-map-marker-shell[title='${name}']`);
+      await shell("manager").waitFor();
+      await shell("staff").click();
+      const popup = page.locator(".live-map .leaflet-popup .teskar-popup");
+      await popup.waitFor();
+      assert.match(await popup.innerText(), /^staff\n/);
+
+      for (const [n, name] of ["manager", "supervisor", "manager"].entries()) {
+        const placed = await shell(name).evaluate((element) => element.style.transform);
+        await apiOk(service, tokens[name], "PUT", "/gps/me", { latitude: 40.72 + n * 0.003, longitude: -74.001, accuracy_meters: 6 });
+        // The page reloads on the fix's "gps.updated" and draws the officer where it now is.
+        await eventually(
+          async () => (await shell(name).evaluate((element) => element.style.transform)) !== placed,
+          `${name}'s marker moved by fix ${n + 1}`,
+        );
+        assert.equal(await popup.count(), 1, `the popup after fix ${n + 1}`);
+      }
+      assert.ok(await popup.isVisible());
+      assert.match(await popup.innerText(), /^staff\n/);
+    } finally {
+      await context.close();
+    }
+  });
+
   test("2,000 history points: the path oldest to newest, the table newest first", async () => {
     await sql(
       service,

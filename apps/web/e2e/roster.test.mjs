@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { after, before, describe, test } from "node:test";
 import { apiOk, countRequests, login, signedInPage } from "./support/api.mjs";
-import { axeViolations, eventually, launchBrowser } from "./support/browser.mjs";
+import { axeViolations, eventually, inView, launchBrowser } from "./support/browser.mjs";
 import { startService } from "./support/service.mjs";
 
 let browser;
@@ -177,6 +177,8 @@ describe("building shifts: local inputs, UTC storage", () => {
     assert.equal(bulk.status(), 201);
     assert.deepEqual(bulk.request().postDataJSON().usernames, ["staff", "supervisor"]);
     await shows(successLine(page), "2 shift assignments created.");
+    // Playwright's window is 1280×720: the answer shows where the user pressed.
+    assert.equal(await inView(successLine(page)), true);
     await form.getByLabel("Officers").selectOption([]);
     assert.equal(await form.getByRole("button", { name: "Create assignments" }).isDisabled(), true);
   });

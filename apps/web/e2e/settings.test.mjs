@@ -24,7 +24,8 @@ let sink;
 let desktopWindow;
 
 before(async () => {
-  service = await startService();
+  // No credential vault on this service: a typed SMTP password cannot be stored.
+  service = await startService({ credentialVault: false });
   browser = await launchBrowser();
   sink = await startSmtpSink();
   const context = await newWebContext(browser, {
@@ -202,10 +203,29 @@ describe("preferences", () => {
     assert.equal(stored.theme, "system");
     assert.equal(await page.getByLabel("Appearance").inputValue(), "system");
   });
+
+  test("Refresh brings another client's change into the fields left alone and keeps an unsaved choice", async () => {
+    const page = await openSettings("supervisor");
+    const token = await tokenOf("supervisor");
+    assert.equal(await page.getByLabel("Timezone").inputValue(), "America/New_York");
+    await page.getByLabel("Language").selectOption({ label: "Español" });
+    const mine = await apiOk(service, token, "GET", "/preferences/me");
+    await apiOk(service, token, "PUT", "/preferences/me", {
+      theme: mine.theme,
+      language: mine.language,
+      timezone: "America/Denver",
+      compact_mode: mine.compact_mode,
+      receive_eos_email: mine.receive_eos_email,
+    });
+    await page.getByRole("button", { name: "Refresh" }).click();
+    await eventually(async () => (await page.getByLabel("Timezone").inputValue()) === "America/Denver", "the reloaded time zone");
+    assert.equal(await page.getByLabel("Language").inputValue(), "es");
+    assert.equal((await apiOk(service, token, "GET", "/preferences/me")).language, "en");
+  });
 });
 
 describe("e-mail administration", () => {
-  test("recipients typed key by key are saved as a list, a typed password never comes back, a test without a host is skipped", async () => {
+  test("recipients typed key by key are saved as a list, a password the machine cannot store is a failure and never comes back, a test without a host is skipped", async () => {
     const page = await openSettings("admin");
     await openTab(page, "Email administration");
     const recipient = page.getByLabel("Recipient", { exact: true });
@@ -237,7 +257,11 @@ describe("e-mail administration", () => {
     assert.equal(body.smtp_password, "sink-secret-1");
     assert.equal(body.clear_password, false);
     assert.ok("password_source" in body && "id" in body, "the whole held record goes out");
-    await successLine(page).getByText("Email settings saved.").waitFor();
+    // The settings are saved, the password is not: the page says so, with the service's reason.
+    await errorLine(page).getByText("The operating-system credential provider is unavailable.", { exact: true }).waitFor();
+    assert.equal(await successLine(page).count(), 0);
+    assert.ok(!(await page.content()).includes("Email settings saved."));
+    assert.equal(await page.locator(".credential-state strong").textContent(), "Not configured");
     assert.equal(await page.getByLabel("New SMTP password").inputValue(), "");
     assert.equal(await reports.inputValue(), "ops@example.com; lead@example.com");
 
@@ -251,7 +275,7 @@ describe("e-mail administration", () => {
     assert.ok(!(await page.content()).includes("sink-secret-1"));
   });
 
-  test("an invalid recipient is refused: the boxes keep what was typed and nothing is stored", async () => {
+  test("an invalid recipient is refused with its field and reason: the boxes keep what was typed and nothing is stored", async () => {
     const page = await openSettings("manager");
     await openTab(page, "Email administration");
     const dispatch = page.getByLabel("Default dispatch recipients");
@@ -262,7 +286,10 @@ describe("e-mail administration", () => {
     await page.getByLabel("SMTP host").fill("smtp.refused.example");
     await page.getByRole("button", { name: "Save email settings" }).click();
     await errorLine(page).waitFor();
-    assert.ok((await errorLine(page).textContent()).length > 0);
+    assert.equal(
+      await errorLine(page).textContent(),
+      "dispatch_recipients: value is not a valid email address: The email address is not valid. It must have exactly one @-sign.",
+    );
     assert.equal(await dispatch.inputValue(), typed);
     assert.equal(await page.getByLabel("SMTP host").inputValue(), "smtp.refused.example");
     assert.deepEqual(await apiOk(service, await adminToken(), "GET", "/email/settings"), before);

@@ -219,7 +219,7 @@ describe("acknowledge, resolve and dismissal", () => {
 });
 
 describe("roles", () => {
-  test("staff and client load the center once and never poll it; a dispatcher's refreshes every 3 s", async () => {
+  test("staff and client follow the emergency list every 3 s without asking for positions; a dispatcher's refreshes bring them", async () => {
     await raise("staff");
     for (const username of ["staff", "client", "dispatcher"]) {
       const { context, page } = await pageAs(username);
@@ -230,20 +230,36 @@ describe("roles", () => {
       await stepUntilVisible(page, page.getByRole("heading", { name: "SOS Command Center" }));
       await eventually(() => lists.length >= 1, `${username}'s first load`);
       await page.locator(".sos-command-center[aria-busy='false']").waitFor();
-      const first = { lists: lists.length, positions: positions.length };
-      await raise("supervisor");
-      await page.clock.runFor(10_000);
-      await page.evaluate(() => window.dispatchEvent(new Event("focus")));
-      if (username === "dispatcher") {
-        await eventually(() => positions.length > first.positions, "the dispatcher's polls");
-      } else {
-        // The overlay polls nothing for these roles either: every list request is the page's own.
-        await page.waitForLoadState("networkidle");
-        assert.deepEqual({ lists: lists.length, positions: positions.length }, { lists: 1, positions: 0 }, username);
+      // For staff and client every list request is the page's own (the alarm overlay is the
+      // command roles'); a dispatcher's refreshes are told by their position requests.
+      const command = username === "dispatcher";
+      const refreshes = command ? positions : lists;
+      const first = refreshes.length;
+      // Three polls of the page's faked clock, each waited for.
+      for (let poll = 1; poll <= 3; poll += 1) {
+        await page.clock.runFor(3_000);
+        await eventually(() => refreshes.length >= first + poll, `${username}'s poll ${poll}`);
       }
+      if (!command) assert.equal(positions.length, 0, `${username} asks for no positions`);
       await context.close();
-      await sql(service, "UPDATE emergency_events SET status = 'Cancelled' WHERE username = 'supervisor'");
     }
+  });
+
+  test("an officer on the center sees a dispatcher's acknowledgement without touching the page, and asks for no positions", async () => {
+    const raised = await raise("staff", { note: "Gate 7 intruder" });
+    const { context, page } = await pageAs("staff");
+    const positions = countRequests(page, service, /^\/gps$/);
+    await page.goto("/sos");
+    const acknowledgedRow = stage(page).locator("dt", { hasText: "Acknowledged" }).locator("+ dd");
+    await eventually(async () => (await acknowledgedRow.textContent()) === "Not yet acknowledged", "the open emergency");
+    assert.equal(await stage(page).locator(".status-badge").first().textContent(), "Active");
+
+    await apiOk(service, tokens.dispatcher, "POST", `/mobile/sos/${raised.sos_id}/acknowledge`, { note: "Unit 4 en route" });
+    await stage(page).getByText("ACKNOWLEDGED — RESPONSE ACTIVE").waitFor({ timeout: 4_000 });
+    assert.match(await acknowledgedRow.textContent(), /^dispatcher · /);
+    assert.equal(await stage(page).locator(".status-badge").first().textContent(), "Acknowledged");
+    assert.deepEqual(positions, []);
+    await context.close();
   });
 });
 

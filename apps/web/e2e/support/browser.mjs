@@ -278,6 +278,18 @@ export async function settled(page) {
   await page.waitForLoadState("networkidle");
 }
 
+/**
+ * Whether `locator`'s element shows whole in the window: inside the viewport and below the
+ * frame's sticky top bar.
+ */
+export function inView(locator) {
+  return locator.evaluate((element) => {
+    const { top, bottom } = element.getBoundingClientRect();
+    const bar = document.querySelector(".topbar")?.getBoundingClientRect().bottom ?? 0;
+    return top >= bar && bottom <= window.innerHeight;
+  });
+}
+
 /** Waits until `condition()` holds, for at most `timeoutMs`. */
 export async function eventually(condition, what, timeoutMs = 30_000) {
   const deadline = Date.now() + timeoutMs;

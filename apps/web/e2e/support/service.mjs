@@ -90,11 +90,18 @@ async function waitFor(condition, what, timeoutMs = 20_000) {
 
 /**
  * A running service. `port` defaults to a free one; the seeded accounts' password is
- * `password`. `stop()` ends it, `start()` starts it again on the same port and data directory,
- * `close()` stops it and removes the data directory.
+ * `password`. With `credentialVault: false` it finds no credential vault, whatever session
+ * bus the machine has (no bus address, an empty runtime folder). `stop()` ends it, `start()`
+ * starts it again on the same port and data directory, `close()` stops it and removes the data
+ * directory.
  */
-export async function startService({ port } = {}) {
+export async function startService({ port, credentialVault = true } = {}) {
   const dataDir = await mkdtemp(join(tmpdir(), "teskar-web-"));
+  const noVault = {};
+  if (!credentialVault) {
+    noVault.DBUS_SESSION_BUS_ADDRESS = undefined;
+    noVault.XDG_RUNTIME_DIR = await mkdtemp(join(tmpdir(), "teskar-web-runtime-"));
+  }
   const service = {
     port: port ?? (await freePort()),
     dataDir,
@@ -111,6 +118,7 @@ export async function startService({ port } = {}) {
       const child = spawn(apiBinary(), [], {
         env: {
           ...process.env,
+          ...noVault,
           TESKAR_DESKTOP_DATA_DIR: dataDir,
           TESKAR_DESKTOP_API_PORT: String(this.port),
           TESKAR_SEED_PASSWORD: this.password,
@@ -146,6 +154,7 @@ export async function startService({ port } = {}) {
     async close() {
       await this.stop();
       await rm(dataDir, { recursive: true, force: true });
+      if (noVault.XDG_RUNTIME_DIR) await rm(noVault.XDG_RUNTIME_DIR, { recursive: true, force: true });
     },
     /** The installation's token-signing key. */
     signingKey() {

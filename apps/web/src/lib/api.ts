@@ -82,10 +82,29 @@ export function failureText(failure: unknown, fallback: string): string {
   return fallback;
 }
 
-/** The text a failed answer is shown with: `detail`, its `message`, or the status text. */
+/**
+ * A validation refusal's first error as "{field}: {msg}": the field is its `loc` without the
+ * "body" it starts with and without list positions, joined with "."; "" when the list holds no
+ * message.
+ */
+export function validationMessage(errors: readonly unknown[]): string {
+  const first = errors[0] as { loc?: unknown; msg?: unknown } | null | undefined;
+  const message = typeof first?.msg === "string" ? first.msg : "";
+  if (message === "") return "";
+  const loc = Array.isArray(first?.loc) ? first.loc : [];
+  const names = loc.filter((part): part is string => typeof part === "string");
+  const field = (names[0] === "body" ? names.slice(1) : names).join(".");
+  return field === "" ? message : `${field}: ${message}`;
+}
+
+/**
+ * The text a failed answer is shown with: `detail`, its `message`, the first error of a
+ * validation list, or the status text.
+ */
 export function errorMessage(body: unknown, statusText: string): string {
   const detail = (body as { detail?: unknown } | null)?.detail;
   if (typeof detail === "string" && detail !== "") return detail;
+  if (Array.isArray(detail)) return validationMessage(detail) || statusText;
   if (typeof detail === "object" && detail !== null) {
     const message = (detail as { message?: unknown }).message;
     if (typeof message === "string" && message !== "") return message;

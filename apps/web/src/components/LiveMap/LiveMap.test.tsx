@@ -1,15 +1,23 @@
 import { act, render, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
-import { LiveMap } from "./LiveMap";
+import type * as Leaflet from "leaflet";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { drawPlan, LiveMap } from "./LiveMap";
 import { LEAFLET_CSS_URL, LEAFLET_SCRIPT_URL } from "./leafletLoader";
+import { planOverlays, type MapMarker } from "./mapDrawing";
 
 // A recording stand-in for Leaflet's global: every call is kept as [name, ...arguments].
 function fakeLeaflet() {
   const calls: unknown[][] = [];
+  const layers: unknown[] = [];
+  const group = {
+    eachLayer: (visit: (layer: unknown) => void) => [...layers].forEach(visit),
+    removeLayer: (layer: unknown) => (layers.splice(layers.indexOf(layer), 1), calls.push(["group.removeLayer"])),
+  };
   const layer = (name: string, args: unknown[]) => {
     calls.push([name, ...args]);
     const self = {
-      addTo: () => self,
+      isPopupOpen: () => false,
+      addTo: () => (layers.push(self), self),
       bindTooltip: (html: string) => (calls.push([`${name}.tooltip`, html]), self),
       bindPopup: (html: string) => (calls.push([`${name}.popup`, html]), self),
     };
@@ -24,7 +32,7 @@ function fakeLeaflet() {
   };
   const L = {
     map: (...args: unknown[]) => (calls.push(["map", ...args]), map),
-    layerGroup: () => ({ addTo: () => ({ clearLayers: () => calls.push(["clearLayers"]) }) }),
+    layerGroup: () => ({ addTo: () => group }),
     tileLayer: (url: string, options: unknown) => (calls.push(["tileLayer", url, options]), { url, addTo: () => ({ url }) }),
     circle: (...args: unknown[]) => layer("circle", args),
     circleMarker: (...args: unknown[]) => layer("circleMarker", args),
@@ -129,10 +137,74 @@ describe("the map", () => {
 
     fake.calls.length = 0;
     view.rerender(<LiveMap markers={[{ ...officer, latitude: 5 }]} sites={[]} mapStyle="street" showAccuracy={false} />);
-    expect(fake.names()).toEqual(["clearLayers", "marker", "marker.popup", "setView"]);
+    expect(fake.names()).toEqual(["group.removeLayer", "marker", "marker.popup", "setView"]);
 
     fake.calls.length = 0;
     view.unmount();
     expect(fake.names()).toEqual(["remove"]);
+  });
+});
+
+describe("redrawing with a popup open (the real Leaflet)", () => {
+  let RealLeaflet: typeof Leaflet;
+  beforeAll(async () => {
+    RealLeaflet = (await import("leaflet")).default;
+    // The library sets its global when loaded; the widget must still find it only when told.
+    delete (window as { L?: unknown }).L;
+  });
+  const elements: HTMLElement[] = [];
+  afterEach(() => {
+    for (const element of elements.splice(0)) element.remove();
+  });
+
+  const officer = (username: string, latitude: number, state = "Live"): MapMarker => ({
+    username,
+    latitude,
+    longitude: -74,
+    state,
+    officer_status: "On Scene",
+  });
+
+  function realMap() {
+    const element = document.createElement("div");
+    document.body.append(element);
+    elements.push(element);
+    const map = RealLeaflet.map(element).setView([40.7, -74], 13);
+    const group = RealLeaflet.layerGroup().addTo(map);
+    return { L: RealLeaflet, map, group, base: null, element };
+  }
+  const markersOf = (group: Leaflet.LayerGroup) =>
+    group.getLayers().filter((layer): layer is Leaflet.Marker => layer instanceof RealLeaflet.Marker);
+  const draw = (parts: ReturnType<typeof realMap>, markers: MapMarker[]) =>
+    drawPlan(parts, planOverlays({ markers, sites: [], showAccuracy: true }));
+
+  it("keeps the open popup of an officer still on the map, showing the new values, through other officers' fixes", () => {
+    const parts = realMap();
+    draw(parts, [officer("staff", 40.71), officer("manager", 40.72)]);
+    const staff = markersOf(parts.group).find((marker) => marker.options.title === "staff")!;
+    staff.openPopup();
+    expect(parts.element.querySelector(".teskar-popup")?.textContent).toContain("Live · On Scene");
+
+    for (const latitude of [40.73, 40.74, 40.75]) draw(parts, [officer("staff", 40.71, "Stale"), officer("manager", latitude)]);
+    expect(staff.isPopupOpen()).toBe(true);
+    expect(markersOf(parts.group)).toHaveLength(2);
+    expect(markersOf(parts.group)).toContain(staff);
+    expect(parts.element.querySelectorAll(".leaflet-popup")).toHaveLength(1);
+    expect(parts.element.querySelector(".teskar-popup")?.textContent).toContain("Stale · On Scene");
+
+    // Its own new fix moves the open popup along.
+    draw(parts, [officer("staff", 40.76, "Stale"), officer("manager", 40.75)]);
+    expect(staff.isPopupOpen()).toBe(true);
+    expect(staff.getLatLng().lat).toBe(40.76);
+    expect(staff.getPopup()?.getLatLng()?.lat).toBe(40.76);
+  });
+
+  it("closes the popup when its officer is no longer on the map", () => {
+    const parts = realMap();
+    draw(parts, [officer("staff", 40.71), officer("manager", 40.72)]);
+    markersOf(parts.group)[0].openPopup();
+    draw(parts, [officer("manager", 40.72)]);
+    expect(markersOf(parts.group).map((marker) => marker.options.title)).toEqual(["manager"]);
+    expect(parts.element.querySelectorAll(".leaflet-popup")).toHaveLength(0);
   });
 });

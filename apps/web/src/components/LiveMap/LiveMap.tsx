@@ -37,10 +37,27 @@ interface MapParts {
   base: Leaflet.TileLayer | null;
 }
 
-/** Puts one plan on the map: the group cleared and refilled, the view fitted. */
+/** The marker whose popup is open, if any: the one the user is reading. */
+function markerWithOpenPopup(group: Leaflet.LayerGroup): Leaflet.Marker | null {
+  let open: Leaflet.Marker | null = null;
+  group.eachLayer((layer) => {
+    if (layer.isPopupOpen()) open = layer as Leaflet.Marker;
+  });
+  return open;
+}
+
+/**
+ * Puts one plan on the map: the group cleared and refilled, the view fitted. A marker whose
+ * popup is open stays, moved to the officer's new position with the new icon and popup text,
+ * so the popup the user is reading stays open; it goes only when its officer left the map.
+ */
 export function drawPlan(parts: MapParts, plan: MapPlan): void {
   const { L, map, group } = parts;
-  group.clearLayers();
+  const open = markerWithOpenPopup(group);
+  group.eachLayer((layer) => {
+    if (layer !== open) group.removeLayer(layer);
+  });
+  let openKept = false;
   for (const shape of plan.shapes) {
     if (shape.kind === "circle") {
       const circle = L.circle(shape.center, { radius: shape.radius, ...shape.style }).addTo(group);
@@ -57,9 +74,15 @@ export function drawPlan(parts: MapParts, plan: MapPlan): void {
         iconAnchor: [20, 38],
         popupAnchor: [0, -34],
       });
-      L.marker(shape.position, { icon, title: shape.title }).addTo(group).bindPopup(shape.popupHtml);
+      if (open && !openKept && open.options.title === shape.title) {
+        open.setLatLng(shape.position).setIcon(icon).setPopupContent(shape.popupHtml);
+        openKept = true;
+      } else {
+        L.marker(shape.position, { icon, title: shape.title }).addTo(group).bindPopup(shape.popupHtml);
+      }
     }
   }
+  if (open && !openKept) group.removeLayer(open);
   const fit = plan.fit;
   if (fit.kind === "bounds") map.fitBounds(L.latLngBounds(fit.points), { padding: [fit.padding, fit.padding], maxZoom: fit.maxZoom });
   else if (fit.kind === "center") map.setView(fit.point, fit.zoom);

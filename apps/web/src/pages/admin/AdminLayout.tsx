@@ -1,12 +1,12 @@
 import type { ReactNode } from "react";
 import { PageNotices } from "../../components/Notice";
 import { PageHeader } from "../../components/PageHeader";
+import type { Notices } from "../../lib/notices";
 
 interface AdminLayoutProps {
   title: string;
   description: string;
-  error: string;
-  success: string;
+  notices: Pick<Notices, "error" | "success" | "answered">;
   onRefresh: () => void;
   // The directory panel, the editor panel beside it and the create panel below them.
   directory: ReactNode;
@@ -15,7 +15,7 @@ interface AdminLayoutProps {
 }
 
 /** The layout the three administration pages share. */
-export function AdminLayout({ title, description, error, success, onRefresh, directory, editor, create }: AdminLayoutProps) {
+export function AdminLayout({ title, description, notices, onRefresh, directory, editor, create }: AdminLayoutProps) {
   return (
     <>
       <PageHeader
@@ -28,7 +28,7 @@ export function AdminLayout({ title, description, error, success, onRefresh, dir
           </button>
         }
       />
-      <PageNotices error={error} success={success} />
+      <PageNotices error={notices.error} success={notices.success} answered={notices.answered} />
       <section className="grid admin-management-layout">
         {directory}
         {editor}

@@ -32,13 +32,12 @@ export default function CategoryManagementPage() {
     loadFallback: FALLBACKS.loadCategories,
     clearErrorOnLoad: true,
     sameRecord: (a, b) => a.id === b.id,
+    followLoads: true,
   });
-  const { records, selected, select, busy, change, setSuccess } = directory;
+  const { records, selected, select, edit, stored, busy, change, answerSuccess } = directory;
   const [form, setForm] = useState<CategoryForm>(NEW_CATEGORY);
   const [search, setSearch] = useState("");
   const shown = records.filter((definition) => categoryMatches(definition, search));
-
-  const edit = (changes: Partial<CategoryOut>) => select((current) => (current ? { ...current, ...changes } : current));
 
   const create = (event: FormEvent) => {
     event.preventDefault();
@@ -47,7 +46,7 @@ export default function CategoryManagementPage() {
         method: "POST",
         body: JSON.stringify(categoryBody(form)),
       });
-      setSuccess(categoryCreatedText(created));
+      answerSuccess(categoryCreatedText(created));
       setForm(NEW_CATEGORY);
       select(created);
     }, FALLBACKS.createCategory);
@@ -56,12 +55,13 @@ export default function CategoryManagementPage() {
   const save = () => {
     if (!selected) return;
     void change(async () => {
+      const sent = categoryBody(selected);
       const saved = await apiJson<CategoryOut>(`/categories/${selected.id}`, {
         method: "PATCH",
-        body: JSON.stringify(categoryBody(selected)),
+        body: JSON.stringify(sent),
       });
-      select(saved);
-      setSuccess(CATEGORY_UPDATED);
+      stored(sent, saved);
+      answerSuccess(CATEGORY_UPDATED);
     }, FALLBACKS.updateCategory);
   };
 
@@ -206,8 +206,7 @@ export default function CategoryManagementPage() {
     <AdminLayout
       title="Category Management"
       description="Maintain report categories, subcategories, SOP guidance, risk defaults, and active status."
-      error={directory.error}
-      success={directory.success}
+      notices={directory}
       onRefresh={() => void directory.reload()}
       directory={directoryPanel}
       editor={editor}

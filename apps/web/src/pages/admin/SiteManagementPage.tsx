@@ -32,12 +32,11 @@ export default function SiteManagementPage() {
     loadFallback: FALLBACKS.loadSites,
     clearErrorOnLoad: true,
     sameRecord: (a, b) => a.id === b.id,
+    followLoads: true,
   });
-  const { records, selected, select, busy, change, setError, setSuccess } = directory;
+  const { records, selected, select, edit, stored, busy, change, answerError, answerSuccess } = directory;
   const [form, setForm] = useState<SiteForm>(NEW_SITE);
   const [locating, setLocating] = useState(false);
-
-  const edit = (changes: Partial<SiteDraft>) => select((current) => (current ? { ...current, ...changes } : current));
 
   // Asks the browser for this device's position; nothing happens where it offers none.
   const locate = (use: (position: GeolocationPosition) => void) => {
@@ -49,7 +48,7 @@ export default function SiteManagementPage() {
         setLocating(false);
       },
       (failure) => {
-        setError(failure.message);
+        answerError(failure.message);
         setLocating(false);
       },
       POSITION_OPTIONS,
@@ -60,7 +59,7 @@ export default function SiteManagementPage() {
     event.preventDefault();
     void change(async () => {
       const created = await apiJson<SiteOut>("/sites", { method: "POST", body: JSON.stringify(siteCreateBody(form)) });
-      setSuccess(siteCreatedText(created));
+      answerSuccess(siteCreatedText(created));
       setForm(NEW_SITE);
       select(created);
     }, FALLBACKS.createSite);
@@ -70,12 +69,13 @@ export default function SiteManagementPage() {
     event.preventDefault();
     if (!selected) return;
     void change(async () => {
+      const sent = siteUpdateBody(selected);
       const saved = await apiJson<SiteOut>(`/sites/${selected.id}`, {
         method: "PATCH",
-        body: JSON.stringify(siteUpdateBody(selected)),
+        body: JSON.stringify(sent),
       });
-      select(saved);
-      setSuccess(siteSavedText(saved));
+      stored(sent, saved);
+      answerSuccess(siteSavedText(saved));
     }, FALLBACKS.saveSite);
   };
 
@@ -257,8 +257,7 @@ export default function SiteManagementPage() {
     <AdminLayout
       title="Site Management"
       description="Create facilities, maintain active status, and configure GPS campus boundaries."
-      error={directory.error}
-      success={directory.success}
+      notices={directory}
       onRefresh={() => void directory.reload()}
       directory={directoryPanel}
       editor={editor}

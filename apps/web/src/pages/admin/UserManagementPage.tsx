@@ -32,19 +32,19 @@ export default function UserManagementPage() {
     path: "/users?include_inactive=true",
     loadFallback: FALLBACKS.loadUsers,
     clearErrorOnLoad: false,
+    sameRecord: (a, b) => a.username === b.username,
+    followLoads: false,
   });
-  const { records, selected, select, busy, change, setSuccess } = directory;
+  const { records, selected, select, edit, stored, busy, change, answerSuccess } = directory;
   const [form, setForm] = useState<UserForm>(NEW_USER);
   const [resetPassword, setResetPassword] = useState("");
   const [requireChange, setRequireChange] = useState(true);
-
-  const edit = (changes: Partial<UserOut>) => select((current) => (current ? { ...current, ...changes } : current));
 
   const create = (event: FormEvent) => {
     event.preventDefault();
     void change(async () => {
       const created = await apiJson<UserOut>("/users", { method: "POST", body: JSON.stringify(form) });
-      setSuccess(userCreatedText(created));
+      answerSuccess(userCreatedText(created));
       setForm(NEW_USER);
       select(created);
     }, FALLBACKS.createUser);
@@ -53,12 +53,13 @@ export default function UserManagementPage() {
   const save = () => {
     if (!selected) return;
     void change(async () => {
+      const sent = userUpdateBody(selected);
       const saved = await apiJson<UserOut>(apiPath`/users/${selected.username}`, {
         method: "PATCH",
-        body: JSON.stringify(userUpdateBody(selected)),
+        body: JSON.stringify(sent),
       });
-      select(saved);
-      setSuccess(userUpdatedText(saved));
+      stored(sent, saved);
+      answerSuccess(userUpdatedText(saved));
     }, FALLBACKS.updateUser);
   };
 
@@ -71,7 +72,7 @@ export default function UserManagementPage() {
         body: JSON.stringify({ password: resetPassword, require_change: requireChange }),
       });
       setResetPassword("");
-      setSuccess(passwordResetText(username));
+      answerSuccess(passwordResetText(username));
     }, FALLBACKS.resetPassword);
   };
 
@@ -264,8 +265,7 @@ export default function UserManagementPage() {
     <AdminLayout
       title="User Management"
       description="Create accounts, assign roles, control access, manage end-of-shift subscriptions, and issue password resets."
-      error={directory.error}
-      success={directory.success}
+      notices={directory}
       onRefresh={() => void directory.reload()}
       directory={directoryPanel}
       editor={editor}

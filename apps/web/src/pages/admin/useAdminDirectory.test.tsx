@@ -28,28 +28,49 @@ beforeEach(() => {
 afterEach(() => window.localStorage.clear());
 
 const byId = (a: Row, b: Row) => a.id === b.id;
+const rows = { path: "/rows", loadFallback: "Unable to load rows.", sameRecord: byId };
+const firstList: Row[] = [
+  { id: 1, name: "a" },
+  { id: 2, name: "b" },
+];
 
 describe("useAdminDirectory", () => {
-  it.each([
-    ["the same record of the new list", byId, [{ id: 2, name: "renamed" }, { id: 3, name: "c" }], { id: 2, name: "renamed" }],
-    ["nothing when the record is gone", byId, [{ id: 3, name: "c" }], null],
-    ["the edited copy without a rule", undefined, [{ id: 2, name: "renamed" }], { id: 2, name: "edited" }],
-  ])("a load puts back %s", async (_, sameRecord, reloaded, selected) => {
-    directoryAnswers(
-      [
-        { id: 1, name: "a" },
-        { id: 2, name: "b" },
-      ],
-      reloaded,
-    );
-    const { result } = renderHook(() =>
-      useAdminDirectory<Row>({ path: "/rows", loadFallback: "Unable to load rows.", clearErrorOnLoad: true, sameRecord }),
-    );
+  it.each<[string, boolean, Row[], Row | null]>([
+    ["the same record's new copy", true, [{ id: 2, name: "renamed" }, { id: 3, name: "c" }], { id: 2, name: "renamed" }],
+    ["nothing when the record is gone", true, [{ id: 3, name: "c" }], null],
+    ["the editor's copy when loads are not followed", false, [{ id: 2, name: "renamed" }], { id: 2, name: "b" }],
+  ])("a load puts back %s", async (_, followLoads, reloaded, selected) => {
+    directoryAnswers(firstList, reloaded);
+    const { result } = renderHook(() => useAdminDirectory<Row>({ ...rows, clearErrorOnLoad: true, followLoads }));
     await waitFor(() => expect(result.current.records).toHaveLength(2));
-    act(() => result.current.select({ id: 2, name: "edited" }));
+    act(() => result.current.select(firstList[1]));
     await act(() => result.current.reload());
     expect(result.current.records).toEqual(reloaded);
     expect(result.current.selected).toEqual(selected);
+  });
+
+  it("a field typed in the editor survives a load and a save's answer; the fields as sent take what was stored", async () => {
+    directoryAnswers(firstList, [{ id: 2, name: "b", note: "from another client" } as Row]);
+    const { result } = renderHook(() =>
+      useAdminDirectory<Row & { note?: string }>({ ...rows, clearErrorOnLoad: true, followLoads: true }),
+    );
+    await waitFor(() => expect(result.current.records).toHaveLength(2));
+    act(() => result.current.select({ ...firstList[1], note: "" }));
+    act(() => result.current.edit({ name: "typed" }));
+    await act(() => result.current.reload());
+    expect(result.current.selected).toEqual({ id: 2, name: "typed", note: "from another client" });
+
+    // Saved as " Gate " and stored trimmed, while the user went on typing in the note.
+    act(() => result.current.edit({ name: " Gate " }));
+    const sent = { name: " Gate ", note: "from another client" };
+    act(() => result.current.edit({ note: "typed after the click" }));
+    act(() => result.current.stored(sent, { id: 2, name: "Gate", note: "from another client" }));
+    expect(result.current.selected).toEqual({ id: 2, name: "Gate", note: "typed after the click" });
+
+    // An answer for a record the editor has left does not come back into it.
+    act(() => result.current.select(firstList[0]));
+    act(() => result.current.stored({ name: "b" }, { id: 2, name: "b" }));
+    expect(result.current.selected).toEqual(firstList[0]);
   });
 
   it.each([
@@ -58,7 +79,7 @@ describe("useAdminDirectory", () => {
   ])("a load that clears the error first (%s) leaves %j", async (clearErrorOnLoad, error) => {
     directoryAnswers([], []);
     const { result } = renderHook(() =>
-      useAdminDirectory<Row>({ path: "/rows", loadFallback: "Unable to load rows.", clearErrorOnLoad }),
+      useAdminDirectory<Row>({ ...rows, clearErrorOnLoad, followLoads: true }),
     );
     await waitFor(() => expect(fetch).toHaveBeenCalledTimes(1));
     act(() => result.current.setError("Earlier refusal"));
@@ -69,7 +90,7 @@ describe("useAdminDirectory", () => {
   it("shows a failed load's detail and keeps the list it had", async () => {
     directoryAnswers([{ id: 1, name: "a" }], { status: 403, detail: "Insufficient role" });
     const { result } = renderHook(() =>
-      useAdminDirectory<Row>({ path: "/rows", loadFallback: "Unable to load rows.", clearErrorOnLoad: true }),
+      useAdminDirectory<Row>({ ...rows, clearErrorOnLoad: true, followLoads: true }),
     );
     await waitFor(() => expect(result.current.records).toHaveLength(1));
     await act(() => result.current.reload());
@@ -80,7 +101,7 @@ describe("useAdminDirectory", () => {
   it("after a change that succeeded loads again; after a refused one shows the refusal and loads nothing", async () => {
     const fetchMock = directoryAnswers([], [{ id: 5, name: "new" }]);
     const { result } = renderHook(() =>
-      useAdminDirectory<Row>({ path: "/rows", loadFallback: "Unable to load rows.", clearErrorOnLoad: true }),
+      useAdminDirectory<Row>({ ...rows, clearErrorOnLoad: true, followLoads: true }),
     );
     await waitFor(() => expect(fetchMock).toHaveBeenCalledTimes(1));
     await act(() => result.current.change(async () => result.current.setSuccess("new created."), "Unable to create."));

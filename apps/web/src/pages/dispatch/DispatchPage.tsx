@@ -5,6 +5,9 @@ import { PageNotices } from "../../components/Notice";
 import { PageHeader } from "../../components/PageHeader";
 import { TabRow } from "../../components/TabRow";
 import { apiDownload, apiJson, apiPath, failureText, saveDownload } from "../../lib/api";
+import { useDraft } from "../../lib/draft";
+import type { Answer } from "../../lib/notices";
+import { usePageActions } from "../../lib/pageActions";
 import type {
   DispatchAssignmentCheckOut,
   DispatchEscalationSettingsUpdate,
@@ -31,19 +34,29 @@ const moved = (answer: DispatchOut) => `${answer.dispatch_id} moved to ${answer.
 
 const NO_INPUTS: WorkspaceInputs = { note: "", reassignTo: "", overrideReason: "", acknowledgementNote: "" };
 
+// The workspace inputs as an order fills them when it is opened.
+const inputsOf = (order: DispatchOut): WorkspaceInputs => ({
+  ...NO_INPUTS,
+  note: order.response_note,
+  reassignTo: order.assigned_to,
+});
+
+// Opening an order after a change of it: the change's body carried `sent`.
+interface Refill {
+  sent: Partial<WorkspaceInputs>;
+}
+
 /** The dispatch board at /dispatch, with the create form, the order workspace and the timer settings. */
 export default function DispatchPage() {
-  const [error, setError] = useState("");
-  const [success, setSuccess] = useState("");
-  const [busy, setBusy] = useState(false);
+  const { error, success, answered, busy, setError, answerError, answerSuccess, run } = usePageActions();
   const [tab, setTab] = useState<TabKey>("active");
   const [filters, setFilters] = useState<BoardFilters>(NO_FILTERS);
   const [createOpen, setCreateOpen] = useState(false);
   const [detail, setDetail] = useState<DispatchDetail | null>(null);
-  const [inputs, setInputs] = useState<WorkspaceInputs>(NO_INPUTS);
-  // The response note as it stood when the order was opened: a status step sends the note
-  // only when the input has been edited since.
-  const [noteWhenOpened, setNoteWhenOpened] = useState("");
+  const workspaceInputs = useDraft(NO_INPUTS);
+  const inputs = workspaceInputs.values ?? NO_INPUTS;
+  // A new object each time the user opens an order: the workspace then comes into view.
+  const [opened, setOpened] = useState<Answer | null>(null);
   const [lastCheck, setLastCheck] = useState<DispatchAssignmentCheckOut | null>(null);
   const openId = useRef<string | null>(null);
   const openingId = useRef<string | null>(null);
@@ -55,19 +68,26 @@ export default function DispatchPage() {
   const active = activeOrders(orders);
   const alerts = timerAlerts(orders);
 
-  const openOrder = async (dispatchId: string) => {
+  /**
+   * Shows an order in the workspace: one the user opens comes into view with every input filled
+   * from it; after a change of the open order (`refill`) the inputs typed since are kept.
+   */
+  const openOrder = async (dispatchId: string, refill?: Refill) => {
     setError("");
     openingId.current = dispatchId;
     try {
-      const opened = await apiJson<DispatchDetail>(apiPath`/dispatch/${dispatchId}`);
+      const answer = await apiJson<DispatchDetail>(apiPath`/dispatch/${dispatchId}`);
       if (openingId.current !== dispatchId) return;
       openId.current = dispatchId;
-      setDetail(opened);
-      setInputs({ ...NO_INPUTS, note: opened.order.response_note, reassignTo: opened.order.assigned_to });
-      setNoteWhenOpened(opened.order.response_note);
+      setDetail(answer);
+      if (refill) workspaceInputs.saved(refill.sent, inputsOf(answer.order));
+      else {
+        workspaceInputs.reset(inputsOf(answer.order));
+        setOpened({ kind: "success" });
+      }
       setLastCheck(null);
     } catch (failure) {
-      if (openingId.current === dispatchId) setError(failureText(failure, "Unable to load dispatch details."));
+      if (openingId.current === dispatchId) answerError(failureText(failure, "Unable to load dispatch details."));
     }
   };
 
@@ -93,81 +113,92 @@ export default function DispatchPage() {
     }
   };
 
-  // One change at a time: marks busy, runs it, shows its failure or "Unable to …".
-  const runChange = async (fallback: string, change: () => Promise<void>, clearNotices = true) => {
-    setBusy(true);
-    if (clearNotices) {
-      setError("");
-      setSuccess("");
-    }
-    try {
-      await change();
-    } catch (failure) {
-      setError(failureText(failure, fallback));
-    } finally {
-      setBusy(false);
-    }
+  /**
+   * One PATCH of an order; `sent` names the workspace inputs its body carried. The order, when
+   * open, is opened again: its inputs show the stored order, except what was typed since.
+   */
+  const updateOrder = (
+    dispatchId: string,
+    body: DispatchUpdate,
+    successText: (answer: DispatchOut) => string,
+    sent: Partial<WorkspaceInputs> = {},
+  ) =>
+    run(
+      async () => {
+        const answer = await apiJson<DispatchOut>(apiPath`/dispatch/${dispatchId}`, {
+          method: "PATCH",
+          body: JSON.stringify(body),
+        });
+        answerSuccess(successText(answer));
+        await data.changed();
+        // An order not open stays closed.
+        if (openId.current === dispatchId) await openOrder(dispatchId, { sent });
+      },
+      "Unable to update dispatch order.",
+      "both",
+    );
+
+  const moveOrder = (dispatchId: string, status: string) => {
+    const body = statusBody(status, inputs.note, workspaceInputs.filled?.note ?? "");
+    void updateOrder(dispatchId, body, moved, "response_note" in body ? { note: inputs.note } : {});
   };
 
-  const updateOrder = (dispatchId: string, body: DispatchUpdate, successText: (answer: DispatchOut) => string) =>
-    runChange("Unable to update dispatch order.", async () => {
-      const answer = await apiJson<DispatchOut>(apiPath`/dispatch/${dispatchId}`, {
-        method: "PATCH",
-        body: JSON.stringify(body),
-      });
-      setSuccess(successText(answer));
-      await data.changed();
-      // Opening again resets the workspace's inputs; an order not open stays closed.
-      if (openId.current === dispatchId) await openOrder(dispatchId);
-    });
-
   const issueOrder = (form: CreateInputs) =>
-    runChange("Unable to issue dispatch order.", async () => {
-      const created = await apiJson<DispatchOut>("/dispatch", { method: "POST", body: JSON.stringify(createBody(form)) });
-      setSuccess(`${created.dispatch_id} issued to ${created.assigned_to}.`);
-      setLastCheck(null);
-      setCreateOpen(false);
-      await data.changed();
-      await openOrder(created.dispatch_id);
-    });
+    run(
+      async () => {
+        const created = await apiJson<DispatchOut>("/dispatch", { method: "POST", body: JSON.stringify(createBody(form)) });
+        answerSuccess(`${created.dispatch_id} issued to ${created.assigned_to}.`);
+        setLastCheck(null);
+        setCreateOpen(false);
+        await data.changed();
+        await openOrder(created.dispatch_id);
+      },
+      "Unable to issue dispatch order.",
+      "both",
+    );
 
-  const acknowledge = (dispatchId: string) =>
-    runChange(
-      "Unable to acknowledge escalation.",
+  const acknowledge = (dispatchId: string) => {
+    const note = inputs.acknowledgementNote;
+    return run(
       async () => {
         const answer = await apiJson<DispatchDetail>(apiPath`/dispatch/${dispatchId}/acknowledge-escalation`, {
           method: "POST",
-          body: JSON.stringify({ note: inputs.acknowledgementNote }),
+          body: JSON.stringify({ note }),
         });
         if (openId.current === dispatchId) setDetail(answer);
-        setSuccess(`${dispatchId} escalation acknowledged.`);
-        setInputs((held) => ({ ...held, acknowledgementNote: "" }));
+        answerSuccess(`${dispatchId} escalation acknowledged.`);
+        workspaceInputs.saved({ acknowledgementNote: note }, { acknowledgementNote: "" });
         await data.changed();
       },
-      false,
+      "Unable to acknowledge escalation.",
+      "none",
     );
+  };
 
-  const saveSettings = (body: DispatchEscalationSettingsUpdate) =>
-    runChange(
-      "Unable to save escalation settings.",
+  const saveSettings = async (body: DispatchEscalationSettingsUpdate): Promise<EscalationSettings | null> => {
+    let saved: EscalationSettings | null = null;
+    await run(
       async () => {
-        const saved = await apiJson<EscalationSettings>("/dispatch/escalations/settings", {
+        saved = await apiJson<EscalationSettings>("/dispatch/escalations/settings", {
           method: "PUT",
           body: JSON.stringify(body),
         });
         data.setSettings(saved);
-        setSuccess("Dispatch escalation settings saved.");
+        answerSuccess("Dispatch escalation settings saved.");
         await data.changed();
       },
-      false,
+      "Unable to save escalation settings.",
+      "none",
     );
+    return saved;
+  };
 
   const exportHistory = async () => {
     try {
       const file = await apiDownload("/dispatch/export/csv");
       saveDownload(file.bytes, file.filename);
     } catch (failure) {
-      setError(failureText(failure, "Unable to export dispatch history."));
+      answerError(failureText(failure, "Unable to export dispatch history."));
     }
   };
 
@@ -215,7 +246,7 @@ export default function DispatchPage() {
           </div>
         }
       />
-      <PageNotices error={error} success={success} />
+      <PageNotices error={error} success={success} answered={answered} />
       <DispatchMetrics active={active} summary={summary} officers={officers} />
       <TabRow className="workspace-tabs" label="Dispatch workspaces" tabs={tabs} active={tab} onChoose={setTab} />
       {createOpen && command ? (
@@ -234,21 +265,21 @@ export default function DispatchPage() {
         <OrderWorkspace
           detail={detail}
           inputs={inputs}
-          onInput={(field, value) => setInputs((held) => ({ ...held, [field]: value }))}
+          opened={opened}
+          onInput={(field, value) => workspaceInputs.edit({ [field]: value })}
           command={command}
           busy={busy}
           users={users}
           statuses={statuses}
           lastCheck={lastCheck}
           onClose={closeOrder}
-          onStatus={(status) =>
-            void updateOrder(detail.order.dispatch_id, statusBody(status, inputs.note, noteWhenOpened), moved)
-          }
+          onStatus={(status) => moveOrder(detail.order.dispatch_id, status)}
           onSaveNote={() =>
             void updateOrder(
               detail.order.dispatch_id,
               { response_note: inputs.note },
               (answer) => `${answer.dispatch_id} response note saved.`,
+              { note: inputs.note },
             )
           }
           onAcknowledge={() => void acknowledge(detail.order.dispatch_id)}
@@ -258,6 +289,7 @@ export default function DispatchPage() {
               detail.order.dispatch_id,
               reassignBody(inputs.reassignTo, inputs.overrideReason),
               (answer) => `${answer.dispatch_id} reassigned to ${inputs.reassignTo}.`,
+              { reassignTo: inputs.reassignTo, overrideReason: inputs.overrideReason },
             )
           }
         />

@@ -1,12 +1,15 @@
+import { useLayoutEffect, useRef } from "react";
+import { DefinitionList } from "../../components/DefinitionList";
 import { StatusBadge } from "../../components/StatusBadge";
 import { localDateTimeText } from "../../lib/localTime";
+import type { Answer } from "../../lib/notices";
+import { bringIntoView } from "../../lib/reveal";
 import type { DispatchAssignmentCheckOut, OfficerStatusOut, UserOut } from "../../lib/records";
 import { AssignmentWarning } from "./AssignmentWarning";
 import { acknowledgeable, assignableOfficers, isActive, levelClass, workspaceActions } from "./orders";
 import { PriorityChip } from "./PriorityChip";
 import { auditChangeText, placeText, reassignOfficerText } from "./texts";
 import type { DispatchDetail } from "./types";
-import { DefinitionList } from "../../components/DefinitionList";
 
 export interface WorkspaceInputs {
   note: string;
@@ -18,6 +21,8 @@ export interface WorkspaceInputs {
 interface OrderWorkspaceProps {
   detail: DispatchDetail;
   inputs: WorkspaceInputs;
+  // Each new value (the user opened an order) brings the workspace into view with the focus.
+  opened: Answer | null;
   onInput: (field: keyof WorkspaceInputs, value: string) => void;
   command: boolean;
   busy: boolean;
@@ -34,7 +39,15 @@ interface OrderWorkspaceProps {
 
 /** "ORDER WORKSPACE": one order moved through its statuses, annotated, reassigned, acknowledged. */
 export function OrderWorkspace(props: OrderWorkspaceProps) {
-  const { detail, inputs, onInput, command, busy, users, statuses, lastCheck } = props;
+  const { detail, inputs, opened, onInput, command, busy, users, statuses, lastCheck } = props;
+  const panel = useRef<HTMLElement>(null);
+  // The workspace opens above the board, often far above the card whose "Open order" was
+  // pressed: the view and the focus follow it there.
+  useLayoutEffect(() => {
+    if (!opened || !panel.current) return;
+    bringIntoView(panel.current);
+    panel.current.focus({ preventScroll: true });
+  }, [opened]);
   const { order, assigned_officer: officer } = detail;
   const level = levelClass(order.escalation_level);
   const escalated = order.escalation_level !== "None";
@@ -44,7 +57,7 @@ export function OrderWorkspace(props: OrderWorkspaceProps) {
   const titleId = `workspace-${order.dispatch_id}`;
 
   return (
-    <section className={`panel dispatch-detail ${level}`} aria-labelledby={titleId}>
+    <section ref={panel} tabIndex={-1} className={`panel dispatch-detail ${level}`} aria-labelledby={titleId}>
       <div className="toolbar">
         <div>
           <p className="eyebrow">ORDER WORKSPACE</p>

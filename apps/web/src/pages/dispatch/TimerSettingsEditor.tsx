@@ -1,29 +1,36 @@
 import type { FormEvent } from "react";
 import { Notice } from "../../components/Notice";
+import { useFollowingDraft } from "../../lib/draft";
 import { localDateTimeText } from "../../lib/localTime";
 import type { DispatchEscalationSettingsUpdate } from "../../lib/records";
 import { PriorityChip } from "./PriorityChip";
 import { PRIORITIES } from "./orders";
-import { settingsBody, STAGES, storedMinutes, thresholdField } from "./timerSettings";
+import { settingsBody, STAGES, thresholdField, timerFields } from "./timerSettings";
 import type { EscalationSettings } from "./types";
 
 interface TimerSettingsEditorProps {
   settings: EscalationSettings;
   canEdit: boolean;
   busy: boolean;
-  onSave: (body: DispatchEscalationSettingsUpdate) => void;
+  // Answers the stored settings, or null when the save failed.
+  onSave: (body: DispatchEscalationSettingsUpdate) => Promise<EscalationSettings | null>;
 }
 
 /**
- * "Dispatch escalation settings". The fields are the browser's own: their bounds and steps stop
- * a bad value before anything is sent, and they keep what was typed across reloads.
+ * "Dispatch escalation settings". The browser's own checks of the fields' bounds and steps stop
+ * a bad value before anything is sent. The fields follow the stored settings except where the
+ * user has typed since; after a save they show what the service stored.
  */
 export function TimerSettingsEditor({ settings, canEdit, busy, onSave }: TimerSettingsEditorProps) {
   const locked = !canEdit;
-  const submit = (event: FormEvent<HTMLFormElement>) => {
+  const fields = useFollowingDraft(timerFields(settings));
+  const text = (name: string) => String(fields.values[name] ?? "");
+  const typed = (name: string) => (event: { target: HTMLInputElement }) => fields.edit({ [name]: event.target.value });
+  const submit = async (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
-    const form = new FormData(event.currentTarget);
-    onSave(settingsBody(settings, (name) => form.get(name) as string | null));
+    const sent = fields.values;
+    const saved = await onSave(settingsBody(sent));
+    if (saved) fields.saved(sent, timerFields(saved));
   };
   return (
     <section className="panel" aria-labelledby="timer-settings-title">
@@ -32,10 +39,16 @@ export function TimerSettingsEditor({ settings, canEdit, busy, onSave }: TimerSe
       <p className="muted">
         Updated by {settings.updated_by} · {localDateTimeText(settings.updated_at)}
       </p>
-      <form className="form" onSubmit={submit}>
+      <form className="form" onSubmit={(event) => void submit(event)}>
         <div className="settings-inline">
           <label className="check-label">
-            <input type="checkbox" name="enabled" disabled={locked} defaultChecked={settings.enabled} />
+            <input
+              type="checkbox"
+              name="enabled"
+              disabled={locked}
+              checked={fields.values.enabled === true}
+              onChange={(event) => fields.edit({ enabled: event.target.checked })}
+            />
             {" Enable escalation timers"}
           </label>
           <label>
@@ -48,7 +61,8 @@ export function TimerSettingsEditor({ settings, canEdit, busy, onSave }: TimerSe
               min={0}
               max={99}
               step={1}
-              defaultValue={settings.watch_percent}
+              value={text("watch_percent")}
+              onChange={typed("watch_percent")}
             />
           </label>
           <label>
@@ -61,7 +75,8 @@ export function TimerSettingsEditor({ settings, canEdit, busy, onSave }: TimerSe
               min={1.1}
               max={10}
               step={0.1}
-              defaultValue={settings.critical_multiplier}
+              value={text("critical_multiplier")}
+              onChange={typed("critical_multiplier")}
             />
           </label>
         </div>
@@ -94,7 +109,8 @@ export function TimerSettingsEditor({ settings, canEdit, busy, onSave }: TimerSe
                         min={1}
                         max={stage.max}
                         step={1}
-                        defaultValue={storedMinutes(settings.thresholds, priority, stage.key)}
+                        value={text(thresholdField(priority, stage.key))}
+                        onChange={typed(thresholdField(priority, stage.key))}
                       />
                     </td>
                   ))}

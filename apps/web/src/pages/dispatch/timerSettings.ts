@@ -25,25 +25,35 @@ export function storedMinutes(thresholds: ThresholdTable | null | undefined, pri
 }
 
 /**
- * The PUT body from the editor's field values, read as a form's `get` reads them: null for a
- * field the form lacks (its stored minutes are kept) and for an unticked check box.
+ * The editor's fields by input name: "enabled" (the check box), "watch_percent",
+ * "critical_multiplier" and one "{priority}_{stage}" per threshold, as the inputs hold them.
  */
-export function settingsBody(
-  settings: Pick<EscalationSettings, "thresholds">,
-  field: (name: string) => string | null,
-): DispatchEscalationSettingsUpdate {
+export type TimerFields = Record<string, string | boolean>;
+
+/** The fields as `settings` fill them: every priority and stage, a missing threshold 1. */
+export function timerFields(settings: EscalationSettings): TimerFields {
+  const fields: TimerFields = {
+    enabled: settings.enabled,
+    watch_percent: String(settings.watch_percent),
+    critical_multiplier: String(settings.critical_multiplier),
+  };
+  for (const priority of PRIORITIES) {
+    for (const { key } of STAGES) fields[thresholdField(priority, key)] = String(storedMinutes(settings.thresholds, priority, key));
+  }
+  return fields;
+}
+
+/** The PUT body of the editor's fields: every priority and stage, numbers as numbers. */
+export function settingsBody(fields: TimerFields): DispatchEscalationSettingsUpdate {
   const thresholds: ThresholdTable = {};
   for (const priority of PRIORITIES) {
     thresholds[priority] = {};
-    for (const { key } of STAGES) {
-      const value = field(thresholdField(priority, key));
-      thresholds[priority][key] = value === null ? storedMinutes(settings.thresholds, priority, key) : Number(value);
-    }
+    for (const { key } of STAGES) thresholds[priority][key] = Number(fields[thresholdField(priority, key)] ?? 1);
   }
   return {
-    enabled: field("enabled") !== null,
-    watch_percent: Number(field("watch_percent")),
-    critical_multiplier: Number(field("critical_multiplier")),
+    enabled: fields.enabled === true,
+    watch_percent: Number(fields.watch_percent),
+    critical_multiplier: Number(fields.critical_multiplier),
     thresholds,
   };
 }

@@ -4,6 +4,7 @@ import { PageNotices } from "../../components/Notice";
 import { TabRow } from "../../components/TabRow";
 import { MANAGERS_AND_REVIEWERS, roleIn } from "../../components/frame/roles";
 import { apiDownload, apiJson, apiPath, failureText, saveDownload } from "../../lib/api";
+import { useNotices } from "../../lib/notices";
 import type { EndOfShiftDetailOut, EndOfShiftOut, EndOfShiftPreviewOut, SiteOut, UserOut } from "../../lib/records";
 import { useReload } from "../../lib/reload";
 import { ActivityPreview } from "./ActivityPreview";
@@ -37,8 +38,7 @@ export default function EndOfShiftPage() {
   const [detail, setDetail] = useState<EndOfShiftDetailOut | null>(null);
   const [tab, setTab] = useState<TabKey>("create");
   const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
-  const [success, setSuccess] = useState("");
+  const { error, success, answered, setError, answerError, answerSuccess } = useNotices();
   // Answers that replace the opened summary count here; only the latest request's answer shows.
   const detailRequest = useRef(0);
 
@@ -70,9 +70,9 @@ export default function EndOfShiftPage() {
     try {
       const body = previewRequest(shiftRequest(form));
       setPreview(await apiJson<EndOfShiftPreviewOut>("/end-of-shift/preview", post(body)));
-      setSuccess(PREVIEW_DONE);
+      answerSuccess(PREVIEW_DONE);
     } catch (failure) {
-      setError(failureText(failure, FALLBACK.preview));
+      answerError(failureText(failure, FALLBACK.preview));
     } finally {
       setBusy(false);
     }
@@ -86,45 +86,50 @@ export default function EndOfShiftPage() {
       const answer = await apiJson<EndOfShiftDetailOut>(apiPath`/end-of-shift/${id}`);
       if (request === detailRequest.current) setDetail(answer);
     } catch (failure) {
-      if (request === detailRequest.current) setError(failureText(failure, FALLBACK.open));
+      if (request === detailRequest.current) answerError(failureText(failure, FALLBACK.open));
     } finally {
       setBusy(false);
     }
-  }, []);
+  }, [setError, answerError]);
 
   const submit = async () => {
     setBusy(true);
     setError("");
     try {
       const created = await apiJson<EndOfShiftOut>("/end-of-shift", post(shiftRequest(form)));
-      setSuccess(submittedText(created.shift_report_id));
+      answerSuccess(submittedText(created.shift_report_id));
       setPreview(null);
       await changed();
       setTab("history");
       await openSummary(created.shift_report_id);
     } catch (failure) {
-      setError(failureText(failure, FALLBACK.submit));
+      answerError(failureText(failure, FALLBACK.submit));
     } finally {
       setBusy(false);
     }
   };
 
-  /** A change of the opened summary whose answer is its new detail; the list loads again after it. */
+  /**
+   * A change of the opened summary whose answer is its new detail; the list loads again after
+   * it. Answers the changed summary, or null when the change failed.
+   */
   const changeOpened = async (
     path: string,
     options: RequestInit,
     done: (answer: EndOfShiftDetailOut) => string,
     fallback: string,
-  ) => {
+  ): Promise<EndOfShiftOut | null> => {
     const request = ++detailRequest.current;
     setBusy(true);
     try {
       const answer = await apiJson<EndOfShiftDetailOut>(path, options);
       if (request === detailRequest.current) setDetail(answer);
-      setSuccess(done(answer));
+      answerSuccess(done(answer));
       await changed();
+      return answer.report;
     } catch (failure) {
-      setError(failureText(failure, fallback));
+      answerError(failureText(failure, fallback));
+      return null;
     } finally {
       setBusy(false);
     }
@@ -132,9 +137,9 @@ export default function EndOfShiftPage() {
 
   const openedId = detail?.report.shift_report_id;
 
-  const saveReview = (status: string, notes: string) => {
-    if (openedId === undefined) return;
-    void changeOpened(
+  const saveReview = async (status: string, notes: string) => {
+    if (openedId === undefined) return null;
+    return changeOpened(
       apiPath`/end-of-shift/${openedId}/review`,
       { method: "PATCH", body: JSON.stringify({ status, review_notes: notes }) },
       () => reviewedText(status),
@@ -158,7 +163,7 @@ export default function EndOfShiftPage() {
       const { bytes, filename } = await apiDownload(apiPath`/end-of-shift/${openedId}/export/pdf`);
       saveDownload(bytes, filename);
     } catch (failure) {
-      setError(failureText(failure, FALLBACK.pdf));
+      answerError(failureText(failure, FALLBACK.pdf));
     }
   };
 
@@ -179,7 +184,7 @@ export default function EndOfShiftPage() {
           </button>
         }
       />
-      <PageNotices error={error} success={success} />
+      <PageNotices error={error} success={success} answered={answered} />
       <TabRow
         className="tab-row roster-tabs"
         label="End-of-shift views"

@@ -20,7 +20,8 @@ interface ShiftSummaryDetailProps {
   reviewer: boolean;
   onDownloadPdf: () => void;
   onSendEmail: () => void;
-  onSaveReview: (status: string, notes: string) => void;
+  // Answers the reviewed summary, or null when the review was not saved.
+  onSaveReview: (status: string, notes: string) => Promise<EndOfShiftOut | null>;
 }
 
 function Lines({ lines }: { lines: [string, string] }) {
@@ -112,7 +113,7 @@ export function ShiftSummaryDetail({ detail, busy, reviewer, onDownloadPdf, onSe
           ))}
         </div>
         <Snapshots report={report} />
-        {reviewer ? <ReviewBox report={report} busy={busy} onSave={onSaveReview} /> : null}
+        {reviewer ? <ReviewBox key={report.shift_report_id} report={report} busy={busy} onSave={onSaveReview} /> : null}
         <h3 className="section-title">Audit history</h3>
         <ul className="compact-timeline">
           {audit.map((event) => (

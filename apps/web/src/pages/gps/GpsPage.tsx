@@ -7,6 +7,7 @@ import { PageNotices } from "../../components/Notice";
 import { PageHeader } from "../../components/PageHeader";
 import { TabRow, type Tab } from "../../components/TabRow";
 import { apiJson, apiPath, failureText } from "../../lib/api";
+import { useNotices } from "../../lib/notices";
 import { useRealtime } from "../../lib/realtime";
 import { EVENT_RELOAD_SPACING_MS, useInterval, useReload, type Applier } from "../../lib/reload";
 import type {
@@ -67,11 +68,11 @@ export default function GpsPage() {
   const [mapStyle, setMapStyle] = useState<"satellite" | "street">("satellite");
   const [tracking, setTracking] = useState(false);
   const [permission, setPermission] = useState("Not tested");
-  const [success, setSuccess] = useState("");
   // An action's failure stays until the next action; a load's until the next load ends. (A load
   // clearing every error would wipe a refused permission's text at once: the report to the
-  // service broadcasts "gps.updated", and every message reloads.)
-  const [error, setError] = useState("");
+  // service broadcasts "gps.updated", and every message reloads.) The lines that answer a button
+  // come into view; the watch's fixes and errors, which come by themselves, show in place.
+  const { error, success, answered, setError, setSuccess, answerError, answerSuccess } = useNotices();
   const [loadError, setLoadError] = useState("");
   const [loading, setLoading] = useState(true);
 
@@ -164,12 +165,12 @@ export default function GpsPage() {
   const start = () => {
     setError("");
     setSuccess("");
-    if (!settings?.enabled) return setError("Live GPS is disabled in application settings.");
-    if (!secure) return setError("GPS requires HTTPS or localhost.");
+    if (!settings?.enabled) return answerError("Live GPS is disabled in application settings.");
+    if (!secure) return answerError("GPS requires HTTPS or localhost.");
     const geo = geolocation();
     if (!geo) {
       setPermission("Unavailable");
-      return setError("This browser does not support geolocation.");
+      return answerError("This browser does not support geolocation.");
     }
     clearWatch();
     const fix = (position: GeolocationPosition) => void onFix(position);
@@ -185,9 +186,9 @@ export default function GpsPage() {
     setTracking(false);
     try {
       keepMine(await putMine(notSharingBody("Not Sharing", "")));
-      setSuccess("Live GPS sharing stopped.");
+      answerSuccess("Live GPS sharing stopped.");
     } catch (failure) {
-      setError(failureText(failure, "Unable to stop GPS sharing."));
+      answerError(failureText(failure, "Unable to stop GPS sharing."));
     }
   };
 
@@ -196,7 +197,7 @@ export default function GpsPage() {
     try {
       if (!secure) {
         setPermission("Insecure page");
-        return setError("Open the web portal through HTTPS or localhost.");
+        return answerError("Open the web portal through HTTPS or localhost.");
       }
       const geo = geolocation();
       if (!geo) return setPermission("Unavailable");
@@ -210,7 +211,7 @@ export default function GpsPage() {
         FIX_OPTIONS,
       );
     } catch (failure) {
-      setError(failureText(failure, "Permission test failed."));
+      answerError(failureText(failure, "Permission test failed."));
     }
   };
 
@@ -223,23 +224,26 @@ export default function GpsPage() {
         `${apiPath`/gps/history/${officer}`}?hours=${historyHours}&limit=${HISTORY_LIMIT}`,
       );
       setHistory(points);
-      setSuccess(`Loaded GPS history for ${officer}.`);
+      answerSuccess(`Loaded GPS history for ${officer}.`);
     } catch (failure) {
-      setError(failureText(failure, "Unable to load GPS history."));
+      answerError(failureText(failure, "Unable to load GPS history."));
     }
   };
 
-  const saveSettings = async (body: GPSSettingsUpdate) => {
+  /** Answers the stored settings, or null when the save failed. */
+  const saveSettings = async (body: GPSSettingsUpdate): Promise<GPSSettingsOut | null> => {
     setError("");
     setSuccess("");
     try {
       const saved = await apiJson<GPSSettingsOut>("/gps/settings", { method: "PUT", body: JSON.stringify(body) });
       setSettings(saved);
       setMapStyle(settingsMapStyle(saved));
-      setSuccess("GPS settings saved.");
+      answerSuccess("GPS settings saved.");
       void changed();
+      return saved;
     } catch (failure) {
-      setError(failureText(failure, "Unable to save GPS settings."));
+      answerError(failureText(failure, "Unable to save GPS settings."));
+      return null;
     }
   };
 
@@ -272,7 +276,7 @@ export default function GpsPage() {
           </>
         }
       />
-      <PageNotices error={error || loadError} success={success} />
+      <PageNotices error={error || loadError} success={success} answered={answered} />
       <div aria-busy={reloading}>
         <div className="grid gps-metrics" aria-label="GPS counters" role="group">
           <div className="stat-card">
@@ -340,7 +344,7 @@ export default function GpsPage() {
           />
         ) : null}
         {openTab === "settings" && settings ? (
-          <SettingsTab settings={settings} sites={sites} onSave={(body) => void saveSettings(body)} />
+          <SettingsTab settings={settings} sites={sites} onSave={saveSettings} />
         ) : null}
       </div>
     </>

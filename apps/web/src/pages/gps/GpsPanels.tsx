@@ -6,6 +6,7 @@ import { Link } from "react-router-dom";
 import { EmptyState } from "../../components/EmptyState";
 import { LiveMap } from "../../components/LiveMap/LiveMap";
 import { StatusBadge } from "../../components/StatusBadge";
+import { useFollowingDraft } from "../../lib/draft";
 import { localDateTimeText } from "../../lib/localTime";
 import type { GPSHistoryOut, GPSOut, GPSSettingsOut, GPSSettingsUpdate, OfficerBoardOut, SiteOut } from "../../lib/records";
 import {
@@ -15,8 +16,11 @@ import {
   boardBoundary,
   coordinatesText,
   distanceText,
+  gpsSettingsBody,
+  gpsSettingsFields,
   ownBoundary,
   type Boundary,
+  type GpsSettingsFields,
 } from "./gpsView";
 
 const orDash = (value: string | number | null | undefined) =>
@@ -297,36 +301,29 @@ export function HistoryTab(props: {
   );
 }
 
-/** The settings form's body from its fields (the browser's own checks ran before). */
-export function settingsBody(read: (name: string) => FormDataEntryValue | null): GPSSettingsUpdate {
-  return {
-    enabled: read("enabled") !== null,
-    show_accuracy_circles: read("show_accuracy_circles") !== null,
-    update_interval_seconds: Number(read("update_interval_seconds")),
-    stale_after_seconds: Number(read("stale_after_seconds")),
-    critical_after_seconds: Number(read("critical_after_seconds")),
-    history_retention_days: Number(read("history_retention_days")),
-    default_map_style: String(read("default_map_style") ?? "satellite"),
-  };
-}
-
-const NUMBER_FIELDS = [
+const NUMBER_FIELDS: ReadonlyArray<{ label: string; name: keyof GpsSettingsFields; min: number; max: number }> = [
   { label: "Update interval (seconds)", name: "update_interval_seconds", min: 10, max: 300 },
   { label: "Stale after (seconds)", name: "stale_after_seconds", min: 30, max: 1800 },
   { label: "Lost after (seconds)", name: "critical_after_seconds", min: 60, max: 7200 },
   { label: "History retention (days)", name: "history_retention_days", min: 1, max: 30 },
-] as const;
+];
 
 export function SettingsTab(props: {
   settings: GPSSettingsOut;
   sites: SiteOut[];
-  onSave: (body: GPSSettingsUpdate) => void;
+  // Answers the stored settings, or null when the save failed.
+  onSave: (body: GPSSettingsUpdate) => Promise<GPSSettingsOut | null>;
 }) {
   const { settings } = props;
-  const submit = (event: FormEvent<HTMLFormElement>) => {
+  // The fields follow the stored settings except where the user has typed since; after a save
+  // they show what the service stored.
+  const fields = useFollowingDraft(gpsSettingsFields(settings));
+  const values = fields.values;
+  const submit = async (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
-    const form = new FormData(event.currentTarget);
-    props.onSave(settingsBody((name) => form.get(name)));
+    const sent = fields.values;
+    const saved = await props.onSave(gpsSettingsBody(sent));
+    if (saved) fields.saved(sent, gpsSettingsFields(saved));
   };
   return (
     <div className="grid gps-settings-grid">
@@ -336,13 +333,23 @@ export function SettingsTab(props: {
         <small>
           Updated by {settings.updated_by} · {localDateTimeText(settings.updated_at)}
         </small>
-        <form className="form form-grid" onSubmit={submit}>
+        <form className="form form-grid" onSubmit={(event) => void submit(event)}>
           <label className="check-label">
-            <input type="checkbox" name="enabled" defaultChecked={settings.enabled} />
+            <input
+              type="checkbox"
+              name="enabled"
+              checked={values.enabled}
+              onChange={(event) => fields.edit({ enabled: event.target.checked })}
+            />
             {" Enable live GPS"}
           </label>
           <label className="check-label">
-            <input type="checkbox" name="show_accuracy_circles" defaultChecked={settings.show_accuracy_circles} />
+            <input
+              type="checkbox"
+              name="show_accuracy_circles"
+              checked={values.show_accuracy_circles}
+              onChange={(event) => fields.edit({ show_accuracy_circles: event.target.checked })}
+            />
             {" Show accuracy circles"}
           </label>
           {NUMBER_FIELDS.map((field) => (
@@ -355,13 +362,18 @@ export function SettingsTab(props: {
                 min={field.min}
                 max={field.max}
                 step={1}
-                defaultValue={settings[field.name]}
+                value={String(values[field.name])}
+                onChange={(event) => fields.edit({ [field.name]: event.target.value })}
               />
             </label>
           ))}
           <label>
             Default map style
-            <select name="default_map_style" defaultValue={settings.default_map_style}>
+            <select
+              name="default_map_style"
+              value={values.default_map_style}
+              onChange={(event) => fields.edit({ default_map_style: event.target.value })}
+            >
               <option value="satellite">Satellite</option>
               <option value="street">Street</option>
             </select>

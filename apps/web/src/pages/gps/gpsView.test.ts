@@ -8,6 +8,8 @@ import {
   errorState,
   fixBody,
   fixSpacingMs,
+  gpsSettingsBody,
+  gpsSettingsFields,
   historyOfficers,
   isSecurePage,
   loadRequests,
@@ -182,5 +184,41 @@ describe("history officers", () => {
     expect(historyOfficers("supervisor", board)).toEqual(["manager", "staff", "supervisor"]);
     expect(historyOfficers("staff", board)).toEqual(["manager", "staff"]);
     expect(historyOfficers(undefined, [])).toEqual([]);
+  });
+});
+
+describe("GPS settings form", () => {
+  it("fills its fields from the stored settings and sends them back as the record's numbers", () => {
+    const stored = {
+      id: 1,
+      enabled: true,
+      update_interval_seconds: 15,
+      stale_after_seconds: 120,
+      critical_after_seconds: 360,
+      history_retention_days: 7,
+      show_accuracy_circles: false,
+      default_map_style: "street",
+      updated_by: "admin",
+      updated_at: "2024-01-02T09:30:00Z",
+    };
+    const fields = gpsSettingsFields(stored);
+    expect(fields).toEqual({
+      enabled: true,
+      show_accuracy_circles: false,
+      update_interval_seconds: "15",
+      stale_after_seconds: "120",
+      critical_after_seconds: "360",
+      history_retention_days: "7",
+      default_map_style: "street",
+    });
+    expect(gpsSettingsBody({ ...fields, stale_after_seconds: "300", show_accuracy_circles: true })).toEqual({
+      enabled: true,
+      show_accuracy_circles: true,
+      update_interval_seconds: 15,
+      stale_after_seconds: 300,
+      critical_after_seconds: 360,
+      history_retention_days: 7,
+      default_map_style: "street",
+    });
   });
 });

@@ -2,7 +2,14 @@
 // fix spacing and bodies, the secure-page test and the page's texts.
 
 import { COMMAND_ROLES, FIELD_ROLES, roleIn, SETTINGS_EDITORS } from "../../components/frame/roles";
-import type { GPSOut, GPSSettingsOut, GPSSummary, GPSUpdate, OfficerBoardOut } from "../../lib/records";
+import type {
+  GPSOut,
+  GPSSettingsOut,
+  GPSSettingsUpdate,
+  GPSSummary,
+  GPSUpdate,
+  OfficerBoardOut,
+} from "../../lib/records";
 
 export const POLL_MS = 15_000;
 export const DEFAULT_INTERVAL_SECONDS = 15;
@@ -174,4 +181,41 @@ export function settingsMapStyle(settings: Pick<GPSSettingsOut, "default_map_sty
 /** "{latitude}, {longitude}" with six decimals. */
 export function coordinatesText(latitude: number, longitude: number): string {
   return `${latitude.toFixed(6)}, ${longitude.toFixed(6)}`;
+}
+
+/** The GPS settings form's fields: the two check boxes, the four numbers as typed, the map style. */
+export interface GpsSettingsFields {
+  enabled: boolean;
+  show_accuracy_circles: boolean;
+  update_interval_seconds: string;
+  stale_after_seconds: string;
+  critical_after_seconds: string;
+  history_retention_days: string;
+  default_map_style: string;
+}
+
+/** The form's fields as stored settings fill them. */
+export function gpsSettingsFields(settings: GPSSettingsOut): GpsSettingsFields {
+  return {
+    enabled: settings.enabled,
+    show_accuracy_circles: settings.show_accuracy_circles,
+    update_interval_seconds: String(settings.update_interval_seconds),
+    stale_after_seconds: String(settings.stale_after_seconds),
+    critical_after_seconds: String(settings.critical_after_seconds),
+    history_retention_days: String(settings.history_retention_days),
+    default_map_style: settings.default_map_style,
+  };
+}
+
+/** The PUT body of the form's fields (the browser's own checks ran before). */
+export function gpsSettingsBody(fields: GpsSettingsFields): GPSSettingsUpdate {
+  return {
+    enabled: fields.enabled,
+    show_accuracy_circles: fields.show_accuracy_circles,
+    update_interval_seconds: Number(fields.update_interval_seconds),
+    stale_after_seconds: Number(fields.stale_after_seconds),
+    critical_after_seconds: Number(fields.critical_after_seconds),
+    history_retention_days: Number(fields.history_retention_days),
+    default_map_style: fields.default_map_style,
+  };
 }

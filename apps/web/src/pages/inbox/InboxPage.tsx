@@ -22,14 +22,14 @@ import {
   type FilterKey,
 } from "./inboxView";
 
-function ItemCard({ item }: { item: InboxItem }) {
+function ItemCard({ item, generatedAt }: { item: InboxItem; generatedAt: string }) {
   return (
     <article className={`inbox-card ${item.severity}`}>
       <span className="severity-bar" aria-hidden="true" />
       <div>
         <h3>{item.title}</h3>
         <p>{item.description || "No additional details."}</p>
-        <small>{itemPlace(item)}</small>
+        <small>{itemPlace(item, generatedAt)}</small>
       </div>
       <div className="inbox-actions">
         <StatusBadge value={badgeValue(item)} />
@@ -117,7 +117,7 @@ export default function InboxPage() {
         {items.length > 0 ? (
           <div className="inbox-list">
             {items.map((item, index) => (
-              <ItemCard key={`${item.kind}:${item.entity_id}:${index}`} item={item} />
+              <ItemCard key={`${item.kind}:${item.entity_id}:${index}`} item={item} generatedAt={inbox?.generated_at ?? ""} />
             ))}
           </div>
         ) : loading ? null : (

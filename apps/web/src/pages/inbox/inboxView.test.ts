@@ -4,6 +4,7 @@ import {
   FILTERS,
   badgeValue,
   inboxCounters,
+  isDueTime,
   itemPlace,
   itemsInView,
   openTarget,
@@ -105,10 +106,25 @@ describe("item texts", () => {
     expect(timeText(value)).toBe(text);
   });
 
+  const MADE = "2025-03-01T18:30:00.250000Z";
+
   it("small line names the site, or says there is none", () => {
     const placed = item("sos", "critical", "t", { site: "Main Facility", entity_id: "SOS-1", occurred_at: "2025-03-01T17:05:00Z" });
-    expect(itemPlace(placed)).toBe("Main Facility · SOS-1 · 3/1/2025, 12:05:00 PM");
-    expect(itemPlace(item("gps", "warning", "t", { entity_id: "staff" }))).toBe("No site · staff · No timestamp");
+    expect(itemPlace(placed, MADE)).toBe("Main Facility · SOS-1 · 3/1/2025, 12:05:00 PM");
+    expect(itemPlace(item("gps", "warning", "t", { entity_id: "staff" }), MADE)).toBe("No site · staff · No timestamp");
+  });
+
+  // Read in America/New_York, where the report pages show a due "2024-01-02T09:30:00" as 9:30 AM.
+  it.each<[string, InboxItem, boolean, string]>([
+    ["an overdue report: its due date", item("report", "critical", "Overdue report follow-up: RPT-1", { occurred_at: "2024-01-02T09:30:00Z" }), true, "1/2/2024, 9:30:00 AM"],
+    ["a follow-up due later: its due date", item("report", "warning", "Report follow-up: RPT-2", { occurred_at: "2025-03-02T09:30:00Z" }), true, "3/2/2025, 9:30:00 AM"],
+    ["a follow-up due the moment the queue was made", item("report", "info", "Report follow-up: RPT-3", { occurred_at: MADE }), true, "3/1/2025, 6:30:00 PM"],
+    ["a follow-up without a due date: its submission, a UTC moment", item("report", "info", "Report follow-up: RPT-4", { occurred_at: "2025-03-01T14:30:00.123456Z" }), false, "3/1/2025, 9:30:00 AM"],
+    ["a dispatch order's creation, a UTC moment", item("dispatch", "critical", "Emergency dispatch: Fire", { occurred_at: "2025-03-02T09:30:00Z" }), false, "3/2/2025, 4:30:00 AM"],
+    ["a report item without a time", item("report", "critical", "Overdue report follow-up: RPT-5"), false, "No timestamp"],
+  ])("%s", (_case, queued, due, text) => {
+    expect(isDueTime(queued, MADE)).toBe(due);
+    expect(itemPlace({ ...queued, site: "North Gate", entity_id: "RPT-9" }, MADE)).toBe(`North Gate · RPT-9 · ${text}`);
   });
 });
 

@@ -49,9 +49,31 @@ export function badgeValue(item: InboxItem): string {
   return item.status || item.severity;
 }
 
-/** The small line of an item card. */
-export function itemPlace(item: InboxItem): string {
-  return `${item.site || "No site"} · ${item.entity_id} · ${timeText(item.occurred_at)}`;
+/**
+ * Whether a report item's `occurred_at` is the report's due date. The service sends the due date
+ * there (with the "Z" every queue time carries), except for a follow-up report without one, whose
+ * item carries its submission time instead. Its rules tell them apart: an overdue report's item
+ * (the one critical report item) is due before the queue was made, a follow-up report still due
+ * is due at or after it, and a submission lies before it.
+ */
+export function isDueTime(item: InboxItem, generatedAt: string): boolean {
+  if (item.kind !== "report" || !item.occurred_at) return false;
+  if (item.severity === "critical") return true;
+  return Date.parse(item.occurred_at) >= Date.parse(generatedAt);
+}
+
+/**
+ * The time of an item card: a report's due date as the report pages read it, the browser's local
+ * wall-clock time with the zone left out; any other time as the UTC moment it is.
+ */
+export function itemTimeText(item: InboxItem, generatedAt: string): string {
+  const time = item.occurred_at;
+  return timeText(time && isDueTime(item, generatedAt) ? time.replace(/Z$/, "") : time);
+}
+
+/** The small line of an item card of a queue made at `generatedAt`. */
+export function itemPlace(item: InboxItem, generatedAt: string): string {
+  return `${item.site || "No site"} · ${item.entity_id} · ${itemTimeText(item, generatedAt)}`;
 }
 
 export interface Counter {

@@ -5,6 +5,7 @@ import { PageNotices } from "../../components/Notice";
 import { PageHeader } from "../../components/PageHeader";
 import { TabRow } from "../../components/TabRow";
 import { apiJson, apiPath, downloadAndSave, failureText } from "../../lib/api";
+import { useNotices } from "../../lib/notices";
 import { useRealtime } from "../../lib/realtime";
 import type { ReportDetailOut, UserOut } from "../../lib/records";
 import { EVENT_RELOAD_SPACING_MS, useReload } from "../../lib/reload";
@@ -35,8 +36,9 @@ function ReportDetail({ reportId, created }: { reportId: string; created: boolea
   const [me, setMe] = useState<UserOut | null>(null);
   const [users, setUsers] = useState<UserOut[]>([]);
   const [tab, setTab] = useState<TabKey>("report");
-  const [error, setError] = useState("");
-  const [success, setSuccess] = useState(created ? "Report created successfully." : "");
+  const { error, success, answered, setError, setSuccess, answerError, answerSuccess } = useNotices(
+    created ? "Report created successfully." : "",
+  );
   const [busy, setBusy] = useState(false);
 
   const { reload } = useReload(async () => {
@@ -68,7 +70,7 @@ function ReportDetail({ reportId, created }: { reportId: string; created: boolea
     try {
       await what();
     } catch (failure) {
-      setError(failureText(failure, fallback));
+      answerError(failureText(failure, fallback));
     }
   };
   const exportReport = (format: "pdf" | "docx") =>
@@ -82,7 +84,7 @@ function ReportDetail({ reportId, created }: { reportId: string; created: boolea
     // Refused before the follow-up goes out, so that a retry does not append it twice.
     const refusal = uploadRefusal(files);
     if (refusal !== "") {
-      setError(refusal);
+      answerError(refusal);
       return;
     }
     setBusy(true);
@@ -91,12 +93,12 @@ function ReportDetail({ reportId, created }: { reportId: string; created: boolea
       await apiJson(apiPath`/reports/${reportId}/follow-ups`, { method: "POST", body: JSON.stringify(body) });
       if (files.length > 0) await uploadEvidence(reportId, files);
     } catch (failure) {
-      setError(failureText(failure, "Unable to update report."));
+      answerError(failureText(failure, "Unable to update report."));
       return;
     } finally {
       setBusy(false);
     }
-    setSuccess("Workflow, action history, and evidence were saved.");
+    answerSuccess("Workflow, action history, and evidence were saved.");
     setTab("report");
     void reload();
   };
@@ -104,15 +106,15 @@ function ReportDetail({ reportId, created }: { reportId: string; created: boolea
   const addEvidence = async (files: File[]) => {
     const refusal = uploadRefusal(files);
     if (refusal !== "") {
-      setError(refusal);
+      answerError(refusal);
       return;
     }
     try {
       await uploadEvidence(reportId, files);
-      setSuccess("Evidence uploaded.");
+      answerSuccess("Evidence uploaded.");
       void reload();
     } catch (failure) {
-      setError(failureText(failure, "Upload failed"));
+      answerError(failureText(failure, "Upload failed"));
     }
   };
 
@@ -136,7 +138,7 @@ function ReportDetail({ reportId, created }: { reportId: string; created: boolea
           </>
         }
       />
-      <PageNotices error={error || loadError} success={success} />
+      <PageNotices error={error || loadError} success={success} answered={answered} />
       {detail === null ? (
         <section className="panel" aria-labelledby="report-loading-title">
           {loadError !== "" ? (

@@ -1,8 +1,10 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { Notice } from "../../components/Notice";
+import { Notice, revealOf } from "../../components/Notice";
 import { PageHeader } from "../../components/PageHeader";
 import { TabRow } from "../../components/TabRow";
 import { apiDownload, apiJson, apiPath, failureText, saveDownload } from "../../lib/api";
+import { useDraft } from "../../lib/draft";
+import { usePageActions } from "../../lib/pageActions";
 import type { PostOut, RosterSettingsOut, ShiftDetailOut, ShiftOut } from "../../lib/records";
 import { useReload } from "../../lib/reload";
 import { BuildTab } from "./BuildTab";
@@ -54,16 +56,15 @@ export default function RosterPage() {
   const [workspace, setWorkspace] = useState<RosterWorkspace | null>(null);
   const [tab, setTab] = useState<RosterTab>("schedule");
   const [filters, setFilters] = useState<ListFilters>(NO_FILTERS);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
-  const [success, setSuccess] = useState("");
+  const { error, success, answered, busy, setError, answerError, answerSuccess, run } = usePageActions();
   const [detail, setDetail] = useState<ShiftDetailOut | null>(null);
   const [commandForm, setCommandForm] = useState<CommandForm | null>(null);
   const [actionNote, setActionNote] = useState("");
   const [build, setBuild] = useState(() => buildFormDefaults(new Date()));
   const [copy, setCopy] = useState(() => copyFormDefaults(new Date()));
   const [postForm, setPostForm] = useState(POST_FORM_DEFAULTS);
-  const [settingsForm, setSettingsForm] = useState<SettingsForm | null>(null);
+  const settingsForm = useDraft<SettingsForm>();
+  const resetSettingsForm = settingsForm.reset;
 
   const { reload, loading } = useReload(async () => {
     setError("");
@@ -71,7 +72,8 @@ export default function RosterPage() {
       const loaded = await loadRosterWorkspace(filters, new Date());
       return () => {
         setWorkspace(loaded);
-        setSettingsForm(settingsFormFrom(loaded.settings));
+        // A load brings back the stored settings, over what was typed.
+        resetSettingsForm(settingsFormFrom(loaded.settings));
         if (!isCommandRole(loaded.user.role)) setTab("schedule");
       };
     } catch (failure) {
@@ -97,23 +99,13 @@ export default function RosterPage() {
     [showDetail],
   );
 
-  /** One action: busy, texts cleared, `work` run; its failure shown with `fallback`. */
-  const act = async (fallback: string, clearSuccess: boolean, work: () => Promise<void>) => {
-    setBusy(true);
-    setError("");
-    if (clearSuccess) setSuccess("");
-    try {
-      await work();
-    } catch (failure) {
-      setError(failureText(failure, fallback));
-    } finally {
-      setBusy(false);
-    }
-  };
+  /** One action: busy, texts cleared (the success text too with `clearSuccess`), `work` run; its failure shown with `fallback`. */
+  const act = (fallback: string, clearSuccess: boolean, work: () => Promise<void>) =>
+    run(work, fallback, clearSuccess ? "both" : "error");
 
   /** After a change of the selected shift: its line, the page reloaded, the shift read again (unless another was chosen meanwhile). */
   const afterShiftChange = async (shiftId: string, ticket: number, text: string) => {
-    setSuccess(text);
+    answerSuccess(text);
     setActionNote("");
     await reload();
     if (ticket === selection.current) await showDetail(shiftId, ticket);
@@ -146,7 +138,7 @@ export default function RosterPage() {
     const count = build.usernames.length;
     void act("Unable to create shift", true, async () => {
       await apiJson<unknown>(request.path, requestOptions(request));
-      setSuccess(createdText(count));
+      answerSuccess(createdText(count));
       await reload();
     });
   };
@@ -155,7 +147,7 @@ export default function RosterPage() {
     const body = copyDayBody(copy);
     void act("Unable to copy roster day", true, async () => {
       const created = await postJson<ShiftOut[]>("/roster/copy-day", body);
-      setSuccess(copiedText(created.length, body.target_date));
+      answerSuccess(copiedText(created.length, body.target_date));
       await reload();
     });
   };
@@ -165,7 +157,7 @@ export default function RosterPage() {
     void act("Unable to create post", true, async () => {
       await postJson<PostOut>("/posts", body);
       setPostForm((form) => ({ ...form, postName: "", description: "" }));
-      setSuccess("Post created.");
+      answerSuccess("Post created.");
       await reload();
     });
   };
@@ -176,19 +168,20 @@ export default function RosterPage() {
         method: "PATCH",
         body: JSON.stringify({ active: !target.active }),
       });
-      setSuccess(postToggledText(target));
+      answerSuccess(postToggledText(target));
       await reload();
     });
   };
 
   const saveSettings = () => {
-    if (!settingsForm) return;
-    const body = settingsBody(settingsForm);
+    const sent = settingsForm.values;
+    if (!sent) return;
+    const body = settingsBody(sent);
     void act("Unable to save settings", false, async () => {
       const saved = await apiJson<RosterSettingsOut>("/roster/settings", { method: "PUT", body: JSON.stringify(body) });
       setWorkspace((held) => held && { ...held, settings: saved });
-      setSettingsForm(settingsFormFrom(saved));
-      setSuccess("Roster settings saved.");
+      settingsForm.saved(sent, settingsFormFrom(saved));
+      answerSuccess("Roster settings saved.");
     });
   };
 
@@ -197,7 +190,7 @@ export default function RosterPage() {
       const file = await apiDownload("/roster/export/csv");
       saveDownload(file.bytes, file.filename);
     } catch (failure) {
-      setError(failureText(failure, "Unable to export roster"));
+      answerError(failureText(failure, "Unable to export roster"));
     }
   };
 
@@ -229,8 +222,8 @@ export default function RosterPage() {
           </div>
         }
       />
-      <Notice kind="success" text={success} />
-      <Notice kind="error" text={error} />
+      <Notice kind="success" text={success} reveal={revealOf(answered, "success")} />
+      <Notice kind="error" text={error} reveal={revealOf(answered, "error")} />
       <div className="grid" aria-busy={loading || busy}>
         <RosterMetrics
           figures={rosterFigures(workspace?.summary ?? null, workspace?.coverage ?? EMPTY, workspace?.alerts ?? null)}
@@ -291,8 +284,8 @@ export default function RosterPage() {
             onCopyDay={copyDay}
           />
         ) : null}
-        {shown === "settings" && settingsForm ? (
-          <SettingsTab busy={busy} form={settingsForm} onForm={setSettingsForm} onSave={saveSettings} />
+        {shown === "settings" && settingsForm.values ? (
+          <SettingsTab busy={busy} form={settingsForm.values} onForm={settingsForm.edit} onSave={saveSettings} />
         ) : null}
       </div>
     </>

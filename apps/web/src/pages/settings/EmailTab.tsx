@@ -4,16 +4,18 @@ import { PanelToolbar } from "../../components/PanelToolbar";
 import { StatusBadge } from "../../components/StatusBadge";
 import { localDateTimeText } from "../../lib/localTime";
 import type { EmailSettingsOut, GenericEmailLogOut } from "../../lib/records";
-import { RECIPIENT_FIELDS, SECURITY_CHOICES, recipientsText, type EmailDraft } from "./settingsView";
+import { RECIPIENT_FIELDS, SECURITY_CHOICES, recipientsText, type EmailFields } from "./settingsView";
 
 interface EmailTabProps {
-  draft: EmailDraft | null;
+  // The record as last answered and the form's fields; both null until loaded.
+  record: EmailSettingsOut | null;
+  fields: EmailFields | null;
   log: readonly GenericEmailLogOut[];
   password: string;
   clearPassword: boolean;
   recipient: string;
   busy: boolean;
-  onDraft: (draft: EmailDraft) => void;
+  onFields: (edit: Partial<EmailFields>) => void;
   onPassword: (password: string) => void;
   onClearPassword: (clear: boolean) => void;
   onRecipient: (recipient: string) => void;
@@ -23,14 +25,12 @@ interface EmailTabProps {
 
 /** The shared SMTP settings, a test e-mail and the log of every delivery attempt. */
 export function EmailTab(props: EmailTabProps) {
-  const { draft, log, password, clearPassword, recipient, busy, onDraft } = props;
+  const { record, fields, log, password, clearPassword, recipient, busy } = props;
   const submit = (event: FormEvent) => {
     event.preventDefault();
     props.onSave();
   };
-  const change = (edit: Partial<EmailSettingsOut>) => {
-    if (draft) onDraft({ ...draft, record: { ...draft.record, ...edit } });
-  };
+  const change = props.onFields;
   return (
     <>
       <section className="grid email-settings-layout">
@@ -39,14 +39,14 @@ export function EmailTab(props: EmailTabProps) {
             title="SMTP and delivery settings"
             text="Passwords are never stored in the platform database or backup ZIP."
           >
-            {draft ? <StatusBadge value={draft.record.enabled ? "Enabled" : "Disabled"} /> : null}
+            {fields ? <StatusBadge value={fields.enabled ? "Enabled" : "Disabled"} /> : null}
           </PanelToolbar>
-          {draft ? (
+          {record && fields ? (
             <div className="form-grid grid">
               <label className="check-label full-width">
                 <input
                   type="checkbox"
-                  checked={draft.record.enabled}
+                  checked={fields.enabled}
                   onChange={(event) => change({ enabled: event.target.checked })}
                 />
                 Enable automatic email delivery
@@ -55,7 +55,7 @@ export function EmailTab(props: EmailTabProps) {
                 SMTP host
                 <input
                   placeholder="smtp.example.com"
-                  value={draft.record.smtp_host}
+                  value={fields.smtp_host}
                   onChange={(event) => change({ smtp_host: event.target.value })}
                 />
               </label>
@@ -65,13 +65,13 @@ export function EmailTab(props: EmailTabProps) {
                   type="number"
                   min={1}
                   max={65535}
-                  value={draft.port}
-                  onChange={(event) => onDraft({ ...draft, port: event.target.value })}
+                  value={fields.port}
+                  onChange={(event) => change({ port: event.target.value })}
                 />
               </label>
               <label>
                 Security
-                <select value={draft.record.security} onChange={(event) => change({ security: event.target.value })}>
+                <select value={fields.security} onChange={(event) => change({ security: event.target.value })}>
                   {SECURITY_CHOICES.map((choice) => (
                     <option key={choice} value={choice}>
                       {choice}
@@ -83,19 +83,19 @@ export function EmailTab(props: EmailTabProps) {
                 SMTP username
                 <input
                   autoComplete="off"
-                  value={draft.record.smtp_username}
+                  value={fields.smtp_username}
                   onChange={(event) => change({ smtp_username: event.target.value })}
                 />
               </label>
               <label>
                 Sender name
-                <input value={draft.record.sender_name} onChange={(event) => change({ sender_name: event.target.value })} />
+                <input value={fields.sender_name} onChange={(event) => change({ sender_name: event.target.value })} />
               </label>
               <label>
                 Sender email
                 <input
                   type="email"
-                  value={draft.record.sender_email}
+                  value={fields.sender_email}
                   onChange={(event) => change({ sender_email: event.target.value })}
                 />
               </label>
@@ -118,24 +118,22 @@ export function EmailTab(props: EmailTabProps) {
                 Clear the stored SMTP credential
               </label>
               <p className="credential-state full-width">
-                Credential source <strong>{draft.record.password_source}</strong>
+                Credential source <strong>{record.password_source}</strong>
               </p>
               {RECIPIENT_FIELDS.map(([key, label]) => (
                 <label key={key} className="full-width">
                   {label}
                   <textarea
                     rows={2}
-                    value={draft.recipients[key]}
-                    onChange={(event) =>
-                      onDraft({ ...draft, recipients: { ...draft.recipients, [key]: event.target.value } })
-                    }
+                    value={fields[key]}
+                    onChange={(event) => change({ [key]: event.target.value })}
                   />
                 </label>
               ))}
               <label className="check-label full-width">
                 <input
                   type="checkbox"
-                  checked={draft.record.send_eos_on_submit}
+                  checked={fields.send_eos_on_submit}
                   onChange={(event) => change({ send_eos_on_submit: event.target.checked })}
                 />
                 Send end-of-shift summaries automatically on submission

@@ -5,6 +5,7 @@ import { TabRow } from "../../components/TabRow";
 import { SETTINGS_EDITORS, roleIn } from "../../components/frame/roles";
 import { apiDownload, apiJson, apiPath, failureText, saveDownload } from "../../lib/api";
 import { isDesktopApp } from "../../lib/desktop";
+import { useDraft } from "../../lib/draft";
 import { usePageActions } from "../../lib/pageActions";
 import type {
   BackupOut,
@@ -26,12 +27,13 @@ import {
   PREFERENCES_SAVED,
   applySavedPreferences,
   backupCreatedText,
-  emailDraft,
+  emailFields,
   emailSettingsBody,
   preferenceBody,
   settingsTabs,
   testEmailText,
-  type EmailDraft,
+  unstoredPasswordReason,
+  type EmailFields,
   type SettingsTab,
 } from "./settingsView";
 
@@ -44,15 +46,20 @@ export default function SettingsPage() {
   const [tab, setTab] = useState<SettingsTab>("preferences");
   const [desktop] = useState(isDesktopApp);
   const [user, setUser] = useState<UserOut | null>(null);
-  const [preferences, setPreferences] = useState<UserPreferenceOut | null>(null);
-  const [email, setEmail] = useState<EmailDraft | null>(null);
+  // The preference fields: Refresh fills only those the user has not changed.
+  const preferenceForm = useDraft<UserPreferenceOut>();
+  const { values: preferences, fill: fillPreferences } = preferenceForm;
+  // The e-mail record as last answered, and the form's fields over it.
+  const [emailRecord, setEmailRecord] = useState<EmailSettingsOut | null>(null);
+  const emailForm = useDraft<EmailFields>();
+  const fillEmailForm = emailForm.fill;
   const [log, setLog] = useState<GenericEmailLogOut[]>([]);
   const [health, setHealth] = useState<SystemHealthOut | null>(null);
   const [backups, setBackups] = useState<BackupOut[]>([]);
   const [password, setPassword] = useState("");
   const [clearPassword, setClearPassword] = useState(false);
   const [recipient, setRecipient] = useState("");
-  const { error, success, busy, setError, setSuccess, run } = usePageActions();
+  const { error, success, answered, busy, setError, setSuccess, answerError, answerSuccess, run } = usePageActions();
 
   const account = useReload(async () => {
     setError("");
@@ -63,7 +70,7 @@ export default function SettingsPage() {
       ]);
       return () => {
         setUser(me);
-        setPreferences(mine);
+        fillPreferences(mine);
         if (me.email) setRecipient((typed) => (typed === "" ? me.email : typed));
       };
     } catch (failure) {
@@ -80,7 +87,8 @@ export default function SettingsPage() {
         apiJson<BackupOut[]>("/system/backups"),
       ]);
       return () => {
-        setEmail(emailDraft(settings));
+        setEmailRecord(settings);
+        fillEmailForm(emailFields(settings));
         setLog(entries);
         setHealth(report);
         setBackups(list);
@@ -112,25 +120,32 @@ export default function SettingsPage() {
   const savePreferences = () => {
     if (!preferences) return;
     void run(async () => {
-      const saved = await apiJson<UserPreferenceOut>("/preferences/me", json("PUT", preferenceBody(preferences)));
-      setPreferences(saved);
+      const sent = preferenceBody(preferences);
+      const saved = await apiJson<UserPreferenceOut>("/preferences/me", json("PUT", sent));
+      preferenceForm.saved(sent, saved);
       applySavedPreferences(saved);
-      setSuccess(PREFERENCES_SAVED);
+      answerSuccess(PREFERENCES_SAVED);
       window.setTimeout(() => window.location.reload(), PREFERENCES_RELOAD_MS);
     }, FALLBACKS.savePreferences);
   };
 
   const saveEmail = () => {
-    if (!email) return;
+    const sent = emailForm.values;
+    if (!emailRecord || !sent) return;
+    const body = emailSettingsBody(emailRecord, sent, password, clearPassword);
     void run(async () => {
-      const saved = await apiJson<EmailSettingsOut>(
-        "/email/settings",
-        json("PUT", emailSettingsBody(email, password, clearPassword)),
-      );
-      setEmail(emailDraft(saved));
+      const saved = await apiJson<EmailSettingsOut>("/email/settings", json("PUT", body));
+      setEmailRecord(saved);
+      emailForm.saved(sent, emailFields(saved));
       setPassword("");
       setClearPassword(false);
-      setSuccess(EMAIL_SAVED);
+      // The settings are stored either way; a password the vault refused is this save's failure.
+      const unstored = body.smtp_password ? unstoredPasswordReason(saved.updated_by, user?.username ?? "") : null;
+      if (unstored === null) answerSuccess(EMAIL_SAVED);
+      else {
+        setSuccess("");
+        answerError(unstored);
+      }
       void administration.changed();
     }, FALLBACKS.saveEmail);
   };
@@ -139,7 +154,7 @@ export default function SettingsPage() {
     if (recipient.trim() === "") return;
     void run(async () => {
       const answer = await apiJson<{ status?: string; error?: string }>("/email/test", json("POST", { recipient }));
-      setSuccess(testEmailText(answer));
+      answerSuccess(testEmailText(answer));
       void administration.reload();
     }, FALLBACKS.testEmail);
   };
@@ -147,7 +162,7 @@ export default function SettingsPage() {
   const createBackup = () => {
     void run(async () => {
       const created = await apiJson<BackupOut>("/system/backups", { method: "POST" });
-      setSuccess(backupCreatedText(created.filename));
+      answerSuccess(backupCreatedText(created.filename));
       void administration.reload();
     }, FALLBACKS.createBackup);
   };
@@ -157,7 +172,7 @@ export default function SettingsPage() {
       const file = await apiDownload(apiPath`/system/backups/${filename}`);
       saveDownload(file.bytes, file.filename);
     } catch (failure) {
-      setError(failureText(failure, FALLBACKS.downloadBackup));
+      answerError(failureText(failure, FALLBACKS.downloadBackup));
     }
   };
 
@@ -173,7 +188,7 @@ export default function SettingsPage() {
           </button>
         }
       />
-      <PageNotices error={error} success={success} />
+      <PageNotices error={error} success={success} answered={answered} />
       <TabRow
         className="tab-row settings-tabs"
         label="Settings sections"
@@ -186,20 +201,21 @@ export default function SettingsPage() {
           user={user}
           preferences={preferences}
           busy={busy}
-          onChange={setPreferences}
+          onChange={preferenceForm.edit}
           onSave={savePreferences}
         />
       ) : null}
       {tab === "connection" ? <DesktopConnectionPanel /> : null}
       {tab === "email" ? (
         <EmailTab
-          draft={email}
+          record={emailRecord}
+          fields={emailForm.values}
           log={log}
           password={password}
           clearPassword={clearPassword}
           recipient={recipient}
           busy={busy}
-          onDraft={setEmail}
+          onFields={emailForm.edit}
           onPassword={setPassword}
           onClearPassword={setClearPassword}
           onRecipient={setRecipient}

@@ -5,12 +5,13 @@ import {
   backupContentsText,
   backupSizeText,
   countLabel,
-  emailDraft,
+  emailFields,
   emailSettingsBody,
   healthValue,
   recipientsText,
   settingsTabs,
   testEmailText,
+  unstoredPasswordReason,
 } from "./settingsView";
 
 describe("backup table", () => {
@@ -131,27 +132,27 @@ const EMAIL: EmailSettingsOut = {
 };
 
 describe("e-mail settings", () => {
-  it("shows saved lists joined with a semicolon and a blank", () => {
-    expect(emailDraft(EMAIL).recipients).toEqual({
+  it("shows saved lists joined with a semicolon and a blank, the port as text", () => {
+    expect(emailFields(EMAIL)).toMatchObject({
       report_recipients: "ops@example.com; lead@example.com",
       dispatch_recipients: "",
       eos_recipients: "night@example.com",
+      port: "587",
     });
-    expect(emailDraft(EMAIL).port).toBe("587");
   });
 
-  it("sends the whole held record with the typed boxes split into lists, the port as a number", () => {
-    const draft = {
-      ...emailDraft(EMAIL),
+  it("sends the whole held record with the fields, the typed boxes split into lists, the port as a number", () => {
+    const fields = {
+      ...emailFields(EMAIL),
+      smtp_host: "mail.example.org",
       port: "2525",
-      recipients: {
-        report_recipients: "ops@example.com;lead@example.com ;",
-        dispatch_recipients: "desk@example.com,\n night@example.com",
-        eos_recipients: " ; ",
-      },
+      report_recipients: "ops@example.com;lead@example.com ;",
+      dispatch_recipients: "desk@example.com,\n night@example.com",
+      eos_recipients: " ; ",
     };
-    expect(emailSettingsBody(draft, "", false)).toEqual({
+    expect(emailSettingsBody(EMAIL, fields, "", false)).toEqual({
       ...EMAIL,
+      smtp_host: "mail.example.org",
       smtp_port: 2525,
       report_recipients: ["ops@example.com", "lead@example.com"],
       dispatch_recipients: ["desk@example.com", "night@example.com"],
@@ -167,9 +168,28 @@ describe("e-mail settings", () => {
     ["new secret", true, "new secret"],
     ["", true, null],
   ])("password %j with clear %s sends %j", (password, clear, sent) => {
-    const body = emailSettingsBody(emailDraft(EMAIL), password, clear);
+    const body = emailSettingsBody(EMAIL, emailFields(EMAIL), password, clear);
     expect(body.smtp_password).toBe(sent);
     expect(body.clear_password).toBe(clear);
+  });
+
+  // As the service writes `updated_by` after a save: "{editor} · {reason}", 80 characters at most.
+  const written = (editor: string, reason: string) => Array.from(`${editor} · ${reason}`).slice(0, 80).join("");
+  const NO_VAULT =
+    "The operating-system credential provider is unavailable. Set TESKAR_SMTP_PASSWORD in apps/api/.env instead.";
+  it.each([
+    ["a stored password: the editor alone", "admin", "admin", null],
+    ["another editor's earlier failure is not this save's", written("manager", "Vault locked."), "admin", null],
+    ["a reason that fits whole", written("admin", "Vault locked."), "admin", "Vault locked."],
+    ["a reason cut short: up to its last whole sentence", written("admin", NO_VAULT), "admin", "The operating-system credential provider is unavailable."],
+    [
+      "a long editor name leaves no whole sentence",
+      written("night-shift-supervisor-north-campus", NO_VAULT),
+      "night-shift-supervisor-north-campus",
+      "The operating-system credential provider i…",
+    ],
+  ])("%s", (_case, updatedBy, editor, reason) => {
+    expect(unstoredPasswordReason(updatedBy, editor)).toBe(reason);
   });
 
   it.each([

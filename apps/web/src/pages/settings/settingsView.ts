@@ -98,42 +98,76 @@ export const RECIPIENT_FIELDS = [
 export type RecipientKey = (typeof RECIPIENT_FIELDS)[number][0];
 
 /**
- * The e-mail form: the record as loaded with the user's edits, and the texts of the boxes that
- * become numbers or lists only when sent, kept as typed until then.
+ * The e-mail form's fields as typed: the record's editable values, and the port and recipient
+ * boxes as texts, which become a number and lists only when sent.
  */
-export interface EmailDraft {
-  record: EmailSettingsOut;
+export interface EmailFields {
+  enabled: boolean;
+  smtp_host: string;
   port: string;
-  recipients: Record<RecipientKey, string>;
+  security: string;
+  smtp_username: string;
+  sender_name: string;
+  sender_email: string;
+  report_recipients: string;
+  dispatch_recipients: string;
+  eos_recipients: string;
+  send_eos_on_submit: boolean;
 }
 
-export function emailDraft(record: EmailSettingsOut): EmailDraft {
+/** The fields as a stored record fills them (lists joined with "; "). */
+export function emailFields(record: EmailSettingsOut): EmailFields {
   return {
-    record,
+    enabled: record.enabled,
+    smtp_host: record.smtp_host,
     port: String(record.smtp_port),
-    recipients: {
-      report_recipients: joinRecipients(record.report_recipients),
-      dispatch_recipients: joinRecipients(record.dispatch_recipients),
-      eos_recipients: joinRecipients(record.eos_recipients),
-    },
+    security: record.security,
+    smtp_username: record.smtp_username,
+    sender_name: record.sender_name,
+    sender_email: record.sender_email,
+    report_recipients: joinRecipients(record.report_recipients),
+    dispatch_recipients: joinRecipients(record.dispatch_recipients),
+    eos_recipients: joinRecipients(record.eos_recipients),
+    send_eos_on_submit: record.send_eos_on_submit,
   };
 }
 
-/** PUT /email/settings: the whole held record with the edits, a new password or null, and the clear flag. */
+/** PUT /email/settings: the whole held record with the fields, a new password or null, and the clear flag. */
 export function emailSettingsBody(
-  draft: EmailDraft,
+  record: EmailSettingsOut,
+  fields: EmailFields,
   password: string,
   clearPassword: boolean,
 ): EmailSettingsOut & EmailSettingsUpdate {
+  const { port, ...values } = fields;
   return {
-    ...draft.record,
-    smtp_port: Number(draft.port),
-    report_recipients: splitRecipients(draft.recipients.report_recipients),
-    dispatch_recipients: splitRecipients(draft.recipients.dispatch_recipients),
-    eos_recipients: splitRecipients(draft.recipients.eos_recipients),
+    ...record,
+    ...values,
+    smtp_port: Number(port),
+    report_recipients: splitRecipients(fields.report_recipients),
+    dispatch_recipients: splitRecipients(fields.dispatch_recipients),
+    eos_recipients: splitRecipients(fields.eos_recipients),
     smtp_password: password === "" ? null : password,
     clear_password: clearPassword,
   };
+}
+
+// The length of `updated_by`: the service cuts what it writes there to fit.
+const UPDATED_BY_LENGTH = 80;
+
+/**
+ * Why a saved SMTP password was not stored, or null when it was. The service saves the settings
+ * either way and names a failure only in `updated_by`, as "{editor} · {reason}" cut to the
+ * column's length; a reason cut short is shown up to its last whole sentence ("…" when it has
+ * none).
+ */
+export function unstoredPasswordReason(updatedBy: string, editor: string): string | null {
+  const lead = `${editor} · `;
+  if (!updatedBy.startsWith(lead)) return null;
+  const reason = updatedBy.slice(lead.length).trim();
+  if (Array.from(updatedBy).length < UPDATED_BY_LENGTH) return reason;
+  const end = reason.lastIndexOf(". ");
+  return end === -1 ? `${reason}…` : reason.slice(0, end + 1);
 }
 
 /** The line a test e-mail's answer is shown with: its status, and its error when there is one. */

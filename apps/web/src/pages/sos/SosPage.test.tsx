@@ -92,21 +92,22 @@ describe("SosPage", { timeout: 30_000 }, () => {
       expect(service.count("/sites")).toBe(1);
     });
 
-    it.each(["staff", "client"])("%s loads on display and on Refresh only, without the command-only positions", async (role) => {
+    it.each(["staff", "client"])("%s follows the emergency list live too, never asking for the command-only positions", async (role) => {
       vi.useFakeTimers({ shouldAdvanceTime: true });
       const service = serve(role, { [ACTIVE_PATH]: [NEWER] });
       await renderCenter();
       expect([...service.asked].sort()).toEqual([...FIRST].sort());
-      await act(async () => vi.advanceTimersByTime(10_000));
-      await service.message({ type: "sos.activated", entity_id: "SOS-X" });
-      await service.message({ type: "gps.updated" });
+      await act(async () => vi.advanceTimersByTime(3_000));
+      await settle();
+      expect(service.count(ACTIVE_PATH)).toBe(2);
+      await service.message({ type: "sos.acknowledged", entity_id: "SOS-NEW" });
+      await settle();
+      expect(service.count(ACTIVE_PATH)).toBe(3);
+      await service.message({ type: "dispatch.updated", entity_id: "DSP-1" });
       await act(async () => window.dispatchEvent(new Event("focus")));
       await settle();
-      expect(service.asked).toHaveLength(3);
-      expect(service.sockets()).toHaveLength(0);
-      fireEvent.click(button("Refresh command data"));
-      await settle();
-      expect(service.asked.slice(3)).toEqual([ACTIVE_PATH]);
+      expect(service.count(ACTIVE_PATH)).toBe(4);
+      expect(service.count("/gps")).toBe(0);
       expect(stageOfficer()).toBe("staff");
     });
   });

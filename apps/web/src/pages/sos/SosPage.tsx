@@ -1,9 +1,10 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useLocation, useNavigate } from "react-router-dom";
 import { COMMAND_ROLES, roleIn } from "../../components/frame/roles";
-import { Notice } from "../../components/Notice";
+import { Notice, revealOf } from "../../components/Notice";
 import { PageHeader } from "../../components/PageHeader";
 import { apiJson, failureText } from "../../lib/api";
+import type { Answer } from "../../lib/notices";
 import { useRealtime } from "../../lib/realtime";
 import type { EmergencyOut, SiteOut, UserOut } from "../../lib/records";
 import { EVENT_RELOAD_SPACING_MS, useInterval, useReload, type Applier } from "../../lib/reload";
@@ -37,8 +38,8 @@ const ask = (question: string) => window.confirm(question);
 
 /**
  * The SOS command center at /sos: one emergency on the stage with its officer's position, the
- * other open ones in the queue. Command roles follow it live (every 3 s, emergency and GPS
- * events, window focus); other roles load it on display and on "Refresh command data" only.
+ * other open ones in the queue. Every role follows it live (every 3 s, emergency and GPS events,
+ * window focus); only command roles get the officer positions with it.
  */
 export default function SosPage() {
   const { search } = useLocation();
@@ -50,9 +51,10 @@ export default function SosPage() {
   const centerNow = useRef<CenterState>(EMPTY_CENTER);
   const [center, setCenter] = useState<CenterState>(EMPTY_CENTER);
   const [decided, setDecided] = useState(false);
-  const [role, setRole] = useState<string | undefined>(undefined);
   const [sites, setSites] = useState<SiteOut[]>([]);
   const [message, setMessage] = useState("");
+  // The last action's outcome, brought into view above the stage.
+  const [answered, setAnswered] = useState<Answer | null>(null);
   const [runningAction, setRunningAction] = useState("");
   const [refreshing, setRefreshing] = useState(false);
 
@@ -76,32 +78,29 @@ export default function SosPage() {
       withPositions: roleIn(COMMAND_ROLES, me.role),
     });
     return () => {
-      setRole(me.role);
       update((held) => applyRefresh(held, outcome));
       if (outcome.ok) setDecided(true);
     };
   };
 
   const { reload, changed, loading } = useReload(load, { spacingMs: EVENT_RELOAD_SPACING_MS });
-  const command = roleIn(COMMAND_ROLES, role);
   useEffect(() => {
     void reload();
   }, [reload]);
   useEffect(() => {
     apiJson<SiteOut[]>("/sites").then(setSites, () => {});
   }, []);
-  useInterval(() => void reload(), POLL_MS, command);
+  useInterval(() => void reload(), POLL_MS);
   useRealtime((event) => {
     const trigger = realtimeTrigger(event);
     if (trigger === "change") void changed();
     else if (trigger === "refresh") void reload();
-  }, command);
+  });
   useEffect(() => {
-    if (!command) return;
     const onFocus = () => void reload();
     window.addEventListener("focus", onFocus);
     return () => window.removeEventListener("focus", onFocus);
-  }, [command, reload]);
+  }, [reload]);
 
   const focused = center.focused;
   const focusedId = focused?.sos_id;
@@ -133,9 +132,11 @@ export default function SosPage() {
       const answer = await apiJson<EmergencyOut>(path, init);
       update((held) => ({ ...held, focused: answer, queue: queueAfter(held.queue, answer, action) }));
       setMessage(actionMessage(answer, action));
+      setAnswered({ kind: "success" });
       void changed();
     } catch (failure) {
       update((held) => ({ ...held, error: failureText(failure, ACTION_FALLBACK) }));
+      setAnswered({ kind: "error" });
     } finally {
       setRunningAction("");
     }
@@ -155,6 +156,7 @@ export default function SosPage() {
     requested.current = next?.sos_id ?? "";
     update((held) => ({ ...held, focused: next ?? null }));
     setMessage(dismissMessage(next));
+    setAnswered({ kind: "success" });
     navigate(centerAddress(next?.sos_id), { replace: true });
     void changed();
   };
@@ -175,6 +177,7 @@ export default function SosPage() {
       />
       <Notice
         kind="error"
+        reveal={revealOf(answered, "error")}
         text={
           center.error
             ? `${center.error}. Previously loaded SOS and GPS details remain visible until the server confirms a change.`
@@ -185,7 +188,7 @@ export default function SosPage() {
         <strong>GPS connection warning:</strong> {center.gpsWarning}. SOS controls and previously loaded location details
         remain available.
       </Notice>
-      <Notice kind={closed ? "success" : "warning"} text={message} />
+      <Notice kind={closed ? "success" : "warning"} text={message} reveal={revealOf(answered, "success")} />
       <div className="sos-command-center" aria-busy={loading}>
         {showsQueue(center.queue, focused) ? (
           <SosQueue queue={center.queue} focusedId={focusedId} onChoose={choose} />
