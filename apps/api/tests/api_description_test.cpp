@@ -29,9 +29,11 @@ constexpr Vocabulary kClashingWords{"Colour", kOtherColours};
 
 const RecordSpec kPaint{
     "Paint",
-    {text("colour").one_of(kColourWords).defaults_to("Red"), text("finish").matching("^(matt|gloss)$"),
-     text("code").matching("^[A-Z]+$").optional(), text("reason").defaults_to("").needed_by_rule(),
-     text_list("mixes").one_of(kColourWords).defaults_to(Json::array())}};
+    {text("colour").one_of(kColourWords).defaults_to("Red"),
+     text("finish").matching("^(matt|gloss)$"), text("code").matching("^[A-Z]+$").optional(),
+     text("reason").defaults_to("").needed_by_rule(),
+     text_list("mixes").one_of(kColourWords).defaults_to(Json::array()),
+     text("shade").known_words(kColourWords)}};
 const RecordSpec kUpload{"Upload", {file_list("files").items(1, 3)}};
 const RecordSpec kProbe{"Probe", {text("status")}};
 
@@ -83,16 +85,11 @@ TEST(ApiDescription, EachStatusComesFromWhatTheRouteDeclares) {
         {"/paint/{id}",
          "post",
          {"401", "403", "404", "409", "422"},
-         {{"401", kSentence},
-          {"404", kSentence},
-          {"422", Json{{"anyOf", {kList, kSentence}}}}}},
+         {{"401", kSentence}, {"404", kSentence}, {"422", Json{{"anyOf", {kList, kSentence}}}}}},
         // Any signed-in user passes the access check: a 403 is the rule's own; no body or
         // query is checked, so a 422 is a sentence alone.
         {"/paint/{id}/mix", "post", {"401", "403", "422"}, {{"422", kSentence}}},
-        {"/probe",
-         "get",
-         {"503"},
-         {{"503", Json::parse(R"({"type":"object","required":["detail"],
+        {"/probe", "get", {"503"}, {{"503", Json::parse(R"({"type":"object","required":["detail"],
                     "properties":{"detail":{"$ref":"#/components/schemas/Probe"}}})")}}},
         // A refused sign-in is a sentence; a sign-in with no hashing thread free is 503.
         {"/sign-in", "post", {"401", "422", "503"}, {{"401", kSentence}, {"503", kSentence}}},
@@ -104,7 +101,8 @@ TEST(ApiDescription, EachStatusComesFromWhatTheRouteDeclares) {
         for (const auto& [status, answer] : responses.items())
             if (status != "200") statuses.push_back(status);
         EXPECT_EQ(statuses, c.statuses);
-        for (const auto& [status, schema] : c.schemas) EXPECT_EQ(schema_of(responses, status), schema);
+        for (const auto& [status, schema] : c.schemas)
+            EXPECT_EQ(schema_of(responses, status), schema);
     }
     // Only a signed-in route announces the bearer challenge.
     EXPECT_TRUE(paths["/paint/{id}"]["post"]["responses"]["401"].contains("headers"));
@@ -140,17 +138,22 @@ TEST(ApiDescription, FieldsShowTheirWordsAndWhatTheirRulesNeed) {
     EXPECT_EQ(components["Colour"],
               Json::parse(R"({"title":"Colour","type":"string","enum":["Red","Green"]})"));
     const Json& fields = components["Paint"]["properties"];
-    EXPECT_EQ(fields["colour"], Json::parse(R"({"$ref":"#/components/schemas/Colour","default":"Red"})"));
+    EXPECT_EQ(fields["colour"],
+              Json::parse(R"({"$ref":"#/components/schemas/Colour","default":"Red"})"));
     EXPECT_EQ(fields["mixes"]["items"], Json::parse(R"({"$ref":"#/components/schemas/Colour"})"));
+    // Words the service writes, while a stored row may hold other text.
+    EXPECT_EQ(fields["shade"], Json::parse(R"({"anyOf":[{"$ref":"#/components/schemas/Colour"},
+                                                      {"type":"string"}]})"));
     EXPECT_EQ(fields["finish"]["enum"], Json({"matt", "gloss"}));
     EXPECT_FALSE(fields["code"]["anyOf"][0].contains("enum"));  // a pattern, not a list of words
     // Left out, the rule refuses it: required, not blank, no default to send.
     EXPECT_EQ(fields["reason"], Json::parse(R"({"type":"string","minLength":1,"pattern":"\\S"})"));
-    EXPECT_EQ(components["Paint"]["required"], Json({"finish", "reason"}));
+    EXPECT_EQ(components["Paint"]["required"], Json({"finish", "reason", "shade"}));
 }
 
 TEST(ApiDescription, TwoVocabulariesOfOneNameAreRefused) {
-    static const RecordSpec clash{"Clash", {text("a").one_of(kColourWords), text("b").one_of(kClashingWords)}};
+    static const RecordSpec clash{
+        "Clash", {text("a").one_of(kColourWords), text("b").one_of(kClashingWords)}};
     auto paint = route(Method::Post, "/paint", Access::any_user());
     paint.body = &clash;
     EXPECT_THROW(describe({paint}), std::logic_error);
@@ -162,7 +165,8 @@ TEST(ApiDescription, AMultipartBodyListsItsFiles) {
     upload.body_kind = api::http::BodyKind::Multipart;
     const Json doc = describe({upload});
     const Json& body = doc["paths"]["/uploads"]["post"]["requestBody"];
-    EXPECT_EQ(body["content"]["multipart/form-data"]["schema"]["$ref"], "#/components/schemas/Upload");
+    EXPECT_EQ(body["content"]["multipart/form-data"]["schema"]["$ref"],
+              "#/components/schemas/Upload");
     EXPECT_EQ(doc["components"]["schemas"]["Upload"]["properties"]["files"],
               Json::parse(R"({"type":"array","items":{"type":"string","format":"binary"},
                               "minItems":1,"maxItems":3})"));

@@ -38,7 +38,11 @@ Json vocabulary_ref(const schemas::Vocabulary& vocabulary, Json& components) {
 }
 
 Json text_schema(const schemas::Field& field, Json& components, const char* format = nullptr) {
-    if (field.vocabulary) return vocabulary_ref(*field.vocabulary, components);
+    if (field.vocabulary) {
+        Json words = vocabulary_ref(*field.vocabulary, components);
+        if (field.vocabulary_closed) return words;
+        return Json{{"anyOf", Json::array({std::move(words), {{"type", "string"}}})}};
+    }
     Json schema{{"type", "string"}};
     if (format) schema["format"] = format;
     if (field.min_length) schema["minLength"] = *field.min_length;

@@ -43,7 +43,7 @@ const RecordSpec DispatchOut{
     {
         text("dispatch_id"),
         datetime("created_at"),
-        text("priority"),
+        text("priority").known_words(dispatch::kPriorityWords),
         text("site"),
         text("location_area"),
         text("title"),
@@ -51,7 +51,7 @@ const RecordSpec DispatchOut{
         text("assigned_to"),
         text("created_by"),
         text("updated_by"),
-        text("status"),
+        text("status").known_words(dispatch::kStatusWords),
         datetime("acknowledged_at").or_null(),
         datetime("en_route_at").or_null(),
         datetime("on_scene_at").or_null(),
@@ -61,7 +61,7 @@ const RecordSpec DispatchOut{
         text_list("email_recipients"),
         text("response_note"),
         text("assignment_override_reason"),
-        text("escalation_level").one_of(dispatch::kEscalationLevelWords),
+        text("escalation_level").known_words(dispatch::kEscalationLevelWords),
         text("escalation_reason"),
         datetime("escalated_at").or_null(),
         datetime("escalation_acknowledged_at").or_null(),
@@ -73,7 +73,7 @@ const RecordSpec DispatchOut{
         number("elapsed_minutes").defaults_to(0.0),
         integer("threshold_minutes").defaults_to(0),
         text_list("allowed_next_statuses")
-            .one_of(dispatch::kStatusWords)
+            .known_words(dispatch::kStatusWords)
             .defaults_to(Json::array()),
     },
 };

@@ -51,7 +51,7 @@ const RecordSpec EndOfShiftOut{
         text("dispatcher"),
         text("submitted_by"),
         text("site_filter"),
-        text("status"),
+        text("status").known_words(end_of_shift::kReportStatusWords),
         text("narrative"),
         text("handoff_notes"),
         text("staffing_issues"),

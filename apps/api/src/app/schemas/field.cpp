@@ -45,6 +45,13 @@ Field& Field::items(std::size_t min, std::size_t max) {
 
 Field& Field::one_of(const Vocabulary& words) {
     vocabulary = &words;
+    vocabulary_closed = true;
+    return *this;
+}
+
+Field& Field::known_words(const Vocabulary& words) {
+    vocabulary = &words;
+    vocabulary_closed = false;
     return *this;
 }
 

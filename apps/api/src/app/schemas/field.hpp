@@ -54,9 +54,11 @@ struct Field {
     std::string pattern;  // must match the whole text
     std::shared_ptr<const std::regex> compiled_pattern;
     const RecordSpec* record = nullptr;  // for Record and RecordList
-    // The words of a text (or of each list item) that the rules accept or the service
-    // writes. Described, not validated: a rule's refusal keeps its own sentence.
+    // The words of a text (or of each list item): described, not validated, so that a
+    // rule's refusal keeps its own sentence. Closed: the rules accept no other word. Open:
+    // the words the service writes, while a stored row may hold any text an import kept.
     const Vocabulary* vocabulary = nullptr;
+    bool vocabulary_closed = false;
     // Described as required and not blank although the record lets it out: the route's
     // rule refuses it missing or blank with its own sentence.
     bool required_by_rule = false;
@@ -69,6 +71,7 @@ struct Field {
     Field& at_least_items(std::size_t count);
     Field& items(std::size_t min, std::size_t max);
     Field& one_of(const Vocabulary& words);
+    Field& known_words(const Vocabulary& words);
     Field& needed_by_rule();
     // Left out: takes `value` (null also makes the field nullable).
     Field& defaults_to(Json value);

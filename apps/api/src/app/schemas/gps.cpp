@@ -36,7 +36,7 @@ const RecordSpec GPSOut{
         datetime("received_at"),
         boolean("sharing_enabled"),
         text("device_state"),
-        text("state").one_of(gps::kTrackingStateWords),
+        text("state").known_words(gps::kTrackingStateWords),
         text("error_message"),
         text("site"),
         text("officer_status"),

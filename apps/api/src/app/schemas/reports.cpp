@@ -71,7 +71,7 @@ const RecordSpec ReportOut{
         text("notifications"),
         text("external_reference"),
         text("submitted_by"),
-        text("status"),
+        text("status").known_words(reports::kWorkflowStatusWords),
         text("assigned_to"),
         due_date("due_date").or_null(),
         boolean("follow_up_required"),

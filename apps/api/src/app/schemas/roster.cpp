@@ -136,7 +136,7 @@ const RecordSpec ShiftOut{
         text("post_id"),
         text("post_name"),
         text("shift_role"),
-        text("status"),
+        text("status").known_words(roster::kShiftStatusWords),
         datetime("confirmation_at").or_null(),
         datetime("check_in_at").or_null(),
         datetime("check_out_at").or_null(),

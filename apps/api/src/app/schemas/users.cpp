@@ -9,7 +9,7 @@ const RecordSpec UserOut{
     {
         text("username"),
         text("email"),
-        text("role"),
+        text("role").known_words(roles::kRoleWords),
         boolean("active"),
         boolean("must_reset_password"),
         boolean("receive_eos_email"),
