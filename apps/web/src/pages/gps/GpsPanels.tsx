@@ -18,6 +18,8 @@ import {
   ownBoundary,
   type Boundary,
 } from "./gpsView";
+import { mapStyleValues } from "../../lib/api-schema";
+import { wordOr } from "../../lib/vocabulary";
 
 const orDash = (value: string | number | null | undefined) =>
   value === null || value === undefined || value === "" ? "—" : String(value);
@@ -306,7 +308,7 @@ export function settingsBody(read: (name: string) => FormDataEntryValue | null):
     stale_after_seconds: Number(read("stale_after_seconds")),
     critical_after_seconds: Number(read("critical_after_seconds")),
     history_retention_days: Number(read("history_retention_days")),
-    default_map_style: String(read("default_map_style") ?? "satellite"),
+    default_map_style: wordOr(mapStyleValues, String(read("default_map_style") ?? ""), "satellite"),
   };
 }
 
