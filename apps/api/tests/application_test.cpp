@@ -98,7 +98,14 @@ TEST_F(ApplicationService, OpenApiIsGeneratedFromTheRouteTable) {
     EXPECT_EQ(log["parameters"][1]["name"], "record_type");
     EXPECT_EQ(description["paths"]["/api/v1/system/backups"]["get"]["parameters"][0]["schema"],
               Json::parse(R"({"type":"integer","minimum":1,"maximum":500,"default":50})"));
-    EXPECT_FALSE(description["paths"]["/api/v1/auth/login"]["post"].contains("security"));
+    // Public operations say so; a client calls them without a token.
+    for (const char* path : {"/health", "/ready", "/api/v1/auth/login", "/api/v1/auth/token"}) {
+        const Json& methods = description["paths"][path];
+        EXPECT_EQ(methods.begin()->at("security"), Json::array()) << path;
+        EXPECT_FALSE(methods.begin()->contains("x-roles")) << path;
+    }
+    EXPECT_EQ(log["x-roles"], Json::array({"super-admin", "admin", "manager"}));
+    EXPECT_EQ(description["servers"], Json::parse(R"([{"url":"/"}])"));
     EXPECT_TRUE(
         description["paths"]["/api/v1/auth/token"]["post"]["requestBody"]["content"].contains(
             "application/x-www-form-urlencoded"));

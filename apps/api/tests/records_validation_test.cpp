@@ -353,6 +353,14 @@ TEST(RecordValidation, RefusesBreachesOfTypesBoundsPatternsAndAddresses) {
     }
 }
 
+TEST(RecordValidation, ListsBeyondTheirLongestAreRefusedWithTheirCounts) {
+    static const RecordSpec pair{"Pair", {text_list("names").items(1, 2)}};
+    EXPECT_EQ(validate(pair, R"({"names":["a","b"]})").value("names"), Json({"a", "b"}));
+    EXPECT_EQ(refusal(pair, R"({"names":["a","b","c"]})"), Json::parse(R"([{"type":"too_long",
+        "loc":["body","names"],"msg":"List should have at most 2 items after validation, not 3",
+        "input":["a","b","c"],"ctx":{"field_type":"List","max_length":2,"actual_length":3}}])"));
+}
+
 TEST(RecordValidation, AcceptsValuesOnTheirInclusiveBounds) {
     struct Case {
         const RecordSpec* spec;

@@ -22,7 +22,7 @@ try {
 
 const generated =
   "// Generated from teskar-api's /openapi.json by `npm run generate:api-types`; do not edit.\n" +
-  astToString(await openapiTS(description));
+  astToString(await openapiTS(description, { enumValues: true }));
 
 if (check) {
   const current = await readFile(target, "utf8").catch(() => "");

@@ -8,6 +8,7 @@
 
 #include "app/db/engine.hpp"
 #include "app/http/route_context.hpp"
+#include "app/schemas/probes.hpp"
 #include "app/services/storage.hpp"
 #include "app/services/system/data_disks.hpp"
 #include "app/space_reserve.hpp"
@@ -77,13 +78,16 @@ void mount_probe_routes(http::RouteTable& routes, const Settings& settings) {
          .handler = [health](http::RouteContext&) -> http::Answer {
              return http::Reply{200, "application/json", health, {}};
          },
+         .answer = &schemas::HealthOut,
          .execution = http::Execution::EventLoop},
         {.method = Method::Get,
          .path = "/ready",
          .summary = "Readiness probe: database and evidence storage",
          .access = Access::public_route(),
          .transaction = Transaction::None,
-         .handler = readiness},
+         .handler = readiness,
+         .answer = &schemas::ReadinessOut,
+         .refusals = {{Refusal::Unavailable, &schemas::ReadinessOut}}},
     });
 }
 

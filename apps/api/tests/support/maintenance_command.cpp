@@ -13,11 +13,10 @@
 
 namespace teskar::test {
 
-CommandStreams run_maintenance_program(const std::string& program,
-                                       const std::map<std::string, std::string>& environment,
-                                       const std::filesystem::path& working_dir,
-                                       const std::vector<std::string>& arguments) {
-    const auto binary = std::filesystem::path(TESKAR_API_BINARY).parent_path() / program;
+CommandStreams run_program(const std::filesystem::path& binary,
+                           const std::map<std::string, std::string>& environment,
+                           const std::filesystem::path& working_dir,
+                           const std::vector<std::string>& arguments) {
     const auto output_file = working_dir / (".command-" + std::to_string(::getpid()) + ".out");
     const auto error_file = working_dir / (".command-" + std::to_string(::getpid()) + ".err");
     std::vector<std::string> entries = {
@@ -52,6 +51,14 @@ CommandStreams run_maintenance_program(const std::string& program,
     std::filesystem::remove(output_file);
     std::filesystem::remove(error_file);
     return result;
+}
+
+CommandStreams run_maintenance_program(const std::string& program,
+                                       const std::map<std::string, std::string>& environment,
+                                       const std::filesystem::path& working_dir,
+                                       const std::vector<std::string>& arguments) {
+    return run_program(std::filesystem::path(TESKAR_API_BINARY).parent_path() / program,
+                       environment, working_dir, arguments);
 }
 
 CommandResult run_maintenance_command(const std::string& program,

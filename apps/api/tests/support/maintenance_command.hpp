@@ -23,6 +23,13 @@ struct CommandStreams {
     std::string both() const { return standard_output + standard_error; }
 };
 
+// Runs `binary` in `working_dir` with `arguments`, with only PATH, HOME and `environment`
+// set, and waits for it.
+CommandStreams run_program(const std::filesystem::path& binary,
+                           const std::map<std::string, std::string>& environment,
+                           const std::filesystem::path& working_dir,
+                           const std::vector<std::string>& arguments = {});
+
 // Runs one of the maintenance programs built beside teskar-api (e.g. "teskar-seed") in
 // `working_dir` with `arguments`, with only PATH, HOME and `environment` set.
 CommandStreams run_maintenance_program(const std::string& program,

@@ -14,6 +14,8 @@ import { CommandPalette } from "./CommandPalette";
 import { translate } from "./frame/languages";
 import { QUICK_ACTIONS, badgeText, isActiveEntry, visibleNavigation } from "./frame/navigation";
 import { COMMAND_ROLES, roleIn, roleLabel } from "./frame/roles";
+import { userPreferenceUpdateLanguageValues } from "../lib/api-schema";
+import { wordOr } from "../lib/vocabulary";
 
 export const THEME_KEY = "teskar_theme";
 export const LANGUAGE_KEY = "teskar_language";
@@ -124,7 +126,7 @@ export function AppShell() {
     setPreferences(updated);
     const body: UserPreferenceUpdate = {
       theme,
-      language: updated.language,
+      language: wordOr(userPreferenceUpdateLanguageValues, updated.language, "en"),
       timezone: updated.timezone,
       compact_mode: updated.compact_mode,
       receive_eos_email: updated.receive_eos_email,

@@ -1608,10 +1608,40 @@ export interface paths {
 export type webhooks = Record<string, never>;
 export interface components {
     schemas: {
+        /** HTTPError */
+        HTTPError: {
+            detail: string;
+        };
+        /** HealthOut */
+        HealthOut: {
+            status: string;
+            service: string;
+            version: string;
+        };
+        /** ReadinessOut */
+        ReadinessOut: {
+            status: string;
+            checks: components["schemas"]["ReadinessChecks"];
+        };
+        /** ReadinessChecks */
+        ReadinessChecks: {
+            database: string;
+            evidence_storage: string;
+        };
         /** LoginRequest */
         LoginRequest: {
             username: string;
             password: string;
+        };
+        /** HTTPValidationError */
+        HTTPValidationError: {
+            detail: {
+                type: string;
+                loc: unknown[];
+                msg: string;
+                input?: unknown;
+                ctx?: Record<string, never>;
+            }[];
         };
         /** TokenResponse */
         TokenResponse: {
@@ -1619,17 +1649,9 @@ export interface components {
             /** @default bearer */
             token_type: string;
         };
-        HTTPValidationError: {
-            detail?: {
-                type?: string;
-                loc?: unknown[];
-                msg?: string;
-                input?: unknown;
-            }[];
-        };
         /** PasswordGrantForm */
         PasswordGrantForm: {
-            grant_type?: string | null;
+            grant_type?: "password" | null;
             username: string;
             password: string;
         };
@@ -1637,11 +1659,16 @@ export interface components {
         UserOut: {
             username: string;
             email: string;
-            role: string;
+            role: components["schemas"]["Role"] | string;
             active: boolean;
             must_reset_password: boolean;
             receive_eos_email: boolean;
         };
+        /**
+         * Role
+         * @enum {string}
+         */
+        Role: "super-admin" | "admin" | "manager" | "supervisor" | "dispatcher" | "staff" | "client";
         /** DashboardSummary */
         DashboardSummary: {
             reports_total: number;
@@ -1671,7 +1698,7 @@ export interface components {
             notifications: string;
             external_reference: string;
             submitted_by: string;
-            status: string;
+            status: components["schemas"]["ReportStatus"] | string;
             assigned_to: string;
             due_date: string | null;
             follow_up_required: boolean;
@@ -1680,6 +1707,11 @@ export interface components {
             /** Format: date-time */
             last_updated: string;
         };
+        /**
+         * ReportStatus
+         * @enum {string}
+         */
+        ReportStatus: "Open" | "Under Review" | "Monitoring" | "Resolved" | "Closed";
         /** ReportCreate */
         ReportCreate: {
             site: string;
@@ -1783,7 +1815,7 @@ export interface components {
         };
         /** ReportUpdate */
         ReportUpdate: {
-            status?: string;
+            status?: components["schemas"]["ReportStatus"];
             assigned_to?: string;
             actions_taken?: string;
             follow_up_required?: boolean;
@@ -1809,17 +1841,21 @@ export interface components {
             note: string;
             /** @default  */
             action_taken: string;
-            status?: string | null;
+            status?: components["schemas"]["ReportStatus"] | null;
             assigned_to?: string | null;
             due_date?: string | null;
             follow_up_required?: boolean | null;
+        };
+        /** EvidenceUpload */
+        EvidenceUpload: {
+            files: string[];
         };
         /** DispatchOut */
         DispatchOut: {
             dispatch_id: string;
             /** Format: date-time */
             created_at: string;
-            priority: string;
+            priority: components["schemas"]["DispatchPriority"] | string;
             site: string;
             location_area: string;
             title: string;
@@ -1827,7 +1863,7 @@ export interface components {
             assigned_to: string;
             created_by: string;
             updated_by: string;
-            status: string;
+            status: components["schemas"]["DispatchStatus"] | string;
             acknowledged_at: string | null;
             en_route_at: string | null;
             on_scene_at: string | null;
@@ -1837,7 +1873,7 @@ export interface components {
             email_recipients: string[];
             response_note: string;
             assignment_override_reason: string;
-            escalation_level: string;
+            escalation_level: components["schemas"]["EscalationLevel"] | string;
             escalation_reason: string;
             escalated_at: string | null;
             escalation_acknowledged_at: string | null;
@@ -1854,8 +1890,23 @@ export interface components {
             /** @default 0 */
             threshold_minutes: number;
             /** @default [] */
-            allowed_next_statuses: string[];
+            allowed_next_statuses: (components["schemas"]["DispatchStatus"] | string)[];
         };
+        /**
+         * DispatchPriority
+         * @enum {string}
+         */
+        DispatchPriority: "Routine" | "Priority" | "Urgent" | "Emergency";
+        /**
+         * DispatchStatus
+         * @enum {string}
+         */
+        DispatchStatus: "New" | "Acknowledged" | "En Route" | "On Scene" | "Completed" | "Cancelled";
+        /**
+         * EscalationLevel
+         * @enum {string}
+         */
+        EscalationLevel: "None" | "Watch" | "Overdue" | "Critical";
         /** DispatchEscalationSummary */
         DispatchEscalationSummary: {
             /** @default 0 */
@@ -1899,7 +1950,7 @@ export interface components {
         /** DispatchCreate */
         DispatchCreate: {
             /** @default Routine */
-            priority: string;
+            priority: components["schemas"]["DispatchPriority"];
             site: string;
             /** @default  */
             location_area: string;
@@ -1946,9 +1997,9 @@ export interface components {
         };
         /** DispatchUpdate */
         DispatchUpdate: {
-            status?: string | null;
+            status?: components["schemas"]["DispatchStatus"] | null;
             assigned_to?: string | null;
-            priority?: string | null;
+            priority?: components["schemas"]["DispatchPriority"] | null;
             site?: string | null;
             location_area?: string | null;
             title?: string | null;
@@ -1979,7 +2030,7 @@ export interface components {
             received_at: string;
             sharing_enabled: boolean;
             device_state: string;
-            state: string;
+            state: components["schemas"]["GPSState"] | string;
             error_message: string;
             site: string;
             officer_status: string;
@@ -2001,6 +2052,11 @@ export interface components {
             /** @default null */
             geofence_radius_m: number | null;
         };
+        /**
+         * GPSState
+         * @enum {string}
+         */
+        GPSState: "Live" | "Stale" | "Lost" | "Waiting" | "Not Sharing" | "Unavailable" | "Permission Denied" | "Off Duty";
         /** GPSUpdate */
         GPSUpdate: {
             /** @default null */
@@ -2068,8 +2124,13 @@ export interface components {
             /** @default true */
             show_accuracy_circles: boolean;
             /** @default satellite */
-            default_map_style: string;
+            default_map_style: components["schemas"]["MapStyle"];
         };
+        /**
+         * MapStyle
+         * @enum {string}
+         */
+        MapStyle: "satellite" | "street";
         /** GPSSummary */
         GPSSummary: {
             /** @default 0 */
@@ -2130,7 +2191,7 @@ export interface components {
             username: string;
             /** Format: date-time */
             created_at: string;
-            status: string;
+            status: components["schemas"]["EmergencyStatus"] | string;
             latitude: number | null;
             longitude: number | null;
             accuracy_meters: number | null;
@@ -2145,6 +2206,11 @@ export interface components {
             /** Format: date-time */
             last_updated: string;
         };
+        /**
+         * EmergencyStatus
+         * @enum {string}
+         */
+        EmergencyStatus: "Active" | "Acknowledged" | "Resolved" | "Cancelled";
         /** EmergencyCreate */
         EmergencyCreate: {
             /** @default null */
@@ -2291,7 +2357,7 @@ export interface components {
             post_id: string;
             post_name: string;
             shift_role: string;
-            status: string;
+            status: components["schemas"]["ShiftStatus"] | string;
             confirmation_at: string | null;
             check_in_at: string | null;
             check_out_at: string | null;
@@ -2313,6 +2379,11 @@ export interface components {
             can_check_out: boolean;
             can_call_off: boolean;
         };
+        /**
+         * ShiftStatus
+         * @enum {string}
+         */
+        ShiftStatus: "Scheduled" | "Confirmed" | "Checked In" | "Completed" | "Call-Off" | "No Show" | "Cancelled";
         /** ShiftCreate */
         ShiftCreate: {
             /** Format: date-time */
@@ -2377,7 +2448,7 @@ export interface components {
             start_at?: string;
             /** Format: date-time */
             end_at?: string;
-            status?: string;
+            status?: components["schemas"]["ShiftStatus"];
             note?: string;
             replacement_for?: string;
             /** @default false */
@@ -2386,6 +2457,12 @@ export interface components {
         /** RosterAction */
         RosterAction: {
             /** @default  */
+            note: string;
+            /** @default false */
+            override_active_dispatch: boolean;
+        };
+        /** RosterCallOff */
+        RosterCallOff: {
             note: string;
             /** @default false */
             override_active_dispatch: boolean;
@@ -2417,7 +2494,7 @@ export interface components {
             dispatcher: string;
             submitted_by: string;
             site_filter: string;
-            status: string;
+            status: components["schemas"]["EndOfShiftStatus"] | string;
             narrative: string;
             handoff_notes: string;
             staffing_issues: string;
@@ -2436,6 +2513,11 @@ export interface components {
             /** Format: date-time */
             last_updated: string;
         };
+        /**
+         * EndOfShiftStatus
+         * @enum {string}
+         */
+        EndOfShiftStatus: "Submitted" | "Reviewed" | "Returned";
         /** EndOfShiftCreate */
         EndOfShiftCreate: {
             /** Format: date-time */
@@ -2483,7 +2565,7 @@ export interface components {
         };
         /** EndOfShiftReview */
         EndOfShiftReview: {
-            status: string;
+            status: components["schemas"]["EndOfShiftStatus"];
             /** @default  */
             review_notes: string;
         };
@@ -2588,7 +2670,7 @@ export interface components {
             /** @default  */
             email: string;
             /** @default staff */
-            role: string;
+            role: components["schemas"]["Role"];
             password: string;
             /** @default true */
             active: boolean;
@@ -2600,7 +2682,7 @@ export interface components {
         /** UserUpdate */
         UserUpdate: {
             email?: string;
-            role?: string;
+            role?: components["schemas"]["Role"];
             active?: boolean;
             must_reset_password?: boolean;
             receive_eos_email?: boolean;
@@ -2659,10 +2741,16 @@ export interface components {
         };
         /** UserPreferenceUpdate */
         UserPreferenceUpdate: {
-            /** @default night */
-            theme: string;
-            /** @default en */
-            language: string;
+            /**
+             * @default night
+             * @enum {string}
+             */
+            theme: "night" | "day" | "system";
+            /**
+             * @default en
+             * @enum {string}
+             */
+            language: "en" | "es" | "fr" | "de" | "it";
             /** @default America/New_York */
             timezone: string;
             /** @default false */
@@ -2698,8 +2786,11 @@ export interface components {
             smtp_host: string;
             /** @default 587 */
             smtp_port: number;
-            /** @default STARTTLS */
-            security: string;
+            /**
+             * @default STARTTLS
+             * @enum {string}
+             */
+            security: "STARTTLS" | "SSL" | "None";
             /** @default  */
             smtp_username: string;
             /** @default  */
@@ -2786,7 +2877,7 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": unknown;
+                    "application/json": components["schemas"]["HealthOut"];
                 };
             };
         };
@@ -2806,7 +2897,18 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": unknown;
+                    "application/json": components["schemas"]["ReadinessOut"];
+                };
+            };
+            /** @description Not available right now */
+            503: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": {
+                        detail: components["schemas"]["ReadinessOut"];
+                    };
                 };
             };
         };
@@ -2833,6 +2935,15 @@ export interface operations {
                     "application/json": components["schemas"]["TokenResponse"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
@@ -2840,6 +2951,15 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+            /** @description Not available right now */
+            503: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -2866,6 +2986,15 @@ export interface operations {
                     "application/json": components["schemas"]["TokenResponse"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
@@ -2873,6 +3002,15 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["HTTPValidationError"];
+                };
+            };
+            /** @description Not available right now */
+            503: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -2895,6 +3033,17 @@ export interface operations {
                     "application/json": components["schemas"]["UserOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
         };
     };
     get_api_v1_dashboard_summary: {
@@ -2913,6 +3062,17 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["DashboardSummary"];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -2939,6 +3099,17 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["ReportOut"][];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -2974,6 +3145,26 @@ export interface operations {
                     "application/json": components["schemas"]["ReportOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
@@ -3003,7 +3194,18 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": unknown;
+                    "text/csv; charset=utf-8": string;
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -3037,6 +3239,35 @@ export interface operations {
                     "application/json": components["schemas"]["ReportDetailOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
         };
     };
     patch_api_v1_reports_report_id: {
@@ -3063,13 +3294,51 @@ export interface operations {
                     "application/json": components["schemas"]["ReportOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -3098,13 +3367,51 @@ export interface operations {
                     "application/json": components["schemas"]["FollowUpOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -3120,7 +3427,7 @@ export interface operations {
         };
         requestBody: {
             content: {
-                "multipart/form-data": Record<string, never>;
+                "multipart/form-data": components["schemas"]["EvidenceUpload"];
             };
         };
         responses: {
@@ -3133,6 +3440,62 @@ export interface operations {
                     "application/json": components["schemas"]["EvidenceOut"][];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description An uploaded file is too large */
+            413: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description An uploaded file is of a refused type */
+            415: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
+                };
+            };
         };
     };
     get_api_v1_reports_report_id_evidence_evidence_id: {
@@ -3143,7 +3506,7 @@ export interface operations {
             header?: never;
             path: {
                 report_id: string;
-                evidence_id: string;
+                evidence_id: number;
             };
             cookie?: never;
         };
@@ -3155,7 +3518,44 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": unknown;
+                    "application/octet-stream": string;
+                    "text/csv; charset=utf-8": string;
+                    "application/msword": string;
+                    "application/vnd.openxmlformats-officedocument.wordprocessingml.document": string;
+                    "image/jpeg": string;
+                    "application/pdf": string;
+                    "image/png": string;
+                    "text/plain; charset=utf-8": string;
+                    "image/webp": string;
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -3175,7 +3575,7 @@ export interface operations {
             header?: never;
             path: {
                 report_id: string;
-                evidence_id: string;
+                evidence_id: number;
             };
             cookie?: never;
         };
@@ -3187,6 +3587,44 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content?: never;
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPValidationError"];
+                };
             };
         };
     };
@@ -3208,7 +3646,46 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": unknown;
+                    "application/pdf": string;
+                    "application/vnd.openxmlformats-officedocument.wordprocessingml.document": string;
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not available right now */
+            503: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -3237,6 +3714,17 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["DispatchOut"][];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -3272,13 +3760,42 @@ export interface operations {
                     "application/json": components["schemas"]["DispatchOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -3300,7 +3817,18 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": unknown;
+                    "text/csv; charset=utf-8": string;
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -3332,6 +3860,17 @@ export interface operations {
                     "application/json": components["schemas"]["DispatchEscalationSummary"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
         };
     };
     get_api_v1_dispatch_escalations_settings: {
@@ -3350,6 +3889,17 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["DispatchEscalationSettingsOut"];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -3374,6 +3924,26 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["DispatchEscalationSettingsOut"];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -3409,13 +3979,33 @@ export interface operations {
                     "application/json": components["schemas"]["DispatchAssignmentCheckOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -3438,6 +4028,35 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["DispatchDetailOut"];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -3466,13 +4085,51 @@ export interface operations {
                     "application/json": components["schemas"]["DispatchOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -3497,6 +4154,35 @@ export interface operations {
                     "application/json": components["schemas"]["AuditEventOut"][];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
         };
     };
     get_api_v1_dispatch_dispatch_id_email_deliveries: {
@@ -3517,6 +4203,35 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["DispatchEmailDeliveryOut"][];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -3543,6 +4258,44 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["DispatchDetailOut"];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -3574,6 +4327,26 @@ export interface operations {
                     "application/json": components["schemas"]["GPSOut"][];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
         };
     };
     get_api_v1_gps_me: {
@@ -3592,6 +4365,17 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["GPSOut"];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -3616,6 +4400,17 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["GPSOut"];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -3652,6 +4447,26 @@ export interface operations {
                     "application/json": components["schemas"]["GPSHistoryOut"][];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
@@ -3681,6 +4496,35 @@ export interface operations {
                 };
                 content?: never;
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
         };
     };
     get_api_v1_gps_settings: {
@@ -3699,6 +4543,17 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["GPSSettingsOut"];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -3723,6 +4578,35 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["GPSSettingsOut"];
+                };
+            };
+            /** @description The settings contradict each other */
+            400: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -3754,6 +4638,26 @@ export interface operations {
                     "application/json": components["schemas"]["GPSSummary"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
         };
     };
     get_api_v1_officers_board: {
@@ -3772,6 +4676,17 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["OfficerBoardOut"][];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -3798,13 +4713,24 @@ export interface operations {
                     "application/json": components["schemas"]["PushDeviceOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -3827,6 +4753,17 @@ export interface operations {
                     "application/json": components["schemas"]["PushDeviceOut"][];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
         };
     };
     delete_api_v1_mobile_devices_current: {
@@ -3846,6 +4783,17 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content?: never;
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
             };
             /** @description Validation Error */
             422: {
@@ -3876,6 +4824,17 @@ export interface operations {
                     "application/json": unknown;
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
         };
     };
     get_api_v1_mobile_sos_active: {
@@ -3894,6 +4853,17 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["EmergencyOut"][];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -3918,6 +4888,35 @@ export interface operations {
                     "application/json": components["schemas"]["EmergencyOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
         };
     };
     post_api_v1_mobile_sos: {
@@ -3940,6 +4939,17 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["EmergencyOut"];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -3977,6 +4987,44 @@ export interface operations {
                     "application/json": components["schemas"]["EmergencyOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
@@ -4010,6 +5058,44 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["EmergencyOut"];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -4047,6 +5133,44 @@ export interface operations {
                     "application/json": components["schemas"]["EmergencyOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
@@ -4077,6 +5201,17 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["PostOut"][];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -4112,13 +5247,42 @@ export interface operations {
                     "application/json": components["schemas"]["PostOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -4140,6 +5304,35 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content?: never;
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
             };
         };
     };
@@ -4167,13 +5360,51 @@ export interface operations {
                     "application/json": components["schemas"]["PostOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -4194,6 +5425,17 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["RosterSettingsOut"];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -4218,6 +5460,26 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["RosterSettingsOut"];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -4252,6 +5514,17 @@ export interface operations {
                     "application/json": components["schemas"]["RosterCoverageOut"][];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
@@ -4281,6 +5554,17 @@ export interface operations {
                     "application/json": components["schemas"]["RosterAlertSummary"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
         };
     };
     get_api_v1_roster_summary: {
@@ -4303,6 +5587,17 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["RosterSummary"];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -4335,7 +5630,27 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": unknown;
+                    "text/csv; charset=utf-8": string;
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -4373,13 +5688,24 @@ export interface operations {
                     "application/json": components["schemas"]["ShiftOut"][];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -4406,13 +5732,42 @@ export interface operations {
                     "application/json": components["schemas"]["ShiftOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -4439,13 +5794,42 @@ export interface operations {
                     "application/json": components["schemas"]["ShiftOut"][];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -4472,13 +5856,51 @@ export interface operations {
                     "application/json": components["schemas"]["ShiftOut"][];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -4501,6 +5923,35 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["ShiftDetailOut"];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -4529,13 +5980,51 @@ export interface operations {
                     "application/json": components["schemas"]["ShiftOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -4558,6 +6047,53 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["ShiftOut"];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Validation Error */
+            422: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -4586,13 +6122,51 @@ export interface operations {
                     "application/json": components["schemas"]["ShiftOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -4621,13 +6195,51 @@ export interface operations {
                     "application/json": components["schemas"]["ShiftOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -4643,7 +6255,7 @@ export interface operations {
         };
         requestBody: {
             content: {
-                "application/json": components["schemas"]["RosterAction"];
+                "application/json": components["schemas"]["RosterCallOff"];
             };
         };
         responses: {
@@ -4656,13 +6268,51 @@ export interface operations {
                     "application/json": components["schemas"]["ShiftOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -4689,13 +6339,33 @@ export interface operations {
                     "application/json": components["schemas"]["EndOfShiftPreviewOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -4721,6 +6391,26 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["EndOfShiftOut"][];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -4756,13 +6446,33 @@ export interface operations {
                     "application/json": components["schemas"]["EndOfShiftOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -4785,6 +6495,35 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["EndOfShiftDetailOut"];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -4811,6 +6550,35 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["EndOfShiftDetailOut"];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -4844,6 +6612,35 @@ export interface operations {
                     "application/json": components["schemas"]["EndOfShiftDetailOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
         };
     };
     get_api_v1_end_of_shift_report_id_export_pdf: {
@@ -4863,7 +6660,45 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": unknown;
+                    "application/pdf": string;
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not available right now */
+            503: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -4886,6 +6721,17 @@ export interface operations {
                     "application/json": components["schemas"]["OperationsInboxOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
         };
     };
     get_api_v1_officers_status: {
@@ -4904,6 +6750,17 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["OfficerStatusOut"][];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -4930,6 +6787,44 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["OfficerStatusOut"];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -4961,6 +6856,17 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["SiteOut"][];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -4996,13 +6902,42 @@ export interface operations {
                     "application/json": components["schemas"]["SiteOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -5012,7 +6947,7 @@ export interface operations {
             query?: never;
             header?: never;
             path: {
-                site_id: string;
+                site_id: number;
             };
             cookie?: never;
         };
@@ -5031,13 +6966,51 @@ export interface operations {
                     "application/json": components["schemas"]["SiteOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -5060,6 +7033,26 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["UserOut"][];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -5095,13 +7088,42 @@ export interface operations {
                     "application/json": components["schemas"]["UserOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -5130,13 +7152,51 @@ export interface operations {
                     "application/json": components["schemas"]["UserOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -5163,6 +7223,35 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["UserOut"];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -5194,6 +7283,17 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["CategoryOut"][];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -5229,13 +7329,42 @@ export interface operations {
                     "application/json": components["schemas"]["CategoryOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -5245,7 +7374,7 @@ export interface operations {
             query?: never;
             header?: never;
             path: {
-                category_id: string;
+                category_id: number;
             };
             cookie?: never;
         };
@@ -5264,13 +7393,51 @@ export interface operations {
                     "application/json": components["schemas"]["CategoryOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Conflicts with the records as they stand */
+            409: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -5291,6 +7458,17 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["UserPreferenceOut"];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -5315,6 +7493,17 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["UserPreferenceOut"];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -5346,6 +7535,26 @@ export interface operations {
                     "application/json": components["schemas"]["EmailSettingsOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
         };
     };
     put_api_v1_email_settings: {
@@ -5370,13 +7579,33 @@ export interface operations {
                     "application/json": components["schemas"]["EmailSettingsOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": components["schemas"]["HTTPValidationError"];
+                    "application/json": components["schemas"]["HTTPValidationError"] | components["schemas"]["HTTPError"];
                 };
             };
         };
@@ -5401,6 +7630,26 @@ export interface operations {
                 };
                 content: {
                     "application/json": unknown;
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -5435,6 +7684,26 @@ export interface operations {
                     "application/json": components["schemas"]["GenericEmailLogOut"][];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
             /** @description Validation Error */
             422: {
                 headers: {
@@ -5464,6 +7733,26 @@ export interface operations {
                     "application/json": components["schemas"]["SystemHealthOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
         };
     };
     get_api_v1_system_backups: {
@@ -5484,6 +7773,26 @@ export interface operations {
                 };
                 content: {
                     "application/json": components["schemas"]["BackupOut"][];
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
             /** @description Validation Error */
@@ -5515,6 +7824,53 @@ export interface operations {
                     "application/json": components["schemas"]["BackupOut"];
                 };
             };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The operation failed */
+            500: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not supported by this installation */
+            501: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The operation timed out */
+            504: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
         };
     };
     get_api_v1_system_backups_filename: {
@@ -5534,9 +7890,60 @@ export interface operations {
                     [name: string]: unknown;
                 };
                 content: {
-                    "application/json": unknown;
+                    "application/zip": string;
+                };
+            };
+            /** @description Not signed in, or the sign-in is not valid */
+            401: {
+                headers: {
+                    /** @description Bearer */
+                    "WWW-Authenticate"?: "Bearer";
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description The signed-in user may not do this */
+            403: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
+                };
+            };
+            /** @description Not found */
+            404: {
+                headers: {
+                    [name: string]: unknown;
+                };
+                content: {
+                    "application/json": components["schemas"]["HTTPError"];
                 };
             };
         };
     };
 }
+type FlattenedDeepRequired<T> = {
+    [K in keyof T]-?: FlattenedDeepRequired<T[K] extends unknown[] | undefined | null ? Extract<T[K], unknown[]>[number] : T[K]>;
+};
+type ReadonlyArray<T> = [
+    Exclude<T, undefined>
+] extends [
+    unknown[]
+] ? Readonly<Exclude<T, undefined>> : Readonly<Exclude<T, undefined>[]>;
+export const passwordGrantFormGrant_typeAnyOf0Values: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["PasswordGrantForm"]["grant_type"]> = ["password"];
+export const roleValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["Role"]> = ["super-admin", "admin", "manager", "supervisor", "dispatcher", "staff", "client"];
+export const reportStatusValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ReportStatus"]> = ["Open", "Under Review", "Monitoring", "Resolved", "Closed"];
+export const dispatchPriorityValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["DispatchPriority"]> = ["Routine", "Priority", "Urgent", "Emergency"];
+export const dispatchStatusValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["DispatchStatus"]> = ["New", "Acknowledged", "En Route", "On Scene", "Completed", "Cancelled"];
+export const escalationLevelValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["EscalationLevel"]> = ["None", "Watch", "Overdue", "Critical"];
+export const gPSStateValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["GPSState"]> = ["Live", "Stale", "Lost", "Waiting", "Not Sharing", "Unavailable", "Permission Denied", "Off Duty"];
+export const mapStyleValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["MapStyle"]> = ["satellite", "street"];
+export const emergencyStatusValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["EmergencyStatus"]> = ["Active", "Acknowledged", "Resolved", "Cancelled"];
+export const shiftStatusValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["ShiftStatus"]> = ["Scheduled", "Confirmed", "Checked In", "Completed", "Call-Off", "No Show", "Cancelled"];
+export const endOfShiftStatusValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["EndOfShiftStatus"]> = ["Submitted", "Reviewed", "Returned"];
+export const userPreferenceUpdateThemeValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["UserPreferenceUpdate"]["theme"]> = ["night", "day", "system"];
+export const userPreferenceUpdateLanguageValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["UserPreferenceUpdate"]["language"]> = ["en", "es", "fr", "de", "it"];
+export const emailSettingsUpdateSecurityValues: ReadonlyArray<FlattenedDeepRequired<components>["schemas"]["EmailSettingsUpdate"]["security"]> = ["STARTTLS", "SSL", "None"];

@@ -1,22 +1,25 @@
 #include "app/docs/openapi.hpp"
 
+#include <algorithm>
 #include <cctype>
-#include <regex>
 
 #include "app/docs/record_schema.hpp"
+#include "app/docs/responses.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api::docs {
 namespace {
 
-Json path_parameters(const std::string& path) {
-    static const std::regex parameter(R"(\{([A-Za-z_][A-Za-z0-9_]*)\})");
+Json path_parameters(const http::Route& route) {
     Json parameters = Json::array();
-    for (std::sregex_iterator it(path.begin(), path.end(), parameter), end; it != end; ++it)
-        parameters.push_back({{"name", (*it)[1].str()},
+    for (const std::string& name : http::path_parameter_names(route.path)) {
+        const bool whole = std::find(route.integer_path.begin(), route.integer_path.end(), name) !=
+                           route.integer_path.end();
+        parameters.push_back({{"name", name},
                               {"in", "path"},
                               {"required", true},
-                              {"schema", {{"type", "string"}}}});
+                              {"schema", {{"type", whole ? "integer" : "string"}}}});
+    }
     return parameters;
 }
 
@@ -43,24 +46,6 @@ Json security_schemes() {
              {{"type", "oauth2"},
               {"flows",
                {{"password", {{"scopes", Json::object()}, {"tokenUrl", "/api/v1/auth/token"}}}}}}}};
-}
-
-Json json_content(Json schema) {
-    return Json{{"application/json", {{"schema", std::move(schema)}}}};
-}
-
-Json validation_error_schema() {
-    return Json{{"type", "object"},
-                {"properties",
-                 {{"detail",
-                   {{"type", "array"},
-                    {"items",
-                     {{"type", "object"},
-                      {"properties",
-                       {{"type", {{"type", "string"}}},
-                        {"loc", {{"type", "array"}, {"items", Json::object()}}},
-                        {"msg", {{"type", "string"}}},
-                        {"input", Json::object()}}}}}}}}}};
 }
 
 // The schema of a declared query parameter, with its bounds and default.
@@ -110,47 +95,49 @@ Json query_parameters(const http::Route& route) {
     return parameters;
 }
 
+const char* body_media_type(http::BodyKind kind) {
+    switch (kind) {
+        case http::BodyKind::Form:
+            return "application/x-www-form-urlencoded";
+        case http::BodyKind::Multipart:
+            return "multipart/form-data";
+        default:
+            return "application/json";
+    }
+}
+
 Json request_body(const http::Route& route, Json& components) {
     Json schema = record_schema_ref(*route.body, components);
-    const char* media = route.body_kind == http::BodyKind::Form
-                            ? "application/x-www-form-urlencoded"
-                            : "application/json";
     const bool required = route.body_kind != http::BodyKind::OptionalJson;
-    return {{"required", required}, {"content", {{media, {{"schema", std::move(schema)}}}}}};
+    return {{"required", required},
+            {"content", {{body_media_type(route.body_kind), {{"schema", std::move(schema)}}}}}};
+}
+
+// Who may call: the roles as data beside their sentence, and the bearer token, or no
+// security at all for a public route.
+void describe_access(const http::Access& access, Json& op) {
+    op["description"] = access.description();
+    if (access.is_public()) {
+        op["security"] = Json::array();
+        return;
+    }
+    Json roles = Json::array();
+    for (const std::string_view role : roles::kAllRoles)
+        if (access.admits(role)) roles.push_back(std::string(role));
+    op["x-roles"] = std::move(roles);
+    op["security"] = Json::array({{{kSecurityScheme, Json::array()}}});
 }
 
 Json operation(const http::Route& route, Json& components) {
     Json op{{"tags", Json::array({route.tag})},
             {"summary", route.summary},
-            {"description", route.access.description()},
             {"operationId", operation_id(route)}};
-    Json parameters = path_parameters(route.path);
+    describe_access(route.access, op);
+    Json parameters = path_parameters(route);
     for (Json& parameter : query_parameters(route)) parameters.push_back(std::move(parameter));
     if (!parameters.empty()) op["parameters"] = std::move(parameters);
     if (route.body) op["requestBody"] = request_body(route, components);
-    if (route.body_kind == http::BodyKind::Multipart)
-        op["requestBody"] = {
-            {"required", true},
-            {"content", {{"multipart/form-data", {{"schema", {{"type", "object"}}}}}}}};
-    if (!route.access.is_public())
-        op["security"] = Json::array({{{kSecurityScheme, Json::array()}}});
-
-    Json success{{"description", "Successful Response"}};
-    if (route.answer) {
-        Json schema = record_schema_ref(*route.answer, components);
-        if (route.answer_is_list) schema = Json{{"type", "array"}, {"items", std::move(schema)}};
-        success["content"] = json_content(std::move(schema));
-    } else if (route.status != 204) {
-        success["content"] = json_content(Json::object());
-    }
-    Json responses{{std::to_string(route.status), std::move(success)}};
-    if (route.body || !route.query.empty()) {
-        components["HTTPValidationError"] = validation_error_schema();
-        responses["422"] = {
-            {"description", "Validation Error"},
-            {"content", json_content({{"$ref", "#/components/schemas/HTTPValidationError"}})}};
-    }
-    op["responses"] = std::move(responses);
+    op["responses"] = route_responses(route, components);
     return op;
 }
 
@@ -166,6 +153,7 @@ Json build_openapi(const http::RouteTable& routes, std::string_view title,
     }
     Json description{{"openapi", "3.1.0"},
                      {"info", {{"title", title}, {"version", version}}},
+                     {"servers", Json::array({{{"url", "/"}}})},
                      {"paths", std::move(paths)}};
     Json sections{{"securitySchemes", security_schemes()}};
     if (!components.empty()) sections["schemas"] = std::move(components);

@@ -1,5 +1,7 @@
 #include "app/http/route.hpp"
 
+#include <algorithm>
+#include <regex>
 #include <stdexcept>
 
 namespace teskar::api::http {
@@ -18,6 +20,14 @@ const char* method_name(Method method) {
             return "DELETE";
     }
     return "GET";
+}
+
+std::vector<std::string> path_parameter_names(const std::string& path) {
+    static const std::regex parameter(R"(\{([A-Za-z_][A-Za-z0-9_]*)\})");
+    std::vector<std::string> names;
+    for (std::sregex_iterator it(path.begin(), path.end(), parameter), end; it != end; ++it)
+        names.push_back((*it)[1].str());
+    return names;
 }
 
 bool Access::admits(std::string_view role) const {
@@ -46,6 +56,10 @@ void RouteTable::add(Route route) {
     if (route.transaction == Transaction::Unset)
         throw std::logic_error(name + " declares no transaction kind");
     if (!route.handler) throw std::logic_error(name + " has no handler");
+    const std::vector<std::string> parameters = path_parameter_names(route.path);
+    for (const std::string& whole : route.integer_path)
+        if (std::find(parameters.begin(), parameters.end(), whole) == parameters.end())
+            throw std::logic_error(name + " has no path parameter " + whole);
     if (!route.body)
         route.body_kind =
             route.body_kind == BodyKind::Multipart ? BodyKind::Multipart : BodyKind::None;

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/errors.hpp"
 #include "app/http/query.hpp"
 #include "app/http/reply.hpp"
 #include "app/http/request.hpp"
@@ -28,6 +29,9 @@ namespace teskar::api::http {
 enum class Method { Get, Post, Put, Patch, Delete };
 
 const char* method_name(Method method);
+
+// The names of the "{name}" parameters of a route path, in order.
+std::vector<std::string> path_parameter_names(const std::string& path);
 
 // Who may call a route. Has no default: every route states its decision.
 class Access {
@@ -109,6 +113,17 @@ struct DocumentBuild {
     std::function<Reply()> build;
 };
 
+// A refusal a route's rules may answer, beyond those of its access (401, 403) and of its
+// declared body, query and integer path parameters (422 with the list of errors): a
+// sentence in `detail`, or the record `detail` names.
+struct RouteRefusal {
+    RouteRefusal(Refusal kind, const schemas::RecordSpec* detail = nullptr)
+        : kind(kind), detail(detail) {}
+
+    Refusal kind;
+    const schemas::RecordSpec* detail;
+};
+
 // What a handler returns: a JSON value written with the route's status (through the
 // `answer` record when it declares one), a reply it built itself (files, CSV, another
 // status), or a document to draw.
@@ -137,6 +152,12 @@ struct RouteSpec {
     // space): when the disk is full, a chunk of the space reserve is given back and the
     // request is answered once more from the start.
     bool uses_space_reserve = false;
+    // What the API description tells of the route beyond the fields above: the refusals
+    // of its rules, the media types of a file answer (in place of JSON), and the path
+    // parameters that must be whole numbers.
+    std::vector<RouteRefusal> refusals = {};
+    std::vector<std::string> file_types = {};
+    std::vector<std::string> integer_path = {};
 };
 
 // A declared route with its family's prefix and documentation tag.

@@ -98,15 +98,6 @@ struct AnyMethod final : restinio::router::method_matcher_t {
     bool match(const restinio::http_method_id_t&) const noexcept override { return true; }
 };
 
-// The "{name}" parameters of a route path, in order.
-std::vector<std::string> path_parameter_names(const std::string& path) {
-    static const std::regex parameter(R"(\{([A-Za-z_][A-Za-z0-9_]*)\})");
-    std::vector<std::string> names;
-    for (std::sregex_iterator it(path.begin(), path.end(), parameter), end; it != end; ++it)
-        names.push_back((*it)[1].str());
-    return names;
-}
-
 constexpr const char* kBadPath = "The URL path is not valid percent-encoded UTF-8 text";
 
 // A path segment as the route reads it. Every character RFC 3986 allows in a segment

@@ -51,7 +51,8 @@ std::vector<http::RouteSpec> category_routes() {
          .handler = create,
          .body = &schemas::CategoryCreate,
          .answer = &schemas::CategoryOut,
-         .status = 201},
+         .status = 201,
+         .refusals = {Refusal::Conflict, Refusal::Invalid}},
         {.method = Method::Patch,
          .path = "/categories/{category_id}",
          .summary = "Change an incident category",
@@ -59,7 +60,9 @@ std::vector<http::RouteSpec> category_routes() {
          .transaction = Transaction::Write,
          .handler = update,
          .body = &schemas::CategoryUpdate,
-         .answer = &schemas::CategoryOut},
+         .answer = &schemas::CategoryOut,
+         .refusals = {Refusal::NotFound, Refusal::Conflict, Refusal::Invalid},
+         .integer_path = {"category_id"}},
     };
 }
 

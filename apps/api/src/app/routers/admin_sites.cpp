@@ -51,7 +51,8 @@ std::vector<http::RouteSpec> site_routes() {
          .handler = create,
          .body = &schemas::SiteCreate,
          .answer = &schemas::SiteOut,
-         .status = 201},
+         .status = 201,
+         .refusals = {Refusal::Conflict, Refusal::Invalid}},
         {.method = Method::Patch,
          .path = "/sites/{site_id}",
          .summary = "Change a site",
@@ -59,7 +60,9 @@ std::vector<http::RouteSpec> site_routes() {
          .transaction = Transaction::Write,
          .handler = update,
          .body = &schemas::SiteUpdate,
-         .answer = &schemas::SiteOut},
+         .answer = &schemas::SiteOut,
+         .refusals = {Refusal::NotFound, Refusal::Conflict, Refusal::Invalid},
+         .integer_path = {"site_id"}},
     };
 }
 

@@ -82,7 +82,8 @@ std::vector<http::RouteSpec> user_routes() {
          .handler = create,
          .body = &schemas::UserCreate,
          .answer = &schemas::UserOut,
-         .status = 201},
+         .status = 201,
+         .refusals = {Refusal::Forbidden, Refusal::Conflict, Refusal::Invalid}},
         {.method = Method::Patch,
          .path = "/users/{username}",
          .summary = "Change a user account",
@@ -90,7 +91,8 @@ std::vector<http::RouteSpec> user_routes() {
          .transaction = Transaction::Write,
          .handler = update,
          .body = &schemas::UserUpdate,
-         .answer = &schemas::UserOut},
+         .answer = &schemas::UserOut,
+         .refusals = {Refusal::NotFound, Refusal::Forbidden, Refusal::Conflict, Refusal::Invalid}},
         {.method = Method::Post,
          .path = "/users/{username}/reset-password",
          .summary = "Assign a temporary password",
@@ -98,7 +100,8 @@ std::vector<http::RouteSpec> user_routes() {
          .transaction = Transaction::None,
          .handler = reset,
          .body = &schemas::PasswordResetRequest,
-         .answer = &schemas::UserOut},
+         .answer = &schemas::UserOut,
+         .refusals = {Refusal::NotFound, Refusal::Forbidden}},
     };
 }
 

@@ -20,6 +20,8 @@ using http::Method;
 using http::RouteContext;
 using http::Transaction;
 
+constexpr const char* kPdfType = "application/pdf";
+
 namespace eos = end_of_shift;
 
 constexpr int kDefaultListLimit = 250;
@@ -91,7 +93,7 @@ http::Answer export_pdf(RouteContext& ctx) {
     EndOfShift report = eos::find_report(ctx.session, ctx.path("report_id"), ctx.user());
     std::string zone = user_timezone_name(ctx.session, ctx.user().username);
     return http::DocumentBuild{[report = std::move(report), zone = std::move(zone)] {
-        return http::Reply::attachment(eos::build_pdf(report, zone), "application/pdf",
+        return http::Reply::attachment(eos::build_pdf(report, zone), kPdfType,
                                        report.shift_report_id + ".pdf", http::FilenameForm::Bare);
     }};
 }
@@ -111,7 +113,8 @@ void mount_end_of_shift_routes(http::RouteTable& routes) {
          .transaction = Transaction::Read,
          .handler = preview,
          .body = &schemas::EndOfShiftPreviewRequest,
-         .answer = &schemas::EndOfShiftPreviewOut},
+         .answer = &schemas::EndOfShiftPreviewOut,
+         .refusals = {Refusal::Invalid}},
         {.method = Method::Get,
          .path = "",
          .summary = "List end-of-shift reports",
@@ -132,14 +135,16 @@ void mount_end_of_shift_routes(http::RouteTable& routes) {
          .body = &schemas::EndOfShiftCreate,
          .answer = &schemas::EndOfShiftOut,
          .status = 201,
-         .execution = http::Execution::Delivery},
+         .execution = http::Execution::Delivery,
+         .refusals = {Refusal::Invalid}},
         {.method = Method::Get,
          .path = "/{report_id}",
          .summary = "One end-of-shift report",
          .access = command,
          .transaction = Transaction::Read,
          .handler = detail,
-         .answer = &schemas::EndOfShiftDetailOut},
+         .answer = &schemas::EndOfShiftDetailOut,
+         .refusals = {Refusal::NotFound, Refusal::Forbidden}},
         {.method = Method::Patch,
          .path = "/{report_id}/review",
          .summary = "Review an end-of-shift report",
@@ -147,7 +152,8 @@ void mount_end_of_shift_routes(http::RouteTable& routes) {
          .transaction = Transaction::Write,
          .handler = review,
          .body = &schemas::EndOfShiftReview,
-         .answer = &schemas::EndOfShiftDetailOut},
+         .answer = &schemas::EndOfShiftDetailOut,
+         .refusals = {Refusal::NotFound}},
         {.method = Method::Post,
          .path = "/{report_id}/email",
          .summary = "E-mail an end-of-shift report",
@@ -155,13 +161,16 @@ void mount_end_of_shift_routes(http::RouteTable& routes) {
          .transaction = Transaction::None,
          .handler = email,
          .answer = &schemas::EndOfShiftDetailOut,
-         .execution = http::Execution::Delivery},
+         .execution = http::Execution::Delivery,
+         .refusals = {Refusal::NotFound, Refusal::Forbidden}},
         {.method = Method::Get,
          .path = "/{report_id}/export/pdf",
          .summary = "An end-of-shift report as PDF",
          .access = command,
          .transaction = Transaction::Read,
-         .handler = export_pdf},
+         .handler = export_pdf,
+         .refusals = {Refusal::NotFound, Refusal::Forbidden, Refusal::Unavailable},
+         .file_types = {kPdfType}},
     });
 }
 

@@ -67,7 +67,8 @@ void mount_operations_routes(http::RouteTable& routes) {
          .transaction = Transaction::Write,
          .handler = update_officer_status,
          .body = &schemas::OfficerStatusUpdate,
-         .answer = &schemas::OfficerStatusOut},
+         .answer = &schemas::OfficerStatusOut,
+         .refusals = {Refusal::NotFound, Refusal::Forbidden, Refusal::Conflict}},
     });
 }
 

@@ -18,6 +18,8 @@ using http::Access;
 using http::Method;
 using http::RouteContext;
 using http::Transaction;
+
+constexpr const char* kCsvType = "text/csv; charset=utf-8";
 namespace events = realtime::events;
 
 constexpr roles::RoleGroup kCommandRoles = roster::kCommandRoles;
@@ -143,8 +145,8 @@ http::Answer summary(RouteContext& ctx) {
 http::Answer export_csv(RouteContext& ctx) {
     const DateTime now = ctx.now();
     return http::Reply::attachment(
-        roster::roster_csv(ctx.session, ctx.user(), range_filter(ctx), now),
-        "text/csv; charset=utf-8", roster::roster_csv_filename(now), http::FilenameForm::Quoted);
+        roster::roster_csv(ctx.session, ctx.user(), range_filter(ctx), now), kCsvType,
+        roster::roster_csv_filename(now), http::FilenameForm::Quoted);
 }
 
 // ---- shifts ----
@@ -266,7 +268,8 @@ void mount_roster_routes(http::RouteTable& routes) {
          .handler = create_post,
          .body = &schemas::PostCreate,
          .answer = &schemas::PostOut,
-         .status = 201},
+         .status = 201,
+         .refusals = {Refusal::Conflict, Refusal::Invalid}},
         {.method = Method::Patch,
          .path = "/posts/{post_id}",
          .summary = "Change a guard post",
@@ -274,14 +277,16 @@ void mount_roster_routes(http::RouteTable& routes) {
          .transaction = Transaction::Write,
          .handler = update_post,
          .body = &schemas::PostUpdate,
-         .answer = &schemas::PostOut},
+         .answer = &schemas::PostOut,
+         .refusals = {Refusal::NotFound, Refusal::Conflict, Refusal::Invalid}},
         {.method = Method::Delete,
          .path = "/posts/{post_id}",
          .summary = "Deactivate a guard post",
          .access = Access::roles(kPostManagers),
          .transaction = Transaction::Write,
          .handler = deactivate_post,
-         .status = 204},
+         .status = 204,
+         .refusals = {Refusal::NotFound}},
         {.method = Method::Get,
          .path = "/roster/settings",
          .summary = "Roster settings",
@@ -327,7 +332,8 @@ void mount_roster_routes(http::RouteTable& routes) {
          .access = Access::roles(kCommandRoles),
          .transaction = Transaction::Read,
          .handler = export_csv,
-         .query = range_query},
+         .query = range_query,
+         .file_types = {kCsvType}},
         {.method = Method::Get,
          .path = "/roster",
          .summary = "List shifts",
@@ -336,7 +342,8 @@ void mount_roster_routes(http::RouteTable& routes) {
          .handler = list_shifts,
          .query = list_query,
          .answer = &schemas::ShiftOut,
-         .answer_is_list = true},
+         .answer_is_list = true,
+         .refusals = {Refusal::Invalid}},
         {.method = Method::Post,
          .path = "/roster",
          .summary = "Schedule a shift",
@@ -345,7 +352,8 @@ void mount_roster_routes(http::RouteTable& routes) {
          .handler = create_shift,
          .body = &schemas::ShiftCreate,
          .answer = &schemas::ShiftOut,
-         .status = 201},
+         .status = 201,
+         .refusals = {Refusal::Conflict, Refusal::Invalid}},
         {.method = Method::Post,
          .path = "/roster/bulk",
          .summary = "Schedule a shift for several officers",
@@ -355,7 +363,8 @@ void mount_roster_routes(http::RouteTable& routes) {
          .body = &schemas::ShiftBulkCreate,
          .answer = &schemas::ShiftOut,
          .answer_is_list = true,
-         .status = 201},
+         .status = 201,
+         .refusals = {Refusal::Conflict, Refusal::Invalid}},
         {.method = Method::Post,
          .path = "/roster/copy-day",
          .summary = "Copy one day's roster to another date",
@@ -365,14 +374,16 @@ void mount_roster_routes(http::RouteTable& routes) {
          .body = &schemas::RosterCopyDay,
          .answer = &schemas::ShiftOut,
          .answer_is_list = true,
-         .status = 201},
+         .status = 201,
+         .refusals = {Refusal::NotFound, Refusal::Conflict, Refusal::Invalid}},
         {.method = Method::Get,
          .path = "/roster/{shift_id}",
          .summary = "A shift with its audit trail",
          .access = Access::any_user(),
          .transaction = Transaction::Read,
          .handler = shift_detail,
-         .answer = &schemas::ShiftDetailOut},
+         .answer = &schemas::ShiftDetailOut,
+         .refusals = {Refusal::NotFound, Refusal::Forbidden}},
         {.method = Method::Patch,
          .path = "/roster/{shift_id}",
          .summary = "Change a shift",
@@ -380,14 +391,16 @@ void mount_roster_routes(http::RouteTable& routes) {
          .transaction = Transaction::Write,
          .handler = update_shift,
          .body = &schemas::ShiftCommandUpdate,
-         .answer = &schemas::ShiftOut},
+         .answer = &schemas::ShiftOut,
+         .refusals = {Refusal::NotFound, Refusal::Conflict, Refusal::Invalid}},
         {.method = Method::Post,
          .path = "/roster/{shift_id}/confirm",
          .summary = "Confirm a shift",
          .access = Access::any_user(),
          .transaction = Transaction::Write,
          .handler = confirm,
-         .answer = &schemas::ShiftOut},
+         .answer = &schemas::ShiftOut,
+         .refusals = {Refusal::NotFound, Refusal::Forbidden, Refusal::Conflict, Refusal::Invalid}},
         {.method = Method::Post,
          .path = "/roster/{shift_id}/check-in",
          .summary = "Check in to a shift",
@@ -396,7 +409,8 @@ void mount_roster_routes(http::RouteTable& routes) {
          .handler = check_in,
          .body = &schemas::RosterAction,
          .body_kind = http::BodyKind::OptionalJson,
-         .answer = &schemas::ShiftOut},
+         .answer = &schemas::ShiftOut,
+         .refusals = {Refusal::NotFound, Refusal::Forbidden, Refusal::Conflict, Refusal::Invalid}},
         {.method = Method::Post,
          .path = "/roster/{shift_id}/check-out",
          .summary = "Check out of a shift",
@@ -404,15 +418,17 @@ void mount_roster_routes(http::RouteTable& routes) {
          .transaction = Transaction::Write,
          .handler = check_out,
          .body = &schemas::RosterAction,
-         .answer = &schemas::ShiftOut},
+         .answer = &schemas::ShiftOut,
+         .refusals = {Refusal::NotFound, Refusal::Forbidden, Refusal::Conflict, Refusal::Invalid}},
         {.method = Method::Post,
          .path = "/roster/{shift_id}/call-off",
          .summary = "Call off a shift",
          .access = Access::any_user(),
          .transaction = Transaction::Write,
          .handler = call_off,
-         .body = &schemas::RosterAction,
-         .answer = &schemas::ShiftOut},
+         .body = &schemas::RosterCallOff,
+         .answer = &schemas::ShiftOut,
+         .refusals = {Refusal::NotFound, Refusal::Forbidden, Refusal::Conflict, Refusal::Invalid}},
     });
 }
 

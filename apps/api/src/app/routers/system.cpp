@@ -19,6 +19,7 @@ using http::Method;
 using http::RouteContext;
 using http::Transaction;
 
+constexpr const char* kZipType = "application/zip";
 constexpr int kDefaultBackupLimit = 50;
 constexpr int kMaxBackupLimit = 500;
 
@@ -63,8 +64,8 @@ http::Answer create(RouteContext& ctx) {
 
 http::Answer download(RouteContext& ctx) {
     const std::string filename = ctx.path("filename");
-    return http::Reply::attachment(resolve_backup_download(backup_folder(ctx), filename),
-                                   "application/zip", filename, http::FilenameForm::Quoted);
+    return http::Reply::attachment(resolve_backup_download(backup_folder(ctx), filename), kZipType,
+                                   filename, http::FilenameForm::Quoted);
 }
 
 }  // namespace
@@ -95,13 +96,16 @@ void mount_system_routes(http::RouteTable& routes) {
          .transaction = Transaction::None,
          .handler = create,
          .answer = &schemas::BackupOut,
-         .status = 201},
+         .status = 201,
+         .refusals = {Refusal::Failed, Refusal::NotImplemented, Refusal::TimedOut}},
         {.method = Method::Get,
          .path = "/backups/{filename}",
          .summary = "Download a complete backup",
          .access = Access::roles(kAdminRoles),
          .transaction = Transaction::None,
-         .handler = download},
+         .handler = download,
+         .refusals = {Refusal::NotFound},
+         .file_types = {kZipType}},
     });
 }
 

@@ -2,13 +2,14 @@
 
 #include "app/schemas/audit.hpp"
 #include "app/schemas/email.hpp"
+#include "app/services/dispatch/dispatch_rules.hpp"
 
 namespace teskar::api::schemas {
 
 const RecordSpec DispatchCreate{
     "DispatchCreate",
     {
-        text("priority").max_chars(30).defaults_to("Routine"),
+        text("priority").max_chars(30).one_of(dispatch::kPriorityWords).defaults_to("Routine"),
         text("site").max_chars(160),
         text("location_area").max_chars(255).defaults_to(""),
         text("title").max_chars(255),
@@ -23,9 +24,9 @@ const RecordSpec DispatchCreate{
 const RecordSpec DispatchUpdate{
     "DispatchUpdate",
     {
-        text("status").max_chars(40).optional(),
+        text("status").max_chars(40).one_of(dispatch::kStatusWords).optional(),
         text("assigned_to").max_chars(80).optional(),
-        text("priority").max_chars(30).optional(),
+        text("priority").max_chars(30).one_of(dispatch::kPriorityWords).optional(),
         text("site").max_chars(160).optional(),
         text("location_area").max_chars(255).optional(),
         text("title").max_chars(255).optional(),
@@ -42,7 +43,7 @@ const RecordSpec DispatchOut{
     {
         text("dispatch_id"),
         datetime("created_at"),
-        text("priority"),
+        text("priority").known_words(dispatch::kPriorityWords),
         text("site"),
         text("location_area"),
         text("title"),
@@ -50,7 +51,7 @@ const RecordSpec DispatchOut{
         text("assigned_to"),
         text("created_by"),
         text("updated_by"),
-        text("status"),
+        text("status").known_words(dispatch::kStatusWords),
         datetime("acknowledged_at").or_null(),
         datetime("en_route_at").or_null(),
         datetime("on_scene_at").or_null(),
@@ -60,7 +61,7 @@ const RecordSpec DispatchOut{
         text_list("email_recipients"),
         text("response_note"),
         text("assignment_override_reason"),
-        text("escalation_level"),
+        text("escalation_level").known_words(dispatch::kEscalationLevelWords),
         text("escalation_reason"),
         datetime("escalated_at").or_null(),
         datetime("escalation_acknowledged_at").or_null(),
@@ -71,7 +72,9 @@ const RecordSpec DispatchOut{
         text("escalation_stage").defaults_to(""),
         number("elapsed_minutes").defaults_to(0.0),
         integer("threshold_minutes").defaults_to(0),
-        text_list("allowed_next_statuses").defaults_to(Json::array()),
+        text_list("allowed_next_statuses")
+            .known_words(dispatch::kStatusWords)
+            .defaults_to(Json::array()),
     },
 };
 

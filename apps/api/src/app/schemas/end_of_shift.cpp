@@ -2,6 +2,7 @@
 
 #include "app/schemas/audit.hpp"
 #include "app/schemas/email.hpp"
+#include "app/services/end_of_shift/end_of_shift_vocabulary.hpp"
 
 namespace teskar::api::schemas {
 
@@ -34,7 +35,9 @@ const RecordSpec EndOfShiftCreate{
 const RecordSpec EndOfShiftReview{
     "EndOfShiftReview",
     {
-        text("status").matching("^(Submitted|Reviewed|Returned)$"),
+        text("status")
+            .matching("^(Submitted|Reviewed|Returned)$")
+            .one_of(end_of_shift::kReportStatusWords),
         text("review_notes").defaults_to(""),
     },
 };
@@ -48,7 +51,7 @@ const RecordSpec EndOfShiftOut{
         text("dispatcher"),
         text("submitted_by"),
         text("site_filter"),
-        text("status"),
+        text("status").known_words(end_of_shift::kReportStatusWords),
         text("narrative"),
         text("handoff_notes"),
         text("staffing_issues"),

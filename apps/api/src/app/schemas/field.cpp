@@ -37,6 +37,29 @@ Field& Field::at_least_items(std::size_t count) {
     return *this;
 }
 
+Field& Field::items(std::size_t min, std::size_t max) {
+    min_items = min;
+    max_items = max;
+    return *this;
+}
+
+Field& Field::one_of(const Vocabulary& words) {
+    vocabulary = &words;
+    vocabulary_closed = true;
+    return *this;
+}
+
+Field& Field::known_words(const Vocabulary& words) {
+    vocabulary = &words;
+    vocabulary_closed = false;
+    return *this;
+}
+
+Field& Field::needed_by_rule() {
+    required_by_rule = true;
+    return *this;
+}
+
 Field& Field::defaults_to(Json value) {
     presence = Presence::Defaulted;
     if (value.is_null()) nullable = true;
@@ -89,6 +112,7 @@ Field object(std::string name) { return make(std::move(name), FieldType::Object)
 Field object_list(std::string name) { return make(std::move(name), FieldType::ObjectList); }
 Field minutes_table(std::string name) { return make(std::move(name), FieldType::MinutesTable); }
 Field snapshot(std::string name) { return make(std::move(name), FieldType::Snapshot); }
+Field file_list(std::string name) { return make(std::move(name), FieldType::FileList); }
 
 Field record(std::string name, const RecordSpec& spec) {
     Field f = make(std::move(name), FieldType::Record);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/json.hpp"
+#include "app/schemas/vocabulary.hpp"
 
 namespace teskar::api::schemas {
 
@@ -30,6 +31,7 @@ enum class FieldType {
     Snapshot,      // list of snapshot rows, their date-time keys rewritten when written
     Record,        // a nested record
     RecordList,    // a list of nested records
+    FileList,      // the files of a multipart body, read by the handler (never as JSON)
 };
 
 enum class Presence {
@@ -48,10 +50,18 @@ struct Field {
     Json default_value;
     std::optional<double> minimum, maximum;             // inclusive
     std::optional<std::size_t> min_length, max_length;  // characters of a text or of each list item
-    std::optional<std::size_t> min_items;
+    std::optional<std::size_t> min_items, max_items;
     std::string pattern;  // must match the whole text
     std::shared_ptr<const std::regex> compiled_pattern;
     const RecordSpec* record = nullptr;  // for Record and RecordList
+    // The words of a text (or of each list item): described, not validated, so that a
+    // rule's refusal keeps its own sentence. Closed: the rules accept no other word. Open:
+    // the words the service writes, while a stored row may hold any text an import kept.
+    const Vocabulary* vocabulary = nullptr;
+    bool vocabulary_closed = false;
+    // Described as required and not blank although the record lets it out: the route's
+    // rule refuses it missing or blank with its own sentence.
+    bool required_by_rule = false;
 
     Field& length(std::size_t min, std::size_t max);
     Field& max_chars(std::size_t max);
@@ -59,6 +69,10 @@ struct Field {
     Field& at_least(double min);
     Field& matching(std::string regex);
     Field& at_least_items(std::size_t count);
+    Field& items(std::size_t min, std::size_t max);
+    Field& one_of(const Vocabulary& words);
+    Field& known_words(const Vocabulary& words);
+    Field& needed_by_rule();
     // Left out: takes `value` (null also makes the field nullable).
     Field& defaults_to(Json value);
     // Left out: no value; sent as null: present with null.
@@ -93,5 +107,6 @@ Field minutes_table(std::string name);
 Field snapshot(std::string name);
 Field record(std::string name, const RecordSpec& spec);
 Field record_list(std::string name, const RecordSpec& spec);
+Field file_list(std::string name);
 
 }  // namespace teskar::api::schemas

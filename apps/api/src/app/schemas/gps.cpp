@@ -1,6 +1,7 @@
 #include "app/schemas/gps.hpp"
 
 #include "app/schemas/officers.hpp"
+#include "app/services/gps/gps_service.hpp"
 
 namespace teskar::api::schemas {
 
@@ -35,7 +36,7 @@ const RecordSpec GPSOut{
         datetime("received_at"),
         boolean("sharing_enabled"),
         text("device_state"),
-        text("state"),
+        text("state").known_words(gps::kTrackingStateWords),
         text("error_message"),
         text("site"),
         text("officer_status"),
@@ -80,7 +81,10 @@ const RecordSpec GPSSettingsUpdate{
         integer("critical_after_seconds").range(60, 7'200),
         integer("history_retention_days").range(1, 30),
         boolean("show_accuracy_circles").defaults_to(true),
-        text("default_map_style").max_chars(30).defaults_to("satellite"),
+        text("default_map_style")
+            .max_chars(30)
+            .one_of(gps::kMapStyleWords)
+            .defaults_to("satellite"),
     },
 };
 

@@ -1,5 +1,7 @@
 #include "app/schemas/mobile.hpp"
 
+#include "app/services/mobile/emergencies.hpp"
+
 namespace teskar::api::schemas {
 
 const RecordSpec PushDeviceCreate{
@@ -50,7 +52,7 @@ const RecordSpec EmergencyOut{
         text("sos_id"),
         text("username"),
         datetime("created_at"),
-        text("status"),
+        text("status").known_words(mobile::kSosStatusWords),
         number("latitude").or_null(),
         number("longitude").or_null(),
         number("accuracy_meters").or_null(),

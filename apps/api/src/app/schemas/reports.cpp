@@ -2,6 +2,8 @@
 
 #include "app/schemas/audit.hpp"
 #include "app/schemas/email.hpp"
+#include "app/services/reports/report_evidence.hpp"
+#include "app/services/reports/report_rules.hpp"
 
 namespace teskar::api::schemas {
 
@@ -30,7 +32,7 @@ const RecordSpec ReportCreate{
 const RecordSpec ReportUpdate{
     "ReportUpdate",
     {
-        text("status").max_chars(40).optional().never_null(),
+        text("status").max_chars(40).one_of(reports::kWorkflowStatusWords).optional().never_null(),
         text("assigned_to").max_chars(80).optional().never_null(),
         text("actions_taken").optional().never_null(),
         boolean("follow_up_required").optional().never_null(),
@@ -69,7 +71,7 @@ const RecordSpec ReportOut{
         text("notifications"),
         text("external_reference"),
         text("submitted_by"),
-        text("status"),
+        text("status").known_words(reports::kWorkflowStatusWords),
         text("assigned_to"),
         due_date("due_date").or_null(),
         boolean("follow_up_required"),
@@ -91,12 +93,17 @@ const RecordSpec EvidenceOut{
     },
 };
 
+const RecordSpec EvidenceUpload{
+    "EvidenceUpload",
+    {file_list(reports::kUploadField).items(1, reports::kMaxFilesPerUpload)},
+};
+
 const RecordSpec FollowUpCreate{
     "FollowUpCreate",
     {
         text("note").defaults_to(""),
         text("action_taken").defaults_to(""),
-        text("status").max_chars(40).optional(),
+        text("status").max_chars(40).one_of(reports::kWorkflowStatusWords).optional(),
         text("assigned_to").max_chars(80).optional(),
         datetime("due_date").optional(),
         boolean("follow_up_required").optional(),

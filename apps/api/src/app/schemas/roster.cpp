@@ -1,6 +1,7 @@
 #include "app/schemas/roster.hpp"
 
 #include "app/schemas/audit.hpp"
+#include "app/services/roster/roster_vocabulary.hpp"
 
 namespace teskar::api::schemas {
 
@@ -91,7 +92,7 @@ const RecordSpec ShiftCommandUpdate{
         text("shift_role").max_chars(120).optional().never_null(),
         datetime("start_at").optional().never_null(),
         datetime("end_at").optional().never_null(),
-        text("status").max_chars(40).optional().never_null(),
+        text("status").max_chars(40).one_of(roster::kShiftStatusWords).optional().never_null(),
         text("note").optional().never_null(),
         text("replacement_for").max_chars(80).optional().never_null(),
         boolean("override_active_dispatch").defaults_to(false),
@@ -102,6 +103,15 @@ const RecordSpec RosterAction{
     "RosterAction",
     {
         text("note").defaults_to(""),
+        boolean("override_active_dispatch").defaults_to(false),
+    },
+};
+
+// Validated as RosterAction: the call-off's own rule refuses a blank reason.
+const RecordSpec RosterCallOff{
+    "RosterCallOff",
+    {
+        text("note").defaults_to("").needed_by_rule(),
         boolean("override_active_dispatch").defaults_to(false),
     },
 };
@@ -126,7 +136,7 @@ const RecordSpec ShiftOut{
         text("post_id"),
         text("post_name"),
         text("shift_role"),
-        text("status"),
+        text("status").known_words(roster::kShiftStatusWords),
         datetime("confirmation_at").or_null(),
         datetime("check_in_at").or_null(),
         datetime("check_out_at").or_null(),

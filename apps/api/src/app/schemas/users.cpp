@@ -1,5 +1,7 @@
 #include "app/schemas/users.hpp"
 
+#include "app/security/roles.hpp"
+
 namespace teskar::api::schemas {
 
 const RecordSpec UserOut{
@@ -7,7 +9,7 @@ const RecordSpec UserOut{
     {
         text("username"),
         text("email"),
-        text("role"),
+        text("role").known_words(roles::kRoleWords),
         boolean("active"),
         boolean("must_reset_password"),
         boolean("receive_eos_email"),
@@ -20,7 +22,7 @@ const RecordSpec UserCreate{
     {
         text("username").length(3, 80).matching("^[A-Za-z0-9._-]+$"),
         text("email").max_chars(255).defaults_to(""),
-        text("role").max_chars(40).defaults_to("staff"),
+        text("role").max_chars(40).one_of(roles::kRoleWords).defaults_to("staff"),
         text("password").length(8, 200),
         boolean("active").defaults_to(true),
         boolean("must_reset_password").defaults_to(true),
@@ -32,7 +34,7 @@ const RecordSpec UserUpdate{
     "UserUpdate",
     {
         text("email").max_chars(255).optional().never_null(),
-        text("role").max_chars(40).optional().never_null(),
+        text("role").max_chars(40).one_of(roles::kRoleWords).optional().never_null(),
         boolean("active").optional().never_null(),
         boolean("must_reset_password").optional().never_null(),
         boolean("receive_eos_email").optional().never_null(),

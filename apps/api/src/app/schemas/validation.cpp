@@ -76,6 +76,8 @@ class Checker {
                 return check_record(*field.record, value, loc);
             case FieldType::RecordList:
                 return check_list(field, value, loc, &Checker::check_item_record);
+            case FieldType::FileList:
+                throw std::logic_error(field.name + ": files come in a multipart body");
         }
         throw std::logic_error("unknown field type");
     }
@@ -244,6 +246,14 @@ class Checker {
                         value,
                         {{"field_type", "List"},
                          {"min_length", *field.min_items},
+                         {"actual_length", value.size()}});
+        if (field.max_items && value.size() > *field.max_items)
+            return fail("too_long", loc,
+                        "List should have at most " + plural(*field.max_items, "item") +
+                            " after validation, not " + std::to_string(value.size()),
+                        value,
+                        {{"field_type", "List"},
+                         {"max_length", *field.max_items},
                          {"actual_length", value.size()}});
         Json items = Json::array();
         bool good = true;

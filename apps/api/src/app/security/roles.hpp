@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "app/schemas/vocabulary.hpp"
+
 namespace teskar::api::roles {
 
 // The seven role words of users.role, compared exactly.
@@ -20,6 +22,7 @@ using RoleGroup = std::span<const std::string_view>;
 
 inline constexpr std::array kAllRoles{kSuperAdmin, kAdmin, kManager, kSupervisor,
                                       kDispatcher, kStaff, kClient};
+inline constexpr schemas::Vocabulary kRoleWords{"Role", kAllRoles};
 
 // Route families name these groups; the members are what counts.
 // Roster, dispatch and SOS command work, end-of-shift routes, the GPS overview,

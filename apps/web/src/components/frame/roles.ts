@@ -1,13 +1,8 @@
 // Role names of the service and the groups the frame shows its entries to.
 
-export type Role =
-  | "super-admin"
-  | "admin"
-  | "manager"
-  | "supervisor"
-  | "dispatcher"
-  | "staff"
-  | "client";
+import type { components } from "../../lib/api-schema";
+
+export type Role = components["schemas"]["Role"];
 
 export const ALL_ROLES: readonly Role[] = [
   "super-admin",

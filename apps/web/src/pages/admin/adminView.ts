@@ -11,6 +11,8 @@ import type {
   UserOut,
   UserUpdate,
 } from "../../lib/records";
+import { roleValues } from "../../lib/api-schema";
+import { wordOrNothing } from "../../lib/vocabulary";
 
 export const FALLBACKS = {
   loadUsers: "Unable to load users.",
@@ -59,7 +61,7 @@ export const NEW_USER: UserForm = {
 export function userUpdateBody(user: UserOut): UserUpdate {
   return {
     email: user.email,
-    role: user.role,
+    role: wordOrNothing(roleValues, user.role),
     active: user.active,
     must_reset_password: user.must_reset_password,
     receive_eos_email: user.receive_eos_email,

@@ -27,6 +27,8 @@ import { TimerAlerts } from "./TimerAlerts";
 import { TimerSettingsEditor } from "./TimerSettingsEditor";
 import type { DispatchDetail, EscalationSettings } from "./types";
 import { useDispatchLoads } from "./useDispatchLoads";
+import { dispatchStatusValues } from "../../lib/api-schema";
+import { word } from "../../lib/vocabulary";
 
 type TabKey = "active" | "officers" | "alerts" | "history" | "settings";
 
@@ -211,7 +213,7 @@ export default function DispatchPage() {
       statuses,
       busy,
       onOpen: (dispatchId) => void latest.current.openOrder(dispatchId),
-      onStatus: (dispatchId, status) => void latest.current.updateOrder(dispatchId, { status }, moved),
+      onStatus: (dispatchId, status) => void latest.current.updateOrder(dispatchId, { status: word(dispatchStatusValues, status) }, moved),
     }),
     [statuses, busy],
   );

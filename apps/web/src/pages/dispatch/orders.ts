@@ -2,8 +2,9 @@
 // alerts, the four board filters, and the buttons an order offers.
 import type { DispatchOut, OfficerStatusOut } from "../../lib/records";
 import type { Level } from "./types";
+import { dispatchPriorityValues } from "../../lib/api-schema";
 
-export const PRIORITIES: readonly string[] = ["Routine", "Priority", "Urgent", "Emergency"];
+export const PRIORITIES: readonly string[] = dispatchPriorityValues;
 export const ACTIVE_STATUSES: readonly string[] = ["New", "Acknowledged", "En Route", "On Scene"];
 export const ESCALATED_LEVELS: readonly string[] = ["Watch", "Overdue", "Critical"];
 export const STATUS_CHOICES: readonly string[] = [

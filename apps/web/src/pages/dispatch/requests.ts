@@ -2,6 +2,8 @@
 import { apiPath } from "../../lib/api";
 import type { DispatchCreate, DispatchUpdate } from "../../lib/records";
 import { splitRecipients } from "../../lib/recipients";
+import { dispatchPriorityValues, dispatchStatusValues } from "../../lib/api-schema";
+import { word, wordOr } from "../../lib/vocabulary";
 
 /** The assignment check of `username`, excluding the order being reassigned when given. */
 export function assignmentCheckPath(username: string, excludingDispatchId = ""): string {
@@ -42,7 +44,7 @@ export const EMPTY_CREATE: CreateInputs = {
 /** The POST /dispatch body of the create form's inputs (texts trimmed, recipients split). */
 export function createBody(inputs: CreateInputs): DispatchCreate {
   return {
-    priority: inputs.priority || "Routine",
+    priority: wordOr(dispatchPriorityValues, inputs.priority, "Routine"),
     site: inputs.site.trim(),
     location_area: inputs.location.trim(),
     title: inputs.title.trim(),
@@ -59,7 +61,8 @@ export function createBody(inputs: CreateInputs): DispatchCreate {
  * opened: the input outlives reloads, and an untouched one would overwrite a note saved since.
  */
 export function statusBody(status: string, noteInput: string, noteWhenOpened: string): DispatchUpdate {
-  return noteInput === noteWhenOpened ? { status } : { status, response_note: noteInput };
+  const step = word(dispatchStatusValues, status);
+  return noteInput === noteWhenOpened ? { status: step } : { status: step, response_note: noteInput };
 }
 
 export function reassignBody(officer: string, overrideReason: string): DispatchUpdate {

@@ -1,5 +1,7 @@
 // The end-of-shift page's own sentences.
 
+import { endOfShiftStatusValues } from "../../lib/api-schema";
+
 /** What a failed step shows when its failure carries no message. */
 export const FALLBACK = {
   load: "Unable to load end-of-shift workspace.",
@@ -16,4 +18,4 @@ export const submittedText = (id: string) => `${id} submitted.`;
 export const reviewedText = (status: string) => `Shift report marked ${status}.`;
 export const emailResultText = (status: string) => `Email result: ${status}.`;
 
-export const REVIEW_STATUSES = ["Submitted", "Reviewed", "Returned"] as const;
+export const REVIEW_STATUSES = endOfShiftStatusValues;

@@ -10,6 +10,8 @@ import type {
   GPSUpdate,
   OfficerBoardOut,
 } from "../../lib/records";
+import { mapStyleValues } from "../../lib/api-schema";
+import { wordOr } from "../../lib/vocabulary";
 
 export const POLL_MS = 15_000;
 export const DEFAULT_INTERVAL_SECONDS = 15;
@@ -216,6 +218,6 @@ export function gpsSettingsBody(fields: GpsSettingsFields): GPSSettingsUpdate {
     stale_after_seconds: Number(fields.stale_after_seconds),
     critical_after_seconds: Number(fields.critical_after_seconds),
     history_retention_days: Number(fields.history_retention_days),
-    default_map_style: fields.default_map_style,
+    default_map_style: wordOr(mapStyleValues, fields.default_map_style, "satellite"),
   };
 }

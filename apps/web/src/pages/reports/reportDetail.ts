@@ -5,6 +5,8 @@ import { dateInputToUtcMidnight, localDateText, localDateTimeText } from "../../
 import { isOverdue } from "../../lib/overdue";
 import type { AuditEventOut, EmailDeliveryOut, FollowUpCreate, ReportOut } from "../../lib/records";
 import { MAX_EVIDENCE_FILES } from "./evidence";
+import { reportStatusValues } from "../../lib/api-schema";
+import { wordOrNothing } from "../../lib/vocabulary";
 
 export const EDITORS: readonly Role[] = ALL_BUT_CLIENT;
 export const ASSIGNERS: readonly Role[] = COMMAND_ROLES;
@@ -68,7 +70,7 @@ export function workflowInputsOf(report: ReportOut): WorkflowInputs {
  */
 export function workflowRequest(inputs: WorkflowInputs, report: Pick<ReportOut, "status">, assigner: boolean): FollowUpCreate {
   return {
-    status: inputs.status || report.status || "Open",
+    status: wordOrNothing(reportStatusValues, inputs.status || report.status || "Open"),
     ...(assigner ? { assigned_to: inputs.assigned_to } : {}),
     due_date: dateInputToUtcMidnight(inputs.due_date),
     follow_up_required: inputs.follow_up_required,

@@ -4,8 +4,9 @@
 import { isOverdue } from "../../lib/overdue";
 import { localDateText } from "../../lib/localTime";
 import type { ReportOut } from "../../lib/records";
+import { reportStatusValues } from "../../lib/api-schema";
 
-export const REPORT_STATUSES = ["Open", "Under Review", "Monitoring", "Resolved", "Closed"] as const;
+export const REPORT_STATUSES = reportStatusValues;
 export const ALL_STATUSES = "All";
 export const QUEUE_VIEWS = ["Active", "Overdue", "All"] as const;
 export type QueueView = (typeof QUEUE_VIEWS)[number];

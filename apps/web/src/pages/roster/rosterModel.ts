@@ -10,16 +10,9 @@ import {
 import type { Tab } from "../../components/TabRow";
 import { roundUpToQuarterHour, toLocalInput, utcDateInput } from "../../lib/localTime";
 import type { PostOut, RosterSettingsOut, ShiftOut, UserOut } from "../../lib/records";
+import { shiftStatusValues } from "../../lib/api-schema";
 
-export const SHIFT_STATUSES = [
-  "Scheduled",
-  "Confirmed",
-  "Checked In",
-  "Completed",
-  "Call-Off",
-  "No Show",
-  "Cancelled",
-] as const;
+export const SHIFT_STATUSES = shiftStatusValues;
 
 export type RosterTab = "schedule" | "coverage" | "posts" | "build" | "settings";
 

@@ -23,6 +23,8 @@ import {
   type PostForm,
   type SettingsForm,
 } from "./rosterModel";
+import { shiftStatusValues } from "../../lib/api-schema";
+import { wordOrNothing } from "../../lib/vocabulary";
 
 const DAY_MS = 86_400_000;
 
@@ -91,7 +93,7 @@ export function commandUpdateBody(form: CommandForm, actionNote: string): ShiftC
     start_at: utcOrAsTyped(form.start),
     end_at: utcOrAsTyped(form.end),
     replacement_for: form.replacementFor,
-    status: form.status,
+    status: wordOrNothing(shiftStatusValues, form.status),
     ...(actionNote.trim() ? { note: actionNote } : {}),
     override_active_dispatch: form.override,
   };

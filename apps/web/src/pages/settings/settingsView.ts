@@ -11,6 +11,12 @@ import type {
   UserPreferenceOut,
   UserPreferenceUpdate,
 } from "../../lib/records";
+import {
+  emailSettingsUpdateSecurityValues,
+  userPreferenceUpdateLanguageValues,
+  userPreferenceUpdateThemeValues,
+} from "../../lib/api-schema";
+import { wordOr } from "../../lib/vocabulary";
 
 export type SettingsTab = "preferences" | "connection" | "email" | "system";
 
@@ -70,8 +76,8 @@ export function settingsTabs(role: string | undefined, desktop: boolean): Tab<Se
 /** The five keys PUT /preferences/me replaces. */
 export function preferenceBody(preferences: UserPreferenceOut): UserPreferenceUpdate {
   return {
-    theme: preferences.theme,
-    language: preferences.language,
+    theme: wordOr(userPreferenceUpdateThemeValues, preferences.theme, "night"),
+    language: wordOr(userPreferenceUpdateLanguageValues, preferences.language, "en"),
     timezone: preferences.timezone,
     compact_mode: preferences.compact_mode,
     receive_eos_email: preferences.receive_eos_email,
@@ -143,6 +149,7 @@ export function emailSettingsBody(
   return {
     ...record,
     ...values,
+    security: wordOr(emailSettingsUpdateSecurityValues, fields.security, "STARTTLS"),
     smtp_port: Number(port),
     report_recipients: splitRecipients(fields.report_recipients),
     dispatch_recipients: splitRecipients(fields.dispatch_recipients),

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "app/schemas/vocabulary.hpp"
 #include "app/security/roles.hpp"
 
 // The words and sentences of end-of-shift summaries, stored and sent exactly so.
@@ -21,6 +22,7 @@ inline constexpr std::string_view kSubmitted = "Submitted";
 inline constexpr std::string_view kReviewed = "Reviewed";
 inline constexpr std::string_view kReturned = "Returned";
 inline constexpr std::array kReportStatuses{kSubmitted, kReviewed, kReturned};
+inline constexpr schemas::Vocabulary kReportStatusWords{"EndOfShiftStatus", kReportStatuses};
 
 // The e-mail status before any delivery attempt.
 inline constexpr std::string_view kEmailNotSent = "Not sent";

@@ -1,5 +1,7 @@
 #include "app/services/gps/gps_operations.hpp"
 
+#include <algorithm>
+
 #include "app/db/query.hpp"
 #include "app/errors.hpp"
 #include "app/security/roles.hpp"
@@ -60,7 +62,7 @@ GPSSettings replace_settings(db::Session& session, const schemas::Record& update
     const std::int64_t critical = update.integer("critical_after_seconds");
     if (critical <= stale) throw bad_request("Critical timeout must be greater than stale timeout");
     const std::string map_style = update.text("default_map_style");
-    if (map_style != "street" && map_style != "satellite")
+    if (std::find(kMapStyles.begin(), kMapStyles.end(), map_style) == kMapStyles.end())
         throw bad_request("Map style must be satellite or street");
     GPSSettings settings = get_settings(session);
     settings.enabled = update.boolean("enabled");

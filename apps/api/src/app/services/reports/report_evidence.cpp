@@ -149,6 +149,13 @@ std::vector<ReportPhoto> upload_evidence(db::Session& session,
     }
 }
 
+std::vector<std::string> evidence_media_types() {
+    std::vector<std::string> types{std::string(kDefaultContentType)};
+    for (const auto& [extension, type] : kMediaTypes)
+        if (std::find(types.begin(), types.end(), type) == types.end()) types.push_back(type);
+    return types;
+}
+
 EvidenceFile evidence_file(db::Session& session, const std::filesystem::path& storage_root,
                            const User& user, std::string_view report_id, std::int64_t evidence_id) {
     const Report report = get_report(session, report_id, user);

@@ -15,6 +15,8 @@
 namespace teskar::api::reports {
 
 inline constexpr std::size_t kMaxFilesPerUpload = 5;
+// The multipart field that carries an upload's files.
+inline constexpr const char* kUploadField = "files";
 inline constexpr std::string_view kFileCount =
     "Select between one and five evidence files per upload";
 inline constexpr std::string_view kEvidenceNotFound = "Evidence file not found";
@@ -55,6 +57,9 @@ struct EvidenceFile {
     // never the declared type, which a browser could be told to run.
     std::string media_type;
 };
+
+// Every media type an evidence download may carry, each once.
+std::vector<std::string> evidence_media_types();
 
 // GET /reports/{report_id}/evidence/{evidence_id}: the lookup, then not_found "Evidence
 // file not found" (none, or of another report), "Evidence storage path is invalid" (a key

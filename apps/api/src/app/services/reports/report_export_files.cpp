@@ -8,10 +8,6 @@
 namespace teskar::api::reports {
 namespace {
 
-constexpr std::string_view kPdfType = "application/pdf";
-constexpr std::string_view kDocxType =
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
-constexpr std::string_view kCsvType = "text/csv; charset=utf-8";
 constexpr std::string_view kCsvFilename = "TESKAR_reports.csv";
 constexpr std::string_view kUnknownFormat = "Export format must be pdf or docx";
 

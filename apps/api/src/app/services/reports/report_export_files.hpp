@@ -12,6 +12,11 @@
 // The report family's two downloads as whole files for the routes to send.
 namespace teskar::api::reports {
 
+inline constexpr std::string_view kPdfType = "application/pdf";
+inline constexpr std::string_view kDocxType =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+inline constexpr std::string_view kCsvType = "text/csv; charset=utf-8";
+
 struct ExportFile {
     std::string bytes{};
     std::string content_type{};

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "app/schemas/vocabulary.hpp"
 #include "app/security/roles.hpp"
 #include "app/services/dispatch/dispatch_rules.hpp"
 
@@ -32,6 +33,7 @@ inline constexpr std::array kActiveShiftStatuses{kScheduled, kConfirmed, kChecke
 inline constexpr std::array kTerminalShiftStatuses{kCompleted, kCallOff, kNoShow, kCancelled};
 inline constexpr std::array kAllShiftStatuses{kScheduled, kConfirmed, kCheckedIn, kCompleted,
                                               kCallOff,   kNoShow,    kCancelled};
+inline constexpr schemas::Vocabulary kShiftStatusWords{"ShiftStatus", kAllShiftStatuses};
 // The moves a shift may make; end states make none, and moving to the current status
 // is no move at all.
 struct ShiftMoves {
