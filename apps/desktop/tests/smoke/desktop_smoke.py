@@ -19,6 +19,9 @@ import threading
 import time
 import urllib.request
 
+from Xlib import X, error as xerror
+
+from contrast import text_contrast
 from screens import framed, green, light, sign_in_button
 from xdisplay import ScreenRecorder, VirtualDisplay
 
@@ -428,6 +431,148 @@ def scenario_second_instance(display, install, artifacts):
     close_and_expect_clean_exit(display, install, window, first)
 
 
+def api_call(method, path, token=None, body=None):
+    """One request to the local service's API as a second client; answers the parsed JSON."""
+    request = urllib.request.Request(
+        f"http://127.0.0.1:{PORT}/api/v1{path}", method=method,
+        data=None if body is None else json.dumps(body).encode(),
+        headers={"Content-Type": "application/json",
+                 **({"Authorization": f"Bearer {token}"} if token else {})})
+    with urllib.request.urlopen(request, timeout=10) as answer:
+        return json.loads(answer.read())
+
+
+def fill_screens(password):
+    """Orders of every priority and reports of every kind of mark, so that badges, chips and
+    notices of each tone show on the screens."""
+    token = api_call("POST", "/auth/login", body={"username": "dispatcher",
+                                                  "password": password})["access_token"]
+    for priority in ["Routine", "Priority", "Urgent", "Emergency"]:
+        api_call("POST", "/dispatch", token, {
+            "site": "Main Facility", "title": f"{priority} patrol", "priority": priority,
+            "assigned_to": "staff", "assignment_override_reason": "Smoke test"})
+    api_call("POST", "/reports", token, {
+        "site": "Main Facility", "category": "Access control", "risk": 4,
+        "comments": "Door propped open at the loading dock.", "assigned_to": "staff",
+        "due_date": "2020-01-01T10:00:00", "follow_up_required": True})
+    api_call("POST", "/reports", token, {"site": "Main Facility", "risk": 1,
+                                         "comments": "Visitor badge left at reception."})
+
+
+def wait_for_json(path, timeout):
+    """The JSON saved at `path`, once it is there complete."""
+    def complete():
+        try:
+            with open(path) as saved:
+                return json.load(saved)
+        except (OSError, ValueError):
+            return None
+    return wait_until(complete, timeout, 0.1)
+
+
+def popup_of(display, main):
+    """The drop-down list a select opened over `main`: a mapped override-redirect window."""
+    for window in display.connection.screen().root.query_tree().children:
+        try:
+            attributes = window.get_attributes()
+        except xerror.XError:
+            continue
+        if (window.id != main.id and attributes.map_state == X.IsViewable
+                and attributes.override_redirect):
+            return window
+    return None
+
+
+def check_drop_down(display, window, report, artifacts, failures):
+    """The first drop-down of the screen, closed and opened: a screenshot of each, and the
+    contrast of its text to its box measured from the pixels."""
+    name = f"{report['theme']}-{report['path'].strip('/').replace('/', '-')}"
+    drop_down = report["dropDowns"][0]
+    box = drop_down["box"]
+    rows = display.screenshot(window, os.path.join(artifacts, f"desktop-{name}-drop-down.png"))
+    # Inside the border and the rounded corners, left of the arrow (the toolkit's own or the
+    # page's, in the last 40 px or the right padding).
+    left, top = int(box["x"]) + 6, int(box["y"]) + 4
+    right = int(box["x"] + box["width"] - max(drop_down["arrowWidth"], 40))
+    bottom = int(box["y"] + box["height"]) - 4
+    fill, text, ratio = text_contrast(rows, left, top, right, bottom)
+    print(f"{name}: \"{drop_down['text']}\" drawn {text} on {fill}, {ratio:.2f}:1")
+    if ratio < 4.5:
+        failures.append(f"{name}: \"{drop_down['text']}\" drawn {text} on {fill} ({ratio:.2f}:1)")
+    display.click(window, int(box["x"] + box["width"] / 2), int(box["y"] + box["height"] / 2))
+    popup = wait_until(lambda: popup_of(display, window), 10)
+    if popup is None:
+        failures.append(f"{name}: the drop-down list did not open")
+        return
+    x, y, width, height = display.geometry(popup)
+    window_x, window_y, _, _ = display.geometry(window)
+    beneath = [row[x - window_x:x - window_x + width]
+               for row in rows[y - window_y:y - window_y + height]]
+
+    def drawn():
+        """The list's pixels once it shows over the page (its items and the chosen one's
+        highlight differ from what was beneath, even where both are white) and stays the same."""
+        first = display.screen_pixels(x, y, width, height)
+        changed = sum(a != b for line, under in zip(first, beneath) for a, b in zip(line, under))
+        if changed < width * height // 20:
+            return None
+        return first if display.screen_pixels(x, y, width, height) == first else None
+
+    if wait_until(drawn, 10, 0.1) is None:
+        failures.append(f"{name}: the drop-down list opened but was never drawn over the page")
+    screen = display.screenshot(display.connection.screen().root,
+                                os.path.join(artifacts, f"desktop-{name}-drop-down-open.png"))
+    fill, text, ratio = text_contrast(screen, x + 2, y + 2, x + width - 2, y + height - 2)
+    print(f"{name}: the open list draws {text} on {fill}, {ratio:.2f}:1")
+    if ratio < 4.5:
+        failures.append(f"{name}: the open list draws {text} on {fill} ({ratio:.2f}:1)")
+    display.press("Escape")
+    if not wait_until(lambda: popup_of(display, window) is None, 10):
+        failures.append(f"{name}: the drop-down list did not close on Escape")
+
+
+def scenario_screens(display, install, artifacts):
+    """Signed in as admin, the screen probe of the test build walks the fifteen framed screens
+    in the night and the day theme; F8 starts it and moves it on. Each screen's axe-core
+    findings must be none at night and only shared tone colours by day; the drop-downs of the
+    dispatch board and the settings page must read at 4.5:1, closed and open."""
+    process = install.start()
+    window = open_window(display, install)
+    sign_in(display, window, install.password)
+    fill_screens(install.password)
+    failures, reports = [], []
+    index, total = 0, None
+    display.press("F8")
+    while total is None or index < total:
+        report = wait_for_json(os.path.join(install.downloads, f"probe-{index}.json"), 120)
+        if report is None:
+            failed = wait_for_json(os.path.join(install.downloads, "probe-failure.json"), 0)
+            raise Failure(f"screen {index} was never reported: {failed}; "
+                          f"stderr:\n{install.stderr()}")
+        total = report["total"]
+        reports.append(report)
+        where = f"{report['theme']} {report['path']}"
+        if not report["settled"]:
+            failures.append(f"{where}: the page did not settle")
+        for finding in report["findings"]:
+            shared_tone = (finding["rule"] == "color-contrast"
+                           and finding["colour"] == finding["otherThemeColour"])
+            if report["theme"] == "night" or not shared_tone:
+                failures.append(f"{where}: {finding['rule']} at {finding['target']} "
+                                f"({finding['colour']})")
+        if report["path"] in ("/dispatch", "/settings"):
+            if not report["dropDowns"]:
+                failures.append(f"{where}: no drop-down found")
+            else:
+                check_drop_down(display, window, report, artifacts, failures)
+        index += 1
+        display.press("F8")
+    check(not failures, "\n".join(failures))
+    shared = sum(len(report["findings"]) for report in reports if report["theme"] == "day")
+    print(f"{total} screens checked; the day theme's {shared} findings all in shared tone colours")
+    close_and_expect_clean_exit(display, install, window, process)
+
+
 SCENARIOS = {
     "lifecycle": scenario_lifecycle,
     "bridge": scenario_bridge,
@@ -435,6 +580,7 @@ SCENARIOS = {
     "stale-service": scenario_stale_service,
     "second-instance": scenario_second_instance,
     "signed-in-close": scenario_signed_in_close,
+    "screens": scenario_screens,
 }
 
 

@@ -74,7 +74,10 @@ class VirtualDisplay:
 
     def pixels(self, window):
         """The window's pixels as rows of (r, g, b)."""
-        x, y, width, height = self.geometry(window)
+        return self.screen_pixels(*self.geometry(window))
+
+    def screen_pixels(self, x, y, width, height):
+        """The screen's pixels in the given rectangle as rows of (r, g, b)."""
         image = self.connection.screen().root.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF)
         data = image.data
         rows = []

@@ -205,15 +205,20 @@ function desktopHostScript({ profile, restored, shell }) {
 // hidden from assistive technology and keep their brand colours.
 const LOGOTYPES = [".brand-mark", ".desktop-startup-mark"];
 
-/** Runs axe-core in `page` and answers its violations (rule id and the offending nodes). */
-export async function axeViolations(page) {
+/** Runs axe-core in `page` and answers its violations as axe-core reports them. */
+export async function axeResults(page) {
   const require = createRequire(import.meta.url);
   await page.addScriptTag({ path: require.resolve("axe-core/axe.min.js") });
   const result = await page.evaluate(
     (exclude) => window.axe.run({ include: [document], exclude: exclude.map((selector) => [selector]) }),
     LOGOTYPES,
   );
-  return result.violations.map((violation) => ({
+  return result.violations;
+}
+
+/** Runs axe-core in `page` and answers its violations (rule id and the offending nodes). */
+export async function axeViolations(page) {
+  return (await axeResults(page)).map((violation) => ({
     id: violation.id,
     nodes: violation.nodes.map((node) => node.target.join(" ")),
   }));

@@ -1,4 +1,4 @@
-import { Suspense, lazy, useCallback, useEffect, useRef, useState } from "react";
+import { Suspense, lazy, useCallback, useEffect, useRef, useState, type MouseEvent } from "react";
 import { Link, Outlet, useLocation, useNavigate } from "react-router-dom";
 import { LOGIN_PATH, TOKEN_KEY, apiJson, getToken } from "../lib/api";
 import type {
@@ -20,6 +20,7 @@ import { wordOr } from "../lib/vocabulary";
 export const THEME_KEY = "teskar_theme";
 export const LANGUAGE_KEY = "teskar_language";
 const PRODUCT_NAME = "Y.M.I.R. FOLM";
+const PAGE_REGION_ID = "page-content";
 // Only the command roles load the alarm's code.
 const SosAlarmOverlay = lazy(() => import("./SosAlarmOverlay/SosAlarmOverlay"));
 
@@ -144,6 +145,14 @@ export function AppShell() {
     navigate(LOGIN_PATH, { replace: true });
   };
 
+  // The page's own region, where the skip link moves the focus.
+  const pageRegion = useRef<HTMLElement>(null);
+  const skipToPage = (event: MouseEvent<HTMLAnchorElement>) => {
+    // Moves the focus without a fragment navigation, which the router would see as a page change.
+    event.preventDefault();
+    pageRegion.current?.focus();
+  };
+
   const closePalette = useCallback(() => setPaletteOpen(false), []);
   const openPage = useCallback((path: string) => navigate(path), [navigate]);
 
@@ -152,6 +161,9 @@ export function AppShell() {
 
   return (
     <div className={night ? "app night" : "app day"}>
+      <a className="skip-link" href={`#${PAGE_REGION_ID}`} onClick={skipToPage}>
+        Skip to main content
+      </a>
       <div className={navOpen ? "mobile-scrim show" : "mobile-scrim"} onClick={() => setNavOpen(false)} />
       <aside className={navOpen ? "mobile-open" : undefined} aria-label="Sidebar" aria-busy={attentionLoading}>
         <div className="sidebar-topline">
@@ -281,7 +293,7 @@ export function AppShell() {
           </span>
           <span className="topbar-user">{user?.username}</span>
         </header>
-        <main>
+        <main id={PAGE_REGION_ID} tabIndex={-1} ref={pageRegion}>
           {signedIn && (
             <Suspense fallback={null}>
               <Outlet />

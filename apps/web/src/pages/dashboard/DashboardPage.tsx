@@ -99,6 +99,16 @@ export default function DashboardPage() {
       />
       <Notice kind="error" text={error} />
 
+      {data === null ? (
+        // The banner's place, held until the first answer tells whether it shows.
+        <div className="alert-banner-slot" aria-hidden="true">
+          <div>
+            &nbsp;
+            <br />
+            &nbsp;
+          </div>
+        </div>
+      ) : null}
       {banner ? (
         <div className="alert-banner">
           {/* The stylesheet draws the warning dot as the banner's leading ::before. */}
@@ -122,7 +132,7 @@ export default function DashboardPage() {
 
       <QuickCards cards={DASHBOARD_CARDS} />
 
-      <div className="grid two">
+      <div className={data === null ? "grid two awaiting-rows" : "grid two"}>
         <Panel title="Active dispatch" line="Current field assignments and response status." link="View board" to="/dispatch">
           {orders.length > 0 ? (
             <Records rows={orders} />
