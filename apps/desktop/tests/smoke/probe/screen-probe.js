@@ -109,7 +109,20 @@
     });
   }
 
-  /** axe-core's findings, each with its text colour in this theme and under the other one. */
+  /** The colour `token` of the frame's theme resolves to, as computed styles write colours. */
+  function tokenColour(token) {
+    const probe = document.createElement("span");
+    probe.style.color = `var(${token})`;
+    document.querySelector(".app").append(probe);
+    const colour = getComputedStyle(probe).color;
+    probe.remove();
+    return colour;
+  }
+
+  /**
+   * axe-core's findings, each with its text colour in this theme and under the other one, and
+   * the theme's secondary-text colour.
+   */
   async function findings(theme) {
     const result = await window.axe.run({ include: [document], exclude: LOGOTYPES });
     const found = [];
@@ -127,7 +140,13 @@
     root.classList.replace(theme, other);
     const others = colours();
     root.classList.replace(other, theme);
-    return found.map((finding, index) => ({ ...finding, colour: own[index], otherThemeColour: others[index] }));
+    const muted = tokenColour("--muted");
+    return found.map((finding, index) => ({
+      ...finding,
+      colour: own[index],
+      otherThemeColour: others[index],
+      mutedColour: muted,
+    }));
   }
 
   /** The page's first two drop-downs, scrolled into view, with their boxes in window pixels. */
