@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <set>
-#include <sstream>
 
 #include "app/documents/pdf_lines.hpp"
 #include "app/documents/pdf_writer.hpp"
 #include "app/documents/unicode_text.hpp"
 #include "support/document_reader.hpp"
 #include "support/drawn_characters.hpp"
+#include "support/every_script.hpp"
 #include "support/test_pictures.hpp"
 
 namespace teskar::test {
@@ -113,17 +113,6 @@ TEST(PdfWriter, BoldAndObliqueStylesChooseTheirHelveticaFaces) {
     const auto b = break_lines(runs, slanted, 90, fonts);
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) EXPECT_DOUBLE_EQ(a[i].width, b[i].width);
-}
-
-// The pdffonts lines of the embedded fonts that are not subsets with a map back to Unicode.
-std::string whole_or_unmapped_fonts(const std::string& fonts) {
-    std::string faults;
-    std::istringstream lines(fonts);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("CID TrueType") != std::string::npos &&
-            line.find(" yes yes yes ") == std::string::npos)
-            faults += line + "\n";
-    return faults;
 }
 
 // Each script reaches a font that has it, embedded as a subset, and reads back as typed.

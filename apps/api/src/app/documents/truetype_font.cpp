@@ -88,6 +88,11 @@ void TrueTypeFont::read_character_map() {
         best = reach;
     }
     if (best == 0) throw FontFormatError("no Unicode character map");
+    // The arrays searched must lie inside the subtable.
+    const FontBytes& map = character_map_;
+    const std::size_t needed = character_map_format_ == 12 ? 16 + 12 * std::size_t{map.u32(12)}
+                                                           : 16 + 4 * std::size_t{map.u16(6)};
+    if (needed > map.size()) throw FontFormatError("character map too short");
 }
 
 std::string_view TrueTypeFont::table(std::string_view tag) const {
