@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <thread>
 
 #include "app/documents/pdf_lines.hpp"
 #include "app/documents/pdf_writer.hpp"
@@ -209,6 +210,46 @@ TEST(PdfWriter, DrawsWhatNoFontHasAsTheReplacementGlyph) {
     const GreyImage replacement = rendered("\uFFFD");
     EXPECT_EQ(missing.pixels, replacement.pixels);
     EXPECT_LT(*std::min_element(missing.pixels.begin(), missing.pixels.end()), 64) << "blank";
+}
+
+// Fonts are read once for all documents; documents drawn at the same time come out alike.
+TEST(PdfWriter, DocumentsDrawnAtOnceShareTheFontsAndComeOutAlike) {
+    const auto draw = [] {
+        PdfWriter writer(page_setup());
+        writer.paragraph(text("张伟 / 山田太郎 / 김민수 · Пётр · \U0001F693 · \u3401"));
+        return writer.finish();
+    };
+    std::vector<std::string> documents(6);
+    std::vector<std::thread> threads;
+    for (std::string& document : documents) threads.emplace_back([&] { document = draw(); });
+    for (std::thread& thread : threads) thread.join();
+    for (const std::string& document : documents) EXPECT_EQ(document, documents.front());
+    const auto file = checked(documents.front());
+    EXPECT_EQ(text_of(*file), "张伟 / 山田太郎 / 김민수 · Пётр · \U0001F693 · \u3401");
+}
+
+// Codes of an embedded font are two bytes: past 65,535 different characters the document
+// stays sound, and every character within them still reads back as typed.
+TEST(PdfWriter, StaysSoundWithMoreCharactersThanAFontHasCodes) {
+    // Private use characters, which no font has: the 65,534 of plane 15, then plane 16's.
+    std::string all;
+    std::string first_codes;  // the characters that get a code of their own
+    std::size_t count = 0;
+    for (const auto& [first, last] : {std::pair{0xF0000u, 0xFFFFDu}, {0x100000u, 0x1001F0u}})
+        for (char32_t c = first; c <= last; ++c, ++count) {
+            api::documents::append_utf8(all, c);
+            if (count < 65'535) api::documents::append_utf8(first_codes, c);
+        }
+    PdfWriter writer(page_setup());
+    writer.paragraph(text(all));
+    const auto file = checked(writer.finish());
+    const std::string read = text_of(*file);
+    std::string joined;
+    for (const char c : read)
+        if (c != '\n' && c != '\f') joined += c;
+    EXPECT_TRUE(joined.starts_with(first_codes));
+    EXPECT_EQ(api::documents::decode_utf8(joined).size(), count);
+    EXPECT_EQ(file->poppler_messages(), "");
 }
 
 TEST(PdfWriter, DrawsIdeographsAndHangulAsTheirGlyphs) {

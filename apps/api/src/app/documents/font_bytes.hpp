@@ -22,7 +22,6 @@ class FontBytes {
     explicit FontBytes(std::string_view bytes) : bytes_(bytes) {}
 
     std::size_t size() const { return bytes_.size(); }
-    std::uint8_t u8(std::size_t at) const { return byte(at, 1); }
     std::uint16_t u16(std::size_t at) const {
         return static_cast<std::uint16_t>(byte(at, 2) << 8 | byte(at + 1, 1));
     }

@@ -18,6 +18,8 @@ constexpr int kStemWidth = 80;
 // Font descriptor flag: the font's glyphs are not those of the standard Latin set.
 constexpr int kSymbolic = 4;
 constexpr double kDefaultWidth = 1000;
+// Well within libharu's largest array (HPDF_LIMIT_MAX_ARRAY).
+constexpr std::size_t kWidthsPerRun = 4096;
 
 std::string utf16_hex(char32_t code_point) {
     if (code_point < 0x10000) return fmt::format("{:04X}", static_cast<unsigned>(code_point));
@@ -114,14 +116,18 @@ void EmbeddedFont::finish() {
     objects_.add(descriptor, "FontFile2", file);
 
     std::string code_to_glyph(2 * (codes_.size() + 1), '\0');
-    HPDF_Array widths = objects_.array();
+    // [first_code [widths...] first_code [widths...] ...], in runs libharu's arrays can hold.
+    HPDF_Array width_ranges = objects_.array();
+    HPDF_Array widths = nullptr;
     for (std::size_t i = 0; i < codes_.size(); ++i) {
         documents::put_u16(code_to_glyph, 2 * (i + 1), new_glyph.at(codes_[i].glyph));
+        if (i % kWidthsPerRun == 0) {
+            widths = objects_.array();
+            objects_.push(width_ranges, static_cast<double>(i + 1));
+            objects_.push(width_ranges, widths);
+        }
         objects_.push(widths, codes_[i].width);
     }
-    HPDF_Array width_ranges = objects_.array();
-    objects_.push(width_ranges, 1.0);
-    objects_.push(width_ranges, widths);
 
     HPDF_Dict system_info = objects_.dictionary();
     objects_.add_string(system_info, "Registry", "Adobe");

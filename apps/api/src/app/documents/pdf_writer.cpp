@@ -79,8 +79,13 @@ std::string literal_string(std::string_view bytes) {
 
 // Codes of an embedded font, two bytes each.
 std::string hex_string(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text = "<";
-    for (const char c : bytes) text += fmt::format("{:02X}", static_cast<unsigned char>(c));
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0xF];
+    }
     return text + ">";
 }
 
