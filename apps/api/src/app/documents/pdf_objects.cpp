@@ -89,7 +89,7 @@ std::string PdfObjects::font_resource(HPDF_Page page, HPDF_Dict font) {
 
 void PdfObjects::write_content(HPDF_Page page, std::string_view operators) {
     auto* attributes = static_cast<HPDF_PageAttr>(page->attr);
-    require(attributes->gmode == HPDF_GMODE_PAGE_DESCRIPTION, "write text outside a path");
+    require(attributes->gmode == HPDF_GMODE_PAGE_DESCRIPTION, "write text while a path is open");
     require(
         HPDF_Stream_Write(attributes->stream, reinterpret_cast<const HPDF_BYTE*>(operators.data()),
                           static_cast<HPDF_UINT>(operators.size())) == HPDF_OK,
