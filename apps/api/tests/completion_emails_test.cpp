@@ -13,6 +13,7 @@
 #include "app/settings.hpp"
 #include "support/db_test_database.hpp"
 #include "support/document_reader.hpp"
+#include "support/every_script.hpp"
 #include "support/smtp_server.hpp"
 #include "support/temp_dir.hpp"
 
@@ -191,6 +192,31 @@ TEST_F(CompletionEmails, AClosedReportCarriesItsPdfAndEachClosureIsRecorded) {
 
     db::Session session(database_.engine());
     EXPECT_EQ(session.query<EmailDelivery>().count(), 2);
+}
+
+// The attachment is the report's own PDF: names in every script show in it as typed.
+TEST_F(CompletionEmails, TheAttachedPdfShowsNamesInEveryScriptAsTyped) {
+    const TestSmtpServer server(SmtpMode::Plain);
+    configure(server.port(), true, {}, {"desk@x.org"});
+    Report report = closed_report(3.0);
+    report.site = "北门 · Северный вход · Βόρεια πύλη " + kEmoji;
+    report.comments = every_script_narrative();
+    report.people_involved = kCjkNames;
+    report.submitted_by = "山田太郎";
+    report.assigned_to = "김민수";
+    const EmailDelivery record = send_report(report);
+    ASSERT_EQ(record.status, "Sent") << record.error;
+    const auto mails = server.messages();
+    ASSERT_EQ(mails.size(), 1u);
+    const Json& attachment = mails[0].parsed["parts"][1];
+    EXPECT_EQ(attachment["filename"], "RPT-20260302-0000CAFE.pdf");
+    const PdfFile pdf(base64_decode(attachment["payload"]));
+    std::string qpdf;
+    EXPECT_TRUE(pdf.passes_qpdf_check(qpdf)) << qpdf;
+    EXPECT_EQ(
+        every_script_faults(pdf, {"Site " + report.site, "Submitted by 山田太郎 Assigned to 김민수",
+                                  every_script_narrative(), kCjkNames}),
+        "");
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <thread>
 
 #include "app/documents/pdf_lines.hpp"
 #include "app/documents/pdf_writer.hpp"
+#include "app/documents/unicode_text.hpp"
 #include "support/document_reader.hpp"
+#include "support/drawn_characters.hpp"
+#include "support/every_script.hpp"
 #include "support/test_pictures.hpp"
 
 namespace teskar::test {
@@ -23,6 +28,12 @@ PageSetup page_setup(Orientation orientation = Orientation::Portrait) {
 
 Paragraph text(std::string content, ParagraphStyle style = standard_styles().body) {
     return {.runs = {{std::move(content)}}, .style = style};
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
 }
 
 // pdftotext's text without the blank lines and form feed it ends with.
@@ -105,19 +116,156 @@ TEST(PdfWriter, BoldAndObliqueStylesChooseTheirHelveticaFaces) {
     for (std::size_t i = 0; i < a.size(); ++i) EXPECT_DOUBLE_EQ(a[i].width, b[i].width);
 }
 
-TEST(PdfWriter, CharactersOutsideHelveticaStayExtractable) {
+// Each script reaches a font that has it, embedded as a subset, and reads back as typed.
+TEST(PdfWriter, EveryScriptIsEmbeddedAsASubsetAndReadsBackAsTyped) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool bold;
+        std::vector<const char*> fonts;  // as pdffonts names them after the subset tag
+        std::string read_back;           // "": the text itself
+    };
+    const std::vector<Case> cases = {
+        {"Cyrillic, Greek and Latin-1", "Привет — Ωμέγα € ü ß", false, {"+DejaVuSans "}, ""},
+        {"bold Cyrillic and the arrow", "Жирный →", true, {"+DejaVuSans-Bold ", "Symbol "}, ""},
+        {"Chinese, Japanese and Korean",
+         "张伟 / 山田太郎 / 김민수",
+         false,
+         {"+DroidSansFallback "},
+         ""},
+        {"ideographs in bold text keep their one weight",
+         "张伟",
+         true,
+         {"+DroidSansFallback "},
+         ""},
+        {"a rare ideograph", "\u3401", false, {"+DroidSansFallbackFull "}, ""},
+        {"an emoji DejaVu Sans has", "Smile \U0001F600 please", false, {"+DejaVuSans "}, ""},
+        {"emoji only Symbola has",
+         "Patrol car \U0001F693 and siren \U0001F6A8 at the gate",
+         false,
+         {"+Symbola "},
+         ""},
+        {"an emoji with its variation selector",
+         "Thanks \u2764\uFE0F from the desk",
+         false,
+         {"+DejaVuSans "},
+         ""},
+        {"a character no font has", "Unknown \U0001FAE0 face", false, {"+DejaVuSans "}, ""},
+        {"a variant selector no font has",
+         "\u845B\U000E0100",
+         false,
+         {"+DroidSansFallback ", "+DejaVuSans "},
+         ""},
+        {"bytes that are not UTF-8",
+         "bad \xFF\xFE bytes",
+         false,
+         {"+DejaVuSans "},
+         "bad \uFFFD\uFFFD bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfWriter writer(page_setup());
+        writer.paragraph({.runs = {{c.text, c.bold}}, .style = standard_styles().body});
+        const auto file = checked(writer.finish());
+        EXPECT_EQ(text_of(*file), c.read_back.empty() ? c.text : c.read_back);
+        const std::string fonts = file->fonts();
+        for (const char* font : c.fonts) EXPECT_NE(fonts.find(font), std::string::npos) << fonts;
+        EXPECT_EQ(whole_or_unmapped_fonts(fonts), "");
+        EXPECT_EQ(file->poppler_messages(), "");
+    }
+}
+
+// One document, one subset per font however often and wherever its characters appear.
+TEST(PdfWriter, EmbedsEachFontOnceWithOnlyTheGlyphsItDraws) {
     PdfWriter writer(page_setup());
-    writer.paragraph(text("Привет — → · € ü ß 中 Ωμέγα"));
-    writer.paragraph({.runs = {{"Жирный →", true}}, .style = standard_styles().body});
-    // Bytes that are not UTF-8 and characters beyond the first plane show as U+FFFD.
-    writer.paragraph(text("bad \xFF\xFE bytes, emoji \xF0\x9F\x98\x80."));
-    const auto file = checked(writer.finish());
-    EXPECT_EQ(text_of(*file),
-              "Привет — → · € ü ß 中 Ωμέγα\nЖирный →\nbad \uFFFD\uFFFD bytes, emoji \uFFFD.");
+    std::string russian;
+    for (int i = 0; i < 200; ++i) russian += "Охранник на посту ";
+    writer.paragraph(text(russian));
+    Table table;
+    table.columns = {{inches(2), {.font_size = 7, .leading = 9}}};
+    table.rows.push_back({.cells = {{.runs = {{"Пост 张伟"}}}}});
+    writer.table(table);
+    writer.paragraph(text("山田太郎 김민수 张伟"));
+    const std::string bytes = writer.finish();
+    const auto file = checked(bytes);
     const std::string fonts = file->fonts();
-    EXPECT_NE(fonts.find("DejaVuSans,Book"), std::string::npos) << fonts;
-    EXPECT_NE(fonts.find("DejaVuSans-Bold"), std::string::npos) << fonts;
-    EXPECT_NE(fonts.find("Symbol"), std::string::npos) << fonts;
+    EXPECT_EQ(count_of(fonts, "+DejaVuSans "), 1u) << fonts;
+    EXPECT_EQ(count_of(fonts, "+DroidSansFallback "), 1u) << fonts;
+    // The whole of DejaVu Sans is 740 KiB and Droid Sans Fallback 3.3 MiB; their glyphs
+    // drawn here take a few hundred bytes each.
+    EXPECT_LT(bytes.size(), 24'000u);
+}
+
+// No two fonts can draw a character as a box: it shows the replacement glyph, and still
+// reads back as typed.
+TEST(PdfWriter, DrawsWhatNoFontHasAsTheReplacementGlyph) {
+    const auto rendered = [](const std::string& content) {
+        PdfWriter writer(page_setup());
+        writer.paragraph(text(content));
+        const PdfFile file(writer.finish());
+        EXPECT_EQ(text_of(file), content);
+        return file.render(1, kMargin, kMargin, kMargin + 30, kMargin + 14);
+    };
+    const GreyImage missing = rendered("\U0001FAE0");
+    const GreyImage replacement = rendered("\uFFFD");
+    EXPECT_EQ(missing.pixels, replacement.pixels);
+    EXPECT_LT(*std::min_element(missing.pixels.begin(), missing.pixels.end()), 64) << "blank";
+}
+
+// Fonts are read once for all documents; documents drawn at the same time come out alike.
+TEST(PdfWriter, DocumentsDrawnAtOnceShareTheFontsAndComeOutAlike) {
+    const auto draw = [] {
+        PdfWriter writer(page_setup());
+        writer.paragraph(text("张伟 / 山田太郎 / 김민수 · Пётр · \U0001F693 · \u3401"));
+        return writer.finish();
+    };
+    std::vector<std::string> documents(6);
+    std::vector<std::thread> threads;
+    for (std::string& document : documents) threads.emplace_back([&] { document = draw(); });
+    for (std::thread& thread : threads) thread.join();
+    for (const std::string& document : documents) EXPECT_EQ(document, documents.front());
+    const auto file = checked(documents.front());
+    EXPECT_EQ(text_of(*file), "张伟 / 山田太郎 / 김민수 · Пётр · \U0001F693 · \u3401");
+}
+
+// Codes of an embedded font are two bytes: past 65,535 different characters the document
+// stays sound, and every character within them still reads back as typed.
+TEST(PdfWriter, StaysSoundWithMoreCharactersThanAFontHasCodes) {
+    // Private use characters, which no font has: the 65,534 of plane 15, then plane 16's.
+    std::string all;
+    std::string first_codes;  // the characters that get a code of their own
+    std::size_t count = 0;
+    for (const auto& [first, last] : {std::pair{0xF0000u, 0xFFFFDu}, {0x100000u, 0x1001F0u}})
+        for (char32_t c = first; c <= last; ++c, ++count) {
+            api::documents::append_utf8(all, c);
+            if (count < 65'535) api::documents::append_utf8(first_codes, c);
+        }
+    PdfWriter writer(page_setup());
+    writer.paragraph(text(all));
+    const auto file = checked(writer.finish());
+    const std::string read = text_of(*file);
+    std::string joined;
+    for (const char c : read)
+        if (c != '\n' && c != '\f') joined += c;
+    EXPECT_TRUE(joined.starts_with(first_codes));
+    EXPECT_EQ(api::documents::decode_utf8(joined).size(), count);
+    EXPECT_EQ(file->poppler_messages(), "");
+}
+
+TEST(PdfWriter, DrawsIdeographsAndHangulAsTheirGlyphs) {
+    PdfWriter writer(page_setup());
+    writer.paragraph(text("Names: 张伟 / 山田太郎 / 김민수"));
+    Table table;
+    table.columns = {{inches(1), {.font_size = 6.5, .leading = 8}},
+                     {inches(2), {.bold = true, .font_size = 6.5, .leading = 8}}};
+    table.padding = {3, 3, 3, 3};
+    table.rows.push_back({.cells = {{.runs = {{"山田太郎"}}}, {.runs = {{"김민수 张伟"}}}}});
+    writer.table(table);
+    const auto file = checked(writer.finish());
+    for (const char* word : {"张伟", "山田太郎", "김민수"}) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(undrawn_characters(*file, word), "");
+    }
 }
 
 TEST(PdfWriter, EmbedsNoFontForTextHelveticaHolds) {
@@ -127,23 +275,28 @@ TEST(PdfWriter, EmbedsNoFontForTextHelveticaHolds) {
     EXPECT_EQ(file->fonts().find("DejaVu"), std::string::npos);
 }
 
+// The lines of `content` as text, each checked to fit `width` unless it holds one glyph.
+std::vector<std::string> lines_of(FontSet& fonts, const std::string& content, double width) {
+    std::vector<std::string> lines;
+    for (const Line& line : break_lines({{content}}, standard_styles().body, width, fonts)) {
+        std::string shown;
+        for (const Glyph& g : line.glyphs) api::documents::append_utf8(shown, g.code_point);
+        if (line.glyphs.size() > 1) {
+            EXPECT_LE(line.width, width + 1e-9) << shown;
+        }
+        lines.push_back(shown);
+    }
+    return lines;
+}
+
+using Lines = std::vector<std::string>;
+
 TEST(BreakLines, WrapsAtBlanksAndBreaksOnlyWordsWiderThanTheLine) {
     HaruDocument document;
     FontSet fonts(document);
-    const ParagraphStyle style = standard_styles().body;
     const auto lines_of = [&](const std::string& content, double width) {
-        std::vector<std::string> lines;
-        for (const Line& line : break_lines({{content}}, style, width, fonts)) {
-            std::string shown;
-            for (const Glyph& g : line.glyphs) shown += static_cast<char>(g.code_point);
-            if (line.glyphs.size() > 1) {
-                EXPECT_LE(line.width, width + 1e-9) << shown;
-            }
-            lines.push_back(shown);
-        }
-        return lines;
+        return teskar::test::lines_of(fonts, content, width);
     };
-    using Lines = std::vector<std::string>;
     EXPECT_EQ(lines_of("", 100), Lines{});
     EXPECT_EQ(lines_of("one", 100), Lines{"one"});
     EXPECT_EQ(lines_of("one\n", 100), Lines{"one"});
@@ -155,6 +308,46 @@ TEST(BreakLines, WrapsAtBlanksAndBreaksOnlyWordsWiderThanTheLine) {
     EXPECT_EQ(lines_of("aaaaaaaaaaaa", 50), (Lines{"aaaaaaaa", "aaaa"}));
     // Even a line narrower than one character advances.
     EXPECT_EQ(lines_of("aaa", 1), (Lines{"a", "a", "a"}));
+}
+
+// At 10 pt an ideograph or a hangul syllable is 10 pt wide, "Officer" 29.45 pt.
+TEST(BreakLines, BreaksTextWrittenWithoutBlanksBetweenItsCharacters) {
+    HaruDocument document;
+    FontSet fonts(document);
+    const struct {
+        const char* text;
+        double width;
+        Lines lines;
+    } cases[] = {
+        {"山田太郎张伟", 31, {"山田太", "郎张伟"}},
+        // Closing punctuation never starts a line, opening punctuation never ends one.
+        {"山田。太郎", 21, {"山", "田。", "太郎"}},
+        {"「山田」", 21, {"「山", "田」"}},
+        {"Officer张伟", 45, {"Officer张", "伟"}},
+        {"김민수 보고서", 35, {"김민수", "보고서"}},
+        // Latin words still break only where they overflow.
+        {"Officer Officer", 35, {"Officer", "Officer"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(lines_of(fonts, c.text, c.width), c.lines);
+    }
+}
+
+// Joiners and variation selectors take no room, whichever font has them.
+TEST(BreakLines, InvisibleCharactersTakeNoRoom) {
+    HaruDocument document;
+    FontSet fonts(document);
+    const ParagraphStyle style = standard_styles().body;
+    const auto width = [&](const std::string& content) {
+        const auto lines = break_lines({{content}}, style, 500, fonts);
+        return lines.empty() ? 0.0 : lines.front().width;
+    };
+    EXPECT_DOUBLE_EQ(width("\u2764\uFE0F"), width("\u2764"));
+    EXPECT_DOUBLE_EQ(width("\U0001F46E\u200D\u2642"), width("\U0001F46E\u2642"));
+    // No font has this selector of an ideograph's variant.
+    EXPECT_DOUBLE_EQ(width("\u845B\U000E0100"), width("\u845B"));
+    EXPECT_GT(width("\u845B"), 0);
 }
 
 TEST(PdfWriter, KeepsEveryWordOfParagraphsAndCellsInsideItsColumn) {

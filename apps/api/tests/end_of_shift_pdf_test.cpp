@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/document_reader.hpp"
+#include "support/every_script.hpp"
 
 namespace teskar::test {
 namespace {
@@ -186,6 +187,30 @@ TEST(EndOfShiftPdf, PrintsTextsExactlyAsEnteredAndADashForEmptyOnes) {
         std::string::npos);
     EXPECT_NE(text.find("Items requiring follow-up\nCall R&D\n"), std::string::npos);
     EXPECT_NE(text.find(std::string("Supervisor / manager review\n") + kDash), std::string::npos);
+}
+
+// Dispatchers', officers' and sites' names in every script, in the overview, the texts
+// and the snapshot tables, show as typed; a Chinese narrative wraps inside the page.
+TEST(EndOfShiftPdf, NamesAndTextsInEveryScriptShowAsTyped) {
+    Json order = order_row("DSP-1", "Fence 北门 " + kEmoji, kCyrillicName);
+    order["assigned_to"] = "김민수";
+    Json shift = shift_row("SHF-1", "2026-03-02T13:05:00Z");
+    shift["username"] = "张伟";
+    shift["post_name"] = "Πύλη 3";
+    EndOfShift report = report_with(Json::array({order}), Json::array({shift}));
+    report.narrative = every_script_narrative();
+    report.handoff_notes = kCjkNames + " " + kEmoji;
+    report.dispatcher = "山田太郎";
+    report.site_filter = "北门 · " + kGreekName;
+    const auto file = checked(build_pdf(report));
+    EXPECT_EQ(every_script_faults(*file, {"Dispatcher 山田太郎", "Site 北门 · " + kGreekName,
+                                          every_script_narrative(), kCjkNames + " " + kEmoji,
+                                          "Fence 北门 " + kEmoji, kCyrillicName + " " + "Fence",
+                                          "김민수", "张伟 North Gate Πύλη 3"}),
+              "");
+    const double right_margin = (11 - 0.45) * 72;
+    for (const PdfWord& word : file->words())
+        EXPECT_LE(word.x_max, right_margin + 0.5) << word.text;
 }
 
 TEST(EndOfShiftPdf, SnapshotRowsShowTimesInTheZoneAndDashesForEmptyValues) {

@@ -12,6 +12,7 @@
 #include "app/services/reports/report_export_files.hpp"
 #include "support/db_test_database.hpp"
 #include "support/document_reader.hpp"
+#include "support/every_script.hpp"
 #include "support/test_pictures.hpp"
 
 namespace teskar::test {
@@ -201,6 +202,39 @@ TEST_P(ReportExports, NarrativesShowMarkupLiterallyAndLineFeedsAsLineBreaks) {
               std::string::npos)
         << word;
     EXPECT_NE(word.find("Actions Taken\ntrimmed\n"), std::string::npos) << word;
+}
+
+// Officers', guests' and sites' names come in every script: in the summary cells, the
+// narratives, the follow-up and audit tables they show as typed, drawn by fonts that have
+// them, and a Chinese sentence wraps inside the page.
+TEST_P(ReportExports, NamesSitesAndNarrativesInEveryScriptShowAsTyped) {
+    const std::string site = "北门 · Северный вход · Βόρεια πύλη " + kEmoji;
+    const Report report = add_report("RPT-20260710-00C0FFEE", "山田太郎", [&](Report& r) {
+        r.site = site;
+        r.location_area = "東京本社";
+        r.comments = every_script_narrative();
+        r.people_involved = kCjkNames;
+        r.actions_taken = kCyrillicName + " / " + kGreekName;
+        r.assigned_to = "김민수";
+    });
+    add_follow_up({.report_id = report.report_id,
+                   .created_at = at("2026-07-11T12:30:00Z"),
+                   .created_by = "김민수",
+                   .entry_type = "Follow-up",
+                   .note = "Handed over to " + kCjkNames + " " + kEmoji});
+    add_audit(report.report_id, "2026-07-11T12:31:00Z", "Updated", "site", "North Campus", site,
+              "");
+    const auto file = checked_pdf(report);
+    EXPECT_EQ(
+        every_script_faults(
+            *file, {"Site " + site, "Location 東京本社", "Submitted by 山田太郎 Assigned to 김민수",
+                    every_script_narrative(), kCjkNames, kCyrillicName + " / " + kGreekName,
+                    "김민수 Follow-up Handed over to " + kCjkNames + " " + kEmoji,
+                    "North Campus → " + site}),
+        "");
+    const double right_margin = (8.5 - 0.55) * 72;
+    for (const PdfWord& word : file->words())
+        EXPECT_LE(word.x_max, right_margin + 0.5) << word.text;
 }
 
 // Only SQLite keeps bytes that are not UTF-8 (PostgreSQL refuses them), as imported rows

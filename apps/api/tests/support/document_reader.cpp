@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cmath>
 #include <pugixml.hpp>
 #include <regex>
 #include <sstream>
@@ -13,11 +14,15 @@
 namespace teskar::test {
 namespace {
 
-std::string run(const std::vector<std::string>& arguments, int* exit_code = nullptr) {
+api::ChildResult run_program(const std::vector<std::string>& arguments) {
     api::ChildRun child{.arguments = arguments,
                         .environment = std::nullopt,
                         .timeout = std::chrono::milliseconds(180'000)};
-    const api::ChildResult result = api::run_child(child);
+    return api::run_child(child);
+}
+
+std::string run(const std::vector<std::string>& arguments, int* exit_code = nullptr) {
+    const api::ChildResult result = run_program(arguments);
     if (exit_code) {
         *exit_code = result.exit_code;
         return result.standard_output + result.standard_error;
@@ -126,6 +131,48 @@ bool PdfFile::passes_qpdf_check(std::string& report) const {
     int exit_code = 0;
     report = run({"qpdf", "--check", path_.string()}, &exit_code);
     return exit_code == 0;
+}
+
+std::string PdfFile::poppler_messages() const {
+    const std::string file = path_.string();
+    const std::vector<std::vector<std::string>> reads = {
+        {"pdftotext", "-enc", "UTF-8", file, "-"},
+        {"pdffonts", file},
+        {"pdftoppm", "-r", "72", "-gray", file, (folder_ / "page").string()},
+    };
+    std::string messages;
+    for (const auto& arguments : reads) {
+        const api::ChildResult result = run_program(arguments);
+        messages += result.standard_error;
+        if (result.exit_code != 0)
+            messages +=
+                arguments.front() + " exited with " + std::to_string(result.exit_code) + "\n";
+    }
+    return messages;
+}
+
+GreyImage PdfFile::render(int page, double x_min, double y_min, double x_max, double y_max,
+                          int dpi) const {
+    const double scale = dpi / 72.0;
+    const auto pixels = [&](double points) { return std::to_string(std::lround(points * scale)); };
+    const std::string number = std::to_string(page);
+    const std::filesystem::path out = folder_ / "area";
+    run({"pdftoppm", "-gray", "-singlefile", "-r", std::to_string(dpi), "-f", number, "-l", number,
+         "-x", pixels(x_min), "-y", pixels(y_min), "-W", pixels(x_max - x_min), "-H",
+         pixels(y_max - y_min), path_.string(), out.string()});
+    const std::string pgm = read_file(out.string() + ".pgm");
+    std::istringstream header(pgm);
+    std::string magic;
+    GreyImage image;
+    int maximum = 0;
+    header >> magic >> image.width >> image.height >> maximum;
+    if (magic != "P5" || maximum != 255) throw std::runtime_error("pdftoppm wrote no 8-bit PGM");
+    const auto start = static_cast<std::size_t>(header.tellg()) + 1;  // one blank after
+    const auto count = static_cast<std::size_t>(image.width) * image.height;
+    if (pgm.size() < start + count) throw std::runtime_error("pdftoppm wrote a short PGM");
+    image.pixels.assign(pgm.begin() + static_cast<std::ptrdiff_t>(start),
+                        pgm.begin() + static_cast<std::ptrdiff_t>(start + count));
+    return image;
 }
 
 std::string flat(const std::string& text) {

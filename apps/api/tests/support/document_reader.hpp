@@ -19,6 +19,15 @@ struct PdfImage {
     double y_ppi = 0;
 };
 
+// Grey pixels, row by row from the top: 0 black to 255 white.
+struct GreyImage {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> pixels;
+
+    unsigned char at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
 struct PdfWord {
     int page = 0;                                       // from 1
     double x_min = 0, y_min = 0, x_max = 0, y_max = 0;  // points, origin top left
@@ -47,6 +56,13 @@ class PdfFile {
     std::string fonts() const;
     // qpdf --check: true when it found no error; `report` receives its output.
     bool passes_qpdf_check(std::string& report) const;
+    // What poppler writes to standard error (warnings and errors) while extracting the
+    // text, listing the fonts and rendering every page; empty for a sound file.
+    std::string poppler_messages() const;
+    // The area of `page` between the points (x_min, y_min) and (x_max, y_max), origin top
+    // left as words() gives them, rendered by pdftoppm at `dpi`.
+    GreyImage render(int page, double x_min, double y_min, double x_max, double y_max,
+                     int dpi = 300) const;
 
     const std::filesystem::path& path() const { return path_; }
 

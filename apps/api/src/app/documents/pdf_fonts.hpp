@@ -2,10 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
+#include "app/documents/pdf_embedded_font.hpp"
 #include "app/documents/pdf_library.hpp"
+#include "app/documents/pdf_objects.hpp"
 
 // The fonts of one PDF and which of them draws each character.
 namespace teskar::api::pdf {
@@ -13,39 +16,64 @@ namespace teskar::api::pdf {
 enum class Face : std::uint8_t {
     Helvetica,
     HelveticaBold,
-    Symbol,
-    Unicode,
-    UnicodeBold,
     HelveticaOblique,
     HelveticaBoldOblique,
+    Symbol,
+    // Embedded, tried in this order for what the faces above lack:
+    Unicode,               // DejaVu Sans; also the replacement glyph where no font has a character
+    UnicodeBold,           // DejaVu Sans Bold, in place of Unicode for bold text
+    Ideographic,           // Chinese, Japanese and Korean
+    IdeographicExtension,  // the rarer ideographs (CJK Extension A)
+    Emoji,
 };
 
-// Helvetica (base-14, WinAnsi) for what its encoding holds, Symbol for "→", DejaVu Sans
-// (embedded, loaded on first use, always upright) for everything else. Text of every face
-// stays extractable: the embedded font carries a map back to Unicode.
+// Helvetica (base-14, WinAnsi) for what its encoding holds, Symbol for "→", then the
+// embedded faces (subsets, loaded on first use, always upright; the ideographic and emoji
+// faces have one weight). A character no font has is drawn as DejaVu's replacement glyph,
+// an invisible formatting character (a joiner, a variation selector) as nothing. Text of
+// every face stays extractable as typed: each embedded font maps its codes back to Unicode.
 class FontSet {
   public:
     explicit FontSet(HaruDocument& document);
+    ~FontSet();
+    FontSet(const FontSet&) = delete;
+    FontSet& operator=(const FontSet&) = delete;
 
-    Face face_for(char32_t code_point, bool bold, bool oblique = false) const;
+    Face face_for(char32_t code_point, bool bold, bool oblique = false);
     // Advance width in thousandths of the font size.
     double width(Face face, char32_t code_point);
-    // Appends the character's bytes in the face's encoding.
-    void encode(Face face, char32_t code_point, std::string& out) const;
-    HPDF_Font font(Face face);
+    // Appends the character's code in the face's encoding: one byte for the base fonts,
+    // two for the embedded ones.
+    void encode(Face face, char32_t code_point, std::string& out);
+    bool is_embedded(Face face) const { return face >= Face::Unicode; }
+    HPDF_Dict font(Face face);
+    // Writes the embedded fonts' subsets; once, before the document is saved.
+    void finish();
 
   private:
-    HPDF_Font load_unicode(Face face);
+    struct Drawn {
+        documents::GlyphId glyph;
+        double width;
+    };
+    static constexpr std::size_t kFaces = static_cast<std::size_t>(Face::Emoji) + 1;
 
-    HaruDocument& document_;
-    std::array<HPDF_Font, 7> fonts_{};
-    // Helvetica's code for a character of its encoding, 0 for none.
+    const documents::TrueTypeFont* font_file(Face face);
+    Drawn drawn(Face face, char32_t code_point);
+    EmbeddedFont& embedded(Face face);
+
+    PdfObjects objects_;
+    std::array<HPDF_Font, kFaces> base_fonts_{};
+    // Helvetica's code for a character of its encoding.
     std::unordered_map<char32_t, unsigned char> win_ansi_;
     std::array<double, 256> helvetica_widths_{};
     std::array<double, 256> helvetica_bold_widths_{};
     double arrow_width_ = 0;
-    std::unordered_map<char32_t, double> unicode_widths_;
-    std::unordered_map<char32_t, double> unicode_bold_widths_;
+    std::array<const documents::TrueTypeFont*, kFaces> font_files_{};
+    std::array<bool, kFaces> font_files_read_{};
+    std::array<std::unordered_map<char32_t, Drawn>, kFaces> drawn_;
+    std::array<std::unique_ptr<EmbeddedFont>, kFaces> embedded_;
+    // The face of each character outside the base fonts, regular and bold.
+    std::array<std::unordered_map<char32_t, Face>, 2> chosen_;
 };
 
 }  // namespace teskar::api::pdf

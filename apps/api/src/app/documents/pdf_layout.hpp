@@ -28,7 +28,8 @@ inline constexpr Color kWhite{1, 1, 1};
 enum class Align { Left, Center, Right };
 
 // Font is Helvetica (bold or regular, upright or oblique); characters it lacks come from
-// Symbol ("→") or an embedded upright DejaVu Sans of the same weight.
+// Symbol ("→") or embedded upright fonts: DejaVu Sans of the same weight, then fonts for
+// Chinese, Japanese, Korean and emoji (see FontSet).
 struct ParagraphStyle {
     bool bold = false;      // every run bold; else only runs marked bold
     double font_size = 10;  // points

@@ -1,5 +1,6 @@
 #include "app/documents/pdf_lines.hpp"
 
+#include "app/documents/line_breaks.hpp"
 #include "app/documents/unicode_text.hpp"
 
 namespace teskar::api::pdf {
@@ -120,7 +121,15 @@ std::vector<Line> break_lines(const std::vector<Run>& runs, const ParagraphStyle
             while (end < glyphs.size() && glyphs[end].code_point != U' ' &&
                    glyphs[end].code_point != kLineBreak)
                 ++end;
-            builder.add_word(glyphs.data() + i, glyphs.data() + end);
+            // Text written without blanks (Chinese, Japanese) breaks between its characters.
+            std::size_t piece = i;
+            for (std::size_t k = i + 1; k < end; ++k) {
+                if (!documents::may_break_between(glyphs[k - 1].code_point, glyphs[k].code_point))
+                    continue;
+                builder.add_word(glyphs.data() + piece, glyphs.data() + k);
+                piece = k;
+            }
+            builder.add_word(glyphs.data() + piece, glyphs.data() + end);
             i = end;
         }
     }

@@ -19,8 +19,9 @@ struct Line {
     double width = 0;  // points
 };
 
-// The lines of `runs` at `style`'s size, at most `width` wide: broken at blanks, a word
-// wider than a line broken between characters, every line feed a line of its own.
+// The lines of `runs` at `style`'s size, at most `width` wide: broken at blanks and
+// around characters written without blanks (ideographs, kana, hangul, emoji), a word wider
+// than a line broken between characters, every line feed a line of its own.
 // Blanks where a line was wrapped are dropped; an empty text has no lines, and a final
 // line feed adds none.
 std::vector<Line> break_lines(const std::vector<Run>& runs, const ParagraphStyle& style,

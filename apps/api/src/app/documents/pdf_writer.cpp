@@ -1,10 +1,13 @@
 #include "app/documents/pdf_writer.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <optional>
 
 #include "app/documents/pdf_fonts.hpp"
 #include "app/documents/pdf_lines.hpp"
+#include "app/documents/pdf_objects.hpp"
 #include "app/documents/unicode_text.hpp"
 
 namespace teskar::api::pdf {
@@ -49,6 +52,43 @@ std::vector<unsigned char> over_white(const documents::Picture& picture) {
     return flat;
 }
 
+// A number of a content stream: at most three decimals, no trailing zeros.
+std::string number(double value) {
+    std::string text = fmt::format("{:.3f}", value);
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text == "-0" ? "0" : text;
+}
+
+// Text of a base font: printable ASCII as it is, other bytes escaped.
+std::string literal_string(std::string_view bytes) {
+    std::string text = "(";
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '(' || c == ')' || c == '\\') {
+            text += '\\';
+            text += c;
+        } else if (byte < 0x20 || byte > 0x7E) {
+            text += fmt::format("\\{:03o}", byte);
+        } else {
+            text += c;
+        }
+    }
+    return text + ")";
+}
+
+// Codes of an embedded font, two bytes each.
+std::string hex_string(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text = "<";
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0xF];
+    }
+    return text + ">";
+}
+
 // Well-formed UTF-8 of the Basic Multilingual Plane, as libharu's encoder reads it.
 std::string info_text(std::string_view text) {
     std::string clean;
@@ -60,7 +100,8 @@ std::string info_text(std::string_view text) {
 }  // namespace
 
 struct PdfWriter::State {
-    explicit State(const PageSetup& page_setup) : fonts(document), setup(page_setup) {
+    explicit State(const PageSetup& page_setup)
+        : fonts(document), objects(document), setup(page_setup) {
         const bool landscape = setup.orientation == Orientation::Landscape;
         page_width = landscape ? kLetterHeight : kLetterWidth;
         page_height = landscape ? kLetterWidth : kLetterHeight;
@@ -72,6 +113,7 @@ struct PdfWriter::State {
 
     HaruDocument document;
     FontSet fonts;
+    PdfObjects objects;
     PageSetup setup;
     double page_width = 0;
     double page_height = 0;
@@ -101,17 +143,21 @@ struct PdfWriter::State {
         if (height > remaining() && !page_empty) new_page();
     }
 
+    // One text object per line: each run of one face placed by its offset from the start.
     void draw_line(const Line& line, const ParagraphStyle& style, double left, double width,
                    double top) {
+        if (line.glyphs.empty()) return;
         double x = left;
         if (style.align == Align::Center) x += (width - line.width) / 2;
         if (style.align == Align::Right) x += width - line.width;
         const double baseline = top - baseline_offset(style);
-        HPDF_Page_BeginText(page);
         HPDF_Page_SetRGBFill(page, static_cast<HPDF_REAL>(style.color.red),
                              static_cast<HPDF_REAL>(style.color.green),
                              static_cast<HPDF_REAL>(style.color.blue));
+        document.check("Cannot draw text in the PDF");
+        std::string content = "BT\n";
         std::string bytes;
+        double offset_x = x, offset_y = baseline;
         for (std::size_t i = 0; i < line.glyphs.size();) {
             const Face face = line.glyphs[i].face;
             double advance = 0;
@@ -120,14 +166,16 @@ struct PdfWriter::State {
                 fonts.encode(face, line.glyphs[i].code_point, bytes);
                 advance += line.glyphs[i].advance;
             }
-            HPDF_Page_SetFontAndSize(page, fonts.font(face),
-                                     static_cast<HPDF_REAL>(style.font_size));
-            HPDF_Page_TextOut(page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(baseline),
-                              bytes.c_str());
-            x += advance;
+            content +=
+                fmt::format("/{} {} Tf\n{} {} Td\n", objects.font_resource(page, fonts.font(face)),
+                            number(style.font_size), number(offset_x), number(offset_y));
+            content += fonts.is_embedded(face) ? hex_string(bytes) : literal_string(bytes);
+            content += " Tj\n";
+            offset_x = advance;
+            offset_y = 0;
         }
-        HPDF_Page_EndText(page);
-        document.check("Cannot draw text in the PDF");
+        content += "ET\n";
+        objects.write_content(page, content);
     }
 
     void rectangle(double x, double y, double width, double height) {
@@ -365,6 +413,7 @@ bool PdfWriter::picture(const documents::Picture& picture, double max_width, dou
 std::string PdfWriter::finish() {
     State& s = *state_;
     s.ensure_page();
+    s.fonts.finish();
     const HPDF_Doc doc = s.document.get();
     HPDF_SaveToStream(doc);
     s.document.check("Cannot write the PDF");

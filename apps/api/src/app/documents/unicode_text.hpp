@@ -19,6 +19,10 @@ constexpr char32_t in_basic_plane(char32_t code_point) {
     return code_point > 0xFFFF ? kReplacementCharacter : code_point;
 }
 
+// Characters that show nothing of their own where no font has them: joiners, variation
+// selectors, bidirectional marks and the like (Unicode's Default_Ignorable_Code_Point).
+bool is_default_ignorable(char32_t code_point);
+
 // Appends the UTF-8 form of `code_point` (a Unicode scalar value).
 void append_utf8(std::string& out, char32_t code_point);
 
