@@ -13,7 +13,8 @@ let fixture;
 const TONES = ["success", "danger", "warning", "info"];
 const themed = (theme) => `
   <div class="app ${theme}" id="${theme}">
-    <aside><div class="brand"><span class="brand-mark">Y</span></div></aside>
+    <aside><div class="brand"><span class="brand-mark">Y</span></div>
+      <a class="sidebar-alert"><span class="alert-pulse"></span><span><strong>2 priority items</strong></span></a></aside>
     <div class="workspace">
       <header class="topbar">
         <button class="icon-button mobile-menu" aria-label="Open navigation">☰</button>
@@ -209,6 +210,37 @@ describe("stylesheet", () => {
       await context.close();
     });
   }
+
+  test("the attention dot's halo pulses by what the compositor animates alone", async () => {
+    const { context, page } = await fixturePage();
+    await checkRows(page, [
+      ["#night .alert-pulse", "width", "9px"],
+      ["#night .alert-pulse", "background-color", "rgb(245, 173, 66)"],
+      ["#night .alert-pulse", "box-shadow", "none"],
+      ["#night .alert-pulse", "animation-name", "none"],
+    ]);
+    const halo = await page.evaluate(() => {
+      const style = getComputedStyle(document.querySelector("#night .alert-pulse"), "::before");
+      return { width: style.width, background: style.backgroundColor, animation: style.animationName };
+    });
+    assert.deepEqual(halo, { width: "17px", background: "rgba(245, 173, 66, 0.2)", animation: "alert-pulse" });
+    // A property outside transform and opacity makes the browser draw the page each frame.
+    const animated = await page.evaluate(() =>
+      document
+        .getAnimations()
+        .filter((animation) => animation.animationName === "alert-pulse")
+        .map((animation) => [
+          ...new Set(
+            animation.effect
+              .getKeyframes()
+              .flatMap((frame) => Object.keys(frame))
+              .filter((key) => !["offset", "computedOffset", "easing", "composite"].includes(key)),
+          ),
+        ].sort()),
+    );
+    assert.deepEqual(animated, [["opacity", "transform"], ["opacity", "transform"]]);
+    await context.close();
+  });
 
   test("the sign-in page keeps its fixed colours under the day theme", async () => {
     const context = await newWebContext(browser);
