@@ -3,7 +3,8 @@
 // them they answer 404, which the frame ignores (no badges, no officer card).
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { desktopProfile, eventually, launchBrowser, newWebContext, signIn } from "./support/browser.mjs";
+import { WEB_ORIGIN, desktopProfile, eventually, launchBrowser, newWebContext, signIn } from "./support/browser.mjs";
+import { login } from "./support/api.mjs";
 import { startService } from "./support/service.mjs";
 
 let service;
@@ -183,6 +184,69 @@ describe("frame", () => {
     await page.getByRole("button", { name: /Switch to night mode/ }).waitFor();
     assert.equal(await page.locator(".app").getAttribute("class"), "app day");
     assert.equal(await page.evaluate(() => localStorage.getItem("teskar_theme")), "day");
+    await context.close();
+  });
+});
+
+describe("first load", () => {
+  const FRAMED_PATHS = [
+    "/", "/inbox", "/dispatch", "/sos", "/gps", "/roster", "/reports/new", "/follow-up", "/reports",
+    "/end-of-shift", "/admin/users", "/admin/sites", "/admin/categories", "/settings", "/report-detail",
+  ];
+
+  // The application's scripts a page asks for, up to its first request to the service's routes
+  // (the map library comes from its CDN when the map is drawn).
+  function scriptsBeforeFirstRoute(page) {
+    const scripts = [];
+    let routed = false;
+    page.on("request", (request) => {
+      if (request.url().startsWith(service.apiUrl)) routed = true;
+      else if (!routed && request.resourceType() === "script" && request.url().startsWith(WEB_ORIGIN))
+        scripts.push(new URL(request.url()).pathname);
+    });
+    return { scripts, routed: () => routed };
+  }
+
+  const preloadsOf = (page) =>
+    page.evaluate(() => [
+      ...[...document.querySelectorAll("script[type='module']")].map((script) => new URL(script.src).pathname),
+      ...[...document.querySelectorAll("link[rel='modulepreload']")].map((link) => new URL(link.href).pathname),
+    ]);
+
+  test("a page opened signed in needs no script beyond those its document names", async () => {
+    const token = await login(service, "admin");
+    for (const path of FRAMED_PATHS) {
+      const context = await newWebContext(browser, { desktop: { profile: desktopProfile(service.apiUrl) } });
+      await context.addInitScript((stored) => localStorage.setItem("teskar_token", stored), token);
+      const page = await context.newPage();
+      const seen = scriptsBeforeFirstRoute(page);
+      await page.goto(path);
+      await eventually(seen.routed, `the first request of ${path}`);
+      const named = await preloadsOf(page);
+      // The frame and the page are drawn before either sends its first request.
+      assert.ok(seen.scripts.some((script) => script.includes("/AppShell-")), `${path}: the frame's chunk`);
+      assert.deepEqual(seen.scripts.filter((script) => !named.includes(script)), [], path);
+      await context.close();
+    }
+  });
+
+  test("signing in draws the dashboard with the scripts the sign-in document named", async () => {
+    const context = await newWebContext(browser, { desktop: { profile: desktopProfile(service.apiUrl) } });
+    const page = await context.newPage();
+    await page.goto("/login");
+    await page.getByRole("button", { name: "Sign in" }).waitFor();
+    await page.waitForLoadState("networkidle");
+    const named = await preloadsOf(page);
+    const later = [];
+    page.on("request", (request) => {
+      if (request.resourceType() === "script" && request.url().startsWith(WEB_ORIGIN))
+        later.push(new URL(request.url()).pathname);
+    });
+    // An officer: the command roles' alarm overlay brings a chunk of its own.
+    await signIn(page, "staff", service.password);
+    await page.getByRole("heading", { name: "Operational Dashboard" }).waitFor();
+    assert.ok(named.some((script) => script.includes("/DashboardPage-")), "the sign-in document names the dashboard");
+    assert.deepEqual(later.filter((script) => !named.includes(script)), []);
     await context.close();
   });
 });

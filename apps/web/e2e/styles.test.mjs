@@ -283,7 +283,7 @@ describe("stylesheet", () => {
     await context.close();
   });
 
-  test("the build holds the same document under each of the 19 page paths", async () => {
+  test("the build holds one document under each of the 19 page paths, each preloading the frame", async () => {
     const pages = [
       "index.html", "login/index.html", "inbox/index.html", "dispatch/index.html", "sos/index.html",
       "gps/index.html", "roster/index.html", "end-of-shift/index.html", "reports/index.html",
@@ -291,8 +291,20 @@ describe("stylesheet", () => {
       "admin/users/index.html", "admin/sites/index.html", "admin/categories/index.html",
       "settings/index.html", "404.html", "404/index.html", "_not-found/index.html",
     ];
-    const index = await readFile(join(distDir, "index.html"), "utf8");
-    for (const page of pages) assert.equal(await readFile(join(distDir, page), "utf8"), index, page);
+    const preload = /^ *<link rel="modulepreload" crossorigin href="(\/assets\/[^"]+\.js)">\n/gm;
+    const [frame] = (await readdir(join(distDir, "assets"))).filter((file) => /^AppShell-.*\.js$/.test(file));
+    const index = (await readFile(join(distDir, "index.html"), "utf8")).replace(preload, "");
+    for (const page of pages) {
+      const document = await readFile(join(distDir, page), "utf8");
+      // The same document apart from the chunks its own page draws first.
+      assert.equal(document.replace(preload, ""), index, page);
+      const preloaded = [...document.matchAll(preload)].map((match) => match[1]);
+      assert.ok(preloaded.includes(`/assets/${frame}`), `${page} preloads the frame`);
+      assert.equal(new Set(preloaded).size, preloaded.length, `${page} names each chunk once`);
+      for (const file of preloaded) await readFile(join(distDir, file));
+    }
+    assert.match(await readFile(join(distDir, "inbox/index.html"), "utf8"), /href="\/assets\/InboxPage-[^"]+\.js"/);
+    assert.doesNotMatch(await readFile(join(distDir, "inbox/index.html"), "utf8"), /DashboardPage-/);
   });
 
   test("every page path answers the same document, which shows the checking screen first", async () => {
