@@ -115,19 +115,17 @@ def main():
     figures.print()
     if replay:
         count, rate, pipelined = replay
-        line = (f"PostgreSQL alone: the {count} statements of one list, replayed by pgbench on 16 "
-                f"connections, {rate:.0f} rounds/s ({rate / health['postgresql'][0].rate:.3f} of "
-                "/health")
-        if "sqlite" in listing:
-            line += f", {rate / listing['sqlite'][0].rate:.2f} of SQLite's list"
-        print(line + ")")
-        if pipelined:
-            line = (f"  the look and the page in one round trip, as the service sends them: "
-                    f"{pipelined:.0f} rounds/s ({pipelined / health['postgresql'][0].rate:.3f} "
-                    "of /health")
+
+        def shares(rounds):
+            line = f"{rounds:.0f} rounds/s ({rounds / health['postgresql'][0].rate:.3f} of /health"
             if "sqlite" in listing:
-                line += f", {pipelined / listing['sqlite'][0].rate:.2f} of SQLite's list"
-            print(line + ")")
+                line += f", {rounds / listing['sqlite'][0].rate:.2f} of SQLite's list"
+            return line + ")"
+        print(f"PostgreSQL alone: the {count} statements of one list, replayed by pgbench on 16 "
+              f"connections, {shares(rate)}")
+        if pipelined:
+            print(f"  the look and the page in one round trip, as the service sends them: "
+                  f"{shares(pipelined)}")
 
 if __name__ == "__main__":
     main()
