@@ -189,10 +189,24 @@ describe("frame", () => {
 });
 
 describe("first load", () => {
-  const FRAMED_PATHS = [
-    "/", "/inbox", "/dispatch", "/sos", "/gps", "/roster", "/reports/new", "/follow-up", "/reports",
-    "/end-of-shift", "/admin/users", "/admin/sites", "/admin/categories", "/settings", "/report-detail",
-  ];
+  // Each framed page's path and the chunk of its screen.
+  const FRAMED_PAGES = {
+    "/": "DashboardPage",
+    "/inbox": "InboxPage",
+    "/dispatch": "DispatchPage",
+    "/sos": "SosPage",
+    "/gps": "GpsPage",
+    "/roster": "RosterPage",
+    "/reports/new": "ReportFormPage",
+    "/follow-up": "FollowUpQueuePage",
+    "/reports": "ReportsPage",
+    "/end-of-shift": "EndOfShiftPage",
+    "/admin/users": "UserManagementPage",
+    "/admin/sites": "SiteManagementPage",
+    "/admin/categories": "CategoryManagementPage",
+    "/settings": "SettingsPage",
+    "/report-detail": "ReportDetailPage",
+  };
 
   // The application's scripts a page asks for, up to its first request to the service's routes
   // (the map library comes from its CDN when the map is drawn).
@@ -207,24 +221,30 @@ describe("first load", () => {
     return { scripts, routed: () => routed };
   }
 
-  const preloadsOf = (page) =>
-    page.evaluate(() => [
-      ...[...document.querySelectorAll("script[type='module']")].map((script) => new URL(script.src).pathname),
-      ...[...document.querySelectorAll("link[rel='modulepreload']")].map((link) => new URL(link.href).pathname),
-    ]);
+  // The scripts a served document names: its module script and its module preloads (as
+  // served: the page's scripts add preload links of their own later).
+  async function scriptsNamedBy(response) {
+    const html = await response.text();
+    return [
+      ...html.matchAll(/<script type="module"[^>]* src="([^"]+)"/g),
+      ...html.matchAll(/<link rel="modulepreload"[^>]* href="([^"]+)"/g),
+    ].map((found) => new URL(found[1], WEB_ORIGIN).pathname);
+  }
 
   test("a page opened signed in needs no script beyond those its document names", async () => {
     const token = await login(service, "admin");
-    for (const path of FRAMED_PATHS) {
+    for (const [path, screen] of Object.entries(FRAMED_PAGES)) {
       const context = await newWebContext(browser, { desktop: { profile: desktopProfile(service.apiUrl) } });
       await context.addInitScript((stored) => localStorage.setItem("teskar_token", stored), token);
       const page = await context.newPage();
       const seen = scriptsBeforeFirstRoute(page);
-      await page.goto(path);
+      const named = await scriptsNamedBy(await page.goto(path));
       await eventually(seen.routed, `the first request of ${path}`);
-      const named = await preloadsOf(page);
-      // The frame and the page are drawn before either sends its first request.
-      assert.ok(seen.scripts.some((script) => script.includes("/AppShell-")), `${path}: the frame's chunk`);
+      // The document names the frame's and the page's chunks, which come before the first request.
+      for (const chunk of ["AppShell", screen]) {
+        assert.ok(named.some((script) => script.includes(`/${chunk}-`)), `${path}: ${chunk} named`);
+        assert.ok(seen.scripts.some((script) => script.includes(`/${chunk}-`)), `${path}: ${chunk} fetched`);
+      }
       assert.deepEqual(seen.scripts.filter((script) => !named.includes(script)), [], path);
       await context.close();
     }
@@ -233,10 +253,9 @@ describe("first load", () => {
   test("signing in draws the dashboard with the scripts the sign-in document named", async () => {
     const context = await newWebContext(browser, { desktop: { profile: desktopProfile(service.apiUrl) } });
     const page = await context.newPage();
-    await page.goto("/login");
+    const named = await scriptsNamedBy(await page.goto("/login"));
     await page.getByRole("button", { name: "Sign in" }).waitFor();
     await page.waitForLoadState("networkidle");
-    const named = await preloadsOf(page);
     const later = [];
     page.on("request", (request) => {
       if (request.resourceType() === "script" && request.url().startsWith(WEB_ORIGIN))
