@@ -183,15 +183,24 @@ def statements_of(service, path, token):
     return statements
 
 
-def pgbench_rate(service, statements, clients=16, seconds=5):
+def pgbench_rate(service, statements, clients=16, seconds=5, pipelined=()):
     """Rounds per second of `statements`, one round after the other on each of `clients`
-    prepared-statement connections of pgbench: what the server alone does with them."""
+    prepared-statement connections of pgbench: what the server alone does with them. The
+    statements at the places in `pipelined` are sent together, in one round trip (a
+    pipeline), as the service sends them."""
     if any(re.search(r"(?<!:):[A-Za-z0-9_]", sql) for sql in statements):
         sys.exit("pgbench would read a ':name' in these statements as its own variable")
     server, database = service.postgres, service.database
     script = os.path.join(server.folder, "round.sql")
+    lines = []
+    for place, sql in enumerate(statements):
+        if place in pipelined and place - 1 not in pipelined:
+            lines.append("\\startpipeline")
+        lines.append(sql + ";")
+        if place in pipelined and place + 1 not in pipelined:
+            lines.append("\\endpipeline")
     with open(script, "w") as out:
-        out.write("".join(sql + ";\n" for sql in statements))
+        out.write("".join(line + "\n" for line in lines))
     if os.getuid() == 0:
         subprocess.run(["chown", "postgres:", script], check=True)
     output = as_pg_owner(["pgbench", "-n", "-M", "prepared", "-c", str(clients), "-j", "2",

@@ -1,52 +1,37 @@
 import { createHash } from "node:crypto";
 import { readFileSync } from "node:fs";
-import { copyFile, mkdir } from "node:fs/promises";
 import { createRequire } from "node:module";
-import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import react from "@vitejs/plugin-react";
-import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
+import { pageDocuments } from "./scripts/page-documents.ts";
 
-// Every page path answers the same document, so a served folder without fallback rules (and the
-// desktop program's table) finds each route's HTML under its own name.
-export const PAGE_COPIES = [
-  "login/index.html",
-  "inbox/index.html",
-  "dispatch/index.html",
-  "sos/index.html",
-  "gps/index.html",
-  "roster/index.html",
-  "end-of-shift/index.html",
-  "reports/index.html",
-  "reports/new/index.html",
-  "report-detail/index.html",
-  "follow-up/index.html",
-  "admin/users/index.html",
-  "admin/sites/index.html",
-  "admin/categories/index.html",
-  "settings/index.html",
-  "404.html",
-  "404/index.html",
-  "_not-found/index.html",
-];
+// The route each document of the build opens: a served folder without fallback rules (and the
+// desktop program's table) finds each route's document under its own name, and each document
+// preloads what its page draws first.
+export const PAGE_DOCUMENTS: Readonly<Record<string, string>> = {
+  "index.html": "/",
+  "login/index.html": "/login",
+  "inbox/index.html": "/inbox",
+  "dispatch/index.html": "/dispatch",
+  "sos/index.html": "/sos",
+  "gps/index.html": "/gps",
+  "roster/index.html": "/roster",
+  "end-of-shift/index.html": "/end-of-shift",
+  "reports/index.html": "/reports",
+  "reports/new/index.html": "/reports/new",
+  "report-detail/index.html": "/report-detail",
+  "follow-up/index.html": "/follow-up",
+  "admin/users/index.html": "/admin/users",
+  "admin/sites/index.html": "/admin/sites",
+  "admin/categories/index.html": "/admin/categories",
+  "settings/index.html": "/settings",
+  "404.html": "/404",
+  "404/index.html": "/404",
+  "_not-found/index.html": "/_not-found",
+};
 
-function copyPages(): Plugin {
-  let outDir = "dist";
-  return {
-    name: "teskar-page-copies",
-    apply: "build",
-    configResolved(config) {
-      outDir = config.build.outDir;
-    },
-    async writeBundle() {
-      for (const page of PAGE_COPIES) {
-        const target = join(outDir, page);
-        await mkdir(dirname(target), { recursive: true });
-        await copyFile(join(outDir, "index.html"), target);
-      }
-    },
-  };
-}
+const source = (path: string) => fileURLToPath(new URL(path, import.meta.url));
 
 // Subresource integrity of the Leaflet files the live map loads from the CDN: SHA-384 of the
 // `leaflet` package's own dist files, so a CDN answer that differs is refused by the browser.
@@ -59,7 +44,17 @@ function leafletIntegrity(file: string): string {
 process.env.TZ = "America/New_York";
 
 export default defineConfig({
-  plugins: [react(), copyPages()],
+  plugins: [
+    react(),
+    pageDocuments({
+      documents: PAGE_DOCUMENTS,
+      registry: source("./src/pages/registry.ts"),
+      frame: source("./src/components/AppShell.tsx"),
+      notFound: source("./src/pages/not-found/NotFoundPage.tsx"),
+      signIn: "/login",
+      afterSignIn: "/",
+    }),
+  ],
   define: {
     __LEAFLET_JS_INTEGRITY__: JSON.stringify(leafletIntegrity("leaflet.js")),
     __LEAFLET_CSS_INTEGRITY__: JSON.stringify(leafletIntegrity("leaflet.css")),

@@ -94,7 +94,11 @@ def main():
             if service.backend == "postgresql":
                 statements = statements_of(service, "/api/v1/dispatch?limit=100",
                                            tokens[service.backend])
-                replay = len(statements), pgbench_rate(service, statements)
+                # The service reads the look and the page together, after the user.
+                together = range(1, len(statements)) if len(statements) == 3 else ()
+                replay = (len(statements), pgbench_rate(service, statements),
+                          pgbench_rate(service, statements, pipelined=together) if together
+                          else None)
 
     for backend in backends:
         figures.baseline(backend, rate=health[backend][0].rate, cpu=health[backend][1])
@@ -110,13 +114,18 @@ def main():
     figures.add(f"GET /dispatch/export/csv ({ORDERS:,} orders), ms", csv, "ms")
     figures.print()
     if replay:
-        count, rate = replay
-        line = (f"PostgreSQL alone: the {count} statements of one list, replayed by pgbench on 16 "
-                f"connections, {rate:.0f} rounds/s ({rate / health['postgresql'][0].rate:.3f} of "
-                "/health")
-        if "sqlite" in listing:
-            line += f", {rate / listing['sqlite'][0].rate:.2f} of SQLite's list"
-        print(line + ")")
+        count, rate, pipelined = replay
+
+        def shares(rounds):
+            line = f"{rounds:.0f} rounds/s ({rounds / health['postgresql'][0].rate:.3f} of /health"
+            if "sqlite" in listing:
+                line += f", {rounds / listing['sqlite'][0].rate:.2f} of SQLite's list"
+            return line + ")"
+        print(f"PostgreSQL alone: the {count} statements of one list, replayed by pgbench on 16 "
+              f"connections, {shares(rate)}")
+        if pipelined:
+            print(f"  the look and the page in one round trip, as the service sends them: "
+                  f"{shares(pipelined)}")
 
 if __name__ == "__main__":
     main()

@@ -8,6 +8,8 @@ Usage: bench/dispatch_write/run.py [BIN_DIR]   (default: build/test/bin; targets
        teskar-api and db_bench, the latter with cmake -DTESKAR_BUILD_BENCH=ON)
 Target: at least 100 orders per second (the commit rate is shown for scale: an order's
 creation waits for one fully synced commit, its changes only for the log; see README.md).
+Also printed: the service's CPU time per order, all its threads, which a machine shared
+with other work disturbs far less than the rate.
 """
 import base64
 import os
@@ -20,7 +22,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from service import Service  # noqa: E402
+from service import Service, cpu_seconds  # noqa: E402
 
 SOCKETS = 100
 SECONDS = 10
@@ -82,6 +84,7 @@ def main():
         token = service.sign_in("dispatcher")
         listeners = Listeners(service.port, token)
         orders = 0
+        cpu_before = cpu_seconds(service.process.pid)
         deadline = time.monotonic() + SECONDS
         start = time.monotonic()
         while time.monotonic() < deadline:
@@ -94,6 +97,7 @@ def main():
                              {"status": status})
             orders += 1
         elapsed = time.monotonic() - start
+        cpu = cpu_seconds(service.process.pid) - cpu_before
         time.sleep(0.5)
         listeners.close()
         received = listeners.received
@@ -103,6 +107,7 @@ def main():
     print(f"orders/s, 5 requests each, {SOCKETS} sockets  {rate:9.1f}  ({5 * rate:.0f} requests/s,"
           f" {received / 1e6:.1f} MB of events received)")
     print(f"cost of one order in commits            {per_order:9.1f}")
+    print(f"service CPU per order                   {cpu / orders * 1000:9.2f} ms")
     print(f"  target >= {TARGET:.0f} orders/s: {'ok' if rate >= TARGET else 'BELOW TARGET'}")
 
 

@@ -9,7 +9,7 @@ import { launchBrowser } from "../../apps/web/e2e/support/browser.mjs";
 import { startService } from "../../apps/web/e2e/support/service.mjs";
 
 const RUNS = 10;
-const TARGETS = { drawnMs: 500, tabMs: 100 };
+const TARGETS = { drawnMs: 500, tabMs: 100, openedMs: 500 };
 const BLANK = "<!doctype html><html lang=en><head><title>blank</title></head><body></body></html>";
 // 2026-03-01T00:00Z to 2026-03-08T00:00Z, as the page's New York inputs read it.
 const WINDOW = { start: "2026-02-28T19:00", end: "2026-03-07T19:00" };
@@ -158,20 +158,24 @@ try {
     toHistory.push(await switchTo("Submitted summaries"));
     toCreate.push(await switchTo("Create summary"));
 
-    // Both tables opened, every row drawn; then the tabs once more with all of them on the page.
+    // Both tables opened, their rows drawn (every row, or where a table draws the rows in view,
+    // those, the table standing for all of them); then the tabs once more with them open.
     opened.push(
       await page.evaluate(
         async ({ counts: expected, paintedSource }) => {
           const painted = new Function(`return ${paintedSource}`)();
           const start = performance.now();
           for (const summary of document.querySelectorAll(".eos-preview summary")) summary.click();
+          const drawnRows = (body) => [...body.rows].filter((row) => !row.hasAttribute("data-spacer"));
+          const holds = (body, count) =>
+            drawnRows(body).length === count || body.closest("table").getAttribute("aria-rowcount") === String(count + 1);
           const rowsDrawn = () => {
             const bodies = [...document.querySelectorAll(".eos-preview tbody")];
             return (
               bodies.length === 2 &&
-              bodies[0].rows.length === expected.orders &&
-              bodies[1].rows.length === expected.shifts &&
-              bodies.every((body) => body.lastElementChild.offsetHeight > 0)
+              holds(bodies[0], expected.orders) &&
+              holds(bodies[1], expected.shifts) &&
+              bodies.every((body) => drawnRows(body).length > 0 && drawnRows(body).at(-1).offsetHeight > 0)
             );
           };
           return (await painted(rowsDrawn)) - start;
@@ -191,13 +195,13 @@ try {
     ["answer to figures and tables", ms(median(drawn)), `target < ${TARGETS.drawnMs} ms`, median(drawn) < TARGETS.drawnMs],
     ["tab to submitted summaries", ms(median(toHistory)), `target < ${TARGETS.tabMs} ms`, median(toHistory) < TARGETS.tabMs],
     ["tab back to the preview", ms(median(toCreate)), `target < ${TARGETS.tabMs} ms`, median(toCreate) < TARGETS.tabMs],
-    ["both tables opened, rows drawn", ms(median(opened)), "", true],
+    ["both tables opened, rows drawn", ms(median(opened)), `target < ${TARGETS.openedMs} ms`, median(opened) < TARGETS.openedMs],
     ["  then tab to submitted summaries", ms(median(toHistoryOpen)), `target < ${TARGETS.tabMs} ms`, median(toHistoryOpen) < TARGETS.tabMs],
     ["  then tab back to the preview", ms(median(toCreateOpen)), `target < ${TARGETS.tabMs} ms`, median(toCreateOpen) < TARGETS.tabMs],
   ];
   console.log(`median of ${RUNS} runs, headless Chromium; ${counts.orders} orders and ${counts.shifts} shifts in the window`);
   for (const [what, value, target, met] of report)
-    console.log(`${what.padEnd(32)} ${value.padEnd(20)} ${target}${met ? "" : "  MISSED"}`);
+    console.log(`${what.padEnd(34)} ${value.padEnd(20)} ${target}${met ? "" : "  MISSED"}`);
 } finally {
   await browser.close();
   await service.close();

@@ -3,7 +3,7 @@
 // navigation to the complete page, the median of 20 runs in headless Chromium signed in as a
 // dispatcher, beside a blank page served the same way; then both pages open while a second
 // client sends 100 GPS fixes in one second, each broadcast as "gps.updated": how many loads each
-// page runs and whether it ends on the newest answer.
+// page runs and whether it ends on the newest answer (a load sent after the last fix, on screen).
 //   node bench/web_pages/run.mjs   (after `npm run build` in apps/web and building teskar-api)
 import { execFile } from "node:child_process";
 import { join } from "node:path";
@@ -79,11 +79,25 @@ async function completeAt(page, path) {
   return { complete, start: firstRequest, answers: lastAnswer - firstRequest, drawing: complete - lastAnswer };
 }
 
-// The dashboard's counters and banner, the inbox's counters: what the newest answer decides.
-const shownFigures = (page) =>
-  page.evaluate(() =>
-    [...document.querySelectorAll(".metric strong, .stat-card strong, .alert-banner")].map((element) => element.textContent),
-  );
+// The loads of `page` whose path (under /api/v1) matches `pattern`: when each was sent, and its
+// answer once it came.
+function loadsOf(page, pattern) {
+  const loads = [];
+  page.on("request", (request) => {
+    const url = request.url();
+    if (request.method() !== "GET" || !url.startsWith(service.apiUrl) || !pattern.test(url.slice(service.apiUrl.length))) return;
+    const load = { sentAt: performance.now(), answer: null };
+    load.done = request
+      .response()
+      .then((response) => response?.json())
+      .then((answer) => (load.answer = answer), () => {});
+    loads.push(load);
+  });
+  return loads;
+}
+
+// The dashboard's four counters, as its summary answer gives them.
+const DASHBOARD_COUNTERS = ["reports_active", "dispatch_active", "officers_on_duty", "gps_live"];
 
 try {
   await promisify(execFile)("python3", [
@@ -122,14 +136,15 @@ try {
   await completeAt(inboxPage, "/inbox");
   await Promise.all([dashboard.waitForLoadState("networkidle"), inboxPage.waitForLoadState("networkidle")]);
   const loads = {
-    dashboard: countRequests(dashboard, service, /^\/dashboard\/summary$/),
-    inboxAll: countRequests(inboxPage, service, /^\/operations\/inbox$/),
+    dashboard: loadsOf(dashboard, /^\/dashboard\/summary$/),
+    inboxAll: loadsOf(inboxPage, /^\/operations\/inbox$/),
     // The frame asks for the inbox together with the officer list; the rest are the page's.
     frame: countRequests(inboxPage, service, /^\/officers\/status$/),
   };
   const second = await login(service, "supervisor");
   const started = performance.now();
   const fixes = [];
+  let lastSent = 0;
   for (let n = 0; n < FIXES; n += 1) {
     // The last fix turns sharing off: only a load after it shows the supervisor as a GPS alert.
     const last = n === FIXES - 1;
@@ -138,6 +153,7 @@ try {
       : { latitude: 40.01 + n / 100_000, longitude: -74.0, accuracy_meters: 5 };
     const due = started + (n * BURST_MS) / FIXES;
     await new Promise((resume) => setTimeout(resume, Math.max(0, due - performance.now())));
+    if (last) lastSent = performance.now();
     fixes.push(apiOk(service, second, "PUT", "/gps/me", body));
   }
   await Promise.all(fixes);
@@ -147,13 +163,21 @@ try {
     seen = loads.dashboard.length + loads.inboxAll.length;
     await new Promise((resume) => setTimeout(resume, SETTLED_MS));
   }
-  const newest = await context.newPage();
-  await completeAt(newest, "/");
-  const newestInbox = await context.newPage();
-  await completeAt(newestInbox, "/inbox");
-  const endsOnNewest =
-    JSON.stringify(await shownFigures(dashboard)) === JSON.stringify(await shownFigures(newest)) &&
-    JSON.stringify(await shownFigures(inboxPage)) === JSON.stringify(await shownFigures(newestInbox));
+  // The states of the data set move on with the clock (fixes of a few minutes ago turn stale), so
+  // pages opened later would show a newer moment: the check is against the pages' own answers.
+  // The dashboard shows the answer of a summary load sent after the last fix (a load sent before
+  // its commit sees its event arrive and loads once more); the inbox page shows the supervisor's
+  // GPS card, which only a load after the last fix brings.
+  await Promise.all([...loads.dashboard, ...loads.inboxAll].map((load) => load.done));
+  const drawn = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+  await Promise.all([dashboard.evaluate(drawn), inboxPage.evaluate(drawn)]);
+  const lastSummary = loads.dashboard.at(-1);
+  const counters = await dashboard.locator(".grid.metrics .metric strong").allTextContents();
+  const dashboardNewest =
+    lastSummary.sentAt > lastSent &&
+    JSON.stringify(counters) === JSON.stringify(DASHBOARD_COUNTERS.map((key) => String(lastSummary.answer?.[key])));
+  const inboxNewest = (await inboxPage.locator(".inbox-card h3", { hasText: "GPS attention: supervisor" }).count()) === 1;
+  const endsOnNewest = dashboardNewest && inboxNewest;
   await context.close();
 
   const blankMs = median(times.blank);
@@ -175,7 +199,7 @@ try {
     [`${FIXES} fixes, last one answered`, `${sentIn.toFixed(0)} ms`, `sent over ${BURST_MS} ms`, true],
     ["dashboard loads in the burst", String(dashboardLoads), `target <= ${TARGETS.burstLoads}`, dashboardLoads <= TARGETS.burstLoads],
     ["inbox loads in the burst", `${inboxLoads} (frame: ${loads.frame.length})`, `target <= ${TARGETS.burstLoads}`, inboxLoads <= TARGETS.burstLoads],
-    ["both end on the newest answer", endsOnNewest ? "yes" : "no", "", endsOnNewest],
+    ["both end on the newest answer", `${dashboardNewest ? "yes" : "no"} / ${inboxNewest ? "yes" : "no"}`, "dashboard / inbox", endsOnNewest],
   );
   console.log(`median of ${RUNS} runs, headless Chromium, desktop runtime, signed in as dispatcher`);
   for (const [what, value, target, met] of report)

@@ -1,6 +1,6 @@
 // What the roster page costs with 3,000 shifts in its window: the time from navigation to the
-// full list on screen beside the load of a blank page served the same way, the time from a
-// click on an entry to its detail, and the time from a keystroke in "Action note" to the next
+// list on screen beside the load of a blank page served the same way, the time from a click on
+// an entry half way down the list to its detail, and the time from a keystroke in "Action note" to the next
 // frame beside the same keystroke in the blank page's text area. Medians of RUNS page loads in
 // headless Chromium against teskar-api, signed in as a dispatcher. Also printed: when the
 // page's answers came in, and the main-thread script time per keystroke (a list drawn again
@@ -98,8 +98,15 @@ try {
     blankKeys.push(...(await typeInto(page, page.locator("textarea"), null)).times);
 
     await page.goto("/roster", { waitUntil: "commit" });
+    // Every entry drawn, or, where the list draws the entries in view, those, with the list's
+    // line counting them all.
     const shownAt = await page.waitForFunction(
-      (count) => (document.querySelectorAll(".roster-record").length >= count ? performance.now() : 0),
+      (count) =>
+        document.querySelectorAll(".roster-record").length >= count ||
+        (document.querySelector(".roster-record") !== null &&
+          document.querySelector("#roster-list-heading + p")?.textContent.startsWith(`${count} records`))
+          ? performance.now()
+          : 0,
       SHIFTS,
       { polling: "raf", timeout: 120_000 },
     );
@@ -117,11 +124,25 @@ try {
     listAnswer.push(answered.list);
     lastAnswer.push(answered.last);
 
-    const target = "SHF-BENCH-001500";
+    // The entry in the middle of the list's view, with the list scrolled half way down.
+    await page.evaluate(() => {
+      const list = document.querySelector(".roster-records");
+      list.scrollTop = (list.scrollHeight - list.clientHeight) / 2;
+    });
+    await page.waitForTimeout(500);
     const openedIn = await page.evaluate(
-      (id) =>
+      () =>
         new Promise((done) => {
-          const entry = [...document.querySelectorAll(".roster-record")].find((button) => button.textContent.includes(id));
+          const box = document.querySelector(".roster-records").getBoundingClientRect();
+          const middle = box.top + box.height / 2;
+          const distance = (record) => {
+            const own = record.getBoundingClientRect();
+            return Math.abs((own.top + own.bottom) / 2 - middle);
+          };
+          const entry = [...document.querySelectorAll(".roster-record")].reduce((best, record) =>
+            distance(record) < distance(best) ? record : best,
+          );
+          const id = entry.textContent.match(/SHF-BENCH-\d+/)[0];
           const clicked = performance.now();
           const check = () =>
             document.querySelector(".roster-detail-panel .toolbar p")?.textContent === id
@@ -130,7 +151,6 @@ try {
           entry.click();
           check();
         }),
-      target,
     );
     opened.push(openedIn);
 

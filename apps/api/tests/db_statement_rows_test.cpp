@@ -189,6 +189,82 @@ TEST_P(DbStatementRows, DriverErrorsKeepTheirKind) {
               1u);
 }
 
+// A result as compared here: its column names, then its rows as shown.
+std::vector<std::vector<std::string>> shown(const api::db::ResultSet& result) {
+    std::vector<std::vector<std::string>> all = shown(result.rows);
+    all.insert(all.begin(), result.columns);
+    return all;
+}
+
+// The number a COUNT(*) read (text on SQLite, as an expression is).
+std::int64_t counted(const api::db::ResultSet& result) {
+    return api::db::read_integer(result.rows.at(0).at(0), "count");
+}
+
+// Queries read together answer what each answers alone, in their order, whatever the
+// group: one alone, one statement twice with other values, no rows, many rows.
+TEST_P(DbStatementRows, QueriesReadTogetherAnswerAsEachAlone) {
+    using api::db::QueryRun;
+    const QueryRun by_id{"SELECT id, name, body, amount, flag, doc FROM cells WHERE id = :id",
+                         {Value{std::int64_t{1}}}};
+    const QueryRun by_other_id{by_id.sql, {Value{std::int64_t{3}}}};
+    const QueryRun none{"SELECT id FROM cells WHERE id > :id", {Value{std::int64_t{100}}}};
+    const QueryRun all{"SELECT CAST(at AS TEXT), id * 2, name FROM cells ORDER BY id", {}};
+    const QueryRun count{"SELECT COUNT(*), MAX(amount) FROM cells", {}};
+    const std::vector<std::vector<QueryRun>> groups = {
+        {by_id}, {by_id, by_other_id}, {none, all, count}, {all, by_id, none, by_other_id, count}};
+    for (const auto& group : groups) {
+        std::vector<std::vector<std::vector<std::string>>> alone;
+        for (const QueryRun& query : group)
+            alone.push_back(shown(api::db::run_query(statements(), query.sql, query.params)));
+        std::vector<std::vector<std::vector<std::string>>> together;
+        for (const api::db::ResultSet& result : api::db::run_queries(statements(), group))
+            together.push_back(shown(result));
+        EXPECT_EQ(together, alone) << group.size() << " queries";
+    }
+}
+
+// A query that fails while it runs, among others: the error names it, and the connection
+// serves the next reads, alone and together (PostgreSQL: it has left its pipeline).
+TEST_P(DbStatementRows, AQueryFailingAmongOthersLeavesTheConnectionReady) {
+    using api::db::QueryRun;
+    const QueryRun count{"SELECT COUNT(*) FROM cells", {}};
+    // Fails at its run, not when prepared: an integer overflow, a division by zero.
+    const QueryRun failing{sqlite() ? "SELECT abs(-9223372036854775808 + id - id) FROM cells"
+                                    : "SELECT 1 / (id - id) FROM cells",
+                           {}};
+    for (const auto& group :
+         {std::vector<QueryRun>{failing, count}, std::vector<QueryRun>{count, failing},
+          std::vector<QueryRun>{count, failing, count}}) {
+        try {
+            api::db::run_queries(statements(), group);
+            ADD_FAILURE() << "no error";
+        } catch (const api::db::DatabaseError& error) {
+            EXPECT_NE(std::string(error.what()).find("[SQL: " + failing.sql + "]"),
+                      std::string::npos)
+                << error.what();
+        }
+        EXPECT_EQ(counted(api::db::run_query(statements(), count.sql)), sqlite() ? 6 : 3);
+        const auto again = api::db::run_queries(statements(), {count, count});
+        ASSERT_EQ(again.size(), 2u);
+        EXPECT_EQ(counted(again[1]), sqlite() ? 6 : 3);
+    }
+}
+
+// Inside a transaction the queries see its writes, and reading them ends nothing: the
+// rollback after them takes the writes back.
+TEST_P(DbStatementRows, QueriesReadTogetherInATransactionLeaveItOpen) {
+    const api::db::QueryRun count{"SELECT COUNT(*) FROM cells WHERE id >= :id",
+                                  {Value{std::int64_t{10}}}};
+    run("BEGIN");
+    run("INSERT INTO cells (id) VALUES (10)");
+    const auto read = api::db::run_queries(statements(), {count, count});
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(counted(read[1]), 1);
+    run("ROLLBACK");
+    EXPECT_EQ(counted(api::db::run_query(statements(), count.sql, count.params)), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DbStatementRows,
                          ::testing::Values(Backend::Sqlite, Backend::Postgresql),
                          [](const auto& info) { return backend_name(info.param); });

@@ -307,6 +307,35 @@ TEST_F(RealtimeHub, CloseUserClosesEverySocketOfThatUserOnly) {
     EXPECT_FALSE(first->next_text(200ms));
 }
 
+// A stream of events, each well inside the write window of the one before, then the
+// socket closed: every event comes, in order, before the close frame.
+TEST_F(RealtimeHub, EventsOfAStreamComeBeforeTheCloseThatEndsIt) {
+    auto client = join("officer.kim");
+    constexpr int kEvents = 20;
+    for (int i = 0; i < kEvents; ++i) {
+        hub_.broadcast({{"type", "gps.updated"}, {"entity_id", std::to_string(i)}});
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(hub_.close_user("officer.kim", realtime::kUnauthorizedCloseCode), 1u);
+    for (int i = 0; i < kEvents; ++i) {
+        const auto text = client->next_text(3s);
+        ASSERT_TRUE(text) << "event " << i;
+        EXPECT_EQ(Json::parse(*text)["entity_id"], std::to_string(i));
+    }
+    EXPECT_EQ(client->wait_for_close(3s), 4401);
+}
+
+// The server stopped while its sockets' writes wait for their window: it stops, and the
+// clients see their connections end.
+TEST_F(RealtimeHub, ServerStopsWhileWritesWaitForTheirWindow) {
+    auto first = join("officer.kim");
+    auto second = join("dispatcher.ana");
+    for (int i = 0; i < 5; ++i) hub_.broadcast({{"type", "report.created"}, {"entity_id", "R"}});
+    server_.reset();
+    EXPECT_TRUE(first->wait_for_close(5s));
+    EXPECT_TRUE(second->wait_for_close(5s));
+}
+
 TEST_F(RealtimeHub, RefusedTokenIsClosedWith4401WithoutJoiningTheHub) {
     WsClient refused(loop_, server_->port(), "/api/v1/ws/operations?token=not-a-user");
     EXPECT_EQ(refused.wait_for_close(3s), 4401);

@@ -8,8 +8,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { promisify } from "node:util";
-import { apiOk, countRequests, login, signedInPage } from "./support/api.mjs";
-import { axeViolations, eventually, launchBrowser } from "./support/browser.mjs";
+import { apiOk, countRequests, login, signedInPage, sql } from "./support/api.mjs";
+import { axeViolations, eventually, launchBrowser, rowsInView } from "./support/browser.mjs";
 import { startService } from "./support/service.mjs";
 import { startSmtpSink } from "./support/smtp.mjs";
 
@@ -444,6 +444,95 @@ describe("keyboard and axe-core", () => {
     assert.equal(await page.getByLabel("Attempt email delivery immediately after submission").isChecked(), true);
     await tabTo(page, "Submit end-of-shift summary");
     assert.deepEqual(await axeViolations(page), []);
+    await context.close();
+  });
+});
+
+describe("a big shift", () => {
+  // 260 orders on 2026-03-01 (UTC), far from the other tests' orders of today.
+  const ORDERS = 260;
+  const BIG_WINDOW = { shift_start: "2026-03-01T00:00:00.000Z", shift_end: "2026-03-02T00:00:00.000Z" };
+  const ordersStatement = `
+    WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ${ORDERS - 1})
+    INSERT INTO dispatch_orders (dispatch_id, created_at, priority, site, location_area, title, instructions,
+      assigned_to, created_by, updated_by, status, acknowledged_at, en_route_at, on_scene_at, completed_at,
+      cancelled_at, linked_report_id, email_recipients, response_note, assignment_override_reason,
+      escalation_level, escalation_reason, escalated_at, escalation_acknowledged_at, escalation_acknowledged_by,
+      escalation_acknowledgement_note, last_updated)
+    SELECT 'DSP-BIG-' || (1000 + i), datetime('2026-03-01 00:00:00', (300 * i) || ' seconds'), 'Routine',
+      'Main Facility', 'Dock ' || (i % 12), 'Door alarm ' || i, '', 'staff', 'dispatcher', 'dispatcher', 'Completed',
+      NULL, NULL, NULL, datetime('2026-03-01 00:00:00', (300 * i + 60) || ' seconds'), NULL, '', '[]', '', '',
+      'None', '', NULL, NULL, '', '', datetime('2026-03-01 00:00:00', (300 * i + 60) || ' seconds')
+    FROM n;`;
+
+  /** Scrolls `element` to `block` of the view and waits until its rows in view are drawn. */
+  async function scrolledTo(locator, rows, block) {
+    await locator.evaluate((element, where) => element.scrollIntoView({ block: where }), block);
+    let shown;
+    await eventually(
+      async () => (shown = await rowsInView(rows)).blank === 0 && shown.texts.length > 0,
+      async () => `the rows in view drawn (${JSON.stringify(shown)})`,
+    );
+    return shown;
+  }
+
+  test("the preview's tables and a summary's snapshot draw the rows in view, each row in its place", async () => {
+    await sql(service, ordersStatement);
+    const { context, page } = await openPage("supervisor");
+    await page.getByLabel("Shift start").fill(localInput(new Date(BIG_WINDOW.shift_start)));
+    await page.getByLabel("Shift end").fill(localInput(new Date(BIG_WINDOW.shift_end)));
+    const preview = await previewAnswer(page);
+    const ids = preview.order_snapshot.map((order) => order.dispatch_id);
+    assert.equal(ids.length, ORDERS);
+    await page.locator(".eos-preview summary", { hasText: `Dispatch activity (${ORDERS})` }).click();
+
+    const table = page.locator(".eos-order-table");
+    const body = table.locator("tbody");
+    assert.equal(await table.getAttribute("aria-rowcount"), String(ORDERS + 1));
+    // Each drawn row is where its index puts it: its id is the answer's row of that index.
+    const rowsInPlace = async () => {
+      for (const row of await body.locator("tr[aria-rowindex]").all()) {
+        const index = Number(await row.getAttribute("aria-rowindex"));
+        assert.equal(await row.locator("td").first().textContent(), ids[index - 2]);
+      }
+    };
+
+    const top = await scrolledTo(table, body, "start");
+    assert.ok(top.drawn < ORDERS / 2, `${top.drawn} rows drawn`);
+    assert.ok(top.texts[0].startsWith(ids[0]), top.texts[0]);
+    // Spacers keep the table as tall as all its rows.
+    assert.ok(Math.abs(top.height - ORDERS * top.rowHeight) < top.rowHeight, JSON.stringify(top));
+    await rowsInPlace();
+
+    const middle = await scrolledTo(table, body, "center");
+    const atMiddle = ids.findIndex((id) => middle.texts[0].startsWith(id));
+    assert.ok(atMiddle > 50 && atMiddle < ORDERS - 50, `first row in view: ${middle.texts[0]}`);
+    await rowsInPlace();
+
+    const end = await scrolledTo(table, body, "end");
+    assert.ok(end.texts.at(-1).startsWith(ids.at(-1)), end.texts.at(-1));
+    await rowsInPlace();
+
+    // The other tab and back: the rows in view are still drawn.
+    await page.getByRole("tab", { name: /^Submitted summaries/ }).click();
+    assert.equal(await body.isVisible(), false);
+    await page.getByRole("tab", { name: "Create summary" }).click();
+    await scrolledTo(table, body, "end");
+
+    // The same orders frozen in a summary: its snapshot list draws the lines in view.
+    const report = await apiOk(service, token.supervisor, "POST", "/end-of-shift", BIG_WINDOW);
+    await button(page, "Refresh").click();
+    await page.getByRole("tab", { name: /^Submitted summaries/ }).click();
+    await page.locator(".eos-record", { hasText: report.shift_report_id }).click();
+    await detail(page).getByRole("heading", { name: report.shift_report_id }).waitFor();
+    const snapshot = detail(page).locator(".snapshot-list").first();
+    const frozen = report.order_snapshot.map((order) => order.dispatch_id);
+    const first = await scrolledTo(snapshot, snapshot, "start");
+    assert.ok(first.drawn < ORDERS / 2, `${first.drawn} lines drawn`);
+    assert.ok(first.texts[0].includes(frozen[0]), first.texts[0]);
+    const last = await scrolledTo(snapshot, snapshot, "end");
+    assert.ok(last.texts.at(-1).includes(frozen.at(-1)), last.texts.at(-1));
+    assert.ok(Math.abs(last.height - ORDERS * last.rowHeight) < last.rowHeight, JSON.stringify(last));
     await context.close();
   });
 });

@@ -3,7 +3,8 @@
 // them they answer 404, which the frame ignores (no badges, no officer card).
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { desktopProfile, eventually, launchBrowser, newWebContext, signIn } from "./support/browser.mjs";
+import { WEB_ORIGIN, desktopProfile, eventually, launchBrowser, newWebContext, signIn } from "./support/browser.mjs";
+import { login } from "./support/api.mjs";
 import { startService } from "./support/service.mjs";
 
 let service;
@@ -183,6 +184,88 @@ describe("frame", () => {
     await page.getByRole("button", { name: /Switch to night mode/ }).waitFor();
     assert.equal(await page.locator(".app").getAttribute("class"), "app day");
     assert.equal(await page.evaluate(() => localStorage.getItem("teskar_theme")), "day");
+    await context.close();
+  });
+});
+
+describe("first load", () => {
+  // Each framed page's path and the chunk of its screen.
+  const FRAMED_PAGES = {
+    "/": "DashboardPage",
+    "/inbox": "InboxPage",
+    "/dispatch": "DispatchPage",
+    "/sos": "SosPage",
+    "/gps": "GpsPage",
+    "/roster": "RosterPage",
+    "/reports/new": "ReportFormPage",
+    "/follow-up": "FollowUpQueuePage",
+    "/reports": "ReportsPage",
+    "/end-of-shift": "EndOfShiftPage",
+    "/admin/users": "UserManagementPage",
+    "/admin/sites": "SiteManagementPage",
+    "/admin/categories": "CategoryManagementPage",
+    "/settings": "SettingsPage",
+    "/report-detail": "ReportDetailPage",
+  };
+
+  // The application's scripts a page asks for, up to its first request to the service's routes
+  // (the map library comes from its CDN when the map is drawn).
+  function scriptsBeforeFirstRoute(page) {
+    const scripts = [];
+    let routed = false;
+    page.on("request", (request) => {
+      if (request.url().startsWith(service.apiUrl)) routed = true;
+      else if (!routed && request.resourceType() === "script" && request.url().startsWith(WEB_ORIGIN))
+        scripts.push(new URL(request.url()).pathname);
+    });
+    return { scripts, routed: () => routed };
+  }
+
+  // The scripts a served document names: its module script and its module preloads (as
+  // served: the page's scripts add preload links of their own later).
+  async function scriptsNamedBy(response) {
+    const html = await response.text();
+    return [
+      ...html.matchAll(/<script type="module"[^>]* src="([^"]+)"/g),
+      ...html.matchAll(/<link rel="modulepreload"[^>]* href="([^"]+)"/g),
+    ].map((found) => new URL(found[1], WEB_ORIGIN).pathname);
+  }
+
+  test("a page opened signed in needs no script beyond those its document names", async () => {
+    const token = await login(service, "admin");
+    for (const [path, screen] of Object.entries(FRAMED_PAGES)) {
+      const context = await newWebContext(browser, { desktop: { profile: desktopProfile(service.apiUrl) } });
+      await context.addInitScript((stored) => localStorage.setItem("teskar_token", stored), token);
+      const page = await context.newPage();
+      const seen = scriptsBeforeFirstRoute(page);
+      const named = await scriptsNamedBy(await page.goto(path));
+      await eventually(seen.routed, `the first request of ${path}`);
+      // The document names the frame's and the page's chunks, which come before the first request.
+      for (const chunk of ["AppShell", screen]) {
+        assert.ok(named.some((script) => script.includes(`/${chunk}-`)), `${path}: ${chunk} named`);
+        assert.ok(seen.scripts.some((script) => script.includes(`/${chunk}-`)), `${path}: ${chunk} fetched`);
+      }
+      assert.deepEqual(seen.scripts.filter((script) => !named.includes(script)), [], path);
+      await context.close();
+    }
+  });
+
+  test("signing in draws the dashboard with the scripts the sign-in document named", async () => {
+    const context = await newWebContext(browser, { desktop: { profile: desktopProfile(service.apiUrl) } });
+    const page = await context.newPage();
+    const named = await scriptsNamedBy(await page.goto("/login"));
+    await page.getByRole("button", { name: "Sign in" }).waitFor();
+    await page.waitForLoadState("networkidle");
+    const later = [];
+    page.on("request", (request) => {
+      if (request.resourceType() === "script" && request.url().startsWith(WEB_ORIGIN))
+        later.push(new URL(request.url()).pathname);
+    });
+    // An officer: the command roles' alarm overlay brings a chunk of its own.
+    await signIn(page, "staff", service.password);
+    await page.getByRole("heading", { name: "Operational Dashboard" }).waitFor();
+    assert.ok(named.some((script) => script.includes("/DashboardPage-")), "the sign-in document names the dashboard");
+    assert.deepEqual(later.filter((script) => !named.includes(script)), []);
     await context.close();
   });
 });

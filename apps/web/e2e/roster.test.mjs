@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { after, before, describe, test } from "node:test";
 import { apiOk, countRequests, login, signedInPage } from "./support/api.mjs";
-import { axeViolations, eventually, inView, launchBrowser } from "./support/browser.mjs";
+import { axeViolations, eventually, inView, launchBrowser, rowsInView } from "./support/browser.mjs";
 import { startService } from "./support/service.mjs";
 
 let browser;
@@ -443,6 +443,62 @@ describe("an officer's own shift, and the page by role", () => {
       assert.deepEqual(await tabLabels(page), labels);
     });
   }
+});
+
+describe("a long roster", () => {
+  const held = ownService();
+  const SHIFTS = 240;
+
+  test("the list draws the entries in its view: scrolled, clicked and walked by keyboard", async () => {
+    // One-hour shifts two hours apart from tomorrow on, in the page's window.
+    const from = new Date(Date.now() + 86_400_000);
+    from.setMinutes(0, 0, 0);
+    for (let n = 0; n < SHIFTS; n += 1) {
+      const start = from.getTime() + n * 2 * 3_600_000;
+      await makeShift(held, { start_at: new Date(start).toISOString(), end_at: new Date(start + 3_600_000).toISOString() });
+    }
+    const page = await signedIn(held, "dispatcher");
+    const listed = page.waitForResponse((answer) => answer.url().includes("/api/v1/roster?start="));
+    await openRoster(page);
+    const ids = (await (await listed).json()).map((shift) => shift.shift_id);
+    assert.equal(ids.length, SHIFTS);
+    assert.match(await textOf(page.locator("#roster-list-heading + p")), new RegExp(`^${SHIFTS} records`));
+
+    const list = page.locator(".roster-records");
+    const shown = async (what) => {
+      let view;
+      await eventually(
+        async () => (view = await rowsInView(list)).blank === 0 && view.texts.length > 0,
+        async () => `${what} drawn (${JSON.stringify(view)})`,
+      );
+      return view;
+    };
+    const top = await shown("the first entries");
+    assert.ok(top.drawn < SHIFTS / 2, `${top.drawn} entries drawn`);
+    assert.ok(top.texts[0].includes(ids[0]), top.texts[0]);
+    // Spacers keep the list as tall as all its entries.
+    assert.ok(Math.abs(top.height - SHIFTS * top.rowHeight) < top.rowHeight, JSON.stringify(top));
+
+    // The list's end, with the list's lower edge in the window.
+    await list.evaluate((element) => {
+      element.scrollTop = element.scrollHeight;
+      element.scrollIntoView({ block: "end" });
+    });
+    const end = await shown("the last entries");
+    assert.ok(end.texts.at(-1).includes(ids.at(-1)), end.texts.at(-1));
+    await entry(page, ids.at(-1)).click();
+    await shows(region(page, "Shift detail").locator(".toolbar p"), ids.at(-1));
+
+    // By keyboard from the first entry: every Tab lands on the next, past the entries first drawn.
+    await list.evaluate((element) => (element.scrollTop = 0));
+    await shown("the first entries again");
+    await entry(page, ids[0]).focus();
+    for (let n = 1; n <= top.drawn + 10; n += 1) {
+      await page.keyboard.press("Tab");
+      const focused = await page.evaluate(() => document.activeElement?.textContent ?? "");
+      assert.ok(focused.includes(ids[n]), `Tab ${n} reached: ${focused}`);
+    }
+  });
 });
 
 /** The rows of a CSV text (quoted fields, doubled quotes, CRLF ends). */

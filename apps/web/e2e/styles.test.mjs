@@ -13,7 +13,8 @@ let fixture;
 const TONES = ["success", "danger", "warning", "info"];
 const themed = (theme) => `
   <div class="app ${theme}" id="${theme}">
-    <aside><div class="brand"><span class="brand-mark">Y</span></div></aside>
+    <aside><div class="brand"><span class="brand-mark">Y</span></div>
+      <a class="sidebar-alert"><span class="alert-pulse"></span><span><strong>2 priority items</strong></span></a></aside>
     <div class="workspace">
       <header class="topbar">
         <button class="icon-button mobile-menu" aria-label="Open navigation">☰</button>
@@ -210,6 +211,37 @@ describe("stylesheet", () => {
     });
   }
 
+  test("the attention dot's halo pulses by what the compositor animates alone", async () => {
+    const { context, page } = await fixturePage();
+    await checkRows(page, [
+      ["#night .alert-pulse", "width", "9px"],
+      ["#night .alert-pulse", "background-color", "rgb(245, 173, 66)"],
+      ["#night .alert-pulse", "box-shadow", "none"],
+      ["#night .alert-pulse", "animation-name", "none"],
+    ]);
+    const halo = await page.evaluate(() => {
+      const style = getComputedStyle(document.querySelector("#night .alert-pulse"), "::before");
+      return { width: style.width, background: style.backgroundColor, animation: style.animationName };
+    });
+    assert.deepEqual(halo, { width: "17px", background: "rgba(245, 173, 66, 0.2)", animation: "alert-pulse" });
+    // A property outside transform and opacity makes the browser draw the page each frame.
+    const animated = await page.evaluate(() =>
+      document
+        .getAnimations()
+        .filter((animation) => animation.animationName === "alert-pulse")
+        .map((animation) => [
+          ...new Set(
+            animation.effect
+              .getKeyframes()
+              .flatMap((frame) => Object.keys(frame))
+              .filter((key) => !["offset", "computedOffset", "easing", "composite"].includes(key)),
+          ),
+        ].sort()),
+    );
+    assert.deepEqual(animated, [["opacity", "transform"], ["opacity", "transform"]]);
+    await context.close();
+  });
+
   test("the sign-in page keeps its fixed colours under the day theme", async () => {
     const context = await newWebContext(browser);
     await context.addInitScript(() => localStorage.setItem("teskar_theme", "day"));
@@ -253,7 +285,7 @@ describe("stylesheet", () => {
     await context.close();
   });
 
-  test("the build holds the same document under each of the 19 page paths", async () => {
+  test("the build holds one document under each of the 19 page paths, each preloading the frame", async () => {
     const pages = [
       "index.html", "login/index.html", "inbox/index.html", "dispatch/index.html", "sos/index.html",
       "gps/index.html", "roster/index.html", "end-of-shift/index.html", "reports/index.html",
@@ -261,8 +293,20 @@ describe("stylesheet", () => {
       "admin/users/index.html", "admin/sites/index.html", "admin/categories/index.html",
       "settings/index.html", "404.html", "404/index.html", "_not-found/index.html",
     ];
-    const index = await readFile(join(distDir, "index.html"), "utf8");
-    for (const page of pages) assert.equal(await readFile(join(distDir, page), "utf8"), index, page);
+    const preload = /^ *<link rel="modulepreload" crossorigin href="(\/assets\/[^"]+\.js)">\n/gm;
+    const [frame] = (await readdir(join(distDir, "assets"))).filter((file) => /^AppShell-.*\.js$/.test(file));
+    const index = (await readFile(join(distDir, "index.html"), "utf8")).replace(preload, "");
+    for (const page of pages) {
+      const document = await readFile(join(distDir, page), "utf8");
+      // The same document apart from the chunks its own page draws first.
+      assert.equal(document.replace(preload, ""), index, page);
+      const preloaded = [...document.matchAll(preload)].map((match) => match[1]);
+      assert.ok(preloaded.includes(`/assets/${frame}`), `${page} preloads the frame`);
+      assert.equal(new Set(preloaded).size, preloaded.length, `${page} names each chunk once`);
+      for (const file of preloaded) await readFile(join(distDir, file));
+    }
+    assert.match(await readFile(join(distDir, "inbox/index.html"), "utf8"), /href="\/assets\/InboxPage-[^"]+\.js"/);
+    assert.doesNotMatch(await readFile(join(distDir, "inbox/index.html"), "utf8"), /DashboardPage-/);
   });
 
   test("every page path answers the same document, which shows the checking screen first", async () => {

@@ -333,3 +333,42 @@ export async function tabThroughMain(page, atStop = async () => {}, limit = 150)
   }
   throw new Error(`the focus stayed in the page's content for ${limit} presses of Tab`);
 }
+
+/**
+ * What a long list or table (`rows`: the locator of the element whose children are its rows)
+ * shows in its part in view: for points 16 px apart down the middle of that part, `blank` counts
+ * those on a spacer (a row not drawn) and `texts` holds the text of each drawn row met, in order;
+ * `drawn` is the number of rows drawn, `height` the rows' element's full height (scrolled
+ * out of view too) and `rowHeight` the mean height of the drawn rows with the space between
+ * them.
+ */
+export function rowsInView(rows) {
+  return rows.evaluate((element) => {
+    const box = element.getBoundingClientRect();
+    let top = Math.max(box.top, 0);
+    let bottom = Math.min(box.bottom, window.innerHeight);
+    for (let node = element.parentElement; node; node = node.parentElement) {
+      if (getComputedStyle(node).overflowY === "visible") continue;
+      const clip = node.getBoundingClientRect();
+      top = Math.max(top, clip.top);
+      bottom = Math.min(bottom, clip.bottom);
+    }
+    const drawn = [...element.children].filter((child) => !child.hasAttribute("data-spacer"));
+    const texts = [];
+    let blank = 0;
+    for (let y = top + 1; y < bottom - 1; y += 16) {
+      const hit = document.elementFromPoint(box.left + box.width / 2, y);
+      const row = [...element.children].find((child) => child.contains(hit));
+      if (row?.hasAttribute("data-spacer")) blank += 1;
+      else if (row && texts.at(-1) !== row.textContent) texts.push(row.textContent);
+    }
+    const span = drawn.length > 1 ? drawn.at(-1).getBoundingClientRect().top - drawn[0].getBoundingClientRect().top : 0;
+    return {
+      blank,
+      texts,
+      drawn: drawn.length,
+      height: element.scrollHeight,
+      rowHeight: drawn.length > 1 ? span / (drawn.length - 1) : box.height,
+    };
+  });
+}

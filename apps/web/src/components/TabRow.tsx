@@ -51,3 +51,16 @@ export function TabRow<Key extends string>({ className, label, tabs, active, onC
     </div>
   );
 }
+
+/**
+ * One tab's panel, kept laid out while another tab is open (class `tab-panel`): showing it again
+ * costs a frame, not the style and layout of everything in it. Hidden, it takes no room, and
+ * nothing in it is shown, focused, found or read out.
+ */
+export function TabPanel({ label, shown, children }: { label: string; shown: boolean; children: ReactNode }) {
+  return (
+    <div role="tabpanel" aria-label={label} className="tab-panel" hidden={!shown} aria-hidden={shown ? undefined : true}>
+      {children}
+    </div>
+  );
+}

@@ -1,8 +1,8 @@
 // The framed pages, once: the routes, the navigation and the command palette all read this
-// table. A page's screen is a lazily loaded chunk (`lazy(() => import("./…"))` with the page as
-// its module's default export); a page without one shows the frame with an empty workspace.
+// table. A page's screen is a lazily loaded chunk (`lazyScreen(() => import("./…"))` with the
+// page as its module's default export); a page without one shows the frame with an empty
+// workspace.
 
-import { lazy, type ComponentType, type LazyExoticComponent } from "react";
 import {
   ALL_BUT_CLIENT,
   ALL_BUT_STAFF,
@@ -12,9 +12,10 @@ import {
   USER_ADMINS,
   type Role,
 } from "../components/frame/roles";
+import { lazyScreen, type LazyScreen } from "../lib/lazyScreen";
 import type { InboxCounts } from "../lib/records";
 
-export type Screen = LazyExoticComponent<ComponentType>;
+export type Screen = LazyScreen;
 
 export const NAV_GROUPS = ["Command center", "Reporting", "Administration"] as const;
 export type NavGroupLabel = (typeof NAV_GROUPS)[number];
@@ -51,7 +52,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/",
     title: "Dashboard",
-    screen: lazy(() => import("./dashboard/DashboardPage")),
+    screen: lazyScreen(() => import("./dashboard/DashboardPage")),
     icon: "▦",
     roles: ALL_ROLES,
     nav: { group: "Command center", exact: true },
@@ -60,7 +61,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/inbox",
     title: "Operations Inbox",
-    screen: lazy(() => import("./inbox/InboxPage")),
+    screen: lazyScreen(() => import("./inbox/InboxPage")),
     icon: "✦",
     roles: ALL_ROLES,
     nav: { group: "Command center", badge: "total" },
@@ -74,7 +75,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/dispatch",
     title: "Live Dispatch",
-    screen: lazy(() => import("./dispatch/DispatchPage")),
+    screen: lazyScreen(() => import("./dispatch/DispatchPage")),
     icon: "⌁",
     roles: ALL_BUT_CLIENT,
     nav: { group: "Command center", badge: "new_dispatch" },
@@ -88,7 +89,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/sos",
     title: "Emergency SOS",
-    screen: lazy(() => import("./sos/SosPage")),
+    screen: lazyScreen(() => import("./sos/SosPage")),
     icon: "!",
     roles: COMMAND_ROLES,
     nav: { group: "Command center" },
@@ -102,7 +103,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/gps",
     title: "Live GPS",
-    screen: lazy(() => import("./gps/GpsPage")),
+    screen: lazyScreen(() => import("./gps/GpsPage")),
     icon: "⊕",
     roles: ALL_BUT_CLIENT,
     nav: { group: "Command center", badge: "gps_alerts" },
@@ -116,7 +117,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/roster",
     title: "Shift Roster",
-    screen: lazy(() => import("./roster/RosterPage")),
+    screen: lazyScreen(() => import("./roster/RosterPage")),
     icon: "▤",
     roles: ALL_BUT_CLIENT,
     nav: { group: "Command center", badge: "roster_alerts" },
@@ -130,7 +131,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/reports/new",
     title: "Make a Report",
-    screen: lazy(() => import("./reports/ReportFormPage")),
+    screen: lazyScreen(() => import("./reports/ReportFormPage")),
     icon: "+",
     roles: ALL_ROLES,
     nav: { group: "Reporting" },
@@ -144,7 +145,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/follow-up",
     title: "Follow-Up Queue",
-    screen: lazy(() => import("./reports/FollowUpQueuePage")),
+    screen: lazyScreen(() => import("./reports/FollowUpQueuePage")),
     icon: "↻",
     roles: ALL_BUT_CLIENT,
     nav: { group: "Reporting", badge: "overdue_reports" },
@@ -158,7 +159,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/reports",
     title: "Reports",
-    screen: lazy(() => import("./reports/ReportsPage")),
+    screen: lazyScreen(() => import("./reports/ReportsPage")),
     icon: "▧",
     roles: ALL_BUT_STAFF,
     nav: { group: "Reporting", exact: true },
@@ -167,7 +168,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/end-of-shift",
     title: "End of Shift",
-    screen: lazy(() => import("./end-of-shift/EndOfShiftPage")),
+    screen: lazyScreen(() => import("./end-of-shift/EndOfShiftPage")),
     icon: "◷",
     roles: COMMAND_ROLES,
     nav: { group: "Reporting" },
@@ -181,7 +182,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/admin/users",
     title: "User Management",
-    screen: lazy(() => import("./admin/UserManagementPage")),
+    screen: lazyScreen(() => import("./admin/UserManagementPage")),
     icon: "♙",
     roles: USER_ADMINS,
     nav: { group: "Administration" },
@@ -195,7 +196,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/admin/sites",
     title: "Site Management",
-    screen: lazy(() => import("./admin/SiteManagementPage")),
+    screen: lazyScreen(() => import("./admin/SiteManagementPage")),
     icon: "⊕",
     roles: SETTINGS_EDITORS,
     nav: { group: "Administration" },
@@ -209,7 +210,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/admin/categories",
     title: "Categories",
-    screen: lazy(() => import("./admin/CategoryManagementPage")),
+    screen: lazyScreen(() => import("./admin/CategoryManagementPage")),
     icon: "≡",
     roles: SETTINGS_EDITORS,
     nav: { group: "Administration" },
@@ -223,7 +224,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
   {
     path: "/settings",
     title: "Settings",
-    screen: lazy(() => import("./settings/SettingsPage")),
+    screen: lazyScreen(() => import("./settings/SettingsPage")),
     icon: "⚙",
     roles: ALL_ROLES,
     nav: { group: "Administration" },
@@ -234,7 +235,7 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
       words: "",
     },
   },
-  { path: "/report-detail", title: "Report detail", screen: lazy(() => import("./reports/ReportDetailPage")), icon: "▧", roles: ALL_ROLES },
+  { path: "/report-detail", title: "Report detail", screen: lazyScreen(() => import("./reports/ReportDetailPage")), icon: "▧", roles: ALL_ROLES },
 ];
 
 /** The registered page at `path`; throws for a path the table lacks (a programming error). */

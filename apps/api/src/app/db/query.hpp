@@ -51,10 +51,11 @@ class Query {
         return typed;
     }
     // The same rows as read, for answers written straight from their cells.
-    TableRows<Row> rows() const {
-        ResultSet result =
-            session_->select(select_rows_sql(Row::table().info(), session_->dialect(), parts_));
-        return TableRows<Row>{std::move(result.rows)};
+    TableRows<Row> rows() const { return TableRows<Row>{session_->select(statement()).rows}; }
+    // The SELECT that rows() runs, for a caller that runs it beside other reads
+    // (Session::select_together).
+    SqlFragment statement() const {
+        return select_rows_sql(Row::table().info(), session_->dialect(), parts_);
     }
     std::optional<Row> first() const {
         Query limited = *this;

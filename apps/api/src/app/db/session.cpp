@@ -163,6 +163,14 @@ ResultSet Session::select(const SqlFragment& statement) {
     return select(numbered_placeholders(statement.text), statement.params);
 }
 
+std::vector<ResultSet> Session::select_together(const std::vector<SqlFragment>& statements) {
+    std::vector<QueryRun> queries;
+    queries.reserve(statements.size());
+    for (const SqlFragment& statement : statements)
+        queries.push_back({numbered_placeholders(statement.text), statement.params});
+    return run_queries(connection_in_transaction(), queries);
+}
+
 long long Session::execute(const SqlFragment& statement) {
     return execute(numbered_placeholders(statement.text), statement.params);
 }

@@ -123,6 +123,10 @@ class Session {
 
     // A statement built from declarations ("?" markers).
     ResultSet select(const SqlFragment& statement);
+    // Reads run together, answered in order: in one round trip on PostgreSQL (sent
+    // before any answer is read), one after another on SQLite. A failed one throws as
+    // select() does.
+    std::vector<ResultSet> select_together(const std::vector<SqlFragment>& statements);
     long long execute(const SqlFragment& statement);
     // A write of `table`'s rows built from its declaration: counted for that table
     // alone (committed_writes), where hand-written SQL counts for every table.

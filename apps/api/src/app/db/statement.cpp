@@ -4,6 +4,7 @@
 #include <soci/sqlite3/soci-sqlite3.h>
 
 #include <cctype>
+#include <deque>
 
 #include "app/db/errors.hpp"
 #include "app/db/statement_cache.hpp"
@@ -114,6 +115,22 @@ long long run_command(StatementCache& statements, const std::string& sql,
     return run_kept(statements, sql, [&](soci::session& connection, soci::statement& statement) {
         return command_prepared(connection, statement, params);
     });
+}
+
+std::vector<ResultSet> run_queries(StatementCache& statements,
+                                   const std::vector<QueryRun>& queries) {
+    std::size_t at = 0;
+    try {
+        std::vector<StatementRun> runs;
+        for (; at < queries.size(); ++at)
+            runs.push_back({&statements.prepared(queries[at].sql), &queries[at].params});
+        std::deque<RunEnd> ends;
+        for (const StatementRun& run : runs)
+            ends.emplace_back(statements.connection(), *run.statement);
+        return read_statements_rows(statements.connection(), runs, at);
+    } catch (...) {
+        rethrow_as_database_error(at < queries.size() ? queries[at].sql : std::string());
+    }
 }
 
 }  // namespace teskar::api::db

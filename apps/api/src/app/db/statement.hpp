@@ -36,4 +36,17 @@ ResultSet run_query(StatementCache& statements, const std::string& sql,
 long long run_command(StatementCache& statements, const std::string& sql,
                       const std::vector<Value>& params = {});
 
+// One of several queries run together: its SQL with ":name" placeholders and their
+// values in order.
+struct QueryRun {
+    std::string sql;
+    std::vector<Value> params;
+};
+
+// The queries on their statements kept in `statements`, read together
+// (read_statements_rows: one round trip on PostgreSQL); answers their rows in order.
+// Errors as run_query's, naming the query that failed.
+std::vector<ResultSet> run_queries(StatementCache& statements,
+                                   const std::vector<QueryRun>& queries);
+
 }  // namespace teskar::api::db

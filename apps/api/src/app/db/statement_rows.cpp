@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -193,37 +194,65 @@ CellKind postgres_kind(Oid type) {
 
 using PgResult = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
+PGconn* postgres_connection(soci::session& session) {
+    return static_cast<soci::postgresql_session_backend*>(session.get_backend())->conn_;
+}
+
+// The statement's parameters as libpq takes them: every one as text, NULL as none.
+class PostgresParams {
+  public:
+    explicit PostgresParams(const std::vector<Value>& params)
+        : texts_(params.size()), values_(params.size(), nullptr) {
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            if (is_null_value(params[i])) continue;
+            if (const auto* text = std::get_if<std::string>(&params[i])) {
+                values_[i] = text->c_str();
+                continue;
+            }
+            texts_[i] = parameter_text(params[i]);
+            values_[i] = texts_[i].c_str();
+        }
+    }
+    int count() const { return static_cast<int>(values_.size()); }
+    const char* const* values() const { return values_.data(); }
+
+  private:
+    std::vector<std::string> texts_;
+    std::vector<const char*> values_;
+};
+
+soci::postgresql_statement_backend& postgres_backend(soci::statement& statement) {
+    return *static_cast<soci::postgresql_statement_backend*>(statement.get_backend());
+}
+
+[[noreturn]] void throw_postgres_error(PGconn* connection, const PGresult* result) {
+    const char* message = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    throw soci::postgresql_soci_error(std::string("Cannot execute query. ") + message,
+                                      state ? state : "     ");
+}
+
+// The run's own result, or its error thrown.
+PgResult checked(PGconn* connection, PgResult result) {
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return result;
+    throw_postgres_error(connection, result.get());
+}
+
 // Runs the statement, prepared on the server under SOCI's name (or as a one-time query
 // when SOCI kept none), with every parameter as text.
 PgResult postgres_run(soci::session& session, soci::statement& statement,
                       const std::vector<Value>& params) {
-    PGconn* connection =
-        static_cast<soci::postgresql_session_backend*>(session.get_backend())->conn_;
-    auto* backend = static_cast<soci::postgresql_statement_backend*>(statement.get_backend());
-    std::vector<std::string> texts(params.size());
-    std::vector<const char*> values(params.size(), nullptr);
-    for (std::size_t i = 0; i < params.size(); ++i) {
-        if (is_null_value(params[i])) continue;
-        if (const auto* text = std::get_if<std::string>(&params[i])) {
-            values[i] = text->c_str();
-            continue;
-        }
-        texts[i] = parameter_text(params[i]);
-        values[i] = texts[i].c_str();
-    }
-    const int count = static_cast<int>(params.size());
-    PgResult result(backend->statementName_.empty()
-                        ? PQexecParams(connection, backend->query_.c_str(), count, nullptr,
-                                       values.data(), nullptr, nullptr, 0)
-                        : PQexecPrepared(connection, backend->statementName_.c_str(), count,
-                                         values.data(), nullptr, nullptr, 0),
+    PGconn* connection = postgres_connection(session);
+    const auto& backend = postgres_backend(statement);
+    const PostgresParams values(params);
+    PgResult result(backend.statementName_.empty()
+                        ? PQexecParams(connection, backend.query_.c_str(), values.count(), nullptr,
+                                       values.values(), nullptr, nullptr, 0)
+                        : PQexecPrepared(connection, backend.statementName_.c_str(), values.count(),
+                                         values.values(), nullptr, nullptr, 0),
                     PQclear);
-    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return result;
-    const char* message = result ? PQresultErrorMessage(result.get()) : PQerrorMessage(connection);
-    const char* state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
-    throw soci::postgresql_soci_error(std::string("Cannot execute query. ") + message,
-                                      state ? state : "     ");
+    return checked(connection, std::move(result));
 }
 
 Value postgres_cell(const char* text, int length, CellKind kind) {
@@ -245,10 +274,7 @@ Value postgres_cell(const char* text, int length, CellKind kind) {
     return Value{std::string(text, end)};
 }
 
-ResultSet postgres_rows(soci::session& session, soci::statement& statement,
-                        const std::vector<Value>& params) {
-    const PgResult run = postgres_run(session, statement, params);
-    const PGresult* result = run.get();
+ResultSet postgres_result_rows(const PGresult* result) {
     const int rows = PQntuples(result);
     const int count = PQnfields(result);
     std::vector<CellKind> kinds(static_cast<std::size_t>(count));
@@ -272,6 +298,62 @@ ResultSet postgres_rows(soci::session& session, soci::statement& statement,
     return answer;
 }
 
+ResultSet postgres_rows(soci::session& session, soci::statement& statement,
+                        const std::vector<Value>& params) {
+    return postgres_result_rows(postgres_run(session, statement, params).get());
+}
+
+// The runs sent together in libpq's pipeline mode, then their answers read in order:
+// one round trip. The connection leaves pipeline mode with every answer read, also when
+// a run fails (those after it are not run: the server skips to the sync). Meant for a
+// few statements of modest text: all of them are written before any answer is read.
+std::vector<ResultSet> postgres_rows_together(soci::session& session,
+                                              const std::vector<StatementRun>& runs,
+                                              std::size_t& failed_run) {
+    PGconn* connection = postgres_connection(session);
+    if (PQenterPipelineMode(connection) != 1) throw_postgres_error(connection, nullptr);
+    std::size_t sent = 0;
+    for (; sent < runs.size(); ++sent) {
+        const auto& backend = postgres_backend(*runs[sent].statement);
+        const PostgresParams values(*runs[sent].params);
+        const int queued =
+            backend.statementName_.empty()
+                ? PQsendQueryParams(connection, backend.query_.c_str(), values.count(), nullptr,
+                                    values.values(), nullptr, nullptr, 0)
+                : PQsendQueryPrepared(connection, backend.statementName_.c_str(), values.count(),
+                                      values.values(), nullptr, nullptr, 0);
+        if (queued != 1) break;
+    }
+    const bool synced = PQpipelineSync(connection) == 1;
+    std::vector<ResultSet> answers;
+    std::optional<PgResult> failure;
+    failed_run = sent;
+    // Each run's answer ends with a null result; the sync's comes last.
+    for (std::size_t run = 0; synced && run < sent; ++run) {
+        PgResult result(PQgetResult(connection), PQclear);
+        if (!result) break;  // the connection is lost
+        while (PGresult* rest = PQgetResult(connection)) PQclear(rest);
+        const ExecStatusType status = PQresultStatus(result.get());
+        if (failure) continue;
+        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+            answers.push_back(postgres_result_rows(result.get()));
+            continue;
+        }
+        failed_run = run;
+        failure.emplace(std::move(result));
+    }
+    if (synced)
+        while (PGresult* rest = PQgetResult(connection)) {
+            const bool sync = PQresultStatus(rest) == PGRES_PIPELINE_SYNC;
+            PQclear(rest);
+            if (sync) break;
+        }
+    const bool left = PQexitPipelineMode(connection) == 1;
+    if (failure) throw_postgres_error(connection, failure->get());
+    if (answers.size() != runs.size() || !left) throw_postgres_error(connection, nullptr);
+    return answers;
+}
+
 long long postgres_command(soci::session& session, soci::statement& statement,
                            const std::vector<Value>& params) {
     const PgResult run = postgres_run(session, statement, params);
@@ -286,6 +368,21 @@ ResultSet read_statement_rows(soci::session& connection, soci::statement& statem
                               const std::vector<Value>& params) {
     if (on_sqlite(connection)) return sqlite_rows(SqliteStatement(connection, statement), params);
     return postgres_rows(connection, statement, params);
+}
+
+std::vector<ResultSet> read_statements_rows(soci::session& connection,
+                                            const std::vector<StatementRun>& runs,
+                                            std::size_t& failed_run) {
+    if (!on_sqlite(connection)) return postgres_rows_together(connection, runs, failed_run);
+    std::vector<ResultSet> answers;
+    for (failed_run = 0; failed_run < runs.size(); ++failed_run) {
+        const StatementRun& run = runs[failed_run];
+        const SqliteStatement statement(connection, *run.statement);
+        answers.push_back(sqlite_rows(statement, *run.params));
+        // Ready for a later run of the same statement in this group.
+        sqlite_api::sqlite3_reset(statement.handle);
+    }
+    return answers;
 }
 
 long long run_statement_command(soci::session& connection, soci::statement& statement,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "app/db/statement.hpp"
@@ -21,6 +22,22 @@ namespace teskar::api::db {
 // step left it: the caller resets it.
 ResultSet read_statement_rows(soci::session& connection, soci::statement& statement,
                               const std::vector<Value>& params);
+
+// One run of a prepared statement among several read together.
+struct StatementRun {
+    soci::statement* statement;
+    const std::vector<Value>* params;
+};
+
+// read_statement_rows for each run, in order, answering their rows in that order. On
+// PostgreSQL they are sent together and their answers read after (libpq's pipeline
+// mode): one round trip for all. A run that fails throws as read_statement_rows does,
+// with `failed_run` set to its place; the runs after it are not run (PostgreSQL) or not
+// started (SQLite). One statement may serve several runs; the SQLite statement of a
+// failed run is left as its last step left it.
+std::vector<ResultSet> read_statements_rows(soci::session& connection,
+                                            const std::vector<StatementRun>& runs,
+                                            std::size_t& failed_run);
 
 // As read_statement_rows for a statement whose rows (if any) are not wanted; answers
 // the affected row count.

@@ -88,15 +88,18 @@ void SocketConnection::receive(const ws::message_t& message) {
 void SocketConnection::detach() {
     ws::ws_handle_t handle;
     ws::impl::ws_connection_handle_t connection;
-    std::optional<asio::steady_timer> timer;
+    std::optional<asio::steady_timer> close_timer;
+    std::optional<asio::steady_timer> write_timer;
     restinio::writable_items_container_t queued;
     std::lock_guard lock(mutex_);
     ended_ = true;
     loop_gone_ = true;
     handle = std::move(handle_);
     connection = std::move(connection_);
-    timer = std::move(close_timer_);
+    close_timer = std::move(close_timer_);
     close_timer_.reset();
+    write_timer = std::move(write_timer_);
+    write_timer_.reset();
     queued.swap(queued_);
 }
 
@@ -125,7 +128,20 @@ bool SocketConnection::send(const Frame& frame) {
 // On the loop rather than here, so that the frames queued until it runs (the rest of
 // a burst) go out in the same write.
 void SocketConnection::post_write() {
-    if (!loop_gone_) asio::post(loop_, [self = shared_from_this()] { self->write_queued(); });
+    if (loop_gone_) return;
+    {
+        std::lock_guard lock(mutex_);
+        const auto due = last_write_ + kWriteWindow;
+        if (due > std::chrono::steady_clock::now()) {
+            if (!write_timer_) write_timer_.emplace(loop_);
+            write_timer_->expires_at(due);
+            // Cancelled only with the connection detached, which write_queued sees.
+            write_timer_->async_wait(
+                [self = shared_from_this()](const asio::error_code&) { self->write_queued(); });
+            return;
+        }
+    }
+    asio::post(loop_, [self = shared_from_this()] { self->write_queued(); });
 }
 
 void SocketConnection::write_queued() {
@@ -141,6 +157,7 @@ void SocketConnection::write_queued() {
         }
         items.swap(queued_);
         writing_bytes_ = std::exchange(queued_bytes_, 0);
+        last_write_ = std::chrono::steady_clock::now();
         closing = std::exchange(close_queued_, false);
         connection = connection_;
         if (closing) {
@@ -172,7 +189,14 @@ void SocketConnection::written(bool ok) {
         end(Ending::Abort);
         return;
     }
-    write_queued();
+    {
+        std::lock_guard lock(mutex_);
+        if (queued_.empty()) {
+            writing_ = false;
+            return;
+        }
+    }
+    post_write();
 }
 
 void SocketConnection::close(std::uint16_t code) { end(Ending::WithCloseFrame, code); }

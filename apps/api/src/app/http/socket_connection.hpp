@@ -3,6 +3,7 @@
 #include <asio/io_context.hpp>
 #include <asio/steady_timer.hpp>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,11 +15,20 @@
 
 namespace teskar::api::http {
 
+// How long after a socket's write its next write waits, gathering the frames queued
+// meanwhile. Far below what a person notices or what a page takes to act on an event (its
+// reloads are a second apart), long beside the gaps of a busy stream (a few milliseconds
+// between answered requests, each publishing an event to every socket).
+inline constexpr std::chrono::milliseconds kWriteWindow{20};
+
 // The server side of one upgraded connection over RESTinio. Frames wait in the
 // connection's own queue while a write runs; each write takes everything queued
 // (gathered, the shared frames themselves), so a burst costs a write per socket, not a
-// write per frame. Calls into RESTinio are made outside the connection's lock, and
-// on_close is posted to the event loop, so none runs inside a caller that holds a lock.
+// write per frame. A busy socket writes at most once per kWriteWindow: the first frame
+// after a quiet spell goes out at once, later ones join the next write, so a steady
+// stream of events costs a write per window. Calls into RESTinio are made outside the
+// connection's lock, and on_close is posted to the event loop, so none runs inside a
+// caller that holds a lock.
 class SocketConnection final : public WebSocket,
                                public std::enable_shared_from_this<SocketConnection> {
   public:
@@ -45,8 +55,9 @@ class SocketConnection final : public WebSocket,
     // (WithCloseFrame) or drops the TCP connection at once with whatever waits
     // (Abort), then tells `on_close_`.
     void end(Ending how, std::uint16_t code = 0);
-    // Hands everything queued to RESTinio as one write group; the write's completion
-    // hands on what was queued meanwhile. Only one write group is out at a time.
+    // Hands everything queued to RESTinio as one write group, on the loop, at once or
+    // when the window of the last write has passed; the write's completion hands on what
+    // was queued meanwhile the same way. Only one write group is out at a time.
     void post_write();
     void write_queued();
     void written(bool ok);
@@ -64,6 +75,8 @@ class SocketConnection final : public WebSocket,
     bool writing_ = false;           // a write group is out, or write_queued is posted
     bool close_queued_ = false;      // the last frame queued is the close frame
     std::optional<asio::steady_timer> close_timer_;
+    std::chrono::steady_clock::time_point last_write_;  // when the last write group went out
+    std::optional<asio::steady_timer> write_timer_;     // holds a write back to its window
     bool ended_ = false;
     std::atomic<bool> loop_gone_ = false;
 };

@@ -32,9 +32,10 @@ http::Answer list(RouteContext& ctx) {
                                          .search = query.text("search"),
                                          .escalated_only = query.boolean("escalated_only"),
                                          .limit = query.integer("limit")};
-    const dispatch::EscalationRules rules = refresh_escalations_for_states(ctx, now);
-    const dispatch::OrderList list =
-        dispatch::order_list(rules, dispatch::list_orders(ctx.session, ctx.user(), filters), now);
+    RulesAndRows read = refresh_escalations_then_read(
+        ctx, now, dispatch::list_orders_statement(ctx.session, ctx.user(), filters));
+    const dispatch::OrderList list = dispatch::order_list(
+        read.rules, dispatch::listed_orders(std::move(read.rows), filters), now);
     static const schemas::RowPlan plan(
         schemas::DispatchOut, DispatchOrder::table().info(),
         {"escalation_level", "escalation_reason", "escalation_timer", "escalation_stage",

@@ -14,4 +14,13 @@ dispatch::EscalationRules refresh_escalations_for_states(http::RouteContext& ctx
     return dispatch::current_escalation_rules(ctx.session, now);
 }
 
+RulesAndRows refresh_escalations_then_read(http::RouteContext& ctx, DateTime now,
+                                           const db::SqlFragment& read) {
+    if (auto current = ctx.app.escalations.read_if_current(ctx.session, now, read);
+        current && current->rules)
+        return {*current->rules, std::move(current->rows)};
+    const dispatch::EscalationRules rules = refresh_escalations_for_states(ctx, now);
+    return {rules, ctx.session.select(read)};
+}
+
 }  // namespace teskar::api::routers

@@ -15,4 +15,14 @@ void refresh_stored_escalations(http::RouteContext& ctx);
 // saw the settings, read otherwise.
 dispatch::EscalationRules refresh_escalations_for_states(http::RouteContext& ctx, DateTime now);
 
+// That step, then `read`: the rules, and the rows `read` reads after the step. While
+// nothing can have changed, the read runs beside the step's look (one round trip on
+// PostgreSQL).
+struct RulesAndRows {
+    dispatch::EscalationRules rules;
+    db::ResultSet rows;
+};
+RulesAndRows refresh_escalations_then_read(http::RouteContext& ctx, DateTime now,
+                                           const db::SqlFragment& read);
+
 }  // namespace teskar::api::routers

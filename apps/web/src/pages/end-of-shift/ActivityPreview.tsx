@@ -1,5 +1,6 @@
 import { memo, useState, type ReactNode } from "react";
 import { StatusBadge } from "../../components/StatusBadge";
+import { WindowedTableBody } from "../../components/WindowedRows";
 import type { EndOfShiftPreviewOut } from "../../lib/records";
 import {
   metricsOf,
@@ -12,7 +13,10 @@ import {
   type RosterRow,
 } from "./shiftView";
 
-/** A collapsed section whose table is only drawn while it is open: a preview can hold thousands of rows. */
+/**
+ * A collapsed section whose table is only drawn while it is open, and then only the rows in view:
+ * a preview can hold thousands of rows.
+ */
 function TableSection({ title, children }: { title: string; children: ReactNode }) {
   const [open, setOpen] = useState(false);
   return (
@@ -23,11 +27,14 @@ function TableSection({ title, children }: { title: string; children: ReactNode 
   );
 }
 
+// A row of two lines of 12px text between its padding, in px.
+const ROW_PITCH = 56;
+
 function OrderTable({ rows }: { rows: readonly OrderRow[] }) {
   return (
-    <table className="data-table">
+    <table className="data-table eos-order-table" aria-rowcount={rows.length + 1}>
       <thead>
-        <tr>
+        <tr aria-rowindex={1}>
           <th>ID</th>
           <th>Priority</th>
           <th>Site / location</th>
@@ -36,9 +43,12 @@ function OrderTable({ rows }: { rows: readonly OrderRow[] }) {
           <th>Status</th>
         </tr>
       </thead>
-      <tbody>
-        {rows.map((row, index) => (
-          <tr key={index}>
+      <WindowedTableBody
+        rows={rows}
+        columns={6}
+        pitch={ROW_PITCH}
+        row={(row, index) => (
+          <tr key={index} aria-rowindex={index + 2}>
             <td>{snapshotText(row.dispatch_id)}</td>
             <td>{snapshotText(row.priority)}</td>
             <td>
@@ -52,17 +62,17 @@ function OrderTable({ rows }: { rows: readonly OrderRow[] }) {
               <StatusBadge value={snapshotText(row.status)} compact />
             </td>
           </tr>
-        ))}
-      </tbody>
+        )}
+      />
     </table>
   );
 }
 
 function RosterTable({ rows }: { rows: readonly RosterRow[] }) {
   return (
-    <table className="data-table">
+    <table className="data-table eos-roster-table" aria-rowcount={rows.length + 1}>
       <thead>
-        <tr>
+        <tr aria-rowindex={1}>
           <th>Officer</th>
           <th>Shift</th>
           <th>Site / post</th>
@@ -70,9 +80,12 @@ function RosterTable({ rows }: { rows: readonly RosterRow[] }) {
           <th>Status</th>
         </tr>
       </thead>
-      <tbody>
-        {rows.map((row, index) => (
-          <tr key={index}>
+      <WindowedTableBody
+        rows={rows}
+        columns={5}
+        pitch={ROW_PITCH}
+        row={(row, index) => (
+          <tr key={index} aria-rowindex={index + 2}>
             <td>{snapshotText(row.username)}</td>
             <td>
               {snapshotTime(row.start_at)}
@@ -89,8 +102,8 @@ function RosterTable({ rows }: { rows: readonly RosterRow[] }) {
               <StatusBadge value={snapshotText(row.status)} compact />
             </td>
           </tr>
-        ))}
-      </tbody>
+        )}
+      />
     </table>
   );
 }

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { PageHeader } from "../../components/PageHeader";
 import { PageNotices } from "../../components/Notice";
-import { TabRow } from "../../components/TabRow";
+import { TabPanel, TabRow } from "../../components/TabRow";
 import { MANAGERS_AND_REVIEWERS, roleIn } from "../../components/frame/roles";
 import { apiDownload, apiJson, apiPath, failureText, saveDownload } from "../../lib/api";
 import { useNotices } from "../../lib/notices";
@@ -196,7 +196,7 @@ export default function EndOfShiftPage() {
         onChoose={setTab}
       />
       {/* Both tabs stay mounted: the create tab keeps its preview, and switching redraws nothing. */}
-      <div role="tabpanel" aria-label="Create summary" hidden={tab !== "create"}>
+      <TabPanel label="Create summary" shown={tab === "create"}>
         <ShiftWindowPanel
           form={form}
           onChange={change}
@@ -221,8 +221,8 @@ export default function EndOfShiftPage() {
           onSubmit={() => void submit()}
           onPreview={() => void runPreview()}
         />
-      </div>
-      <div role="tabpanel" aria-label="Submitted summaries" hidden={tab !== "history"}>
+      </TabPanel>
+      <TabPanel label="Submitted summaries" shown={tab === "history"}>
         <div className="grid eos-history-layout">
           <SummaryList summaries={summaries} selectedId={openedId} onOpen={openSummary} />
           <ShiftSummaryDetail
@@ -234,7 +234,7 @@ export default function EndOfShiftPage() {
             onSaveReview={saveReview}
           />
         </div>
-      </div>
+      </TabPanel>
     </>
   );
 }

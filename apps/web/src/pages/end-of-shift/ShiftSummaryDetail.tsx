@@ -1,5 +1,6 @@
 import { memo } from "react";
 import { StatusBadge } from "../../components/StatusBadge";
+import { WindowedList } from "../../components/WindowedRows";
 import type { EndOfShiftDetailOut, EndOfShiftOut } from "../../lib/records";
 import { ReviewBox } from "./ReviewBox";
 import {
@@ -34,7 +35,13 @@ function Lines({ lines }: { lines: [string, string] }) {
   );
 }
 
-/** The frozen rows of a summary; memoised, as a summary can hold thousands and the page redraws on every keystroke. */
+// A snapshot line's two lines of text and the gap below them, in px.
+const SNAPSHOT_PITCH = 40;
+
+/**
+ * The frozen rows of a summary, those in view drawn; memoised, as a summary can hold thousands
+ * and the page redraws on every keystroke.
+ */
 const Snapshots = memo(function Snapshots({ report }: { report: EndOfShiftOut }) {
   const orders = ordersOf(report);
   const roster = rosterOf(report);
@@ -42,19 +49,21 @@ const Snapshots = memo(function Snapshots({ report }: { report: EndOfShiftOut })
     <>
       <details open>
         <summary className="section-title">Dispatch snapshot ({orders.length})</summary>
-        <div className="snapshot-list">
-          {orders.map((row, index) => (
-            <Lines key={index} lines={orderLines(row)} />
-          ))}
-        </div>
+        <WindowedList
+          className="snapshot-list"
+          rows={orders}
+          pitch={SNAPSHOT_PITCH}
+          row={(row, index) => <Lines key={index} lines={orderLines(row)} />}
+        />
       </details>
       <details>
         <summary className="section-title">Roster snapshot ({roster.length})</summary>
-        <div className="snapshot-list">
-          {roster.map((row, index) => (
-            <Lines key={index} lines={rosterLines(row)} />
-          ))}
-        </div>
+        <WindowedList
+          className="snapshot-list"
+          rows={roster}
+          pitch={SNAPSHOT_PITCH}
+          row={(row, index) => <Lines key={index} lines={rosterLines(row)} />}
+        />
       </details>
     </>
   );

@@ -1,5 +1,6 @@
 import { memo } from "react";
 import { StatusBadge } from "../../components/StatusBadge";
+import { WindowedList } from "../../components/WindowedRows";
 import type { ShiftOut, SiteOut, UserOut } from "../../lib/records";
 import { SHIFT_STATUSES, type ListFilters } from "./rosterModel";
 import { recordsLine, shiftEntryTexts } from "./rosterTexts";
@@ -88,15 +89,21 @@ interface ShiftEntriesProps {
   onSelect: (shiftId: string) => void;
 }
 
-// Thousands of entries: drawn again only when the list or the selection changes, never while
-// someone types elsewhere on the page.
+// An entry's three lines between its padding and border, and the gap below it, in px.
+const ENTRY_PITCH = 86;
+
+// Thousands of entries: those in the list's view drawn, again only when the list, the selection
+// or the scroll position changes, never while someone types elsewhere on the page.
 const ShiftEntries = memo(function ShiftEntries({ shifts, selectedId, onSelect }: ShiftEntriesProps) {
   return (
-    <div className="records roster-records">
-      {shifts.map((shift) => (
+    <WindowedList
+      className="records roster-records"
+      rows={shifts}
+      pitch={ENTRY_PITCH}
+      row={(shift) => (
         <ShiftEntry key={shift.shift_id} shift={shift} selected={shift.shift_id === selectedId} onSelect={onSelect} />
-      ))}
-    </div>
+      )}
+    />
   );
 });
 

@@ -68,12 +68,14 @@ std::string look_sql(db::Dialect dialect) {
            std::to_string(kEscalationSettingsId);
 }
 
+const db::SqlFragment& look_statement(db::Dialect dialect) {
+    static const db::SqlFragment sqlite{look_sql(db::Dialect::Sqlite), {}};
+    static const db::SqlFragment postgresql{look_sql(db::Dialect::Postgresql), {}};
+    return dialect == db::Dialect::Postgresql ? postgresql : sqlite;
+}
+
 std::vector<db::Value> look(db::Session& session) {
-    static const std::string sqlite = look_sql(db::Dialect::Sqlite);
-    static const std::string postgresql = look_sql(db::Dialect::Postgresql);
-    db::ResultSet result =
-        session.select(session.dialect() == db::Dialect::Postgresql ? postgresql : sqlite);
-    return std::move(result.rows.at(0));
+    return std::move(session.select(look_statement(session.dialect())).rows.at(0));
 }
 
 // The rules of the settings row the look saw, when there is one.
@@ -119,6 +121,16 @@ std::optional<EscalationRules> EscalationSchedule::refresh(db::Session& session,
     std::lock_guard lock(last_mutex_);
     last_ = std::move(done);
     return std::nullopt;
+}
+
+std::optional<EscalationSchedule::CurrentRead> EscalationSchedule::read_if_current(
+    db::Session& session, DateTime now, const db::SqlFragment& read) const {
+    const auto last = last_if_current(now);
+    if (!last) return std::nullopt;
+    std::vector<db::ResultSet> both =
+        session.select_together({look_statement(session.dialect()), read});
+    if (both.at(0).rows.at(0) != last->look) return std::nullopt;
+    return CurrentRead{last->rules, std::move(both.at(1))};
 }
 
 }  // namespace teskar::api::dispatch

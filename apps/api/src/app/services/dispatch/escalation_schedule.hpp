@@ -29,6 +29,17 @@ class EscalationSchedule {
     // settings itself.
     std::optional<EscalationRules> refresh(db::Session& session, DateTime now);
 
+    // For a read that refresh() would come before, when the last pass may still be
+    // current at `now`: runs `read` beside the look (in one round trip on PostgreSQL)
+    // and, when the look finds the pass current, answers its rows with the rules
+    // refresh() would answer. None otherwise: the caller refreshes, then reads.
+    struct CurrentRead {
+        std::optional<EscalationRules> rules;
+        db::ResultSet rows;
+    };
+    std::optional<CurrentRead> read_if_current(db::Session& session, DateTime now,
+                                               const db::SqlFragment& read) const;
+
   private:
     struct Pass {
         std::uint64_t writes = 0;  // order and settings commits noted before it read

@@ -40,10 +40,19 @@ bool matches(const DispatchOrder& order, const std::string& folded) {
     return false;
 }
 
+std::string searched(const OrderFilters& filters) {
+    return filters.search ? trim(*filters.search) : "";
+}
+
 }  // namespace
 
 db::TableRows<DispatchOrder> list_orders(db::Session& session, const User& user,
                                          const OrderFilters& filters) {
+    return listed_orders(session.select(list_orders_statement(session, user, filters)), filters);
+}
+
+db::SqlFragment list_orders_statement(db::Session& session, const User& user,
+                                      const OrderFilters& filters) {
     Query query = session.query<DispatchOrder>();
     if (filters.active_only) query.where(active_condition());
     where_equal(query, &DispatchOrder::status, filters.status);
@@ -52,11 +61,15 @@ db::TableRows<DispatchOrder> list_orders(db::Session& session, const User& user,
     if (filters.escalated_only)
         query.where(db::in(&DispatchOrder::escalation_level, texts(kEscalatedLevels)));
     newest_first(apply_scope(query, user));
+    if (searched(filters).empty()) query.limit(filters.limit);
+    return query.statement();
+}
 
-    const std::string search = filters.search ? trim(*filters.search) : "";
-    if (search.empty()) return query.limit(filters.limit).rows();
+db::TableRows<DispatchOrder> listed_orders(db::ResultSet read, const OrderFilters& filters) {
+    db::TableRows<DispatchOrder> all{std::move(read.rows)};
+    const std::string search = searched(filters);
+    if (search.empty()) return all;
     const std::string folded = fold_case(search);
-    db::TableRows<DispatchOrder> all = query.rows();
     db::TableRows<DispatchOrder> found;
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (static_cast<std::int64_t>(found.size()) >= filters.limit) break;

@@ -31,6 +31,11 @@ struct OrderFilters {
 // `limit` of them, as read.
 db::TableRows<DispatchOrder> list_orders(db::Session& session, const User& user,
                                          const OrderFilters& filters);
+// list_orders in two steps, for a caller that runs the read beside others: the SELECT,
+// then the list from its rows (a search reads every row of the scope and picks here).
+db::SqlFragment list_orders_statement(db::Session& session, const User& user,
+                                      const OrderFilters& filters);
+db::TableRows<DispatchOrder> listed_orders(db::ResultSet read, const OrderFilters& filters);
 
 // Every order of the user's scope (only the active ones with `active_only`), newest
 // `created_at` first.
