@@ -3,6 +3,8 @@
 #include <climits>
 #include <string>
 
+#include "app/http/connection_context.hpp"
+#include "app/http/head_rules.hpp"
 #include "app/http/server_traits.hpp"
 
 namespace teskar::api::http {
@@ -24,6 +26,30 @@ bool is_marked(const ParserContext& context) { return context.m_header.has_field
 int mark(ParserContext& context, int status) {
     if (!is_marked(context)) context.m_header.add_field(std::string(kMark), std::to_string(status));
     return 0;
+}
+
+// A new request begins: what the connection knew of the last one is forgotten.
+int on_message_begin(http_parser* parser) {
+    if (ConnectionContext* connection = current_connection()) {
+        connection->body_limit = context_of(parser).m_limits.max_body_size();
+        connection->refusal.reset();
+    }
+    return 0;
+}
+
+// The bound of the body of the request whose head the parser has read: its route's,
+// or the server's largest where no connection context is known.
+std::uint64_t body_limit_of(http_parser* parser) {
+    const ParserContext& context = context_of(parser);
+    const ConnectionContext* connection = current_connection();
+    if (!connection || !connection->rules) return context.m_limits.max_body_size();
+    return connection->rules->body_limit(http_method_str(static_cast<http_method>(parser->method)),
+                                         context.m_header.request_target());
+}
+
+std::uint64_t current_body_limit(http_parser* parser) {
+    if (const ConnectionContext* connection = current_connection()) return connection->body_limit;
+    return context_of(parser).m_limits.max_body_size();
 }
 
 int on_url(http_parser* parser, const char* at, std::size_t length) {
@@ -58,21 +84,25 @@ int on_header_value(http_parser* parser, const char* at, std::size_t length) {
 // Returning 1 tells the parser that the request has no body to read.
 int on_headers_complete(http_parser* parser) {
     ParserContext& context = context_of(parser);
+    const std::uint64_t limit = body_limit_of(parser);
+    if (ConnectionContext* connection = current_connection()) connection->body_limit = limit;
     if (!is_marked(context) && parser->content_length != ULLONG_MAX &&
-        parser->content_length > context.m_limits.max_body_size())
+        parser->content_length > limit)
         mark(context, 413);
     if (!is_marked(context)) return impl::restinio_headers_complete_cb(parser);
     context.m_leading_headers_completed = true;
     return 1;
 }
 
-// A chunked body has no length up front: it is read to its end and dropped.
+// A chunked body has no length up front: once it passes its bound, the request ends
+// there (what it has sent is dropped) and is answered while the client still sends.
 int on_body(http_parser* parser, const char* at, std::size_t length) {
     ParserContext& context = context_of(parser);
     if (is_marked(context)) return 0;
-    if (context.m_body.size() + length > context.m_limits.max_body_size()) {
+    if (context.m_body.size() + length > current_body_limit(parser)) {
         std::string().swap(context.m_body);
-        return mark(context, 413);
+        mark(context, 413);
+        return impl::restinio_message_complete_cb<ServerTraits::http_methods_mapper_t>(parser);
     }
     return impl::restinio_body_cb(parser, at, length);
 }
@@ -108,6 +138,7 @@ restinio::incoming_http_msg_limits_t parser_limits(const MessageLimits& limits) 
 http_parser_settings limited_parser_settings() {
     http_parser_settings settings =
         impl::create_parser_settings<ServerTraits::http_methods_mapper_t>();
+    settings.on_message_begin = on_message_begin;
     settings.on_url = on_url;
     settings.on_header_field = on_header_field;
     settings.on_header_value = on_header_value;

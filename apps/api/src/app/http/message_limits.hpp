@@ -10,8 +10,10 @@
 #include "app/http/http_error.hpp"
 
 // Bounds of one request, checked while it is parsed. A request beyond them is read on
-// without storing more, its body skipped, so that it can be answered (413, 414, 431)
-// instead of having its connection dropped.
+// without storing more, its body skipped (a chunked body ends where it passes its
+// bound), so that it can be answered (413, 414, 431) instead of having its connection
+// dropped. The body's bound is its route's (HeadRules, through the connection's
+// context).
 namespace teskar::api::http {
 
 struct MessageLimits {
@@ -19,6 +21,7 @@ struct MessageLimits {
     std::size_t max_header_fields = 100;
     std::size_t max_field_name_bytes = 256;
     std::size_t max_field_value_bytes = 8 * 1024;
+    // Where no connection context names the route's bound.
     std::uint64_t max_body_bytes = 64 * 1024 * 1024;
 };
 

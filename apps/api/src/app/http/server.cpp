@@ -460,9 +460,10 @@ void serve(const RouteTable& routes, const AppContext& app, const ServerOptions&
         }
     };
 
+    const HeadRules head_rules(routes, options.body_limits);
     MessageLimits limits;
-    limits.max_body_bytes = options.max_body_bytes;
-    Listener listener(io, budget,
+    limits.max_body_bytes = options.body_limits.largest();
+    Listener listener(io, budget, head_rules,
                       restinio::server_settings_t<Traits>{}
                           .incoming_http_msg_limits(parser_limits(limits))
                           // Backups and exports may work for minutes before answering.

@@ -1,0 +1,114 @@
+#include "app/http/route_index.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <restinio/all.hpp>
+
+namespace teskar::api::http {
+namespace {
+
+// The segments of `path` between its "/"s, a trailing "/" dropped; "{name}" becomes "".
+std::vector<std::string> declared_segments(std::string_view path) {
+    std::vector<std::string> segments;
+    std::size_t at = 1;
+    while (at <= path.size()) {
+        const std::size_t end = std::min(path.find('/', at), path.size());
+        const std::string_view segment = path.substr(at, end - at);
+        segments.emplace_back(segment.starts_with('{') ? std::string_view() : segment);
+        at = end + 1;
+    }
+    return segments;
+}
+
+// `path` as RESTinio's router reads it (unreserved characters decoded); nothing when its
+// escapes do not decode.
+std::optional<std::string> normalized(std::string_view path) {
+    namespace unreserved = restinio::utils::uri_normalization::unreserved_chars;
+    if (path.find('%') == std::string_view::npos) return std::string(path);
+    try {
+        std::string result(unreserved::estimate_required_capacity(path), '\0');
+        unreserved::normalize_to(path, result.data());
+        return result;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The request path's segments as views into `path`; a trailing "/" dropped.
+std::vector<std::string_view> request_segments(std::string_view path) {
+    std::vector<std::string_view> segments;
+    if (!path.starts_with('/')) return segments;
+    if (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
+    std::size_t at = 1;
+    while (at <= path.size()) {
+        const std::size_t end = std::min(path.find('/', at), path.size());
+        segments.push_back(path.substr(at, end - at));
+        at = end + 1;
+    }
+    return segments;
+}
+
+constexpr std::array<Method, 5> kMethodOrder = {Method::Get, Method::Post, Method::Put,
+                                                Method::Patch, Method::Delete};
+
+}  // namespace
+
+RouteIndex::RouteIndex(const RouteTable& routes) {
+    auto add = [this](std::string method, const std::string& path, const Route* route) {
+        std::vector<std::string> segments = declared_segments(path);
+        if (by_length_.size() <= segments.size()) by_length_.resize(segments.size() + 1);
+        by_length_[segments.size()].push_back({std::move(method), std::move(segments), route});
+    };
+    for (const Route& route : routes.routes()) add(method_name(route.method), route.path, &route);
+    for (const SocketRoute& route : routes.socket_routes()) add("GET", route.path, nullptr);
+}
+
+template <class Visit>
+void RouteIndex::matching(std::string_view path, Visit visit) const {
+    const std::optional<std::string> text = normalized(path);
+    if (!text) return;
+    const std::vector<std::string_view> segments = request_segments(*text);
+    if (segments.size() >= by_length_.size()) return;
+    for (const Entry& entry : by_length_[segments.size()]) {
+        bool matches = true;
+        for (std::size_t i = 0; matches && i < segments.size(); ++i) {
+            const std::string& declared = entry.segments[i];
+            matches = declared.empty() ? !segments[i].empty()
+                                       : restinio::impl::is_equal_caseless(declared, segments[i]);
+        }
+        if (matches && !visit(entry)) return;
+    }
+}
+
+RouteIndex::Match RouteIndex::find(std::string_view method, std::string_view path) const {
+    Match match;
+    matching(path, [&](const Entry& entry) {
+        match.known_path = true;
+        if (entry.method != method) return true;
+        match.route = entry.route;
+        match.socket = entry.route == nullptr;
+        return false;
+    });
+    return match;
+}
+
+std::string RouteIndex::allowed_methods(std::string_view path) const {
+    std::vector<std::string_view> methods;
+    bool answers_head = false;  // a GET route other than a WebSocket's
+    matching(path, [&](const Entry& entry) {
+        methods.push_back(entry.method);
+        answers_head = answers_head || (entry.route && entry.route->method == Method::Get);
+        return true;
+    });
+    std::string allowed;
+    for (const Method method : kMethodOrder) {
+        const std::string_view name = method_name(method);
+        if (std::find(methods.begin(), methods.end(), name) == methods.end()) continue;
+        allowed += (allowed.empty() ? "" : ", ") + std::string(name);
+        if (method == Method::Get && answers_head) allowed += ", HEAD";
+    }
+    return allowed;
+}
+
+}  // namespace teskar::api::http
