@@ -71,6 +71,14 @@ std::string TcpConnection::read_until(std::string_view marker, std::chrono::mill
     return bytes;
 }
 
+std::string TcpConnection::read_some(std::chrono::milliseconds timeout) {
+    char buffer[65536];
+    pollfd ready{fd_, POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(timeout.count())) <= 0) return "";
+    const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+    return got <= 0 ? "" : std::string(buffer, static_cast<std::size_t>(got));
+}
+
 bool TcpConnection::peer_closed(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     char buffer[65536];

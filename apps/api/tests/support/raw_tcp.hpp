@@ -24,6 +24,9 @@ class TcpConnection {
     std::string read_until_closed(std::chrono::milliseconds timeout);
     // Bytes that arrive within `timeout` until `marker` was read; "" when it never came.
     std::string read_until(std::string_view marker, std::chrono::milliseconds timeout);
+    // The bytes that arrive within `timeout` (what one read gives); "" when none came or
+    // the peer has closed.
+    std::string read_some(std::chrono::milliseconds timeout);
     // True once the peer has closed its end (read gives end of file or a reset).
     bool peer_closed(std::chrono::milliseconds timeout);
 

@@ -221,7 +221,8 @@ class Dispatcher {
     }
 
     // Upgrades on the event loop (RESTinio needs it there), then opens the socket on
-    // the worker pool, where the route may block.
+    // the worker pool, where the route may block (and refuse it); only then are the
+    // peer's frames read, so that a refused socket costs nothing of what it sends.
     restinio::request_handling_status_t open_socket(const SocketRoute& route,
                                                     const std::vector<std::string>& parameter_names,
                                                     restinio::request_handle_t req,
@@ -259,6 +260,7 @@ class Dispatcher {
                             describe_error(error));
                 connection->close(1011);
             }
+            connection->start_reading();
         });
         return restinio::request_accepted();
     }
