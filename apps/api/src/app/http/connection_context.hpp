@@ -1,8 +1,11 @@
 #pragma once
 
+#include <http_parser.h>
+
 #include <asio/any_io_executor.hpp>
 #include <asio/execution.hpp>
 #include <asio/io_context.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,6 +28,15 @@ struct ConnectionContext {
     // read, and the refusal owed to it when the head already decided one.
     std::uint64_t body_limit = 0;
     std::optional<HttpError> refusal;
+
+    // Requests handed to the handlers whose answers are not yet written whole: while
+    // there are any, nothing may be written to the socket past RESTinio.
+    std::size_t answers_pending = 0;
+
+    // RESTinio's parser of the connection, known once it began a request; whether the
+    // request it refused was answered.
+    const http_parser* parser = nullptr;
+    bool parse_failure_answered = false;
 };
 
 // The context of the connection whose handler runs on this thread; nullptr outside one.

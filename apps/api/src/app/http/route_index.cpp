@@ -65,11 +65,11 @@ RouteIndex::RouteIndex(const RouteTable& routes) {
 }
 
 template <class Visit>
-void RouteIndex::matching(std::string_view path, Visit visit) const {
+bool RouteIndex::matching(std::string_view path, Visit visit) const {
     const std::optional<std::string> text = normalized(path);
-    if (!text) return;
+    if (!text) return false;
     const std::vector<std::string_view> segments = request_segments(*text);
-    if (segments.size() >= by_length_.size()) return;
+    if (segments.size() >= by_length_.size()) return true;
     for (const Entry& entry : by_length_[segments.size()]) {
         bool matches = true;
         for (std::size_t i = 0; matches && i < segments.size(); ++i) {
@@ -77,15 +77,18 @@ void RouteIndex::matching(std::string_view path, Visit visit) const {
             matches = declared.empty() ? !segments[i].empty()
                                        : restinio::impl::is_equal_caseless(declared, segments[i]);
         }
-        if (matches && !visit(entry)) return;
+        if (matches && !visit(entry)) break;
     }
+    return true;
 }
 
 RouteIndex::Match RouteIndex::find(std::string_view method, std::string_view path) const {
+    const bool head = method == "HEAD";
+    const std::string_view wanted = head ? std::string_view("GET") : method;
     Match match;
-    matching(path, [&](const Entry& entry) {
+    match.decodable = matching(path, [&](const Entry& entry) {
         match.known_path = true;
-        if (entry.method != method) return true;
+        if (entry.method != wanted || (head && !entry.route)) return true;
         match.route = entry.route;
         match.socket = entry.route == nullptr;
         return false;

@@ -22,8 +22,10 @@ class RouteIndex {
         const Route* route = nullptr;  // the first of the method whose path matches
         bool socket = false;           // a WebSocket route's path (GET)
         bool known_path = false;       // some route of any method has this path
+        bool decodable = true;         // false: the path's escapes do not decode
     };
-    // `path` is the request target's path, without the query.
+    // `path` is the request target's path, without the query. HEAD finds the GET route
+    // (not a WebSocket's), which answers it.
     Match find(std::string_view method, std::string_view path) const;
     // The methods of the routes whose paths match, HEAD after GET, in a fixed order
     // ("GET, HEAD, POST"); "" when no route has the path.
@@ -38,8 +40,10 @@ class RouteIndex {
     // Entries in table order, by their number of segments.
     std::vector<std::vector<Entry>> by_length_;
 
+    // Calls `visit` with each entry whose path matches, while it returns true; false
+    // when the path does not decode.
     template <class Visit>
-    void matching(std::string_view path, Visit visit) const;
+    bool matching(std::string_view path, Visit visit) const;
 };
 
 }  // namespace teskar::api::http
