@@ -83,16 +83,16 @@ TEST_P(HttpProtocol, PipelinedRequestsAreAnsweredInOrderEachOnce) {
         std::string requests;
         std::vector<Expected> expected;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::string name = "Pipelined site " + std::to_string(count) + "-" +
-                                     std::to_string(i);
+            const std::string name =
+                "Pipelined site " + std::to_string(count) + "-" + std::to_string(i);
             switch (i % 4) {
                 case 0:
                     requests += get("/health");
                     expected.push_back({200, R"("status":"ok")"});
                     break;
                 case 1:
-                    requests += post("/api/v1/sites", bearer("manager"),
-                                     Json{{"name", name}}.dump());
+                    requests +=
+                        post("/api/v1/sites", bearer("manager"), Json{{"name", name}}.dump());
                     expected.push_back({201, "\"" + name + "\""});
                     ++created;
                     break;
@@ -133,13 +133,13 @@ TEST_P(HttpProtocol, PipelinedRequestsAreAnsweredInOrderEachOnce) {
 TEST_P(HttpProtocol, HeadAnswersTheHeadersOfGetWithoutBody) {
     add_report(*app_, kReport, "staff");
     const std::string evidence_bytes(300 * 1024, 'e');
-    const auto evidence = add_evidence(*app_, kReport, "gate-log.txt", evidence_bytes, "text/plain");
+    const auto evidence =
+        add_evidence(*app_, kReport, "gate-log.txt", evidence_bytes, "text/plain");
     const std::string download =
         "/api/v1/reports/" + std::string(kReport) + "/evidence/" + std::to_string(evidence.id);
-    const Json answers = python({{"get_then_head",
-                                  {"/health", "/api/v1/sites", "/api/v1/reports/export/csv",
-                                   download}},
-                                 {"token", token("manager")}});
+    const Json answers = python(
+        {{"get_then_head", {"/health", "/api/v1/sites", "/api/v1/reports/export/csv", download}},
+         {"token", token("manager")}});
     ASSERT_EQ(answers.size(), 4u);
     for (const Json& answer : answers) {
         SCOPED_TRACE(answer["path"].get<std::string>());
@@ -161,9 +161,10 @@ TEST_P(HttpProtocol, HeadAnswersTheHeadersOfGetWithoutBody) {
 
     // On the wire: HEAD's answer ends with its head, also for a refusal.
     TcpConnection client(port());
-    ASSERT_TRUE(client.send_all("HEAD /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
-                                "HEAD /nothing/here HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" +
-                                get("/health")));
+    ASSERT_TRUE(
+        client.send_all("HEAD /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+                        "HEAD /nothing/here HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" +
+                        get("/health")));
     const std::vector<RawAnswer> wire = client.read_answers(3, kPatience, {true, true, false});
     ASSERT_EQ(wire.size(), 3u);
     EXPECT_EQ(wire[0].status(), 200);
@@ -188,10 +189,11 @@ TEST_P(HttpProtocol, ExpectContinueIsAnsweredFromTheHead) {
     // curl sends "Expect: 100-continue" with a body this large and waits for the answer
     // until the timeout (1 s by default; long here, so that only the 100 lets it go on).
     auto curl = [&](const std::string& token) {
-        return shell("curl -sS -v --expect100-timeout 600 -o /dev/null -w 'RESULT %{http_code} "
-                     "%{size_upload}\\n' -H 'Authorization: Bearer " +
-                     token + "' -F 'files=@" + (folder / "night-log.txt").string() +
-                     ";type=text/plain' " + url(upload))
+        return shell(
+                   "curl -sS -v --expect100-timeout 600 -o /dev/null -w 'RESULT %{http_code} "
+                   "%{size_upload}\\n' -H 'Authorization: Bearer " +
+                   token + "' -F 'files=@" + (folder / "night-log.txt").string() +
+                   ";type=text/plain' " + url(upload))
             .first;
     };
     const std::string accepted = curl(token("staff"));
@@ -218,17 +220,18 @@ TEST_P(HttpProtocol, ExpectContinueIsAnsweredFromTheHead) {
         std::string detail, header, value;  // a header the refusal carries
     };
     const std::vector<Case> cases = {
-        {"a bad token", head("POST", upload, "127.0.0.1", "Authorization: Bearer x.y.z\r\n" + length),
-         401, "Could not validate credentials", "www-authenticate", "Bearer"},
+        {"a bad token",
+         head("POST", upload, "127.0.0.1", "Authorization: Bearer x.y.z\r\n" + length), 401,
+         "Could not validate credentials", "www-authenticate", "Bearer"},
         {"no token", head("POST", upload, "127.0.0.1", length), 401, "Not authenticated",
          "www-authenticate", "Bearer"},
         {"no route", head("POST", "/api/v1/nothing", "127.0.0.1", bearer("staff") + small), 404,
          "Not Found", "", ""},
         {"another method", head("PUT", upload, "127.0.0.1", bearer("staff") + small), 405,
          "Method Not Allowed", "allow", "POST"},
-        {"too large", head("POST", upload, "127.0.0.1",
-                           bearer("staff") + "Content-Length: " +
-                               std::to_string(200 * kMebibyte) + "\r\n"),
+        {"too large",
+         head("POST", upload, "127.0.0.1",
+              bearer("staff") + "Content-Length: " + std::to_string(200 * kMebibyte) + "\r\n"),
          413, "The request body is too large", "", ""},
         {"an untrusted host", head("POST", upload, "evil.example", bearer("staff") + length), 400,
          "Invalid host header", "", ""},
@@ -245,11 +248,10 @@ TEST_P(HttpProtocol, ExpectContinueIsAnsweredFromTheHead) {
     // Accepted: the interim answer alone, then the final one once the body came.
     const FormBody form = form_body({{"round.txt", "text/plain", "all quiet"}});
     TcpConnection client(port());
-    ASSERT_TRUE(client.send_all("POST " + upload + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                                bearer("staff") + form.headers[0].first + ": " +
-                                form.headers[0].second + "\r\nContent-Length: " +
-                                std::to_string(form.body.size()) +
-                                "\r\nExpect: 100-continue\r\n\r\n"));
+    ASSERT_TRUE(client.send_all(
+        "POST " + upload + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + bearer("staff") +
+        form.headers[0].first + ": " + form.headers[0].second + "\r\nContent-Length: " +
+        std::to_string(form.body.size()) + "\r\nExpect: 100-continue\r\n\r\n"));
     EXPECT_EQ(client.read_until("\r\n\r\n", kPatience), "HTTP/1.1 100 Continue\r\n\r\n");
     ASSERT_TRUE(client.send_all(form.body));
     const std::vector<RawAnswer> final_answer = client.read_answers(1, kPatience);
@@ -269,20 +271,21 @@ TEST_P(HttpProtocol, TheSignInFormTakesEveryCharacterAsItStands) {
     Json entries = Json::array();
     for (std::size_t i = 0; i < passwords.size(); ++i) {
         const std::string username = "form.user." + std::to_string(i);
-        const auto created = app_->call("POST", "/api/v1/users", token("admin"),
-                                        Json{{"username", username},
-                                             {"password", passwords[i]},
-                                             {"must_reset_password", false}}
-                                            .dump());
+        const auto created = app_->call(
+            "POST", "/api/v1/users", token("admin"),
+            Json{{"username", username}, {"password", passwords[i]}, {"must_reset_password", false}}
+                .dump());
         ASSERT_EQ(created.status, 201) << created.body;
         for (const bool encoded : {true, false})
-            entries.push_back({{"username", username}, {"password", passwords[i]}, {"encoded", encoded}});
+            entries.push_back(
+                {{"username", username}, {"password", passwords[i]}, {"encoded", encoded}});
     }
     // A "+" written raw stands for a space; a wrong password stays wrong.
     entries.push_back({{"username", "form.user.15"},
                        {"password", "all+of+!~'()*:@$,;/?é漢"},
                        {"encoded", false}});
-    entries.push_back({{"username", "form.user.0"}, {"password", "night!shift"}, {"encoded", false}});
+    entries.push_back(
+        {{"username", "form.user.0"}, {"password", "night!shift"}, {"encoded", false}});
     const Json answers = python({{"sign_in", entries}});
     ASSERT_EQ(answers.size(), entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -296,12 +299,12 @@ TEST_P(HttpProtocol, TheSignInFormTakesEveryCharacterAsItStands) {
 // A target in absolute form is read as its path, its authority the host.
 TEST_P(HttpProtocol, AbsoluteFormTargetsAreServed) {
     const std::string authority = "http://127.0.0.1:" + std::to_string(port());
-    const Json answers = python({{"absolute",
-                                  {authority + "/health", authority + "/api/v1/auth/me",
-                                   "HTTP://127.0.0.1:" + std::to_string(port()) +
-                                       "/api/v1/sites?include_inactive=true",
-                                   "http://evil.example/health"}},
-                                 {"token", token("staff")}});
+    const Json answers = python(
+        {{"absolute",
+          {authority + "/health", authority + "/api/v1/auth/me",
+           "HTTP://127.0.0.1:" + std::to_string(port()) + "/api/v1/sites?include_inactive=true",
+           "http://evil.example/health"}},
+         {"token", token("staff")}});
     ASSERT_EQ(answers.size(), 4u);
     EXPECT_EQ(answers[0]["status"], 200) << answers[0]["body"];
     EXPECT_EQ(answers[1]["status"], 200) << answers[1]["body"];
@@ -311,7 +314,8 @@ TEST_P(HttpProtocol, AbsoluteFormTargetsAreServed) {
     EXPECT_EQ(answers[3]["body"], R"({"detail":"Invalid host header"})");
     // The Host header sent beside it does not count.
     const RawAnswer raw = raw_exchange(
-        port(), "GET " + authority + "/health HTTP/1.1\r\nHost: evil.example\r\nConnection: close\r\n\r\n");
+        port(),
+        "GET " + authority + "/health HTTP/1.1\r\nHost: evil.example\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(raw.status(), 200) << raw.bytes;
 }
 
@@ -335,12 +339,9 @@ TEST_F(HttpHeads, EveryMethodNotAllowedNamesTheAllowedOnes) {
         std::string method, path, allow;
     };
     const std::vector<Case> cases = {
-        {"DELETE", "/health", "GET, HEAD"},
-        {"POST", "/Health/", "GET, HEAD"},
-        {"PUT", "/api/v1/auth/token", "POST"},
-        {"HEAD", "/api/v1/auth/token", "POST"},
-        {"POST", evidence, "GET, HEAD, DELETE"},
-        {"PATCH", "/api/v1/sites", "GET, HEAD, POST"},
+        {"DELETE", "/health", "GET, HEAD"},       {"POST", "/Health/", "GET, HEAD"},
+        {"PUT", "/api/v1/auth/token", "POST"},    {"HEAD", "/api/v1/auth/token", "POST"},
+        {"POST", evidence, "GET, HEAD, DELETE"},  {"PATCH", "/api/v1/sites", "GET, HEAD, POST"},
         {"POST", "/api/v1/ws/operations", "GET"},
     };
     for (const Case& c : cases) {
@@ -353,7 +354,8 @@ TEST_F(HttpHeads, EveryMethodNotAllowedNamesTheAllowedOnes) {
         ASSERT_EQ(answers.size(), 1u);
         EXPECT_EQ(answers[0].status(), 405) << answers[0].bytes;
         EXPECT_EQ(answers[0].header("allow"), c.allow);
-        EXPECT_EQ(answers[0].body(), c.method == "HEAD" ? "" : R"({"detail":"Method Not Allowed"})");
+        EXPECT_EQ(answers[0].body(),
+                  c.method == "HEAD" ? "" : R"({"detail":"Method Not Allowed"})");
     }
 }
 
@@ -373,9 +375,8 @@ TEST_F(HttpHeads, MalformedHeadsAre400AndEndTheConnection) {
         {"Content-Length with chunked",
          login + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400,
          R"({"detail":"The request gives its body's length twice: Content-Length repeated or beside Transfer-Encoding"})"},
-        {"a Transfer-Encoding other than chunked",
-         login + "Transfer-Encoding: gzip\r\n\r\nabc", 400,
-         R"({"detail":"The request's Transfer-Encoding does not end in chunked"})"},
+        {"a Transfer-Encoding other than chunked", login + "Transfer-Encoding: gzip\r\n\r\nabc",
+         400, R"({"detail":"The request's Transfer-Encoding does not end in chunked"})"},
         {"a well-formed field", get("/health", "X-Test: a b\r\nConnection: close\r\n"), 200, ""},
     };
     for (const Case& c : cases) {

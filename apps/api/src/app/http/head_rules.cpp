@@ -35,6 +35,8 @@ std::uint64_t HeadRules::body_limit(std::string_view method, std::string_view ta
 
 std::optional<HttpError> HeadRules::refusal(std::string_view method,
                                             const restinio::http_request_header_t& head) const {
+    // A cross-origin preflight is answered by its own filter, before any route.
+    if (method == "OPTIONS") return std::nullopt;
     if (auto refused = host_count_refusal(head)) return refused;
     const auto* host = head.try_get_field(restinio::http_field::host);
     if (!checks_.hosts.accepts(host ? std::optional<std::string_view>(*host) : std::nullopt))

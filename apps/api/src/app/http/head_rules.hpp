@@ -51,7 +51,8 @@ class HeadRules {
     // The answer the request would get whatever its body holds, as the filters and the
     // route's frame give it: an untrusted host, no route (404, or 405 with Allow), a
     // signed-in route without a valid bearer token (what needs the database, the user's
-    // row, is left to the frame). Nothing when the body may come.
+    // row, is left to the frame). Nothing when the body may come, and for OPTIONS (the
+    // cross-origin filter's).
     std::optional<HttpError> refusal(std::string_view method,
                                      const restinio::http_request_header_t& head) const;
 

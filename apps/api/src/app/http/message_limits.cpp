@@ -120,12 +120,15 @@ void answer_expectation(http_parser* parser, ParserContext& context) {
 int on_headers_complete(http_parser* parser) {
     ParserContext& context = context_of(parser);
     take_absolute_form(context.m_header);
-    const std::uint64_t limit = body_limit_of(parser);
-    if (ConnectionContext* connection = current_connection()) connection->body_limit = limit;
-    if (!is_marked(context) && parser->content_length != ULLONG_MAX &&
-        parser->content_length > limit)
-        mark(context, Fault::BodyTooLarge);
-    if (!is_marked(context)) answer_expectation(parser, context);
+    // Most requests have no body, and their route's bound does not matter.
+    if (has_body(*parser)) {
+        const std::uint64_t limit = body_limit_of(parser);
+        if (ConnectionContext* connection = current_connection()) connection->body_limit = limit;
+        if (!is_marked(context) && parser->content_length != ULLONG_MAX &&
+            parser->content_length > limit)
+            mark(context, Fault::BodyTooLarge);
+        if (!is_marked(context)) answer_expectation(parser, context);
+    }
     if (!is_marked(context)) return impl::restinio_headers_complete_cb(parser);
     context.m_leading_headers_completed = true;
     return 1;

@@ -36,7 +36,8 @@ HttpError refusal_of(http_errno error) {
 
 // The answer as RESTinio would write it.
 std::string answer_bytes(const Reply& reply) {
-    return "HTTP/1.1 " + std::to_string(reply.status) + " " + std::string(status_text(reply.status)) +
+    return "HTTP/1.1 " + std::to_string(reply.status) + " " +
+           std::string(status_text(reply.status)) +
            "\r\nConnection: close\r\nContent-Length: " + std::to_string(reply.body.size()) +
            "\r\nContent-Type: " + reply.content_type + "\r\n\r\n" + reply.body;
 }

@@ -35,11 +35,13 @@ void take_absolute_form(restinio::http_request_header_t& head) {
     head.add_field(restinio::http_field::host, authority);
 }
 
+bool has_body(const http_parser& parser) {
+    return (parser.flags & F_CHUNKED) ||
+           (parser.content_length != ULLONG_MAX && parser.content_length > 0);
+}
+
 bool expects_continue(const http_parser& parser, const restinio::http_request_header_t& head) {
-    if (parser.http_major != 1 || parser.http_minor < 1) return false;
-    const bool has_body = (parser.flags & F_CHUNKED) ||
-                          (parser.content_length != ULLONG_MAX && parser.content_length > 0);
-    if (!has_body) return false;
+    if (parser.http_major != 1 || parser.http_minor < 1 || !has_body(parser)) return false;
     const auto* expect = head.try_get_field(restinio::http_field::expect);
     return expect && restinio::impl::is_equal_caseless(trim(*expect), "100-continue");
 }

@@ -13,6 +13,9 @@ namespace teskar::api::http {
 // the host from the target and ignores the Host header sent beside it.
 void take_absolute_form(restinio::http_request_header_t& head);
 
+// True when the head announces a body: a Content-Length above 0, or chunked.
+bool has_body(const http_parser& parser);
+
 // True for an HTTP/1.1 request with a body whose client waits for "100 Continue"
 // before sending it.
 bool expects_continue(const http_parser& parser, const restinio::http_request_header_t& head);

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <restinio/all.hpp>
+#include <stdexcept>
 
 namespace teskar::api::http {
 namespace {
@@ -21,11 +22,10 @@ std::vector<std::string> declared_segments(std::string_view path) {
     return segments;
 }
 
-// `path` as RESTinio's router reads it (unreserved characters decoded); nothing when its
-// escapes do not decode.
+// `path` with unreserved characters decoded, as RESTinio's router reads it; nothing when
+// its escapes do not decode.
 std::optional<std::string> normalized(std::string_view path) {
     namespace unreserved = restinio::utils::uri_normalization::unreserved_chars;
-    if (path.find('%') == std::string_view::npos) return std::string(path);
     try {
         std::string result(unreserved::estimate_required_capacity(path), '\0');
         unreserved::normalize_to(path, result.data());
@@ -35,18 +35,23 @@ std::optional<std::string> normalized(std::string_view path) {
     }
 }
 
-// The request path's segments as views into `path`; a trailing "/" dropped.
-std::vector<std::string_view> request_segments(std::string_view path) {
-    std::vector<std::string_view> segments;
-    if (!path.starts_with('/')) return segments;
+// More segments than any route has.
+constexpr std::size_t kMaxSegments = 32;
+
+// The request path's segments as views into `path`, a trailing "/" dropped; their count,
+// or kMaxSegments when there are more.
+std::size_t request_segments(std::string_view path,
+                             std::array<std::string_view, kMaxSegments>& segments) {
+    if (!path.starts_with('/')) return 0;
     if (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
-    std::size_t at = 1;
-    while (at <= path.size()) {
+    std::size_t count = 0;
+    for (std::size_t at = 1; at <= path.size(); ++count) {
+        if (count == kMaxSegments) return kMaxSegments;
         const std::size_t end = std::min(path.find('/', at), path.size());
-        segments.push_back(path.substr(at, end - at));
+        segments[count] = path.substr(at, end - at);
         at = end + 1;
     }
-    return segments;
+    return count;
 }
 
 constexpr std::array<Method, 5> kMethodOrder = {Method::Get, Method::Post, Method::Put,
@@ -57,6 +62,7 @@ constexpr std::array<Method, 5> kMethodOrder = {Method::Get, Method::Post, Metho
 RouteIndex::RouteIndex(const RouteTable& routes) {
     auto add = [this](std::string method, const std::string& path, const Route* route) {
         std::vector<std::string> segments = declared_segments(path);
+        if (segments.size() >= kMaxSegments) throw std::logic_error("route path too long: " + path);
         if (by_length_.size() <= segments.size()) by_length_.resize(segments.size() + 1);
         by_length_[segments.size()].push_back({std::move(method), std::move(segments), route});
     };
@@ -66,13 +72,18 @@ RouteIndex::RouteIndex(const RouteTable& routes) {
 
 template <class Visit>
 bool RouteIndex::matching(std::string_view path, Visit visit) const {
-    const std::optional<std::string> text = normalized(path);
-    if (!text) return false;
-    const std::vector<std::string_view> segments = request_segments(*text);
-    if (segments.size() >= by_length_.size()) return true;
-    for (const Entry& entry : by_length_[segments.size()]) {
+    std::optional<std::string> decoded;
+    if (path.find('%') != std::string_view::npos) {
+        decoded = normalized(path);
+        if (!decoded) return false;
+        path = *decoded;
+    }
+    std::array<std::string_view, kMaxSegments> segments;
+    const std::size_t count = request_segments(path, segments);
+    if (count >= by_length_.size()) return true;
+    for (const Entry& entry : by_length_[count]) {
         bool matches = true;
-        for (std::size_t i = 0; matches && i < segments.size(); ++i) {
+        for (std::size_t i = 0; matches && i < count; ++i) {
             const std::string& declared = entry.segments[i];
             matches = declared.empty() ? !segments[i].empty()
                                        : restinio::impl::is_equal_caseless(declared, segments[i]);

@@ -315,6 +315,8 @@ class Dispatcher {
         if (!req->header().has_field(restinio::http_field::sec_websocket_key))
             return refuse(req, 400, "Malformed WebSocket handshake");
 
+        // RESTinio's connection, its parser with it, ends with the upgrade.
+        if (ConnectionContext* context = current_connection()) context->parser = nullptr;
         auto connection = std::make_shared<SocketConnection>(loop_, route.on_close);
         connection->upgrade(*req);
         sockets_.add(connection);
@@ -540,6 +542,12 @@ void serve(const RouteTable& routes, const AppContext& app, const ServerOptions&
                       restinio::server_settings_t<Traits>{}
                           .incoming_http_msg_limits(parser_limits(limits))
                           .max_pipelined_requests(kMaxPipelinedRequests)
+                          // Answers to pipelined requests are written one after another:
+                          // Nagle's algorithm held each back for the client's delayed ACK.
+                          .socket_options_setter([](restinio::socket_options_t& socket) {
+                              asio::error_code ignored;
+                              socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+                          })
                           // Backups and exports may work for minutes before answering.
                           .handle_request_timeout(std::chrono::minutes(15))
                           .write_http_response_timelimit(std::chrono::minutes(5))
