@@ -1,39 +1,22 @@
 #include "app/http/form_body.hpp"
 
 #include <algorithm>
+#include <restinio/all.hpp>
 
 #include "app/text.hpp"
 
 namespace teskar::api::http {
 namespace {
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// Every byte but "%" and "+" stands for itself.
+struct AnyByteStandsForItself {
+    static constexpr bool ordinary_char(char) noexcept { return true; }
+};
 
 std::optional<std::string> decoded(std::string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '+') {
-            result += ' ';
-        } else if (c != '%') {
-            result += c;
-        } else {
-            if (at + 2 >= text.size()) return std::nullopt;
-            const int high = hex_value(text[at + 1]);
-            const int low = hex_value(text[at + 2]);
-            if (high < 0 || low < 0) return std::nullopt;
-            result += static_cast<char>(high * 16 + low);
-            at += 2;
-        }
-    }
-    if (!is_utf8(result)) return std::nullopt;
-    return result;
+    auto result = restinio::utils::try_unescape_percent_encoding<AnyByteStandsForItself>(text);
+    if (!result || !is_utf8(*result)) return std::nullopt;
+    return std::move(*result);
 }
 
 }  // namespace
