@@ -242,7 +242,9 @@ TEST_P(HttpProtocol, ExpectContinueIsAnsweredFromTheHead) {
         EXPECT_EQ(answer.status(), c.status) << answer.bytes.substr(0, 300);
         EXPECT_EQ(answer.body(), Json({{"detail", c.detail}}).dump());
         EXPECT_EQ(answer.header("connection"), "close");
-        if (!c.header.empty()) EXPECT_EQ(answer.header(c.header), c.value);
+        if (!c.header.empty()) {
+            EXPECT_EQ(answer.header(c.header), c.value);
+        }
     }
 
     // Accepted: the interim answer alone, then the final one once the body came.
@@ -292,7 +294,9 @@ TEST_P(HttpProtocol, TheSignInFormTakesEveryCharacterAsItStands) {
         SCOPED_TRACE(entries[i].dump());
         const bool wrong = i + 1 == entries.size();
         EXPECT_EQ(answers[i]["status"], wrong ? 401 : 200);
-        if (!wrong) EXPECT_EQ(answers[i]["token_type"], "bearer");
+        if (!wrong) {
+            EXPECT_EQ(answers[i]["token_type"], "bearer");
+        }
     }
 }
 
@@ -384,7 +388,9 @@ TEST_F(HttpHeads, MalformedHeadsAre400AndEndTheConnection) {
         const RawAnswer answer = raw_exchange(server_.port(), c.request, kPatience);
         EXPECT_EQ(answer.status(), c.status) << answer.bytes.substr(0, 300);
         EXPECT_EQ(answer.header("connection"), "close");
-        if (!c.body.empty()) EXPECT_EQ(answer.body(), c.body);
+        if (!c.body.empty()) {
+            EXPECT_EQ(answer.body(), c.body);
+        }
     }
     EXPECT_EQ(raw_exchange(server_.port(), get("/health", "Connection: close\r\n")).status(), 200);
 }

@@ -70,7 +70,7 @@ class SocketConnection final : public WebSocket,
         asio::steady_timer expiry;    // close_at
         asio::steady_timer window;    // holds a write back to the window of the last one
         std::chrono::steady_clock::time_point last_write;
-        LifetimeMonitor slot;         // the connection's place in the server's budget
+        LifetimeMonitor slot;  // the connection's place in the server's budget
         FrameReader reader;
         bool reading = false;
         bool peer_closed = false;  // its close frame came, or a frame that ends the reading
