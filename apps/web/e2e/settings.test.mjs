@@ -164,12 +164,16 @@ describe("preferences", () => {
     );
     assert.ok(pause >= 400 && pause < 5_000, `reloaded ${pause} ms after the success line`);
 
-    const after = await page.evaluate(() => ({
-      theme: localStorage.getItem("teskar_theme"),
-      lang: document.documentElement.lang,
-      compact: document.documentElement.dataset.compact,
-    }));
-    assert.deepEqual(after, { theme: "day", lang: "es", compact: "true" });
+    const applied = () =>
+      page.evaluate(() => ({
+        theme: localStorage.getItem("teskar_theme"),
+        lang: document.documentElement.lang,
+        compact: document.documentElement.dataset.compact,
+      }));
+    // The frame applies them once its own read of the preferences answers, which may come
+    // after the page's.
+    await eventually(async () => (await applied()).lang === "es", "the frame's stored language");
+    assert.deepEqual(await applied(), { theme: "day", lang: "es", compact: "true" });
     assert.equal(await page.getByLabel("Language").inputValue(), "es");
     assert.equal(await page.getByLabel("Timezone").inputValue(), "America/Chicago");
   });
