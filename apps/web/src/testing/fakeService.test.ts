@@ -52,7 +52,7 @@ describe("fakeService answers", () => {
     expect(service.count("/reports")).toBe(1);
   });
 
-  it("answers held requests with the table as it is when released", async () => {
+  it("reads the table as it is when held requests are released", async () => {
     const service = fakeService({ "/sites": ["old"] });
     service.hold();
     const pending = answered(`${API}/sites`);
