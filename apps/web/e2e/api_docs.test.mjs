@@ -1,23 +1,11 @@
 // The service's own API documentation pages: the password-flow form signs in, and the pages
 // load nothing from beyond the service.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { apiOk, login } from "./support/api.mjs";
-import { launchBrowser } from "./support/browser.mjs";
-import { startService } from "./support/service.mjs";
+import { openSuite } from "./support/suite.mjs";
 
-let service;
-let browser;
-
-before(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await service?.close();
-});
+const { service, browser } = await openSuite();
 
 test("the /docs sign-in form gets a token from /api/v1/auth/token and authorizes requests", async () => {
   const context = await browser.newContext();
