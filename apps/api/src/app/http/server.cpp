@@ -2,9 +2,7 @@
 
 #include <restinio/all.hpp>
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include <asio/post.hpp>
 #include <asio/signal_set.hpp>
-#include <asio/thread_pool.hpp>
 #include <condition_variable>
 #include <mutex>
 #include <regex>
@@ -15,6 +13,7 @@
 #include "app/bounded_pool.hpp"
 #include "app/error_trace.hpp"
 #include "app/heap_settings.hpp"
+#include "app/http/delivery_lanes.hpp"
 #include "app/http/listener.hpp"
 #include "app/http/message_limits.hpp"
 #include "app/http/request_filters.hpp"
@@ -161,12 +160,12 @@ bool asks_for_websocket(const restinio::request_handle_t& req) {
 // Runs handlers on the worker pool and writes their answers in one place.
 class Dispatcher {
   public:
-    Dispatcher(const AppContext& app, std::size_t workers, std::size_t delivery_threads,
+    Dispatcher(const AppContext& app, std::size_t workers, const LaneSizes& lanes,
                std::vector<std::string> cors_origins, asio::io_context& loop,
                SocketRegistry& sockets)
         : app_(app),
           workers_(workers),
-          delivery_(delivery_threads),
+          lanes_(lanes),
           cors_(std::move(cors_origins)),
           loop_(loop),
           sockets_(sockets),
@@ -202,8 +201,11 @@ class Dispatcher {
                 }
                 workers_.post(std::move(respond));
                 break;
-            case Execution::Delivery:
-                asio::post(delivery_, std::move(respond));
+            case Execution::MailDelivery:
+                wait_on(DeliveryLane::Mail, std::move(respond));
+                break;
+            case Execution::PushDelivery:
+                wait_on(DeliveryLane::Push, std::move(respond));
                 break;
             case Execution::Hashing:
                 if (!lend(app_.hashing, std::move(respond)))
@@ -263,14 +265,16 @@ class Dispatcher {
         return restinio::request_accepted();
     }
 
+    // Answers what was received, then delivers every mail and push still queued (each
+    // waits up to its own time-outs).
     void stop() {
         workers_.join();
         {
-            // Lent jobs may still hand their waiting work to the delivery threads.
+            // Lent jobs may still hand the work after their answers to the lanes.
             std::unique_lock lock(lent_mutex_);
             lent_done_.wait(lock, [this] { return lent_ == 0; });
         }
-        delivery_.join();
+        lanes_.join();
     }
 
   private:
@@ -307,17 +311,25 @@ class Dispatcher {
                  cors_.response_headers(header_value(req, "Origin")));
     }
 
-    // Sends the reply, after its waiting work or instead of it the document.
+    // A route whose handler waits on a mail or push server, on that server's lane. When
+    // as many wait there as the lane allows, the request workers take it, as any route.
+    void wait_on(DeliveryLane lane, std::function<void()> respond) {
+        if (!lanes_.try_post(lane, respond)) workers_.post(std::move(respond));
+    }
+
+    // Sends the reply, or instead of it the document; then hands the e-mails and pushes
+    // that follow it to their lane. A full lane leaves them to this thread, the answer
+    // already sent (on the event loop, to the request workers): nothing is dropped, and
+    // what waits stays bounded by the threads that wait.
     void deliver(const restinio::request_handle_t& req, FramedReply framed) {
         if (framed.document) return draw(req, std::move(framed.document));
-        if (!framed.waiting)
-            return send(req, std::move(framed.reply),
-                        cors_.response_headers(header_value(req, "Origin")));
-        // E-mails and pushes wait on other servers: not on the thread of this request.
-        asio::post(delivery_, [this, req, framed = std::move(framed)]() mutable {
-            framed.waiting();
-            send(req, std::move(framed.reply), cors_.response_headers(header_value(req, "Origin")));
-        });
+        send(req, std::move(framed.reply), cors_.response_headers(header_value(req, "Origin")));
+        AfterAnswer& after = framed.after_answer;
+        if (!after.work || lanes_.try_post(after.lane, after.work)) return;
+        if (loop_.get_executor().running_in_this_thread())
+            workers_.post(std::move(after.work));
+        else
+            after.work();
     }
 
     enum class Waiting { Allowed, Never };
@@ -344,7 +356,7 @@ class Dispatcher {
 
     const AppContext& app_;
     RequestWorkers workers_;
-    asio::thread_pool delivery_;
+    DeliveryLanes lanes_;
     CorsPolicy cors_;
     asio::io_context& loop_;
     SocketRegistry& sockets_;
@@ -418,8 +430,8 @@ void serve(const RouteTable& routes, const AppContext& app, const ServerOptions&
                                                     : connection_budget_for(open_file_limit()));
     asio::io_context io;
     SocketRegistry sockets;
-    Dispatcher dispatcher(app, options.worker_threads, options.delivery_threads,
-                          options.cors_origins, io, sockets);
+    Dispatcher dispatcher(app, options.worker_threads, options.delivery_lanes, options.cors_origins,
+                          io, sockets);
     const TrustedHostFilter hosts(options.trusted_hosts);
 
     // Requests over a limit are answered and their connection ends: the rest of what
