@@ -13,6 +13,7 @@
 #include "app/bounded_pool.hpp"
 #include "app/error_trace.hpp"
 #include "app/heap_settings.hpp"
+#include "app/heap_trimmer.hpp"
 #include "app/http/delivery_lanes.hpp"
 #include "app/http/listener.hpp"
 #include "app/http/message_limits.hpp"
@@ -178,6 +179,7 @@ class Dispatcher {
                                                  const std::vector<std::string>& parameter_names,
                                                  restinio::request_handle_t req,
                                                  restinio::router::route_params_t params) {
+        heap_trimmer_.note_request();
         // Shared so that the job stays copyable (the hashing queue holds std::function).
         auto shared_params = std::make_shared<restinio::router::route_params_t>(std::move(params));
         auto respond = [this, &route, &parameter_names, req, shared_params] {
@@ -361,6 +363,8 @@ class Dispatcher {
     asio::io_context& loop_;
     SocketRegistry& sockets_;
     const bool reads_on_loop_;
+    // Gives a burst's heap back once the requests calm down.
+    HeapTrimmer heap_trimmer_;
     std::shared_ptr<spdlog::logger> log_;
     std::mutex lent_mutex_;
     std::condition_variable lent_done_;
