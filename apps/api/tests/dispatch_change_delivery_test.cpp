@@ -100,17 +100,6 @@ class DispatchDelivery : public ::testing::Test {
         }
         return send_request(request);
     }
-    // True once the push server has had `count` requests, within a generous deadline:
-    // pushes go out after the answer.
-    bool push_requests_reach(std::size_t count) const {
-        const auto end = std::chrono::steady_clock::now() + 20s;
-        while (push_.requests().size() < count)
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            else
-                std::this_thread::sleep_for(10ms);
-        return true;
-    }
     std::optional<Json> next_event(std::chrono::milliseconds wait = 5s) {
         const auto text = socket_->next_text(wait);
         if (!text) return std::nullopt;
@@ -167,7 +156,7 @@ TEST_F(DispatchDelivery, EachChangeSendsItsEventPushAndMailInOrder) {
     EXPECT_EQ(
         event->dump(),
         Json({{"type", "dispatch.created"}, {"entity_id", id}, {"assigned_to", "staff"}}).dump());
-    ASSERT_TRUE(push_requests_reach(1));
+    ASSERT_TRUE(push_.wait_for_requests(1));
     ASSERT_EQ(push_.requests().size(), 1u);
     const Json message = Json::parse(push_.requests()[0].body)[0];
     EXPECT_EQ(message["to"], kStaffPhone);

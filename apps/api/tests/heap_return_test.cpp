@@ -58,7 +58,8 @@ TEST(HeapReturn, AnIdleServiceGivesABurstsHeapBack) {
                       {"Content-Type: application/json"},
                       Json{{"username", "dispatcher"}, {"password", kSamplePassword}}.dump()})
             .body);
-    const std::string authorization = "Authorization: Bearer " + sign_in.at("access_token").get<std::string>();
+    const std::string authorization =
+        "Authorization: Bearer " + sign_in.at("access_token").get<std::string>();
     const auto read = [&](const std::string& path) {
         return send_request({"GET", service.url("/api/v1" + path), {authorization}, ""});
     };

@@ -1,5 +1,7 @@
 #include "support/https_server.hpp"
 
+#include <thread>
+
 namespace teskar::test {
 
 TestHttpsServer::TestHttpsServer(const HttpsAnswer& answer, const TestCertificate& certificate) {
@@ -25,6 +27,16 @@ std::vector<ReceivedRequest> TestHttpsServer::requests() const {
         received.push_back({record["method"], record["path"], record["headers"], record["body"]});
     }
     return received;
+}
+
+bool TestHttpsServer::wait_for_requests(std::size_t count, std::chrono::seconds deadline) const {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (requests().size() < count)
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return true;
 }
 
 }  // namespace teskar::test
