@@ -1,32 +1,21 @@
 #include "app/heap_trimmer.hpp"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "app/heap_trim_schedule.hpp"
 
 namespace teskar::api {
-namespace {
 
-// Every arena's free pages back to the kernel, not only those at a heap's top.
-void trim_heap() {
-#if defined(__GLIBC__)
-    ::malloc_trim(0);
-#endif
-}
+HeapTrimmer::HeapTrimmer(std::function<void()> give_back)
+    : give_back_(std::move(give_back)), thread_([this] { watch(); }) {}
 
-}  // namespace
+HeapTrimmer::~HeapTrimmer() { stop(); }
 
-HeapTrimmer::HeapTrimmer() : thread_([this] { watch(); }) {}
-
-HeapTrimmer::~HeapTrimmer() {
+void HeapTrimmer::stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     stop_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 void HeapTrimmer::watch() {
@@ -37,7 +26,7 @@ void HeapTrimmer::watch() {
                                HeapTrimSchedule::Clock::now()))
             continue;
         lock.unlock();
-        trim_heap();
+        give_back_();
         lock.lock();
     }
 }

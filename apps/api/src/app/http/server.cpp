@@ -149,6 +149,9 @@ Reply busy_reply(const char* detail) {
     return Reply::error(HttpError(503, detail, {{"Retry-After", kBusyRetryAfterSeconds}}));
 }
 
+// How long a give-back of the heap may hold the request workers of a service at rest.
+constexpr std::chrono::milliseconds kHeapGiveBackWithin{50};
+
 // The only WebSocket protocol version there is (RFC 6455).
 constexpr const char* kWebSocketVersion = "13";
 
@@ -171,6 +174,11 @@ class Dispatcher {
           loop_(loop),
           sockets_(sockets),
           reads_on_loop_(reads_without_waiting(app)),
+          heap_trimmer_([this, workers] {
+              give_back_freed_heap(
+                  [this](std::function<void()> job) { workers_.post(std::move(job)); }, workers,
+                  kHeapGiveBackWithin);
+          }),
           log_(get_logger("teskar.http")) {}
 
     const CorsPolicy& cors() const { return cors_; }
@@ -270,6 +278,7 @@ class Dispatcher {
     // Answers what was received, then delivers every mail and push still queued (each
     // waits up to its own time-outs).
     void stop() {
+        heap_trimmer_.stop();
         workers_.join();
         {
             // Lent jobs may still hand the work after their answers to the lanes.
@@ -363,7 +372,7 @@ class Dispatcher {
     asio::io_context& loop_;
     SocketRegistry& sockets_;
     const bool reads_on_loop_;
-    // Gives a burst's heap back once the requests calm down.
+    // Gives a burst's heap back once the requests calm down; the workers hold it.
     HeapTrimmer heap_trimmer_;
     std::shared_ptr<spdlog::logger> log_;
     std::mutex lent_mutex_;
