@@ -34,9 +34,7 @@ long anonymous_rss_mib() {
 TEST(HeapGiveBack, TheTopsOfTheWorkersHeapsGoBackToTheKernel) {
     api::keep_freed_heap_for_reuse();
     api::http::RequestWorkers workers(kWorkers);
-    const api::PostToThread post = [&](std::function<void()> job) {
-        workers.post(std::move(job));
-    };
+    const api::PostToThread post = [&](std::function<void()> job) { workers.post(std::move(job)); };
     const long before = anonymous_rss_mib();
 
     // Each job waits for the others, so that every worker fills a heap of its own.
@@ -59,9 +57,8 @@ TEST(HeapGiveBack, TheTopsOfTheWorkersHeapsGoBackToTheKernel) {
 
     api::give_back_freed_heap(post, kWorkers, 5s);
     const long after = anonymous_rss_mib();
-    EXPECT_LT(after - before, (held - before) / 10)
-        << "before " << before << " MiB, held " << held << " MiB, given back to " << after
-        << " MiB";
+    EXPECT_LT(after - before, (held - before) / 10) << "before " << before << " MiB, held " << held
+                                                    << " MiB, given back to " << after << " MiB";
 }
 
 }  // namespace

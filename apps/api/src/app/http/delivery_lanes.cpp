@@ -11,7 +11,8 @@ DeliveryLanes::DeliveryLanes(const LaneSizes& sizes) {
 DeliveryLanes::~DeliveryLanes() { join(); }
 
 bool DeliveryLanes::try_post(DeliveryLane lane, std::function<void()> job) {
-    return pool(lane)->try_post(std::move(job));
+    std::optional<BoundedPool>& lane_pool = pool(lane);
+    return lane_pool && lane_pool->try_post(std::move(job));
 }
 
 void DeliveryLanes::join() {

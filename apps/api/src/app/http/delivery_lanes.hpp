@@ -27,11 +27,10 @@ class DeliveryLanes {
     DeliveryLanes(const DeliveryLanes&) = delete;
     DeliveryLanes& operator=(const DeliveryLanes&) = delete;
 
-    // Queues `job` on `lane`, unless as many jobs wait there as the lane allows: false
-    // then, and the caller runs the job itself. Never blocks.
+    // Queues `job` on `lane`, unless as many jobs wait there as the lane allows or the
+    // lanes were joined: false then, and the caller runs the job itself. Never blocks.
     bool try_post(DeliveryLane lane, std::function<void()> job);
-    // Runs every job queued, each as it would have run, then ends the threads. Nothing
-    // may be posted from then on.
+    // Runs every job queued, each as it would have run, then ends the threads.
     void join();
 
   private:
