@@ -26,6 +26,7 @@
 #include "app/services/net/tls_trust.hpp"
 #include "app/services/push/push.hpp"
 #include "support/dispatch_rows.hpp"
+#include "support/eventually.hpp"
 #include "support/http_client.hpp"
 #include "support/https_server.hpp"
 #include "support/in_process_server.hpp"
@@ -73,15 +74,8 @@ class SilentMailServer {
     int port_ = 0;
 };
 
-// True once `done` holds, polled until `deadline`.
 bool eventually(const std::function<bool()>& done, std::chrono::seconds deadline = kDeadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!done())
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        else
-            std::this_thread::sleep_for(10ms);
-    return true;
+    return test::eventually(done, deadline);
 }
 
 class DeliveryCapacity : public ::testing::TestWithParam<Backend> {

@@ -17,6 +17,7 @@
 #include "app/models/report.hpp"
 #include "app/models/settings_tables.hpp"
 #include "support/document_reader.hpp"
+#include "support/eventually.hpp"
 #include "support/http_client.hpp"
 #include "support/in_process_server.hpp"
 #include "support/report_fixture.hpp"
@@ -63,16 +64,7 @@ class Gate {
     bool open_ = false;
 };
 
-// True once `done` holds, polled within kDeadline.
-bool eventually(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + kDeadline;
-    while (!done())
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        else
-            std::this_thread::sleep_for(10ms);
-    return true;
-}
+bool eventually(const std::function<bool()>& done) { return test::eventually(done, kDeadline); }
 
 class DocumentPool : public ::testing::TestWithParam<Backend> {
   protected:

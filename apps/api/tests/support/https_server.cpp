@@ -1,6 +1,6 @@
 #include "support/https_server.hpp"
 
-#include <thread>
+#include "support/eventually.hpp"
 
 namespace teskar::test {
 
@@ -30,13 +30,7 @@ std::vector<ReceivedRequest> TestHttpsServer::requests() const {
 }
 
 bool TestHttpsServer::wait_for_requests(std::size_t count, std::chrono::seconds deadline) const {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (requests().size() < count)
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return true;
+    return eventually([&] { return requests().size() >= count; }, deadline);
 }
 
 }  // namespace teskar::test
