@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
-"""Unrelated requests of teskar-api while e-mails and pushes wait on dead servers.
+"""Answers of teskar-api while e-mails and pushes wait on dead servers.
 
 A mail server and a push endpoint that take connections and never answer (the e-mail
 waits 25 s, the push 6 s). Measured in one run, each beside the same requests with
 nothing waiting (the baseline):
   1. 24 dispatch completions waiting on the mail server;
   2. 24 dispatch creations waiting on the push endpoint;
-meanwhile GET /api/v1/dispatch and PUT /api/v1/gps/me, one at a time: best, median and
-worst of 20 each.
+meanwhile, one at a time, best, median and worst of 20 each: GET /api/v1/dispatch, PUT
+/api/v1/gps/me, an SOS raise (POST /api/v1/mobile/sos, resolved after each), a dispatch
+creation (POST /api/v1/dispatch) and a status move (PATCH /api/v1/dispatch/{id}).
 
-Usage: bench/delivery_stall/run.py [BIN_DIR]   (default: build/bench/bin; target teskar-api)
-Target: both answer within 100 ms while the others wait.
+Usage: bench/delivery_stall/run.py [BIN_DIR] [SAMPLES]
+       (default: build/bench/bin, holding teskar-api; 20 samples)
+Target: every one answers within 100 ms while the others wait.
 """
+import json
 import os
 import socket
 import statistics
@@ -35,30 +38,60 @@ def silent_listener():
     return listener
 
 
-def timed(port, method, path, token, body=None):
+def timed(port, method, path, token, body=None, expected=200):
+    """(ms, answer) of one request."""
     began = time.perf_counter()
     status, data = request(port, method, path, body, token)
     elapsed = (time.perf_counter() - began) * 1000
-    if status != 200:
+    if status != expected:
         sys.exit(f"{method} {path}: {status} {data[:200]!r}")
-    return elapsed
+    return elapsed, data
+
+
+def new_order(port, tokens, title):
+    _, data = timed(port, "POST", "/api/v1/dispatch", tokens["dispatcher"],
+                    {"site": "Main Facility", "title": title, "assigned_to": "staff",
+                     "assignment_override_reason": "Bench"}, 201)
+    return json.loads(data)["dispatch_id"]
 
 
 def probe(service, tokens):
-    """(best, median, worst) in ms of GET /dispatch and PUT /gps/me."""
+    """(best, median, worst) in ms of each request while the others wait."""
+    port = service.port
+
+    def sos():
+        elapsed, data = timed(port, "POST", "/api/v1/mobile/sos", tokens["supervisor"],
+                              {"note": "Bench"}, 201)
+        timed(port, "POST", f"/api/v1/mobile/sos/{json.loads(data)['sos_id']}/resolve",
+              tokens["dispatcher"], {"note": "Clear"})
+        return elapsed
+
+    def move():
+        order = new_order(port, tokens, "Move")
+        return timed(port, "PATCH", f"/api/v1/dispatch/{order}", tokens["staff"],
+                     {"status": "Acknowledged"})[0]
+
+    samples = {
+        "GET /dispatch": lambda: timed(port, "GET", "/api/v1/dispatch", tokens["dispatcher"])[0],
+        "PUT /gps/me": lambda: timed(port, "PUT", "/api/v1/gps/me", tokens["supervisor"],
+                                     {"latitude": 40.7, "longitude": -74.0})[0],
+        "SOS raise": sos,
+        "dispatch create": lambda: timed(port, "POST", "/api/v1/dispatch", tokens["dispatcher"],
+                                         {"site": "Main Facility", "title": "Probe",
+                                          "assigned_to": "staff",
+                                          "assignment_override_reason": "Bench"}, 201)[0],
+        "status move": move,
+    }
     figures = {}
-    for label, method, path, user, body in (
-            ("GET /dispatch", "GET", "/api/v1/dispatch", "dispatcher", None),
-            ("PUT /gps/me", "PUT", "/api/v1/gps/me", "supervisor",
-             {"latitude": 40.7, "longitude": -74.0})):
-        times = [timed(service.port, method, path, tokens[user], body) for _ in range(SAMPLES)]
+    for label, sample in samples.items():
+        times = [sample() for _ in range(SAMPLES)]
         figures[label] = (min(times), statistics.median(times), max(times))
     return figures
 
 
 def show(title, figures):
     for label, (best, median, worst) in figures.items():
-        print(f"{title:<38} {label:<14} best {best:7.1f} ms  median {median:7.1f} ms  "
+        print(f"{title:<38} {label:<16} best {best:7.1f} ms  median {median:7.1f} ms  "
               f"worst {worst:7.1f} ms")
 
 
@@ -72,6 +105,8 @@ def in_background(calls):
 
 def main():
     bin_dir = sys.argv[1] if len(sys.argv) > 1 else "build/bench/bin"
+    global SAMPLES
+    SAMPLES = int(sys.argv[2]) if len(sys.argv) > 2 else SAMPLES
     mail, push = silent_listener(), silent_listener()
     environment = {"TESKAR_SIMULATE_PUSH": "0",
                    "PUSH_SERVICE_URL": f"https://127.0.0.1:{push.getsockname()[1]}/push"}
@@ -101,8 +136,9 @@ def main():
         for thread in threads:
             thread.join()
 
-        service.call("POST", "/mobile/devices/register", tokens["staff"],
-                     {"expo_push_token": PHONE, "platform": "ios"})
+        for user in ("staff", "dispatcher"):
+            service.call("POST", "/mobile/devices/register", tokens[user],
+                         {"expo_push_token": PHONE.replace("staff", user), "platform": "ios"})
         threads = in_background(
             [lambda i=i: request(service.port, "POST", "/api/v1/dispatch",
                                  {"site": "Main Facility", "title": f"Patrol {i}",

@@ -1,27 +1,32 @@
-// A dead mail server or a hung push endpoint against the service's HTTP server on a
-// loopback port, on SQLite and PostgreSQL: three times as many completions or creations
-// as there are request workers wait on it, and meanwhile GET /dispatch and PUT /gps/me
-// are answered. Each waiting request still answers after its own e-mail or push.
+// Answers beside a mail server and a push endpoint that never answer, through the
+// service's HTTP server on a loopback port, on SQLite and PostgreSQL. While completion
+// e-mails hang on the mail server, an SOS raise, a dispatch creation and a status move
+// are answered at once and their pushes reach the push server; the e-mails end as their
+// records say. Pushes hung on the push endpoint hold up neither the answers nor an SOS
+// push. A lane that is full leaves its work to the request workers: nothing is lost.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <future>
+#include <functional>
+#include <set>
 #include <thread>
 
 #include "app/db/query.hpp"
 #include "app/db/session.hpp"
+#include "app/http/delivery_lanes.hpp"
 #include "app/models/dispatch_order.hpp"
 #include "app/models/push_device.hpp"
 #include "app/models/settings_tables.hpp"
 #include "app/services/net/tls_trust.hpp"
 #include "app/services/push/push.hpp"
-#include "support/api_client.hpp"
 #include "support/dispatch_rows.hpp"
+#include "support/eventually.hpp"
 #include "support/http_client.hpp"
 #include "support/https_server.hpp"
 #include "support/in_process_server.hpp"
@@ -33,13 +38,20 @@ namespace {
 using namespace std::chrono_literals;
 using api::Json;
 
-constexpr int kWaiting = 12;  // three times the workers of InProcessServer
+constexpr int kHanging = 16;  // completion e-mails the mail server holds at once
+// Generous for an answer from memory and one commit; the point is that none waits the
+// 25 s of a mail or the 6 s of a push.
+constexpr auto kAnswerDeadline = 1s;
+// Under the 25 s a mail waits for the server, far beyond what any other step takes.
+constexpr auto kDeadline = 20s;
+constexpr const char* kPushOk = R"({"data":[{"status":"ok"}]})";
 
 // A mail server that takes connections and never says a word. Closing it resets every
-// connection it holds, so those waiting on it fail at once.
+// connection it holds, so those waiting on it fail at once (no child process started
+// later keeps it open).
 class SilentMailServer {
   public:
-    SilentMailServer() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    SilentMailServer() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -62,6 +74,10 @@ class SilentMailServer {
     int port_ = 0;
 };
 
+bool eventually(const std::function<bool()>& done, std::chrono::seconds deadline = kDeadline) {
+    return test::eventually(done, deadline);
+}
+
 class DeliveryCapacity : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
@@ -69,14 +85,30 @@ class DeliveryCapacity : public ::testing::TestWithParam<Backend> {
         if (const char* old = std::getenv(api::kPushSimulationVariable)) old_simulation_ = old;
         ::unsetenv(api::kPushSimulationVariable);
         api::trust_only_ca_file(test_certificate().ca_file);
-        push_.emplace(HttpsAnswer{.silent = true});
+    }
+    void TearDown() override {
+        server_.reset();
+        api::trust_system_roots();
+        if (old_simulation_) ::setenv(api::kPushSimulationVariable, old_simulation_->c_str(), 1);
+    }
+
+    // The service with these lanes, pushes to a server answering `push`, phones of the
+    // officer and two command users, completion e-mails to the silent mail server. On
+    // PostgreSQL its pool holds four connections: no more than the request workers use.
+    void start(HttpsAnswer push, api::http::LaneSizes lanes) {
+        push_.emplace(push);
         app_.emplace(GetParam(),
-                     std::map<std::string, std::string>{{"push_service_url", push_->url("/push")}});
+                     std::map<std::string, std::string>{{"push_service_url", push_->url("/push")},
+                                                        {"database_pool_size", "4"},
+                                                        {"database_max_overflow", "0"}});
         app_->seed();
         api::db::Session session(app_->engine());
-        api::PushDevice device{.username = "staff",
-                               .expo_push_token = "ExponentPushToken[staff-phone-000001]"};
-        session.add(device);
+        for (const char* owner : {"staff", "dispatcher", "manager"}) {
+            api::PushDevice device{
+                .username = owner,
+                .expo_push_token = std::string("ExponentPushToken[") + owner + "-phone-000001]"};
+            session.add(device);
+        }
         session.query<api::EmailSettings>().remove_all();
         api::EmailSettings mail;
         mail.enabled = true;
@@ -87,12 +119,9 @@ class DeliveryCapacity : public ::testing::TestWithParam<Backend> {
         mail.dispatch_recipients = {"night@x.org"};
         session.add(mail);
         session.commit();
-        server_.emplace(app_->application().routes(), app_->context());
-    }
-    void TearDown() override {
-        server_.reset();
-        api::trust_system_roots();
-        if (old_simulation_) ::setenv(api::kPushSimulationVariable, old_simulation_->c_str(), 1);
+        api::http::ServerOptions options = InProcessServer::default_options();
+        options.delivery_lanes = lanes;
+        server_.emplace(app_->application().routes(), app_->context(), options);
     }
 
     HttpResponse call(const std::string& method, const std::string& path, const std::string& user,
@@ -106,23 +135,60 @@ class DeliveryCapacity : public ::testing::TestWithParam<Backend> {
             .body = body.is_null() ? "" : body.dump()};
         return send_request(request);
     }
-    long long stored(const std::string& status) const {
-        api::db::Session s(app_->engine(), api::db::TransactionMode::Read);
-        return s.query<api::DispatchOrder>()
-            .where(api::db::eq(&api::DispatchOrder::status, status))
-            .count();
+    // The status of the answer, checked to come within kAnswerDeadline.
+    long answered_at_once(const std::string& method, const std::string& path,
+                          const std::string& user, const Json& body) const {
+        const auto asked = std::chrono::steady_clock::now();
+        const HttpResponse response = call(method, path, user, body);
+        const auto took = std::chrono::steady_clock::now() - asked;
+        EXPECT_LT(took, kAnswerDeadline)
+            << method << " " << path << " took "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        return response.status;
     }
-    // True once `count` orders are stored with `status`, within a generous deadline
-    // (shorter than the time-out of the server they wait on).
-    bool committed(long long count, const std::string& status,
-                   std::chrono::seconds deadline) const {
-        const auto end = std::chrono::steady_clock::now() + deadline;
-        while (stored(status) != count)
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            else
-                std::this_thread::sleep_for(20ms);
-        return true;
+    HttpResponse create_order(const std::string& title) const {
+        return call("POST", "/dispatch", "dispatcher",
+                    {{"site", "Main Facility"},
+                     {"title", title},
+                     {"assigned_to", "staff"},
+                     {"assignment_override_reason", "Double patrol"}});
+    }
+    // `count` orders On Scene, stored as earlier requests would have left them.
+    std::vector<std::string> orders_on_scene(int count, const std::string& prefix) {
+        std::vector<api::DispatchOrder> orders;
+        std::vector<std::string> ids;
+        for (int i = 0; i < count; ++i) {
+            ids.push_back(prefix + std::to_string(i));
+            orders.push_back(order_row(ids.back(), "On Scene", app_->clock().now(), "staff"));
+        }
+        store_orders(app_->engine(), orders);
+        return ids;
+    }
+    void complete(const std::string& id) const {
+        const HttpResponse reply =
+            call("PATCH", "/dispatch/" + id, "dispatcher", {{"status", "Completed"}});
+        EXPECT_EQ(reply.status, 200) << reply.body;
+    }
+    std::vector<api::DispatchEmailDelivery> deliveries() const {
+        api::db::Session s(app_->engine(), api::db::TransactionMode::Read);
+        return s.query<api::DispatchEmailDelivery>().all();
+    }
+    long long deliveries_with(const std::string& status) const {
+        long long count = 0;
+        for (const auto& delivery : deliveries()) count += delivery.status == status;
+        return count;
+    }
+    // The titles of the push messages received, one per device.
+    std::vector<std::string> push_titles() const {
+        std::vector<std::string> titles;
+        for (const ReceivedRequest& request : push_->requests())
+            for (const Json& message : Json::parse(request.body))
+                titles.push_back(message.at("title"));
+        return titles;
+    }
+    long long pushes_titled(const std::string& title) const {
+        const auto titles = push_titles();
+        return std::count(titles.begin(), titles.end(), title);
     }
     // The unrelated requests, answered while the others wait.
     void expect_others_answered() const {
@@ -130,11 +196,6 @@ class DeliveryCapacity : public ::testing::TestWithParam<Backend> {
         EXPECT_EQ(
             call("PUT", "/gps/me", "supervisor", {{"latitude", 40.7}, {"longitude", -74.0}}).status,
             200);
-    }
-    static std::size_t answered(std::vector<std::future<HttpResponse>>& requests) {
-        std::size_t done = 0;
-        for (auto& request : requests) done += request.wait_for(0s) == std::future_status::ready;
-        return done;
     }
 
     SilentMailServer mail_;
@@ -144,59 +205,100 @@ class DeliveryCapacity : public ::testing::TestWithParam<Backend> {
     std::optional<std::string> old_simulation_;
 };
 
-TEST_P(DeliveryCapacity, CompletionsWaitingOnADeadMailServerLeaveTheWorkersFree) {
-    std::vector<api::DispatchOrder> orders;
-    for (int i = 0; i < kWaiting; ++i)
-        orders.push_back(
-            order_row("DSP-MAIL-" + std::to_string(i), "On Scene", app_->clock().now(), "staff"));
-    const long long completed_before = stored("Completed");
-    store_orders(app_->engine(), orders);
-    std::vector<std::future<HttpResponse>> completions;
-    for (const api::DispatchOrder& order : orders)
-        completions.push_back(std::async(std::launch::async, [this, id = order.dispatch_id] {
-            return call("PATCH", "/dispatch/" + id, "dispatcher", {{"status", "Completed"}});
-        }));
-
-    // Every change is committed though the mail server holds each e-mail for 25 s.
-    ASSERT_TRUE(committed(completed_before + kWaiting, "Completed", 20s))
-        << stored("Completed") - completed_before << " committed";
+TEST_P(DeliveryCapacity, AnswersAndTheirPushesNeverWaitOnMailHeldByADeadServer) {
+    start(HttpsAnswer{200, kPushOk}, {.mail_threads = kHanging});
+    store_orders(app_->engine(),
+                 {order_row("DSP-MOVE", "Acknowledged", app_->clock().now(), "supervisor")});
+    for (const std::string& id : orders_on_scene(kHanging, "DSP-MAIL-")) complete(id);
+    ASSERT_TRUE(eventually([&] { return deliveries_with("Pending") == kHanging; }))
+        << deliveries_with("Pending") << " e-mails waiting on the mail server";
     expect_others_answered();
-    EXPECT_EQ(answered(completions), 0u) << "a completion answered before its e-mail";
 
+    EXPECT_EQ(answered_at_once("POST", "/mobile/sos", "staff", {{"note", "Gate 4"}}), 201);
+    EXPECT_EQ(answered_at_once("POST", "/dispatch", "dispatcher",
+                               {{"site", "Main Facility"},
+                                {"title", "Backup to gate 4"},
+                                {"assigned_to", "staff"},
+                                {"assignment_override_reason", "Emergency backup"}}),
+              201);
+    EXPECT_EQ(
+        answered_at_once("PATCH", "/dispatch/DSP-MOVE", "supervisor", {{"status", "En Route"}}),
+        200);
+    // Their pushes go out after them, beside the mails still held.
+    ASSERT_TRUE(eventually([&] {
+        return pushes_titled("EMERGENCY SOS \u2014 staff") == 2 &&
+               pushes_titled("Routine dispatch assignment") == 1;
+    })) << ::testing::PrintToString(push_titles());
+    EXPECT_EQ(deliveries_with("Pending"), kHanging);
+
+    // The mail server's end fails each e-mail, and its record says so.
     mail_.close();
-    for (auto& completion : completions) EXPECT_EQ(completion.get().status, 200);
-    // Each answer came after its own delivery record was settled.
-    api::db::Session s(app_->engine(), api::db::TransactionMode::Read);
-    for (const api::DispatchOrder& order : orders) {
-        const auto deliveries =
-            s.query<api::DispatchEmailDelivery>()
-                .where(api::db::eq(&api::DispatchEmailDelivery::dispatch_id, order.dispatch_id))
-                .all();
-        ASSERT_EQ(deliveries.size(), 1u) << order.dispatch_id;
-        EXPECT_EQ(deliveries[0].status, "Failed") << deliveries[0].error;
+    ASSERT_TRUE(eventually([&] { return deliveries_with("Failed") == kHanging; }))
+        << deliveries_with("Failed") << " failed";
+    for (const auto& delivery : deliveries()) {
+        EXPECT_EQ(delivery.status, "Failed");
+        EXPECT_FALSE(delivery.error.empty()) << delivery.dispatch_id;
     }
 }
 
-TEST_P(DeliveryCapacity, CreationsWaitingOnAHungPushEndpointLeaveTheWorkersFree) {
-    const long long new_before = stored("New");
-    std::vector<std::future<HttpResponse>> creations;
-    for (int i = 0; i < kWaiting; ++i)
-        creations.push_back(std::async(std::launch::async, [this, i] {
-            return call("POST", "/dispatch", "dispatcher",
-                        {{"site", "Main Facility"},
-                         {"title", "Patrol " + std::to_string(i)},
-                         {"assigned_to", "staff"},
-                         {"assignment_override_reason", "Double patrol"}});
-        }));
-
-    // The push endpoint holds each push for its 6 s time-out.
-    ASSERT_TRUE(committed(new_before + kWaiting, "New", 5s))
-        << stored("New") - new_before << " committed";
+TEST_P(DeliveryCapacity, PushesHungOnTheEndpointHoldUpNeitherAnswersNorAnSosPush) {
+    constexpr std::size_t kPushThreads = 2;
+    start(HttpsAnswer{.silent = true}, {.push_threads = kPushThreads});
+    for (int i = 0; i < 12; ++i) {
+        const HttpResponse created = create_order("Patrol " + std::to_string(i));
+        EXPECT_EQ(created.status, 201) << created.body;
+    }
+    // Two assignment pushes wait on the endpoint, ten behind them.
+    ASSERT_TRUE(eventually([&] { return push_->requests().size() == kPushThreads; }));
     expect_others_answered();
-    EXPECT_EQ(answered(creations), 0u) << "a creation answered before its push";
 
-    push_.reset();
-    for (auto& creation : creations) EXPECT_EQ(creation.get().status, 201);
+    EXPECT_EQ(answered_at_once("POST", "/mobile/sos", "staff", Json::object()), 201);
+    ASSERT_TRUE(eventually([&] { return pushes_titled("EMERGENCY SOS \u2014 staff") == 2; }))
+        << ::testing::PrintToString(push_titles());
+    EXPECT_EQ(pushes_titled("Routine dispatch assignment"), static_cast<long long>(kPushThreads))
+        << "the SOS push waited behind the assignment pushes";
+    push_.reset();  // the endpoint gone, the pushes still queued fail at once
+}
+
+TEST_P(DeliveryCapacity, AFullMailLaneLosesNoEmail) {
+    start(HttpsAnswer{200, kPushOk}, {.mail_threads = 1, .max_waiting = 1});
+    const std::vector<std::string> ids = orders_on_scene(4, "DSP-FULL-");
+    complete(ids[0]);
+    ASSERT_TRUE(eventually([&] { return deliveries_with("Pending") == 1; }));
+    complete(ids[1]);  // waits on the lane
+    complete(ids[2]);  // the lane is full: its request worker sends it, after the answer
+    complete(ids[3]);
+    ASSERT_TRUE(eventually([&] { return deliveries_with("Pending") == 3; }));
+    expect_others_answered();
+
+    mail_.close();
+    ASSERT_TRUE(eventually([&] { return deliveries_with("Failed") == 4; }))
+        << ::testing::PrintToString(deliveries().size()) << " e-mails recorded";
+}
+
+TEST_P(DeliveryCapacity, AFullEmergencyLaneLosesNoSosPush) {
+    start(HttpsAnswer{.silent = true}, {.emergency_threads = 1, .max_waiting = 1});
+    const auto sos_pushes = [&] {
+        std::set<std::string> ids;
+        for (const ReceivedRequest& request : push_->requests())
+            for (const Json& message : Json::parse(request.body))
+                ids.insert(message.at("data").at("sos_id").get<std::string>());
+        return ids;
+    };
+    std::set<std::string> raised;
+    const auto raise = [&](const std::string& user) {
+        const HttpResponse reply = call("POST", "/mobile/sos", user, Json::object());
+        EXPECT_EQ(reply.status, 201) << reply.body;
+        raised.insert(Json::parse(reply.body).at("sos_id").get<std::string>());
+    };
+    raise("staff");
+    ASSERT_TRUE(eventually([&] { return sos_pushes().size() == 1; }));
+    raise("supervisor");  // waits behind the hung push
+    raise("client");      // the lane is full: its request worker sends it
+    ASSERT_TRUE(eventually([&] { return sos_pushes().size() == 2; }));
+    // The waiting one goes once the first push gives up (6 s per wait).
+    ASSERT_TRUE(eventually([&] { return sos_pushes() == raised; }, 60s))
+        << ::testing::PrintToString(sos_pushes());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DeliveryCapacity,

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <future>
 #include <mutex>
+#include <thread>
 
 #include "app/db/query.hpp"
 #include "app/db/session.hpp"
@@ -156,6 +156,7 @@ TEST_F(DispatchDelivery, EachChangeSendsItsEventPushAndMailInOrder) {
     EXPECT_EQ(
         event->dump(),
         Json({{"type", "dispatch.created"}, {"entity_id", id}, {"assigned_to", "staff"}}).dump());
+    ASSERT_TRUE(push_.wait_for_requests(1));
     ASSERT_EQ(push_.requests().size(), 1u);
     const Json message = Json::parse(push_.requests()[0].body)[0];
     EXPECT_EQ(message["to"], kStaffPhone);
@@ -221,8 +222,9 @@ TEST_F(DispatchDelivery, EachChangeSendsItsEventPushAndMailInOrder) {
               Json({{"type", "dispatch.escalation_acknowledged"}, {"entity_id", second}}).dump());
 }
 
-// The completion mail holds only the request that sent it: others are answered meanwhile.
-TEST_F(DispatchDelivery, AStalledMailServerHoldsOnlyItsOwnRequest) {
+// A stalled mail server holds only the completion mail and the event that follows it:
+// the completion itself and other requests are answered meanwhile.
+TEST_F(DispatchDelivery, AStalledMailServerHoldsOnlyTheMailAndItsEvent) {
     // Held long enough for the requests below on a busy machine.
     smtp_.emplace(SmtpMode::Plain, "", test_certificate(), 10.0);
     start(smtp_->port());
@@ -234,9 +236,7 @@ TEST_F(DispatchDelivery, AStalledMailServerHoldsOnlyItsOwnRequest) {
     ASSERT_TRUE(next_event());
     tokens_.try_emplace("supervisor", token("supervisor"));
 
-    auto completing = std::async(std::launch::async, [&] {
-        return call("PATCH", "/" + id, "staff", {{"status", "Completed"}}).status;
-    });
+    EXPECT_EQ(call("PATCH", "/" + id, "staff", {{"status", "Completed"}}).status, 200);
     // The mail server has the message and is holding its answer.
     const auto has_message = [&] {
         for (const std::string& command : smtp_->commands())
@@ -249,11 +249,19 @@ TEST_F(DispatchDelivery, AStalledMailServerHoldsOnlyItsOwnRequest) {
     }
     EXPECT_EQ(http_get(url("/health")).status, 200);
     EXPECT_EQ(call("GET", "", "supervisor").status, 200);
-    EXPECT_EQ(completing.wait_for(0s), std::future_status::timeout);
-    EXPECT_EQ(completing.get(), 200);
-    const auto event = next_event();
+    {
+        // Answered before the mail's outcome.
+        api::db::Session session(app_->engine(), api::db::TransactionMode::Read);
+        const auto deliveries = session.query<api::DispatchEmailDelivery>().all();
+        ASSERT_EQ(deliveries.size(), 1u);
+        EXPECT_EQ(deliveries[0].status, "Pending");
+    }
+    // The event waits for the mail's outcome.
+    const auto event = next_event(30s);
     ASSERT_TRUE(event);
     EXPECT_EQ((*event)["status"], "Completed");
+    std::lock_guard lock(seen_mutex_);
+    EXPECT_EQ(deliveries_at_completion_event_, std::vector<std::string>{"Sent"});
 }
 
 }  // namespace

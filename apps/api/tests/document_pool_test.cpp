@@ -2,7 +2,8 @@
 // and PostgreSQL. While every document thread is taken and as many builds wait as the
 // pool allows, an export is refused at once with 503 and Retry-After and changes
 // nothing; exports within the bound wait and complete; the closed-report and end-of-shift
-// e-mails are never refused: they wait for a thread and still carry their PDFs.
+// e-mails are never refused: they wait for a thread and still carry their PDFs (the
+// closure's answer does not wait for its e-mail).
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -16,6 +17,7 @@
 #include "app/models/report.hpp"
 #include "app/models/settings_tables.hpp"
 #include "support/document_reader.hpp"
+#include "support/eventually.hpp"
 #include "support/http_client.hpp"
 #include "support/in_process_server.hpp"
 #include "support/report_fixture.hpp"
@@ -62,16 +64,7 @@ class Gate {
     bool open_ = false;
 };
 
-// True once `done` holds, polled within kDeadline.
-bool eventually(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + kDeadline;
-    while (!done())
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        else
-            std::this_thread::sleep_for(10ms);
-    return true;
-}
+bool eventually(const std::function<bool()>& done) { return test::eventually(done, kDeadline); }
 
 class DocumentPool : public ::testing::TestWithParam<Backend> {
   protected:
@@ -190,12 +183,14 @@ TEST_P(DocumentPool, ExportsWithinTheBoundAndEmailsWaitForAThreadAndComplete) {
               503);
 
     // Beyond the bound: the e-mails' PDFs queue all the same, after the change committed.
-    auto closing = call_async("PATCH", std::string("/reports/") + kReport, "supervisor",
-                              {{"status", "Closed"}});
+    // The closure is answered meanwhile; the end-of-shift e-mail answers with its outcome.
+    const HttpResponse closing =
+        call("PATCH", std::string("/reports/") + kReport, "supervisor", {{"status", "Closed"}});
+    EXPECT_EQ(closing.status, 200) << closing.body;
     auto shift_mail = call_async("POST", "/end-of-shift/" + shift_report_ + "/email", "manager");
     ASSERT_TRUE(waiting(pool().max_waiting() + 2));
     EXPECT_EQ(stored_status(), "Closed");
-    for (auto* pending : {&report_pdf, &shift_pdf, &closing, &shift_mail})
+    for (auto* pending : {&report_pdf, &shift_pdf, &shift_mail})
         EXPECT_EQ(pending->wait_for(0s), std::future_status::timeout);
     EXPECT_TRUE(mail_.messages().empty());
 
@@ -205,12 +200,17 @@ TEST_P(DocumentPool, ExportsWithinTheBoundAndEmailsWaitForAThreadAndComplete) {
         EXPECT_EQ(answer.status, 200) << answer.body;
         EXPECT_TRUE(answer.body.starts_with("%PDF-"));
     }
-    EXPECT_EQ(closing.get().status, 200);
     EXPECT_EQ(shift_mail.get().status, 200);
 
-    db::Session session(app_->engine(), db::TransactionMode::Read);
-    const auto closure = session.query<EmailDelivery>().all();
-    ASSERT_EQ(closure.size(), 1u);
+    const auto closure_records = [&] {
+        db::Session session(app_->engine(), db::TransactionMode::Read);
+        return session.query<EmailDelivery>().all();
+    };
+    ASSERT_TRUE(eventually([&] {
+        const auto records = closure_records();
+        return records.size() == 1 && records[0].status != "Pending";
+    }));
+    const auto closure = closure_records();
     EXPECT_EQ(closure[0].status, "Sent") << closure[0].error;
     std::map<std::string, std::string> attachments;  // file name → its PDF text
     for (const ReceivedMail& mail : mail_.messages()) {

@@ -101,12 +101,13 @@ INSTANTIATE_TEST_SUITE_P(Backends, EvidenceLeftovers,
 
 TEST(EvidenceLeftoversAtStart, TheServiceLogsHowManyItRemoved) {
     std::vector<fs::path> planted;
-    SystemService service({.prepare = [&](const fs::path& data) {
-        for (const char* name :
-             {"reports/RPT-1/666666666666_a.jpg", "reports/RPT-1/777777777777_b.jpg",
-              "reports/RPT-2/888888888888_c.pdf.tmp"})
-            planted.push_back(plant(data / "storage", name, kOld));
-    }});
+    SystemService service(
+        {.environment = {}, .run_as_user = {}, .prepare = [&](const fs::path& data) {
+             for (const char* name :
+                  {"reports/RPT-1/666666666666_a.jpg", "reports/RPT-1/777777777777_b.jpg",
+                   "reports/RPT-2/888888888888_c.pdf.tmp"})
+                 planted.push_back(plant(data / "storage", name, kOld));
+         }});
     for (const fs::path& file : planted) EXPECT_FALSE(fs::exists(file)) << file;
     const std::string log = service.process().standard_output();
     EXPECT_NE(log.find("Removed 3 evidence file(s) that no record names"), std::string::npos)

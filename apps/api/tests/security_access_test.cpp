@@ -183,7 +183,7 @@ TEST(AccessToken, AKeptTokenStillExpiresOnTime) {
 TEST(VerifiedTokensTest, KeepsAtMostItsCapacityDroppingTheOldest) {
     VerifiedTokens kept(2);
     const auto verified = [](std::string sub) {
-        return VerifiedToken{.claims = {.sub = std::move(sub)}, .expires = 1};
+        return VerifiedToken{.claims = {.sub = std::move(sub), .role = {}}, .expires = 1};
     };
     kept.keep("a", verified("ann"));
     kept.keep("b", verified("bob"));

@@ -128,6 +128,7 @@ TEST_F(SosNotifications, ARaiseIsBroadcastAndPushedToTheActiveCommandUsersOnce) 
     expected["note"] = "Help at gate";
     EXPECT_EQ(*event, expected.dump());
     EXPECT_EQ(raised["created_at"], "2025-03-01T12:00:00.250000Z");
+    ASSERT_TRUE(push_server_.wait_for_requests(1));
     const std::string data = Json{{"url", "/sos"}, {"sos_id", id}, {"severity", "critical"}}.dump();
     EXPECT_EQ(pushes(), (std::vector<std::string>{phone_of("dispatcher") +
                                                       " | EMERGENCY SOS — staff | Location pending "
@@ -155,6 +156,7 @@ TEST_F(SosNotifications, TheRaiserHearsOfAcknowledgementAndResolutionButNotOfCan
     }
     const std::string id = answer(201, call("POST", "/mobile/sos", "staff"))["sos_id"];
     ASSERT_TRUE(listener_->next_text(5s));
+    ASSERT_TRUE(push_server_.wait_for_requests(1));
     const std::vector<std::string> raised = pushes();
     ASSERT_EQ(raised.size(), 2u);
     EXPECT_NE(raised[0].find("| North Gate · Open TESKAR command immediately. |"),
@@ -164,6 +166,7 @@ TEST_F(SosNotifications, TheRaiserHearsOfAcknowledgementAndResolutionButNotOfCan
     EXPECT_EQ(listener_->next_text(5s), R"({"type":"sos.acknowledged","entity_id":")" + id + "\"}");
     answer(200, call("POST", "/mobile/sos/" + id + "/resolve", "manager", {{"note", "done"}}));
     EXPECT_EQ(listener_->next_text(5s), R"({"type":"sos.resolved","entity_id":")" + id + "\"}");
+    ASSERT_TRUE(push_server_.wait_for_requests(3));
     const std::string data = Json{{"url", "/sos"}, {"sos_id", id}}.dump();
     std::vector<std::string> all = pushes();
     std::vector<std::string> to_raiser;
@@ -179,6 +182,7 @@ TEST_F(SosNotifications, TheRaiserHearsOfAcknowledgementAndResolutionButNotOfCan
 
     const std::string second = answer(201, call("POST", "/mobile/sos", "staff"))["sos_id"];
     ASSERT_TRUE(listener_->next_text(5s));
+    ASSERT_TRUE(push_server_.wait_for_requests(4));
     const std::size_t requests = push_server_.requests().size();
     answer(200, call("POST", "/mobile/sos/" + second + "/cancel", "staff"));
     EXPECT_EQ(listener_->next_text(5s),

@@ -48,18 +48,22 @@ std::string describe_frame(const char* symbol) {
            text.substr(0, open) + ")";
 }
 
-// The frames from the throw site outwards, described; empty without symbols.
+// The frames from the throw site outwards, described; empty without symbols. Each frame
+// holds the address a call returns to, which lies past the end of its function when the
+// call is the function's last instruction (a throw), so the byte before it is named.
 std::vector<std::string> throw_site_frames(const std::vector<void*>& frames) {
+    std::vector<void*> calls;
+    for (void* frame : frames) calls.push_back(static_cast<char*>(frame) - 1);
     std::unique_ptr<char*, void (*)(void*)> symbols(
-        backtrace_symbols(frames.data(), static_cast<int>(frames.size())), std::free);
+        backtrace_symbols(calls.data(), static_cast<int>(calls.size())), std::free);
     if (!symbols) return {};
     // The recorder and the throw hook come first; the throw site follows them.
     std::size_t first = 0;
-    for (std::size_t i = 0; i < frames.size(); ++i)
+    for (std::size_t i = 0; i < calls.size(); ++i)
         if (std::string_view(symbols.get()[i]).find("__cxa_throw") != std::string_view::npos)
             first = i + 1;
     std::vector<std::string> described;
-    for (std::size_t i = first; i < frames.size(); ++i)
+    for (std::size_t i = first; i < calls.size(); ++i)
         described.push_back(describe_frame(symbols.get()[i]));
     return described;
 }

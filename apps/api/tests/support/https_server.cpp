@@ -1,5 +1,7 @@
 #include "support/https_server.hpp"
 
+#include "support/eventually.hpp"
+
 namespace teskar::test {
 
 TestHttpsServer::TestHttpsServer(const HttpsAnswer& answer, const TestCertificate& certificate) {
@@ -25,6 +27,10 @@ std::vector<ReceivedRequest> TestHttpsServer::requests() const {
         received.push_back({record["method"], record["path"], record["headers"], record["body"]});
     }
     return received;
+}
+
+bool TestHttpsServer::wait_for_requests(std::size_t count, std::chrono::seconds deadline) const {
+    return eventually([&] { return requests().size() >= count; }, deadline);
 }
 
 }  // namespace teskar::test

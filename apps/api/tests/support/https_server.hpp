@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ class TestHttpsServer {
 
     std::string url(const std::string& path) const;
     std::vector<ReceivedRequest> requests() const;
+    // True once `count` requests arrived, polled until `deadline` passes: for what the
+    // service sends after answering.
+    bool wait_for_requests(std::size_t count,
+                           std::chrono::seconds deadline = std::chrono::seconds(20)) const;
 
   private:
     TempDir record_;

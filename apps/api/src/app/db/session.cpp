@@ -117,6 +117,11 @@ void Session::commit() {
     run_committed_work(std::exchange(after_commit_, {}));
 }
 
+void Session::commit_and_release() {
+    commit();
+    connection_.reset();
+}
+
 void run_committed_work(std::vector<std::function<void()>> work) {
     for (auto& step : work) {
         try {

@@ -70,6 +70,10 @@ class Session {
     // Ends the transaction (none open: nothing to do), then runs the after-commit work
     // in the order it was queued. A failed COMMIT throws and drops that work.
     void commit();
+    // As commit(), then gives the connection back to the pool; the next statement takes
+    // one again. For a wait on another server or a long build, which must hold neither a
+    // transaction nor one of the pool's connections meanwhile.
+    void commit_and_release();
     // Discards the transaction and the after-commit work queued since the last commit.
     void rollback();
     // Ends the open transaction (committing what it wrote) and makes the next statement

@@ -85,9 +85,19 @@ enum class Execution {
     // On the bounded hashing threads (sign-in): a request that would wait beyond the
     // pool's bound is answered 503 with Retry-After at once.
     Hashing,
-    // The handler itself waits on a mail or push server: on the delivery threads, so
-    // that no request worker waits with it.
-    Delivery,
+    // The handler itself waits on a mail server (its answer tells how the mail went): on
+    // the mail lane, so that no request worker and no push waits with it.
+    MailDelivery,
+    // The handler itself waits on the push service: on the push lane.
+    PushDelivery,
+};
+
+// Threads that wait on another server, each lane with threads and a bound of its own,
+// so that a dead server holds up only the work of its own lane.
+enum class DeliveryLane {
+    Mail,       // SMTP exchanges, 25 s per network operation
+    Push,       // the push service, 6 s
+    Emergency,  // SOS pushes: never behind a mail or another push
 };
 
 // How the body is read before the handler runs.

@@ -11,6 +11,7 @@
 #include "app/db/session.hpp"
 #include "app/http/query.hpp"
 #include "app/http/request.hpp"
+#include "app/http/route.hpp"
 #include "app/models/user.hpp"
 #include "app/schemas/validation.hpp"
 
@@ -58,18 +59,26 @@ class RouteContext {
     // Sends `event` to every socket after the route's commit, in order with the other
     // after_commit work; never after a rollback.
     void broadcast_after_commit(Json event);
-    // Runs `work` after the route's commit and its after_commit work, in order, on the
-    // delivery threads before the answer is sent: for waiting on a mail or push server
-    // (and what must follow it) without holding a request worker. Never after a refusal.
-    void after_commit_waiting(std::function<void()> work) { waiting_.push_back(std::move(work)); }
-    // The work queued with after_commit_waiting, taken by the frame.
-    std::vector<std::function<void()>> take_waiting_work() { return std::exchange(waiting_, {}); }
+    // Runs `work` once the answer is sent (so after the commit and its after_commit
+    // work), on the threads of `lane`: for waiting on a mail or push server, and what
+    // must follow it, without holding up the answer or a request worker. Work queued
+    // again runs after the earlier, on the lane of the first. Never after a refusal.
+    void after_answer(DeliveryLane lane, std::function<void()> work) {
+        if (after_answer_.empty()) after_answer_lane_ = lane;
+        after_answer_.push_back(std::move(work));
+    }
+    // The work queued with after_answer, in order, and its lane; taken by the frame.
+    std::vector<std::function<void()>> take_after_answer_work() {
+        return std::exchange(after_answer_, {});
+    }
+    DeliveryLane after_answer_lane() const { return after_answer_lane_; }
 
   private:
     std::optional<User> user_;
     std::optional<schemas::Record> body_;
     QueryValues query_;
-    std::vector<std::function<void()>> waiting_;
+    std::vector<std::function<void()>> after_answer_;
+    DeliveryLane after_answer_lane_ = DeliveryLane::Mail;
 };
 
 }  // namespace teskar::api::http

@@ -100,8 +100,8 @@ Reply written(const Route& route, Answer answer) {
     return Reply::json(value, route.status);
 }
 
-// What a request's handler works with; shared with its waiting work, which uses the
-// session and the context after the frame is done.
+// What a request's handler works with; shared with the work that follows its answer,
+// which uses the session and the context after the frame is done.
 struct RouteRun {
     RouteRun(Request request, db::Session session)
         : request(std::move(request)), session(std::move(session)) {}
@@ -133,19 +133,19 @@ FramedReply answer(const Route& route, const AppContext& app, Request request, d
     if (route.before_handler) route.before_handler(context);
     Answer result = route.handler(context);
     session.commit();
-    std::vector<std::function<void()>> waiting = context.take_waiting_work();
+    std::vector<std::function<void()>> after = context.take_after_answer_work();
     if (auto* document = std::get_if<DocumentBuild>(&result)) {
-        if (!waiting.empty())
-            throw std::logic_error("A route answering a document queued work to wait on");
+        if (!after.empty())
+            throw std::logic_error("A route answering a document queued work for after it");
         return {{}, {}, guarded(route, run->request.path, std::move(document->build))};
     }
     FramedReply framed{written(route, std::move(result)), {}, {}};
-    if (waiting.empty()) return framed;
+    if (after.empty()) return framed;
     // The connection goes back to the pool meanwhile; the work takes one when it needs it.
     session = db::Session(app.engine, session.mode(), app.clock);
-    framed.waiting = [run, waiting = std::move(waiting)]() mutable {
-        db::run_committed_work(std::move(waiting));
-    };
+    framed.after_answer = {context.after_answer_lane(), [run, after = std::move(after)]() mutable {
+                               db::run_committed_work(std::move(after));
+                           }};
     return framed;
 }
 
@@ -208,7 +208,7 @@ std::optional<FramedReply> run_route_without_waiting(const Route& route, const A
 Reply run_route(const Route& route, const AppContext& app, const Request& request) {
     FramedReply framed = run_route_deferred(route, app, request);
     if (framed.document) app.documents.run([&] { framed.reply = framed.document(); });
-    if (framed.waiting) framed.waiting();
+    if (framed.after_answer.work) framed.after_answer.work();
     return std::move(framed.reply);
 }
 

@@ -12,23 +12,30 @@ namespace teskar::api::http {
 
 // Answers `request` with `route`, the same way whether it came over a socket or from a
 // test: the token check, then the role check, the query, the body, the session of the
-// route's transaction kind, the handler, the commit (and the work queued after it),
-// and the answer in the declared status. Every refusal becomes its {"detail": …} reply
-// here; an unexpected failure is logged (method and path only) and answered 500.
+// route's transaction kind, the handler, the commit (and the work queued after it), the
+// answer in the declared status, then the work queued for after the answer. Every
+// refusal becomes its {"detail": …} reply here; an unexpected failure is logged (method
+// and path only) and answered 500.
 Reply run_route(const Route& route, const AppContext& app, const Request& request);
 
-// A reply, and the work that must run before it is sent and may wait on a mail or push
-// server (empty when there is none; it never throws), or the document that replaces the
-// reply (empty when there is none; it never throws: a failure is its refusal or 500).
+// What a request leaves for after its answer: work that may wait on a mail or push
+// server, to run on `lane` (empty when there is none; it never throws).
+struct AfterAnswer {
+    DeliveryLane lane = DeliveryLane::Mail;
+    std::function<void()> work;
+};
+
+// A reply and the work that follows it, or the document that replaces the reply (empty
+// when there is none; it never throws: a failure is its refusal or 500).
 struct FramedReply {
     Reply reply;
-    std::function<void()> waiting;
+    AfterAnswer after_answer;
     std::function<Reply()> document;
 };
 
-// As run_route, but the work the handler queued with after_commit_waiting and the
-// document it returned are left to the caller, who runs them where waiting holds up no
-// other request (the document on the document threads).
+// As run_route, but the work the handler queued with after_answer and the document it
+// returned are left to the caller: the work to run on its lane once the reply is sent,
+// the document on the document threads.
 FramedReply run_route_deferred(const Route& route, const AppContext& app, Request request);
 
 // Whether run_route_without_waiting can answer at all: on SQLite, whose reads need no

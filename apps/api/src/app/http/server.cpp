@@ -2,9 +2,7 @@
 
 #include <restinio/all.hpp>
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include <asio/post.hpp>
 #include <asio/signal_set.hpp>
-#include <asio/thread_pool.hpp>
 #include <condition_variable>
 #include <mutex>
 #include <regex>
@@ -15,7 +13,9 @@
 #include "app/bounded_pool.hpp"
 #include "app/error_trace.hpp"
 #include "app/heap_settings.hpp"
+#include "app/heap_trimmer.hpp"
 #include "app/http/connection_context.hpp"
+#include "app/http/delivery_lanes.hpp"
 #include "app/http/head_rules.hpp"
 #include "app/http/listener.hpp"
 #include "app/http/message_limits.hpp"
@@ -199,6 +199,9 @@ Reply busy_reply(const char* detail) {
     return Reply::error(HttpError(503, detail, {{"Retry-After", kBusyRetryAfterSeconds}}));
 }
 
+// How long a give-back of the heap may hold the request workers of a service at rest.
+constexpr std::chrono::milliseconds kHeapGiveBackWithin{50};
+
 // The only WebSocket protocol version there is (RFC 6455).
 constexpr const char* kWebSocketVersion = "13";
 
@@ -212,16 +215,21 @@ bool asks_for_websocket(const restinio::request_handle_t& req) {
 class Dispatcher {
   public:
     Dispatcher(const AppContext& app, const RouteIndex& routes, std::size_t workers,
-               std::size_t delivery_threads, std::vector<std::string> cors_origins,
+               const LaneSizes& lanes, std::vector<std::string> cors_origins,
                asio::io_context& loop, SocketRegistry& sockets)
         : app_(app),
           routes_(routes),
           workers_(workers),
-          delivery_(delivery_threads),
+          lanes_(lanes),
           cors_(std::move(cors_origins)),
           loop_(loop),
           sockets_(sockets),
           reads_on_loop_(reads_without_waiting(app)),
+          heap_trimmer_([this, workers] {
+              give_back_freed_heap(
+                  [this](std::function<void()> job) { workers_.post(std::move(job)); }, workers,
+                  kHeapGiveBackWithin);
+          }),
           log_(get_logger("teskar.http")) {}
 
     const CorsPolicy& cors() const { return cors_; }
@@ -230,6 +238,7 @@ class Dispatcher {
                                                  const std::vector<std::string>& parameter_names,
                                                  restinio::request_handle_t req,
                                                  restinio::router::route_params_t params) {
+        heap_trimmer_.note_request();
         // Shared so that the job stays copyable (the hashing queue holds std::function).
         auto shared_params = std::make_shared<restinio::router::route_params_t>(std::move(params));
         auto respond = [this, &route, &parameter_names, req, shared_params] {
@@ -253,8 +262,11 @@ class Dispatcher {
                 }
                 workers_.post(std::move(respond));
                 break;
-            case Execution::Delivery:
-                asio::post(delivery_, std::move(respond));
+            case Execution::MailDelivery:
+                wait_on(DeliveryLane::Mail, std::move(respond));
+                break;
+            case Execution::PushDelivery:
+                wait_on(DeliveryLane::Push, std::move(respond));
                 break;
             case Execution::Hashing:
                 if (!lend(app_.hashing, std::move(respond)))
@@ -324,14 +336,17 @@ class Dispatcher {
         return restinio::request_accepted();
     }
 
+    // Answers what was received, then delivers every mail and push still queued (each
+    // waits up to its own time-outs).
     void stop() {
+        heap_trimmer_.stop();
         workers_.join();
         {
-            // Lent jobs may still hand their waiting work to the delivery threads.
+            // Lent jobs may still hand the work after their answers to the lanes.
             std::unique_lock lock(lent_mutex_);
             lent_done_.wait(lock, [this] { return lent_ == 0; });
         }
-        delivery_.join();
+        lanes_.join();
     }
 
   private:
@@ -368,17 +383,25 @@ class Dispatcher {
                  cors_.response_headers(header_value(req, "Origin")));
     }
 
-    // Sends the reply, after its waiting work or instead of it the document.
+    // A route whose handler waits on a mail or push server, on that server's lane. When
+    // as many wait there as the lane allows, the request workers take it, as any route.
+    void wait_on(DeliveryLane lane, std::function<void()> respond) {
+        if (!lanes_.try_post(lane, respond)) workers_.post(std::move(respond));
+    }
+
+    // Sends the reply, or instead of it the document; then hands the e-mails and pushes
+    // that follow it to their lane. A full lane leaves them to this thread, the answer
+    // already sent (on the event loop, to the request workers): nothing is dropped, and
+    // what waits stays bounded by the threads that wait.
     void deliver(const restinio::request_handle_t& req, FramedReply framed) {
         if (framed.document) return draw(req, std::move(framed.document));
-        if (!framed.waiting)
-            return send(req, std::move(framed.reply),
-                        cors_.response_headers(header_value(req, "Origin")));
-        // E-mails and pushes wait on other servers: not on the thread of this request.
-        asio::post(delivery_, [this, req, framed = std::move(framed)]() mutable {
-            framed.waiting();
-            send(req, std::move(framed.reply), cors_.response_headers(header_value(req, "Origin")));
-        });
+        send(req, std::move(framed.reply), cors_.response_headers(header_value(req, "Origin")));
+        AfterAnswer& after = framed.after_answer;
+        if (!after.work || lanes_.try_post(after.lane, after.work)) return;
+        if (loop_.get_executor().running_in_this_thread())
+            workers_.post(std::move(after.work));
+        else
+            after.work();
     }
 
     enum class Waiting { Allowed, Never };
@@ -406,11 +429,13 @@ class Dispatcher {
     const AppContext& app_;
     const RouteIndex& routes_;
     RequestWorkers workers_;
-    asio::thread_pool delivery_;
+    DeliveryLanes lanes_;
     CorsPolicy cors_;
     asio::io_context& loop_;
     SocketRegistry& sockets_;
     const bool reads_on_loop_;
+    // Gives a burst's heap back once the requests calm down; the workers hold it.
+    HeapTrimmer heap_trimmer_;
     std::shared_ptr<spdlog::logger> log_;
     std::mutex lent_mutex_;
     std::condition_variable lent_done_;
@@ -486,7 +511,7 @@ void serve(const RouteTable& routes, const AppContext& app, const ServerOptions&
     const TrustedHostFilter hosts(options.trusted_hosts);
     const HeadRules head_rules(routes, options.body_limits, {hosts, app.tokens, app.clock});
     Dispatcher dispatcher(app, head_rules.routes(), options.worker_threads,
-                          options.delivery_threads, options.cors_origins, io, sockets);
+                          options.delivery_lanes, options.cors_origins, io, sockets);
 
     // Requests over a limit are answered and their connection ends: the rest of what
     // they sent is not read.

@@ -9,6 +9,7 @@
 
 #include "app/app_context.hpp"
 #include "app/http/head_rules.hpp"
+#include "app/http/delivery_lanes.hpp"
 #include "app/http/route.hpp"
 
 namespace teskar::api::http {
@@ -19,9 +20,10 @@ struct ServerOptions {
     std::size_t io_threads = 2;
     // Handlers block (database, disk, mail): they run here, off the event loop.
     std::size_t worker_threads = 16;
-    // Requests waiting on a mail or push server (Execution::Delivery, after_commit_waiting)
-    // wait here instead, so that a dead server never takes the workers' capacity.
-    std::size_t delivery_threads = 8;
+    // Work waiting on a mail or push server (Execution::MailDelivery and PushDelivery, the
+    // e-mails and pushes after answers) waits on these lanes instead, so that a dead
+    // server never takes the workers' capacity nor holds up another server's work.
+    LaneSizes delivery_lanes;
     BodyLimits body_limits;
     // Connections open at once; 0: as many as the descriptor limit leaves room for.
     std::size_t max_connections = 0;

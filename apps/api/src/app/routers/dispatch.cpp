@@ -136,7 +136,7 @@ http::Answer create(RouteContext& ctx) {
     const DispatchOrder order = dispatch::create_order(ctx.session, ctx.body(), ctx.user(), now);
     ctx.broadcast_after_commit(
         realtime::events::dispatch_created(order.dispatch_id, order.assigned_to));
-    ctx.after_commit_waiting([&app = ctx.app, &session = ctx.session, order] {
+    ctx.after_answer(http::DeliveryLane::Push, [&app = ctx.app, &session = ctx.session, order] {
         session.switch_mode(db::TransactionMode::Read);  // the push only reads devices
         app.push.send_user_push(session, {order.assigned_to},
                                 dispatch::assignment_push(order, false));
@@ -148,18 +148,25 @@ http::Answer update(RouteContext& ctx) {
     const DateTime now = ctx.now();
     const dispatch::OrderUpdate result =
         dispatch::update_order(ctx.session, ctx.path("dispatch_id"), ctx.body(), ctx.user(), now);
-    if (result.changed)
-        // In this order: the e-mail (its record committed), the push, then the event.
-        ctx.after_commit_waiting([&app = ctx.app, &session = ctx.session, result,
-                                  actor = ctx.user().username] {
+    if (!result.changed) return dispatch::order_answer(ctx.session, result.order, now);
+    Json event = realtime::events::dispatch_updated(result.order.dispatch_id, result.order.status);
+    if (!result.completed && !result.reassigned) {
+        ctx.broadcast_after_commit(std::move(event));
+        return dispatch::order_answer(ctx.session, result.order, now);
+    }
+    // In this order, after the answer: the e-mail (its record committed), the push, then
+    // the event, so that screens reloading on it find the delivery settled.
+    ctx.after_answer(
+        result.completed ? http::DeliveryLane::Mail : http::DeliveryLane::Push,
+        [&app = ctx.app, &session = ctx.session, result, event = std::move(event),
+         actor = ctx.user().username] {
             if (result.completed)
                 send_completed_dispatch(session, {app.settings, app.vault}, result.order, actor);
             session.switch_mode(db::TransactionMode::Read);  // the push only reads devices
             if (result.reassigned)
                 app.push.send_user_push(session, {result.order.assigned_to},
                                         dispatch::assignment_push(result.order, true));
-            app.realtime.broadcast(
-                realtime::events::dispatch_updated(result.order.dispatch_id, result.order.status));
+            app.realtime.broadcast(event);
         });
     return dispatch::order_answer(ctx.session, result.order, now);
 }

@@ -26,16 +26,17 @@ constexpr roles::RoleGroup kCommandRoles = roles::kCommandRoles;
 constexpr std::size_t kMinTokenLength = 20;
 constexpr std::size_t kMaxTokenLength = 255;
 
-// After the commit: `event` to every socket, then `push` to `recipients`. The push's
+// After the commit: `event` to every socket; once the answer is sent, `push` to
+// `recipients` on the emergency lane, which no mail or other push holds up. The push's
 // outcome changes nothing of the answer.
 void publish(RouteContext& ctx, Json event, std::vector<std::string> recipients = {},
              std::optional<PushMessage> push = std::nullopt) {
     ctx.broadcast_after_commit(std::move(event));
     if (push)
-        ctx.after_commit_waiting(
-            [&ctx, recipients = std::move(recipients), push = std::move(*push)] {
-                ctx.app.push.send_user_push(ctx.session, recipients, push);
-            });
+        ctx.after_answer(http::DeliveryLane::Emergency,
+                         [&ctx, recipients = std::move(recipients), push = std::move(*push)] {
+                             ctx.app.push.send_user_push(ctx.session, recipients, push);
+                         });
 }
 
 http::Answer register_device(RouteContext& ctx) {
@@ -138,7 +139,7 @@ void mount_mobile_routes(http::RouteTable& routes) {
          .access = Access::any_user(),
          .transaction = Transaction::Read,
          .handler = test_push,
-         .execution = http::Execution::Delivery},
+         .execution = http::Execution::PushDelivery},
         {.method = Method::Get,
          .path = "/sos/active",
          .summary = "Open emergencies",

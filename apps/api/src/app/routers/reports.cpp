@@ -29,10 +29,12 @@ std::filesystem::path evidence_root(const RouteContext& ctx) {
 }
 
 // After the commit: the closed-report e-mail when the change entered Closed, then the
-// event, so that clients reloading on it find the delivery record.
+// event, so that clients reloading on it find the delivery record; both after the
+// answer, which never waits on the mail server.
 void after_change(RouteContext& ctx, const reports::ReportChange& change, Json event) {
     if (!change.entered_closed) return ctx.broadcast_after_commit(std::move(event));
-    ctx.after_commit_waiting([&ctx, report = change.report, event = std::move(event)] {
+    ctx.after_answer(http::DeliveryLane::Mail, [&ctx, report = change.report,
+                                                event = std::move(event)] {
         send_completed_report(ctx.session, EmailSources{ctx.app.settings, ctx.app.vault},
                               ctx.app.documents, evidence_root(ctx), report, ctx.user().username);
         ctx.app.realtime.broadcast(event);

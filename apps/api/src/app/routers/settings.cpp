@@ -104,7 +104,7 @@ void mount_settings_routes(http::RouteTable& routes) {
          .transaction = Transaction::Read,
          .handler = test_email,
          .body = &schemas::EmailTestRequest,
-         .execution = http::Execution::Delivery},
+         .execution = http::Execution::MailDelivery},
         {.method = Method::Get,
          .path = "/email/log",
          .summary = "E-mail deliveries of all kinds",

@@ -66,7 +66,7 @@ EmailDelivery send_completed_report(db::Session& session, const EmailSources& so
         "Completed operational report " + report.report_id + " \u00B7 " + report.site,
         report_body(report, initiated_by), "No report completion recipients were configured.", [&] {
             const reports::ReportContent content = reports::read_report_content(session, report);
-            session.commit();
+            session.commit_and_release();
             std::string pdf;
             documents.run([&] { pdf = reports::build_report_pdf(content, storage_root); });
             return std::vector<EmailAttachment>{{attachment, "application/pdf", std::move(pdf)}};

@@ -154,8 +154,9 @@ std::vector<std::string> send_message(db::Session& session, const EmailSources& 
                                       const std::vector<EmailAttachment>& attachments,
                                       bool ignore_enabled) {
     const EffectiveEmailSettings settings = effective_email_settings(session, sources.settings);
-    // No transaction (on SQLite: the write lock) stays open during the SMTP exchange.
-    session.commit();
+    // No transaction (on SQLite: the write lock) stays open during the SMTP exchange,
+    // and no pooled connection waits with it.
+    session.commit_and_release();
     std::vector<std::string> to = normalize_recipients(recipients);
     if (to.empty()) throw EmailError("No valid email recipients were configured.");
     if (!ignore_enabled && !settings.enabled)

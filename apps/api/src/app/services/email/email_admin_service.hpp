@@ -81,7 +81,8 @@ CredentialChange clear_smtp_password(CredentialVault& vault);
 // disabled (unless `ignore_enabled`), no host or sender, a user name without password,
 // an unknown security word, an invalid address or header text, and any error of the
 // SMTP exchange. Blocks its thread for the exchange (25 s per network wait at most);
-// `session` is committed before it, so call this after committing your own changes.
+// `session` is committed and its connection given back before it, so call this after
+// committing your own changes.
 std::vector<std::string> send_message(db::Session& session, const EmailSources& sources,
                                       const std::vector<std::string>& recipients,
                                       const std::string& subject, const std::string& body,

@@ -84,8 +84,9 @@ std::vector<std::string> active_tokens(db::Session& session,
 Json PushService::send_user_push(db::Session& session, const std::vector<std::string>& usernames,
                                  const PushMessage& message) const {
     const std::vector<std::string> tokens = active_tokens(session, usernames);
-    // No transaction (on SQLite: the write lock) stays open while the network is awaited.
-    session.commit();
+    // No transaction (on SQLite: the write lock) stays open while the network is awaited,
+    // and no pooled connection waits with it.
+    session.commit_and_release();
     if (tokens.empty()) return result(0, 0, "detail", "No active push devices");
     Json messages = Json::array();
     for (const std::string& token : tokens) messages.push_back(message_for(token, message));

@@ -38,8 +38,8 @@ class PushService {
 
     // One HTTPS POST of all messages (6 s for connecting, sending and reading each),
     // or none when simulated. Blocks its thread while it waits. Commits `session` after
-    // reading the tokens so that no transaction stays open meanwhile: call it after
-    // committing your own changes.
+    // reading the tokens and gives back its connection, so that neither waits with it:
+    // call it after committing your own changes.
     Json send_user_push(db::Session& session, const std::vector<std::string>& usernames,
                         const PushMessage& message) const;
 
