@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { MemoryRouter, Route, Routes } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_API_BASE, TOKEN_KEY, setApiEndpoints } from "../lib/api";
+import { FRAMED_PAGES } from "../pages/registry";
 import { AppShell } from "./AppShell";
 
 class FakeSocket {
@@ -75,7 +76,7 @@ function renderShell(path = "/") {
   return render(
     <MemoryRouter initialEntries={[path]}>
       <Routes>
-        <Route element={<AppShell />}>
+        <Route element={<AppShell pages={FRAMED_PAGES} />}>
           <Route path="/" element={<p>Dashboard page</p>} />
           <Route path="/inbox" element={<p>Inbox page</p>} />
           <Route path="/gps" element={<p>GPS page</p>} />

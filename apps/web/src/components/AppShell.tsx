@@ -1,4 +1,4 @@
-import { Suspense, lazy, useCallback, useEffect, useRef, useState, type MouseEvent } from "react";
+import { Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { Link, Outlet, useLocation, useNavigate } from "react-router-dom";
 import { LOGIN_PATH, TOKEN_KEY, apiJson, getToken } from "../lib/api";
 import type {
@@ -9,26 +9,19 @@ import type {
   UserPreferenceUpdate,
 } from "../lib/records";
 import { useRealtime } from "../lib/realtime";
+import { THEME_KEY, applyPreferences } from "../lib/preferences";
 import { EVENT_RELOAD_SPACING_MS, useReload } from "../lib/reload";
 import { CommandPalette } from "./CommandPalette";
 import { translate } from "./frame/languages";
-import { QUICK_ACTIONS, badgeText, isActiveEntry, visibleNavigation } from "./frame/navigation";
+import { badgeText, frameMenus, isActiveEntry, visibleNavigation, type FramePage } from "./frame/navigation";
 import { COMMAND_ROLES, roleIn, roleLabel } from "./frame/roles";
 import { userPreferenceUpdateLanguageValues } from "../lib/api-schema";
 import { wordOr } from "../lib/vocabulary";
 
-export const THEME_KEY = "teskar_theme";
-export const LANGUAGE_KEY = "teskar_language";
 const PRODUCT_NAME = "Y.M.I.R. FOLM";
 const PAGE_REGION_ID = "page-content";
 // Only the command roles load the alarm's code.
 const SosAlarmOverlay = lazy(() => import("./SosAlarmOverlay/SosAlarmOverlay"));
-
-/** The theme a stored preference stands for; "system" follows the browser's colour scheme. */
-export function resolveTheme(theme: string): string {
-  if (theme !== "system") return theme;
-  return window.matchMedia?.("(prefers-color-scheme: dark)").matches ? "night" : "day";
-}
 
 function attentionTitle(total: number): string {
   return `${total} priority ${total === 1 ? "item" : "items"}`;
@@ -36,9 +29,11 @@ function attentionTitle(total: number): string {
 
 /**
  * The frame around every page but the sign-in page: sidebar, top bar, command palette and the
- * page in its `main`. It lives across page changes, with one realtime subscription.
+ * page in its `main`, offering `pages` (the registry's table). It lives across page changes, with
+ * one realtime subscription.
  */
-export function AppShell() {
+export function AppShell({ pages }: { pages: readonly FramePage[] }) {
+  const menus = useMemo(() => frameMenus(pages), [pages]);
   const navigate = useNavigate();
   const { pathname } = useLocation();
   const [user, setUser] = useState<UserOut | null>(null);
@@ -87,14 +82,10 @@ export function AppShell() {
     void loadAttention();
     apiJson<UserPreferenceOut>("/preferences/me").then((stored) => {
       const chosen = stored.language || "en";
-      const theme = resolveTheme(stored.theme);
+      const theme = applyPreferences({ ...stored, language: chosen });
       setPreferences(stored);
       setLanguage(chosen);
       setNight(theme !== "day");
-      window.localStorage.setItem(THEME_KEY, theme);
-      window.localStorage.setItem(LANGUAGE_KEY, chosen);
-      document.documentElement.lang = chosen;
-      document.documentElement.dataset.compact = stored.compact_mode ? "true" : "false";
     }, () => {});
   }, [username, loadAttention]);
 
@@ -228,7 +219,7 @@ export function AppShell() {
             {t("Quick actions").toUpperCase()}
           </p>
           <div className="quick-action-grid">
-            {QUICK_ACTIONS.map((action) => (
+            {menus.quickActions.map((action) => (
               <Link key={action.path} to={action.path}>
                 <span aria-hidden="true">{action.icon}</span> {t(action.label)}
               </Link>
@@ -237,7 +228,7 @@ export function AppShell() {
         </section>
 
         <nav aria-label="Main navigation">
-          {visibleNavigation(user?.role).map((group) => (
+          {visibleNavigation(menus.navigation, user?.role).map((group) => (
             <div className="nav-group" key={group.label}>
               <p className="sidebar-label">{t(group.label).toUpperCase()}</p>
               {group.entries.map((entry) => {
@@ -308,7 +299,13 @@ export function AppShell() {
         </Suspense>
       ) : null}
 
-      <CommandPalette open={paletteOpen} role={user?.role} onClose={closePalette} onChoose={openPage} />
+      <CommandPalette
+        open={paletteOpen}
+        actions={menus.palette}
+        role={user?.role}
+        onClose={closePalette}
+        onChoose={openPage}
+      />
     </div>
   );
 }

@@ -1,11 +1,15 @@
 import { describe, expect, it } from "vitest";
 import { FRAME_KEYS, LANGUAGES, translate } from "./languages";
-import { NAVIGATION, badgeText, isActiveEntry, paletteMatches, visibleNavigation } from "./navigation";
+import { FRAMED_PAGES } from "../../pages/registry";
+import { badgeText, frameMenus, isActiveEntry, paletteMatches, visibleNavigation } from "./navigation";
 import { roleLabel } from "./roles";
 
+const MENUS = frameMenus(FRAMED_PAGES);
+const NAVIGATION = MENUS.navigation;
+
 const labelsFor = (role: string | undefined) =>
-  visibleNavigation(role).flatMap((group) => group.entries.map((entry) => entry.label));
-const groupsFor = (role: string) => visibleNavigation(role).map((group) => group.label);
+  visibleNavigation(NAVIGATION, role).flatMap((group) => group.entries.map((entry) => entry.label));
+const groupsFor = (role: string) => visibleNavigation(NAVIGATION, role).map((group) => group.label);
 
 describe("navigation by role", () => {
   it.each([
@@ -22,8 +26,8 @@ describe("navigation by role", () => {
   });
 
   it("leaves out every group while the role is unknown or not one it knows", () => {
-    expect(visibleNavigation(undefined)).toEqual([]);
-    expect(visibleNavigation("auditor")).toEqual([]);
+    expect(visibleNavigation(NAVIGATION, undefined)).toEqual([]);
+    expect(visibleNavigation(NAVIGATION, "auditor")).toEqual([]);
   });
 });
 
@@ -113,7 +117,7 @@ describe("translation", () => {
 });
 
 describe("palette search", () => {
-  const labels = (role: string | undefined, search: string) => paletteMatches(role, search).map((a) => a.label);
+  const labels = (role: string | undefined, search: string) => paletteMatches(MENUS.palette, role, search).map((a) => a.label);
 
   it.each([
     ["admin", "geofence", ["Live GPS", "Site Management"]],

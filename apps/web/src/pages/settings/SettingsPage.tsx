@@ -7,6 +7,7 @@ import { apiDownload, apiJson, apiPath, failureText, saveDownload } from "../../
 import { isDesktopApp } from "../../lib/desktop";
 import { useDraft } from "../../lib/draft";
 import { usePageActions } from "../../lib/pageActions";
+import { applyPreferences } from "../../lib/preferences";
 import type {
   BackupOut,
   EmailSettingsOut,
@@ -25,7 +26,6 @@ import {
   FALLBACKS,
   PREFERENCES_RELOAD_MS,
   PREFERENCES_SAVED,
-  applySavedPreferences,
   backupCreatedText,
   emailFields,
   emailSettingsBody,
@@ -123,7 +123,7 @@ export default function SettingsPage() {
       const sent = preferenceBody(preferences);
       const saved = await apiJson<UserPreferenceOut>("/preferences/me", json("PUT", sent));
       preferenceForm.saved(sent, saved);
-      applySavedPreferences(saved);
+      applyPreferences(saved);
       answerSuccess(PREFERENCES_SAVED);
       window.setTimeout(() => window.location.reload(), PREFERENCES_RELOAD_MS);
     }, FALLBACKS.savePreferences);
