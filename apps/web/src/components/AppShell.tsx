@@ -1,6 +1,6 @@
 import { Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { Link, Outlet, useLocation, useNavigate } from "react-router-dom";
-import { LOGIN_PATH, TOKEN_KEY, apiJson, getToken } from "../lib/api";
+import { LOGIN_PATH, apiJson, getToken, signOut } from "../lib/api";
 import type {
   OfficerStatusOut,
   OperationsInboxOut,
@@ -127,14 +127,14 @@ export function AppShell({ pages }: { pages: readonly FramePage[] }) {
     apiJson("/preferences/me", { method: "PUT", body: JSON.stringify(body) }).catch(() => {});
   };
 
-  const signOut = () => {
-    window.localStorage.removeItem(TOKEN_KEY);
-    // Taking down the page, the alarm overlay and their queued loads at once, before the
-    // navigation's own update, so nothing is sent without a token.
-    setSignedIn(false);
-    setUser(null);
-    navigate(LOGIN_PATH, { replace: true });
-  };
+  const logOut = () =>
+    signOut((loginPath) => {
+      // Taking down the page, the alarm overlay and their queued loads at once, before the
+      // navigation's own update, so nothing is sent without a token.
+      setSignedIn(false);
+      setUser(null);
+      navigate(loginPath, { replace: true });
+    });
 
   // The page's own region, where the skip link moves the focus.
   const pageRegion = useRef<HTMLElement>(null);
@@ -254,7 +254,7 @@ export function AppShell({ pages }: { pages: readonly FramePage[] }) {
         </nav>
 
         <div className="sidebar-footer">
-          <button type="button" className="logout" onClick={signOut}>
+          <button type="button" className="logout" onClick={logOut}>
             {t("Log out")}
           </button>
           <small>Customer-owned local operations</small>

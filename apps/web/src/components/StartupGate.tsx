@@ -1,5 +1,5 @@
 import { useEffect, useState, type ReactNode } from "react";
-import { TOKEN_KEY, failureText, healthUrl, setApiEndpoints } from "../lib/api";
+import { failureText, healthUrl, setApiEndpoints, signOut } from "../lib/api";
 import {
   confirmationMatches,
   desktopContext,
@@ -126,8 +126,9 @@ export function StartupGate({ children }: { children: ReactNode }) {
         configurationLocked: true,
         administratorConfirmed: true,
       });
-      // The workstation signs in again against the embedded service.
-      window.localStorage.removeItem(TOKEN_KEY);
+      // The workstation signs in again against the embedded service: the frame sends it to the
+      // sign-in page once the gate opens.
+      signOut(() => {});
       setApiEndpoints(context.api_url, context.ws_url);
       setProfile(context);
       setConfirmation("");

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useState } from "react";
 import { PageNotices } from "../../components/Notice";
 import { PanelToolbar } from "../../components/PanelToolbar";
 import { StatusBadge } from "../../components/StatusBadge";
-import { LOGIN_PATH, TOKEN_KEY, failureText, setApiEndpoints } from "../../lib/api";
+import { failureText, setApiEndpoints, signOut } from "../../lib/api";
 import {
   CONFIRMATION_WORD,
   desktopContext,
@@ -99,9 +99,9 @@ export function DesktopConnectionPanel() {
       setConfirmation("");
       setApiEndpoints(next.api_url, next.ws_url);
       if (next.api_url !== previousApi) {
-        window.localStorage.removeItem(TOKEN_KEY);
+        // Signed out at once; the sign-in page of the new service follows once the text is read.
+        signOut((loginPath) => window.setTimeout(() => window.location.assign(loginPath), RETURN_TO_LOGIN_MS));
         setSuccess(endpointChangedText(next.connection_mode));
-        window.setTimeout(() => window.location.assign(LOGIN_PATH), RETURN_TO_LOGIN_MS);
       } else {
         setSuccess(SAVED_SAME_ENDPOINT);
       }
