@@ -178,7 +178,7 @@ export function downloadName(download: Download, fallback: string): string {
 }
 
 /** Fetches the file of `path` and saves it under the answer's name, else `fallback`. */
-export async function downloadAndSave(path: string, fallback: string): Promise<void> {
+export async function downloadAndSave(path: string, fallback: string = NAMELESS_DOWNLOAD): Promise<void> {
   const download = await apiDownload(path);
   saveDownload(download.bytes, downloadName(download, fallback));
 }

@@ -5,7 +5,7 @@ import { PageNotices } from "../../components/Notice";
 import { PageHeader } from "../../components/PageHeader";
 import { TabRow } from "../../components/TabRow";
 import { apiJson, apiPath, downloadAndSave, failureText } from "../../lib/api";
-import { useNotices } from "../../lib/notices";
+import { usePageActions } from "../../lib/pageActions";
 import { useRealtime } from "../../lib/realtime";
 import type { ReportDetailOut, UserOut } from "../../lib/records";
 import { EVENT_RELOAD_SPACING_MS, useReload } from "../../lib/reload";
@@ -36,10 +36,9 @@ function ReportDetail({ reportId, created }: { reportId: string; created: boolea
   const [me, setMe] = useState<UserOut | null>(null);
   const [users, setUsers] = useState<UserOut[]>([]);
   const [tab, setTab] = useState<TabKey>("report");
-  const { error, success, answered, setError, setSuccess, answerError, answerSuccess } = useNotices(
+  const { error, success, answered, busy, setSuccess, answerError, answerSuccess, run, attempt } = usePageActions(
     created ? "Report created successfully." : "",
   );
-  const [busy, setBusy] = useState(false);
 
   const { reload } = useReload(async () => {
     if (!known) return;
@@ -66,56 +65,44 @@ function ReportDetail({ reportId, created }: { reportId: string; created: boolea
   const editor = roleIn(EDITORS, role);
   const assigner = roleIn(ASSIGNERS, role);
 
-  const download = async (what: () => Promise<void>, fallback: string) => {
-    try {
-      await what();
-    } catch (failure) {
-      answerError(failureText(failure, fallback));
-    }
-  };
   const exportReport = (format: "pdf" | "docx") =>
-    download(() => downloadAndSave(apiPath`/reports/${reportId}/export/${format}`, `${reportId}.${format}`), "Export failed.");
-  const exportCsv = () => download(() => downloadAndSave("/reports/export/csv", REPORTS_CSV_NAME), "CSV export failed.");
+    attempt(
+      () => downloadAndSave(apiPath`/reports/${reportId}/export/${format}`, `${reportId}.${format}`),
+      "Export failed.",
+    );
+  const exportCsv = () => attempt(() => downloadAndSave("/reports/export/csv", REPORTS_CSV_NAME), "CSV export failed.");
 
-  const saveWorkflow = async (inputs: WorkflowInputs, files: File[]) => {
+  const saveWorkflow = (inputs: WorkflowInputs, files: File[]) => {
     if (!detail) return;
-    setError("");
-    setSuccess("");
     // Refused before the follow-up goes out, so that a retry does not append it twice.
     const refusal = uploadRefusal(files);
     if (refusal !== "") {
+      setSuccess("");
       answerError(refusal);
       return;
     }
-    setBusy(true);
-    try {
-      const body = workflowRequest(inputs, detail.report, assigner);
-      await apiJson(apiPath`/reports/${reportId}/follow-ups`, { method: "POST", body: JSON.stringify(body) });
-      if (files.length > 0) await uploadEvidence(reportId, files);
-    } catch (failure) {
-      answerError(failureText(failure, "Unable to update report."));
-      return;
-    } finally {
-      setBusy(false);
-    }
-    answerSuccess("Workflow, action history, and evidence were saved.");
-    setTab("report");
-    void reload();
+    void run(
+      async () => {
+        const body = workflowRequest(inputs, detail.report, assigner);
+        await apiJson(apiPath`/reports/${reportId}/follow-ups`, { method: "POST", body: JSON.stringify(body) });
+        if (files.length > 0) await uploadEvidence(reportId, files);
+        answerSuccess("Workflow, action history, and evidence were saved.");
+        setTab("report");
+        void reload();
+      },
+      "Unable to update report.",
+      "both",
+    );
   };
 
-  const addEvidence = async (files: File[]) => {
+  const addEvidence = (files: File[]) => {
     const refusal = uploadRefusal(files);
-    if (refusal !== "") {
-      answerError(refusal);
-      return;
-    }
-    try {
+    if (refusal !== "") return answerError(refusal);
+    void attempt(async () => {
       await uploadEvidence(reportId, files);
       answerSuccess("Evidence uploaded.");
       void reload();
-    } catch (failure) {
-      answerError(failureText(failure, "Upload failed"));
-    }
+    }, "Upload failed");
   };
 
   return (
@@ -194,7 +181,7 @@ function ReportDetail({ reportId, created }: { reportId: string; created: boolea
                   assigner={assigner}
                   users={users}
                   busy={busy}
-                  onSave={(inputs, files) => void saveWorkflow(inputs, files)}
+                  onSave={saveWorkflow}
                   onCancel={() => setTab("report")}
                 />
               ) : (
@@ -211,7 +198,7 @@ function ReportDetail({ reportId, created }: { reportId: string; created: boolea
               evidence={detail.evidence}
               canAdd={editor}
               canRemove={roleIn(EVIDENCE_REMOVERS, role)}
-              onAdd={(files) => void addEvidence(files)}
+              onAdd={addEvidence}
               onRemoved={() => void reload()}
             />
           ) : null}

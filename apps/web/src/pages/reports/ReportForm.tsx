@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { useNavigate } from "react-router-dom";
 import { apiJson, failureText } from "../../lib/api";
+import { usePageActions } from "../../lib/pageActions";
 import type { CategoryOut, ReportOut, SiteOut, UserOut } from "../../lib/records";
 import { EVIDENCE_ACCEPT, uploadEvidence } from "./evidence";
 import {
@@ -84,54 +85,44 @@ export function ReportForm() {
   const users = useLookup<UserOut>("/users");
   const definitions = useLookup<CategoryOut>("/categories", (list) => setClassification(initialClassification(list)));
   const [files, setFiles] = useState<File[]>([]);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
+  const { error, busy, answerError, run } = usePageActions();
   // The report made by a submit whose evidence upload failed.
   const [createdId, setCreatedId] = useState<string | null>(null);
 
   const types = definitionsOf(definitions, classification.category);
 
-  const submit = async (event: FormEvent<HTMLFormElement>) => {
+  // The report of the form's fields; answers its identifier.
+  const createReport = async (form: HTMLFormElement) => {
+    const body = createRequest(readInputs(form), classification);
+    const created = await apiJson<ReportOut>("/reports", { method: "POST", body: JSON.stringify(body) });
+    return created.report_id;
+  };
+
+  const submit = (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
     const form = event.currentTarget;
     const refusal = evidenceRefusal(files);
-    if (refusal !== "") {
-      setError(refusal);
-      return;
-    }
-    setBusy(true);
-    setError("");
-    let reportId = createdId;
-    try {
-      if (reportId === null) {
-        const body = createRequest(readInputs(form), classification);
-        const created = await apiJson<ReportOut>("/reports", { method: "POST", body: JSON.stringify(body) });
-        reportId = created.report_id;
-      }
+    if (refusal !== "") return answerError(refusal);
+    void run(async () => {
+      const reportId = createdId ?? (await createReport(form));
       if (files.length > 0) {
         try {
           await uploadEvidence(reportId, files);
         } catch (failure) {
           setCreatedId(reportId);
-          setError(createdButText(reportId, failureText(failure, SUBMIT_FALLBACK)));
-          return;
+          throw new Error(createdButText(reportId, failureText(failure, SUBMIT_FALLBACK)));
         }
       }
-    } catch (failure) {
-      setError(failureText(failure, SUBMIT_FALLBACK));
-      return;
-    } finally {
-      setBusy(false);
-    }
-    form.reset();
-    setFiles([]);
-    setCreatedId(null);
-    setClassification(initialClassification(definitions));
-    navigate(`${reportDetailPath(reportId)}&created=1`);
+      form.reset();
+      setFiles([]);
+      setCreatedId(null);
+      setClassification(initialClassification(definitions));
+      navigate(`${reportDetailPath(reportId)}&created=1`);
+    }, SUBMIT_FALLBACK);
   };
 
   return (
-    <form className="form form-grid report-create-form" onSubmit={(event) => void submit(event)}>
+    <form className="form form-grid report-create-form" onSubmit={submit}>
       {error ? (
         <p className="error full-width" role="alert">
           {error}

@@ -3,6 +3,7 @@ import { PageNotices } from "../../components/Notice";
 import { PanelToolbar } from "../../components/PanelToolbar";
 import { StatusBadge } from "../../components/StatusBadge";
 import { failureText, setApiEndpoints, signOut } from "../../lib/api";
+import { usePageActions } from "../../lib/pageActions";
 import {
   CONFIRMATION_WORD,
   desktopContext,
@@ -35,9 +36,7 @@ export function DesktopConnectionPanel() {
   const [address, setAddress] = useState("");
   const [lockAfterSave, setLockAfterSave] = useState(true);
   const [confirmation, setConfirmation] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
-  const [success, setSuccess] = useState("");
+  const { error, success, busy, setError, setSuccess, run } = usePageActions();
   const [testState, setTestState] = useState<TestState>("idle");
 
   const takeContext = useCallback((next: DesktopContext) => {
@@ -66,50 +65,47 @@ export function DesktopConnectionPanel() {
 
   const allowed = editingAllowed(context, confirmation);
 
-  const testConnection = async () => {
-    setBusy(true);
-    setError("");
-    setSuccess("");
-    setTestState("idle");
-    try {
-      setSuccess(await testSiteServer(address));
-      setTestState("passed");
-    } catch (failure) {
-      setTestState("failed");
-      setError(failureText(failure, PANEL_FALLBACKS.test));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const testConnection = () =>
+    run(
+      async () => {
+        setTestState("idle");
+        try {
+          setSuccess(await testSiteServer(address));
+          setTestState("passed");
+        } catch (failure) {
+          setTestState("failed");
+          throw failure;
+        }
+      },
+      PANEL_FALLBACKS.test,
+      "both",
+    );
 
-  const save = async () => {
+  const save = () => {
     if (!context) return;
-    setBusy(true);
-    setError("");
-    setSuccess("");
     const previousApi = context.api_url;
-    try {
-      const next = await updateDesktopConnectionConfig({
-        connectionMode: mode,
-        siteServerUrl: address,
-        configurationLocked: lockAfterSave,
-        administratorConfirmed: allowed,
-      });
-      takeContext(next);
-      setConfirmation("");
-      setApiEndpoints(next.api_url, next.ws_url);
-      if (next.api_url !== previousApi) {
-        // Signed out at once; the sign-in page of the new service follows once the text is read.
-        signOut((loginPath) => window.setTimeout(() => window.location.assign(loginPath), RETURN_TO_LOGIN_MS));
-        setSuccess(endpointChangedText(next.connection_mode));
-      } else {
-        setSuccess(SAVED_SAME_ENDPOINT);
-      }
-    } catch (failure) {
-      setError(failureText(failure, PANEL_FALLBACKS.save));
-    } finally {
-      setBusy(false);
-    }
+    void run(
+      async () => {
+        const next = await updateDesktopConnectionConfig({
+          connectionMode: mode,
+          siteServerUrl: address,
+          configurationLocked: lockAfterSave,
+          administratorConfirmed: allowed,
+        });
+        takeContext(next);
+        setConfirmation("");
+        setApiEndpoints(next.api_url, next.ws_url);
+        if (next.api_url !== previousApi) {
+          // Signed out at once; the sign-in page of the new service follows once the text is read.
+          signOut((loginPath) => window.setTimeout(() => window.location.assign(loginPath), RETURN_TO_LOGIN_MS));
+          setSuccess(endpointChangedText(next.connection_mode));
+        } else {
+          setSuccess(SAVED_SAME_ENDPOINT);
+        }
+      },
+      PANEL_FALLBACKS.save,
+      "both",
+    );
   };
 
   if (!answered) return <p>Loading desktop connection profile…</p>;
@@ -213,7 +209,7 @@ export function DesktopConnectionPanel() {
               {busy ? "Checking…" : "Test HTTPS connection"}
             </button>
           ) : null}
-          <button type="button" className="primary" disabled={!allowed || busy} onClick={() => void save()}>
+          <button type="button" className="primary" disabled={!allowed || busy} onClick={save}>
             Save desktop connection
           </button>
         </div>

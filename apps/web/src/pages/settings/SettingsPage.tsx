@@ -3,7 +3,7 @@ import { PageNotices } from "../../components/Notice";
 import { PageHeader } from "../../components/PageHeader";
 import { TabRow } from "../../components/TabRow";
 import { SETTINGS_EDITORS, roleIn } from "../../components/frame/roles";
-import { apiDownload, apiJson, apiPath, failureText, saveDownload } from "../../lib/api";
+import { apiJson, apiPath, downloadAndSave, failureText } from "../../lib/api";
 import { isDesktopApp } from "../../lib/desktop";
 import { useDraft } from "../../lib/draft";
 import { usePageActions } from "../../lib/pageActions";
@@ -59,7 +59,8 @@ export default function SettingsPage() {
   const [password, setPassword] = useState("");
   const [clearPassword, setClearPassword] = useState(false);
   const [recipient, setRecipient] = useState("");
-  const { error, success, answered, busy, setError, setSuccess, answerError, answerSuccess, run } = usePageActions();
+  const { error, success, answered, busy, setError, setSuccess, answerError, answerSuccess, run, attempt } =
+    usePageActions();
 
   const account = useReload(async () => {
     setError("");
@@ -167,14 +168,8 @@ export default function SettingsPage() {
     }, FALLBACKS.createBackup);
   };
 
-  const download = async (filename: string) => {
-    try {
-      const file = await apiDownload(apiPath`/system/backups/${filename}`);
-      saveDownload(file.bytes, file.filename);
-    } catch (failure) {
-      answerError(failureText(failure, FALLBACKS.downloadBackup));
-    }
-  };
+  const download = (filename: string) =>
+    attempt(() => downloadAndSave(apiPath`/system/backups/${filename}`), FALLBACKS.downloadBackup);
 
   return (
     <>
