@@ -18,6 +18,7 @@ import {
   type DashboardData,
   type Row,
 } from "./dashboardView";
+import { EmptyState } from "../../components/EmptyState";
 
 function Records({ rows }: { rows: Row[] }) {
   return (
@@ -55,15 +56,6 @@ function Panel(props: { title: string; line: string; link: string; to: string; c
       </div>
       {props.children}
     </section>
-  );
-}
-
-function EmptyState({ title, line }: { title: string; line: string }) {
-  return (
-    <div className="empty-state">
-      <h3>{title}</h3>
-      <p>{line}</p>
-    </div>
   );
 }
 
@@ -137,7 +129,7 @@ export default function DashboardPage() {
           {orders.length > 0 ? (
             <Records rows={orders} />
           ) : (
-            <EmptyState title="No active dispatch" line="There are no current field assignments." />
+            <EmptyState heading="h3" title="No active dispatch" text="There are no current field assignments." />
           )}
         </Panel>
         <Panel title="Officer status" line="Current availability and post assignment." link="GPS board" to="/gps">
@@ -151,8 +143,9 @@ export default function DashboardPage() {
             <Records rows={reports} />
           ) : (
             <EmptyState
+              heading="h3"
               title="No reports submitted"
-              line="Create the first operational report from the quick actions above."
+              text="Create the first operational report from the quick actions above."
             />
           )}
         </Panel>

@@ -1,5 +1,6 @@
 import type { DispatchOut, SiteOut } from "../../lib/records";
-import { CardList, EmptyState, type CardActions } from "./CardList";
+import { EmptyState } from "../../components/EmptyState";
+import { CardList, type CardActions } from "./CardList";
 import { ALL, assigneeChoices, boardView, STATUS_CHOICES, type BoardFilters } from "./orders";
 import { matchingLine } from "./texts";
 
@@ -66,7 +67,7 @@ export function ActiveBoard({ orders, sites, loading, filters, onFilters, action
       {view.length > 0 ? (
         <CardList orders={view} actions={actions} />
       ) : (
-        <EmptyState title="No matching dispatch orders" line="Change the filters or issue a new order." />
+        <EmptyState title="No matching dispatch orders" text="Change the filters or issue a new order." />
       )}
     </section>
   );

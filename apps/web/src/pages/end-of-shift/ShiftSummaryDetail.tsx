@@ -14,6 +14,7 @@ import {
   rosterOf,
   windowText,
 } from "./shiftView";
+import { EmptyState } from "../../components/EmptyState";
 
 interface ShiftSummaryDetailProps {
   detail: EndOfShiftDetailOut | null;
@@ -74,10 +75,7 @@ export function ShiftSummaryDetail({ detail, busy, reviewer, onDownloadPdf, onSe
   if (!detail) {
     return (
       <section className="panel eos-detail-panel">
-        <div className="empty-state">
-          <strong>Select a summary</strong>
-          <p>Open a submitted end-of-shift record to review its preserved activity and delivery history.</p>
-        </div>
+        <EmptyState title="Select a summary" text="Open a submitted end-of-shift record to review its preserved activity and delivery history." />
       </section>
     );
   }

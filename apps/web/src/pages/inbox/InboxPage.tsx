@@ -21,6 +21,7 @@ import {
   viewCountText,
   type FilterKey,
 } from "./inboxView";
+import { EmptyState } from "../../components/EmptyState";
 
 function ItemCard({ item, generatedAt }: { item: InboxItem; generatedAt: string }) {
   return (
@@ -121,10 +122,7 @@ export default function InboxPage() {
             ))}
           </div>
         ) : loading ? null : (
-          <div className="empty-state">
-            <h3>Queue is clear</h3>
-            <p>No operational items match the selected filter.</p>
-          </div>
+          <EmptyState heading="h3" title="Queue is clear" text="No operational items match the selected filter." />
         )}
       </section>
     </>

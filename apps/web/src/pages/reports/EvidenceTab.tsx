@@ -2,6 +2,7 @@ import type { ChangeEvent } from "react";
 import type { EvidenceOut } from "../../lib/records";
 import { EVIDENCE_ACCEPT } from "./evidence";
 import { EvidenceCard } from "./EvidenceCard";
+import { EmptyState } from "../../components/EmptyState";
 
 interface EvidenceTabProps {
   reportId: string;
@@ -36,10 +37,7 @@ export function EvidenceTab({ reportId, evidence, canAdd, canRemove, onAdd, onRe
       </div>
       <div className="evidence-grid">
         {evidence.length === 0 ? (
-          <div className="empty-state full-width">
-            <strong>No evidence attached</strong>
-            <p>Add photographs or supporting files from the workflow tab.</p>
-          </div>
+          <EmptyState title="No evidence attached" text="Add photographs or supporting files from the workflow tab." className="full-width" />
         ) : (
           evidence.map((item) => (
             <EvidenceCard key={item.id} reportId={reportId} evidence={item} canRemove={canRemove} onRemoved={onRemoved} />

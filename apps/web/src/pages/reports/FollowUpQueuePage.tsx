@@ -6,6 +6,7 @@ import { ReportCounters } from "./ReportCounters";
 import { ReportEntry } from "./ReportEntry";
 import { QUEUE_VIEWS, queueCounters, queueLine, queueReports, type QueueView } from "./reportLists";
 import { useReportList } from "./useReportList";
+import { EmptyState } from "../../components/EmptyState";
 
 /** The follow-up queue at /follow-up. */
 export default function FollowUpQueuePage() {
@@ -67,10 +68,7 @@ export default function FollowUpQueuePage() {
             />
           ))}
           {queued.length === 0 ? (
-            <div className="empty-state">
-              <strong>No reports in this queue</strong>
-              <p>No follow-up records match the selected view.</p>
-            </div>
+            <EmptyState title="No reports in this queue" text="No follow-up records match the selected view." />
           ) : null}
         </div>
       </section>

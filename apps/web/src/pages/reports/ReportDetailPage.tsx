@@ -17,6 +17,7 @@ import { AuditTab, DeliveryTab } from "./RecordHistoryTabs";
 import { ASSIGNERS, EDITORS, EVIDENCE_REMOVERS, headerDescription, uploadRefusal, workflowRequest, type WorkflowInputs } from "./reportDetail";
 import { ReportSummary } from "./ReportSummary";
 import { WorkflowForm } from "./WorkflowForm";
+import { EmptyState } from "../../components/EmptyState";
 
 type TabKey = "report" | "workflow" | "evidence" | "history" | "delivery";
 
@@ -185,10 +186,7 @@ function ReportDetail({ reportId, created }: { reportId: string; created: boolea
                   onCancel={() => setTab("report")}
                 />
               ) : (
-                <div className="empty-state">
-                  <strong>Read-only access</strong>
-                  <p>Your account can review this report but cannot alter its permanent workflow.</p>
-                </div>
+                <EmptyState title="Read-only access" text="Your account can review this report but cannot alter its permanent workflow." />
               )}
             </section>
           ) : null}

@@ -16,6 +16,7 @@ import {
   directoryReports,
 } from "./reportLists";
 import { useReportList } from "./useReportList";
+import { EmptyState } from "../../components/EmptyState";
 
 /** The report directory at /reports. */
 export default function ReportsPage() {
@@ -88,10 +89,7 @@ export default function ReportsPage() {
             />
           ))}
           {shown.length === 0 ? (
-            <div className="empty-state">
-              <strong>No matching reports</strong>
-              <p>Change the search or status filter.</p>
-            </div>
+            <EmptyState title="No matching reports" text="Change the search or status filter." />
           ) : null}
         </div>
       </section>

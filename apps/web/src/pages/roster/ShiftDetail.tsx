@@ -6,6 +6,7 @@ import { CommandUpdate } from "./CommandUpdate";
 import type { CommandForm } from "./rosterModel";
 import type { ShiftAction } from "./rosterRequests";
 import { postNameOf } from "./rosterTexts";
+import { EmptyState } from "../../components/EmptyState";
 
 interface ShiftDetailProps {
   detail: ShiftDetailOut | null;
@@ -28,10 +29,7 @@ export function ShiftDetail(props: ShiftDetailProps) {
   if (!detail) {
     return (
       <section className="panel roster-detail-panel" aria-label="Shift detail">
-        <div className="empty-state">
-          <h2>Select an assignment</h2>
-          <p>Review shift details, actions, and permanent audit history.</p>
-        </div>
+        <EmptyState heading="h2" title="Select an assignment" text="Review shift details, actions, and permanent audit history." />
       </section>
     );
   }

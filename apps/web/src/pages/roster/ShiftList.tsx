@@ -4,6 +4,7 @@ import { WindowedList } from "../../components/WindowedRows";
 import type { ShiftOut, SiteOut, UserOut } from "../../lib/records";
 import { SHIFT_STATUSES, type ListFilters } from "./rosterModel";
 import { recordsLine, shiftEntryTexts } from "./rosterTexts";
+import { EmptyState } from "../../components/EmptyState";
 
 interface ShiftListProps {
   staff: boolean;
@@ -74,10 +75,7 @@ export function ShiftList(props: ShiftListProps) {
       {shifts.length ? (
         <ShiftEntries shifts={shifts} selectedId={selectedId} onSelect={onSelect} />
       ) : (
-        <div className="empty-state">
-          <h3>No assignments found</h3>
-          <p>Create a roster assignment or adjust the filters.</p>
-        </div>
+        <EmptyState heading="h3" title="No assignments found" text="Create a roster assignment or adjust the filters." />
       )}
     </section>
   );
