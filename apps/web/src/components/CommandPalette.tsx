@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { onValue } from "./form";
 import { paletteMatches, type PaletteAction } from "./frame/navigation";
 
 interface CommandPaletteProps {
@@ -90,7 +91,7 @@ export function CommandPalette({ open, actions: offered, role, onClose, onChoose
             ref={field}
             type="search"
             value={search}
-            onChange={(event) => setSearch(event.target.value)}
+            onChange={onValue(setSearch)}
             onKeyDown={(event) => {
               if (event.key === "Enter" && actions.length > 0) {
                 event.preventDefault();

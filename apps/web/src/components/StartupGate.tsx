@@ -1,4 +1,5 @@
 import { useEffect, useState, type ReactNode } from "react";
+import { onValue } from "./form";
 import { failureText, healthUrl, setApiEndpoints, signOut } from "../lib/api";
 import {
   confirmationMatches,
@@ -183,7 +184,7 @@ export function StartupGate({ children }: { children: ReactNode }) {
                   <input
                     type="text"
                     value={confirmation}
-                    onChange={(event) => setConfirmation(event.target.value)}
+                    onChange={onValue(setConfirmation)}
                     placeholder="Administrative confirmation"
                     aria-label="Administrative confirmation"
                     autoComplete="off"

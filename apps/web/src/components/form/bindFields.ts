@@ -26,6 +26,11 @@ export function onValue(use: (value: string) => void) {
   return (event: ChangeEvent<HTMLInputElement | HTMLSelectElement | HTMLTextAreaElement>) => use(event.target.value);
 }
 
+/** The change handler of a file picker that hands on the files picked (none when it is cleared). */
+export function onFiles(use: (files: File[]) => void) {
+  return (event: ChangeEvent<HTMLInputElement>) => use(Array.from(event.target.files ?? []));
+}
+
 /** The `edit` of a record held in React state: each change is merged into the record held. */
 export function editing<T extends object>(set: Dispatch<SetStateAction<T>>): (changes: Partial<T>) => void {
   return (changes) => set((held) => ({ ...held, ...changes }));

@@ -10,6 +10,7 @@ import {
   TextField,
   bindFields,
   editing,
+  onFiles,
   onValue,
 } from ".";
 
@@ -175,5 +176,18 @@ describe("raw controls", () => {
     render(<input aria-label="Search reports" onChange={onValue((value) => typed.push(value))} />);
     fireEvent.change(screen.getByRole("textbox", { name: "Search reports" }), { target: { value: "smoke" } });
     expect(typed).toEqual(["smoke"]);
+  });
+
+  it("hand on the files picked through onFiles, and none when the picker is cleared", () => {
+    const picked: string[][] = [];
+    const { container } = render(
+      <input type="file" multiple onChange={onFiles((files) => picked.push(files.map((file) => file.name)))} />,
+    );
+    const picker = container.querySelector("input") as HTMLInputElement;
+    const photo = new File(["x"], "door.jpg", { type: "image/jpeg" });
+    const note = new File(["y"], "note.txt", { type: "text/plain" });
+    fireEvent.change(picker, { target: { files: [photo, note] } });
+    fireEvent.change(picker, { target: { files: null } });
+    expect(picked).toEqual([["door.jpg", "note.txt"], []]);
   });
 });

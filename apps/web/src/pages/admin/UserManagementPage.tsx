@@ -1,8 +1,8 @@
 import { useState } from "react";
+import { CheckField, SelectField, TextField, bindFields, editing, type FieldBinding } from "../../components/form";
 import { PanelToolbar } from "../../components/PanelToolbar";
 import { StatusBadge } from "../../components/StatusBadge";
 import { ALL_ROLES } from "../../components/frame/roles";
-import { CheckField, SelectField, TextField, bindFields, editing, type FieldBinding } from "../../components/form";
 import { apiJson, apiPath } from "../../lib/api";
 import type { UserOut } from "../../lib/records";
 import { AdminLayout } from "./AdminLayout";

@@ -1,5 +1,6 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { Link } from "react-router-dom";
+import { EmptyState } from "../../components/EmptyState";
 import { Notice } from "../../components/Notice";
 import { PageHeader } from "../../components/PageHeader";
 import { QuickCards } from "../../components/QuickCards";
@@ -18,7 +19,6 @@ import {
   type DashboardData,
   type Row,
 } from "./dashboardView";
-import { EmptyState } from "../../components/EmptyState";
 
 function Records({ rows }: { rows: Row[] }) {
   return (

@@ -1,5 +1,6 @@
-import type { DispatchOut, SiteOut } from "../../lib/records";
 import { EmptyState } from "../../components/EmptyState";
+import { onValue } from "../../components/form";
+import type { DispatchOut, SiteOut } from "../../lib/records";
 import { CardList, type CardActions } from "./CardList";
 import { ALL, assigneeChoices, boardView, STATUS_CHOICES, type BoardFilters } from "./orders";
 import { matchingLine } from "./texts";
@@ -20,7 +21,7 @@ function Choice({ label, value, choices, onChange }: {
   onChange: (value: string) => void;
 }) {
   return (
-    <select aria-label={label} value={value} onChange={(event) => onChange(event.target.value)}>
+    <select aria-label={label} value={value} onChange={onValue(onChange)}>
       {choices.map((choice) => (
         <option key={choice} value={choice}>
           {choice}
@@ -48,7 +49,7 @@ export function ActiveBoard({ orders, sites, loading, filters, onFilters, action
           aria-label="Search dispatch orders"
           placeholder="Search ID, title, site, officer, report, or narrative"
           value={filters.search}
-          onChange={(event) => set("search")(event.target.value)}
+          onChange={onValue(set("search"))}
         />
         <Choice label="Status filter" value={filters.status} choices={STATUS_CHOICES} onChange={set("status")} />
         <Choice

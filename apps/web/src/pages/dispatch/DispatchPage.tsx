@@ -261,7 +261,7 @@ export default function DispatchPage() {
           detail={detail}
           inputs={inputs}
           opened={opened}
-          onInput={(field, value) => workspaceInputs.edit({ [field]: value })}
+          onInput={workspaceInputs.edit}
           command={command}
           busy={busy}
           users={users}

@@ -1,5 +1,5 @@
-import type { DispatchOut } from "../../lib/records";
 import { EmptyState } from "../../components/EmptyState";
+import type { DispatchOut } from "../../lib/records";
 import { CardList, type CardActions } from "./CardList";
 
 /** "Active timer alerts": the escalated active orders, most severe first. */

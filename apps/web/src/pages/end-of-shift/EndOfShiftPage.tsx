@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { PageHeader } from "../../components/PageHeader";
+import { editing } from "../../components/form";
 import { PageNotices } from "../../components/Notice";
 import { TabPanel, TabRow } from "../../components/TabRow";
 import { MANAGERS_AND_REVIEWERS, roleIn } from "../../components/frame/roles";
@@ -8,7 +9,6 @@ import { usePageActions } from "../../lib/pageActions";
 import type { EndOfShiftDetailOut, EndOfShiftOut, EndOfShiftPreviewOut, SiteOut, UserOut } from "../../lib/records";
 import { useReload } from "../../lib/reload";
 import { ActivityPreview } from "./ActivityPreview";
-import type { FormChange } from "./formFields";
 import { FALLBACK, PREVIEW_DONE, emailResultText, reviewedText, submittedText } from "./messages";
 import { PassDownForm } from "./PassDownForm";
 import { defaultWindowForm, dispatcherChoices, previewRequest, shiftRequest, type WindowForm } from "./shiftRequest";
@@ -61,7 +61,7 @@ export default function EndOfShiftPage() {
     void reload();
   }, [reload]);
 
-  const change: FormChange = useCallback((key, value) => setForm((current) => ({ ...current, [key]: value })), []);
+  const change = useMemo(() => editing(setForm), []);
 
   const runPreview = () =>
     run(async () => {

@@ -1,4 +1,5 @@
 import { memo } from "react";
+import { EmptyState } from "../../components/EmptyState";
 import { StatusBadge } from "../../components/StatusBadge";
 import { WindowedList } from "../../components/WindowedRows";
 import type { EndOfShiftDetailOut, EndOfShiftOut } from "../../lib/records";
@@ -14,7 +15,6 @@ import {
   rosterOf,
   windowText,
 } from "./shiftView";
-import { EmptyState } from "../../components/EmptyState";
 
 interface ShiftSummaryDetailProps {
   detail: EndOfShiftDetailOut | null;

@@ -1,8 +1,8 @@
 import { memo } from "react";
+import { EmptyState } from "../../components/EmptyState";
 import { StatusBadge } from "../../components/StatusBadge";
 import type { EndOfShiftOut } from "../../lib/records";
 import { scopeText, windowText } from "./shiftView";
-import { EmptyState } from "../../components/EmptyState";
 
 interface SummaryListProps {
   summaries: readonly EndOfShiftOut[];

@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
 import { Link } from "react-router-dom";
+import { EmptyState } from "../../components/EmptyState";
 import { Notice } from "../../components/Notice";
 import { PageHeader } from "../../components/PageHeader";
 import { QuickCards } from "../../components/QuickCards";
@@ -21,7 +22,6 @@ import {
   viewCountText,
   type FilterKey,
 } from "./inboxView";
-import { EmptyState } from "../../components/EmptyState";
 
 function ItemCard({ item, generatedAt }: { item: InboxItem; generatedAt: string }) {
   return (

@@ -1,8 +1,8 @@
 import type { ChangeEvent } from "react";
+import { EmptyState } from "../../components/EmptyState";
 import type { EvidenceOut } from "../../lib/records";
 import { EVIDENCE_ACCEPT } from "./evidence";
 import { EvidenceCard } from "./EvidenceCard";
-import { EmptyState } from "../../components/EmptyState";
 
 interface EvidenceTabProps {
   reportId: string;

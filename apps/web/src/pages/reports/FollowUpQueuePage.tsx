@@ -1,4 +1,6 @@
 import { useState } from "react";
+import { EmptyState } from "../../components/EmptyState";
+import { onValue } from "../../components/form";
 import { PageNotices } from "../../components/Notice";
 import { PageHeader } from "../../components/PageHeader";
 import { isOverdue } from "../../lib/overdue";
@@ -6,7 +8,6 @@ import { ReportCounters } from "./ReportCounters";
 import { ReportEntry } from "./ReportEntry";
 import { QUEUE_VIEWS, queueCounters, queueLine, queueReports, type QueueView } from "./reportLists";
 import { useReportList } from "./useReportList";
-import { EmptyState } from "../../components/EmptyState";
 
 /** The follow-up queue at /follow-up. */
 export default function FollowUpQueuePage() {
@@ -53,7 +54,7 @@ export default function FollowUpQueuePage() {
             aria-label="Search follow-up queue"
             placeholder="Search follow-up queue…"
             value={search}
-            onChange={(event) => setSearch(event.target.value)}
+            onChange={onValue(setSearch)}
           />
         </div>
         <div className="records">

@@ -1,8 +1,8 @@
+import { EmptyState } from "../../components/EmptyState";
 import { StatusBadge } from "../../components/StatusBadge";
 import { localDateTimeText } from "../../lib/localTime";
 import type { AuditEventOut, EmailDeliveryOut } from "../../lib/records";
 import { auditActorLine, auditChange, deliveryLine, deliveryRecipients } from "./reportDetail";
-import { EmptyState } from "../../components/EmptyState";
 
 function TabHeading({ id, title, text }: { id: string; title: string; text: string }) {
   return (

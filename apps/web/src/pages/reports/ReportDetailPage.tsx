@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
 import { Link, useSearchParams } from "react-router-dom";
+import { EmptyState } from "../../components/EmptyState";
 import { roleIn } from "../../components/frame/roles";
 import { PageNotices } from "../../components/Notice";
 import { PageHeader } from "../../components/PageHeader";
@@ -17,7 +18,6 @@ import { AuditTab, DeliveryTab } from "./RecordHistoryTabs";
 import { ASSIGNERS, EDITORS, EVIDENCE_REMOVERS, headerDescription, uploadRefusal, workflowRequest, type WorkflowInputs } from "./reportDetail";
 import { ReportSummary } from "./ReportSummary";
 import { WorkflowForm } from "./WorkflowForm";
-import { EmptyState } from "../../components/EmptyState";
 
 type TabKey = "report" | "workflow" | "evidence" | "history" | "delivery";
 

@@ -1,5 +1,7 @@
 import { useState } from "react";
 import { Link } from "react-router-dom";
+import { EmptyState } from "../../components/EmptyState";
+import { onValue } from "../../components/form";
 import { PageNotices } from "../../components/Notice";
 import { PageHeader } from "../../components/PageHeader";
 import { downloadAndSave, failureText } from "../../lib/api";
@@ -16,7 +18,6 @@ import {
   directoryReports,
 } from "./reportLists";
 import { useReportList } from "./useReportList";
-import { EmptyState } from "../../components/EmptyState";
 
 /** The report directory at /reports. */
 export default function ReportsPage() {
@@ -69,9 +70,9 @@ export default function ReportsPage() {
             aria-label="Search reports"
             placeholder="Search report ID, site, category, narrative, action, or person…"
             value={search}
-            onChange={(event) => setSearch(event.target.value)}
+            onChange={onValue(setSearch)}
           />
-          <select aria-label="Status filter" value={status} onChange={(event) => setStatus(event.target.value)}>
+          <select aria-label="Status filter" value={status} onChange={onValue(setStatus)}>
             {[ALL_STATUSES, ...REPORT_STATUSES].map((choice) => (
               <option key={choice}>{choice}</option>
             ))}

@@ -1,7 +1,7 @@
+import { EmptyState } from "../../components/EmptyState";
 import { StatusBadge } from "../../components/StatusBadge";
 import type { RosterCoverageOut } from "../../lib/records";
 import { coverageBadge, onDutyLine } from "./rosterTexts";
-import { EmptyState } from "../../components/EmptyState";
 
 /** Live staffing of every active post against its minimum. */
 export function CoverageTab({ coverage, onRefresh }: { coverage: readonly RosterCoverageOut[]; onRefresh: () => void }) {

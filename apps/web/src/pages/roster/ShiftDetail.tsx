@@ -1,4 +1,6 @@
 import { Fragment } from "react";
+import { EmptyState } from "../../components/EmptyState";
+import { TextAreaField } from "../../components/form";
 import { StatusBadge } from "../../components/StatusBadge";
 import { localDateTimeText } from "../../lib/localTime";
 import type { PostOut, ShiftDetailOut, SiteOut, UserOut } from "../../lib/records";
@@ -6,7 +8,6 @@ import { CommandUpdate } from "./CommandUpdate";
 import type { CommandForm } from "./rosterModel";
 import type { ShiftAction } from "./rosterRequests";
 import { postNameOf } from "./rosterTexts";
-import { EmptyState } from "../../components/EmptyState";
 
 interface ShiftDetailProps {
   detail: ShiftDetailOut | null;
@@ -75,15 +76,14 @@ export function ShiftDetail(props: ShiftDetailProps) {
           {shift.call_off_reason}
         </div>
       ) : null}
-      <label className="standalone-label">
-        Action note
-        <textarea
-          rows={3}
-          placeholder="Reason, notification, or command note"
-          value={actionNote}
-          onChange={(event) => onActionNote(event.target.value)}
-        />
-      </label>
+      <TextAreaField
+        label="Action note"
+        className="standalone-label"
+        rows={3}
+        placeholder="Reason, notification, or command note"
+        value={actionNote}
+        onChange={onActionNote}
+      />
       <div className="buttonrow roster-action-row">
         {shift.can_confirm ? (
           <button type="button" className="secondary" disabled={busy} onClick={() => onAction("confirm")}>

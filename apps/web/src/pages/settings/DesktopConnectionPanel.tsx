@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useState, type ReactNode } from "react";
+import { CheckField, TextField, onValue } from "../../components/form";
 import { PageNotices } from "../../components/Notice";
 import { PanelToolbar } from "../../components/PanelToolbar";
 import { StatusBadge } from "../../components/StatusBadge";
@@ -24,6 +25,34 @@ import {
 } from "./desktopConnection";
 
 const yesNo = (flag: boolean) => (flag ? "Yes" : "No");
+
+interface ModeCardProps {
+  mode: ConnectionMode;
+  chosen: ConnectionMode;
+  onChoose: (mode: ConnectionMode) => void;
+  title: string;
+  // What the mode does.
+  children: ReactNode;
+}
+
+/** One connection mode as a card to choose with its radio button. */
+function ModeCard({ mode, chosen, onChoose, title, children }: ModeCardProps) {
+  return (
+    <label className="connection-mode-card">
+      <input
+        type="radio"
+        name="connection-mode"
+        value={mode}
+        checked={mode === chosen}
+        onChange={() => onChoose(mode)}
+      />
+      <span>
+        <strong>{title}</strong>
+        <small>{children}</small>
+      </span>
+    </label>
+  );
+}
 
 /**
  * The workstation's connection: standalone or a site server, tested and saved through the
@@ -64,6 +93,11 @@ export function DesktopConnectionPanel() {
   }, [readProfile]);
 
   const allowed = editingAllowed(context, confirmation);
+
+  const changeAddress = (typed: string) => {
+    setAddress(typed);
+    setTestState("idle");
+  };
 
   const testConnection = () =>
     run(
@@ -134,68 +168,36 @@ export function DesktopConnectionPanel() {
               placeholder="Administrative confirmation"
               autoComplete="off"
               value={confirmation}
-              onChange={(event) => setConfirmation(event.target.value)}
+              onChange={onValue(setConfirmation)}
             />
           </div>
         ) : null}
 
         <fieldset className="connection-mode-options" disabled={!allowed || busy}>
           <legend className="visually-hidden">Connection mode</legend>
-          <label className="connection-mode-card">
-            <input
-              type="radio"
-              name="connection-mode"
-              value="standalone"
-              checked={mode === "standalone"}
-              onChange={() => setMode("standalone")}
-            />
-            <span>
-              <strong>Standalone/Demo Mode</strong>
-              <small>
-                Starts the encrypted API embedded with this Windows application. Intended for demonstrations, isolated
-                testing, and emergency standalone use.
-              </small>
-            </span>
-          </label>
-          <label className="connection-mode-card">
-            <input
-              type="radio"
-              name="connection-mode"
-              value="site_server"
-              checked={mode === "site_server"}
-              onChange={() => setMode("site_server")}
-            />
-            <span>
-              <strong>Site Server Mode</strong>
-              <small>Connects this workstation to the dedicated on-premise TESKAR server over trusted HTTPS.</small>
-            </span>
-          </label>
+          <ModeCard mode="standalone" chosen={mode} onChoose={setMode} title="Standalone/Demo Mode">
+            Starts the encrypted API embedded with this Windows application. Intended for demonstrations, isolated
+            testing, and emergency standalone use.
+          </ModeCard>
+          <ModeCard mode="site_server" chosen={mode} onChoose={setMode} title="Site Server Mode">
+            Connects this workstation to the dedicated on-premise TESKAR server over trusted HTTPS.
+          </ModeCard>
           {mode === "site_server" ? (
-            <label>
-              Approved site-server API address
-              <input
-                placeholder="https://teskar.example.com/api/v1"
-                autoCapitalize="off"
-                value={address}
-                onChange={(event) => {
-                  setAddress(event.target.value);
-                  setTestState("idle");
-                }}
-              />
-              <small>
-                HTTPS is required. The address must end with <code>/api/v1</code>; it will be added automatically when
-                omitted.
-              </small>
-            </label>
-          ) : null}
-          <label className="check-label">
-            <input
-              type="checkbox"
-              checked={lockAfterSave}
-              onChange={(event) => setLockAfterSave(event.target.checked)}
+            <TextField
+              label="Approved site-server API address"
+              placeholder="https://teskar.example.com/api/v1"
+              autoCapitalize="off"
+              value={address}
+              onChange={changeAddress}
+              hint={
+                <>
+                  HTTPS is required. The address must end with <code>/api/v1</code>; it will be added automatically
+                  when omitted.
+                </>
+              }
             />
-            Lock connection settings after saving
-          </label>
+          ) : null}
+          <CheckField label="Lock connection settings after saving" checked={lockAfterSave} onChange={setLockAfterSave} />
         </fieldset>
 
         <div className="button-row">

@@ -1,5 +1,6 @@
 // What the settings page shows and sends, free of React: choices, tabs, texts, request bodies.
 
+import type { Choice } from "../../components/form";
 import { SETTINGS_EDITORS, roleIn } from "../../components/frame/roles";
 import type { Tab } from "../../components/TabRow";
 import { joinRecipients, splitRecipients } from "../../lib/recipients";
@@ -33,8 +34,6 @@ export const PREFERENCES_SAVED = "Preferences saved. Refreshing the workspace…
 export const EMAIL_SAVED = "Email settings saved.";
 // The whole page reloads this long after saved preferences, so the frame applies them.
 export const PREFERENCES_RELOAD_MS = 450;
-
-export type Choice = readonly [value: string, label: string];
 
 export const THEME_CHOICES: readonly Choice[] = [
   ["night", "Night mode"],
