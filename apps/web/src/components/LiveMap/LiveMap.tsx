@@ -129,6 +129,7 @@ export function LiveMap({ markers, sites, mapStyle, showAccuracy, history = NO_H
   const signature = JSON.stringify(inputs);
   const latestInputs = useRef(inputs);
   latestInputs.current = inputs;
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- planned again only when the signature changes
   const plan = useMemo(() => planOverlays(latestInputs.current), [signature]);
 
   useEffect(() => {

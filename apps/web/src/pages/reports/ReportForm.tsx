@@ -121,7 +121,7 @@ export function ReportForm() {
           await uploadEvidence(reportId, files);
         } catch (failure) {
           setCreatedId(reportId);
-          throw new Error(createdButText(reportId, failureText(failure, SUBMIT_FALLBACK)));
+          throw new Error(createdButText(reportId, failureText(failure, SUBMIT_FALLBACK)), { cause: failure });
         }
       }
       form.reset();

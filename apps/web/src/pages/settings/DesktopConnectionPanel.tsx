@@ -86,7 +86,7 @@ export function DesktopConnectionPanel() {
     } finally {
       setAnswered(true);
     }
-  }, [takeContext]);
+  }, [takeContext, setError]);
 
   useEffect(() => {
     void readProfile();
