@@ -4,9 +4,10 @@
 // Chromium against teskar-api, beside the same preview fetched bare from a blank page served
 // the same way.
 //   node bench/web_end_of_shift/run.mjs     (after `npm run build` in apps/web)
-import { apiOk, login, signedInPage, sql } from "../../apps/web/e2e/support/api.mjs";
+import { apiOk, login, sql } from "../../apps/web/e2e/support/api.mjs";
 import { launchBrowser } from "../../apps/web/e2e/support/browser.mjs";
 import { startService } from "../../apps/web/e2e/support/service.mjs";
+import { signedInPage } from "../../apps/web/e2e/support/suite.mjs";
 
 const RUNS = 10;
 const TARGETS = { drawnMs: 500, tabMs: 100, openedMs: 500 };

@@ -4,9 +4,10 @@
 // burst of 20 realtime events in one second (how many list loads, and whether the last one is
 // the newest list). Medians of RUNS runs (default 10).
 //   node bench/web_reports/run.mjs        (after `npm run build` in apps/web and building teskar-api)
-import { apiOk, login, signedInPage, sql } from "../../apps/web/e2e/support/api.mjs";
+import { apiOk, login, sql } from "../../apps/web/e2e/support/api.mjs";
 import { launchBrowser } from "../../apps/web/e2e/support/browser.mjs";
 import { startService } from "../../apps/web/e2e/support/service.mjs";
+import { signedInPage } from "../../apps/web/e2e/support/suite.mjs";
 
 const RUNS = Number(process.env.RUNS ?? 10);
 const REPORTS = 50_000;

@@ -70,7 +70,19 @@ TEST_F(ApplicationService, DocumentationPagesServeTheirViewersFromTheService) {
             const auto file = http_get(url(asset));
             EXPECT_EQ(file.status, 200);
             EXPECT_GT(file.body.size(), 100'000u);
+            // ReDoc's bundle would load its logo from its makers' site.
+            EXPECT_EQ(file.body.find("https://cdn."), std::string::npos);
         }
+    }
+    // What the pages show beside the viewers.
+    const std::vector<std::pair<std::string, std::string>> images = {
+        {"/docs/favicon-32x32.png", "image/png"}, {"/redoc/logo-mini.svg", "image/svg+xml"}};
+    for (const auto& [path, type] : images) {
+        SCOPED_TRACE(path);
+        const auto image = http_get(url(path));
+        EXPECT_EQ(image.status, 200);
+        EXPECT_EQ(image.header("content-type"), type);
+        EXPECT_FALSE(image.body.empty());
     }
 }
 

@@ -235,7 +235,9 @@ class DiskFull : public DiskFullService {
 };
 
 TEST_F(DiskFull, WritesAnswer503WhileFullAndWorkAgainOnceSpaceIsFree) {
-    const Json category{{"category", "Flooded stairwell"}, {"sop", std::string(1 << 20, 's')}};
+    // Nearly as large as a JSON body may be.
+    const Json category{{"category", "Flooded stairwell"},
+                        {"sop", std::string((1 << 20) - 4096, 's')}};
     const std::size_t before = categories();
     disk_.fill();
 

@@ -172,7 +172,8 @@ TEST_F(HostileClients, BadBytesNumbersAndEscapesGetAClearRefusal) {
 TEST_F(HostileClients, HugeValuesNeverFillTheLog) {
     const fs::path log = service_.data_dir() / "logs" / "desktop-api.log";
     const auto log_before = fs::file_size(log);
-    const std::string huge(10 * 1024 * 1024, '9');
+    // As large as a JSON body may be.
+    const std::string huge(1024 * 1024 - 64, '9');
     const std::vector<std::string> bodies = {
         R"({"username":)" + huge + R"(,"password":"x"})",
         R"({"username":")" + huge,  // a string that never ends

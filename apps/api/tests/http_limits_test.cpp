@@ -19,8 +19,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::size_t kMebibyte = 1024 * 1024;
+// A JSON body, such as the sign-in's.
+constexpr std::size_t kBodyLimit = kMebibyte;
 // MAX_UPLOAD_MB=1: five files of 1 MiB and 1 MiB of form, 6 MiB.
-constexpr std::size_t kBodyLimit = 6 * kMebibyte;
+constexpr std::size_t kUploadLimit = 6 * kMebibyte;
 
 class HttpLimits : public ::testing::Test {
   protected:
@@ -99,6 +101,11 @@ TEST_F(HttpLimits, OverLimitRequestsAreAnsweredBeforeTheConnectionCloses) {
          "The request body is too large"},
         {"Content-Length of 100 GB", login_head("Content-Length: 100000000000\r\n"), 413,
          "The request body is too large"},
+        {"an upload over its limit",
+         "POST /api/v1/reports/RPT-1/evidence HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+         "multipart/form-data; boundary=x\r\nContent-Length: " +
+             std::to_string(kUploadLimit + 1) + "\r\n\r\n",
+         413, "The request body is too large"},
         {"chunked body over the limit",
          login_head("Transfer-Encoding: chunked\r\n") + chunked(kBodyLimit + 64 * 1024), 413,
          "The request body is too large"},
@@ -133,6 +140,12 @@ TEST_F(HttpLimits, RequestsAtTheLimitsAreServed) {
          login_head("Content-Length: " + std::to_string(kBodyLimit) + "\r\nConnection: close\r\n") +
              body,
          422},
+        // Read whole by the server: refused by the route (no token).
+        {"upload of exactly the upload limit",
+         "POST /api/v1/reports/RPT-1/evidence HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+         "multipart/form-data; boundary=x\r\nConnection: close\r\nContent-Length: " +
+             std::to_string(kUploadLimit) + "\r\n\r\n" + std::string(kUploadLimit, ' '),
+         401},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,21 +154,31 @@ TEST_F(HttpLimits, RequestsAtTheLimitsAreServed) {
 }
 
 // RESTinio hands a request to the service only once the parser accepted its head. A
-// Content-Length the parser rejects, and a head larger than the parser reads, end the
-// connection without an answer; the service itself goes on.
-TEST_F(HttpLimits, HeadsTheParserRefusesCloseTheConnectionAndTheServiceGoesOn) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"negative Content-Length", login_head("Content-Length: -1\r\n")},
-        {"Content-Length beyond 64 bits",
-         login_head("Content-Length: 99999999999999999999999\r\n")},
-        {"repeated Content-Length",
-         login_head("Content-Length: 2\r\nContent-Length: 2\r\n") + "{}"},
-        {"head of 2 MiB", get("/health", "X-Big: " + std::string(2 * kMebibyte, 'v') + "\r\n")},
+// Content-Length the parser rejects, and a head larger than the parser reads, are
+// answered and end the connection; the service itself goes on.
+TEST_F(HttpLimits, HeadsTheParserRefusesAreAnsweredAndCloseTheConnection) {
+    const std::string unreadable = R"({"detail":"The request is not valid HTTP/1.1"})";
+    struct Case {
+        std::string name, request;
+        int status;
+        std::string body;
     };
-    for (const auto& [name, request] : cases) {
-        SCOPED_TRACE(name);
-        const RawAnswer answer = exchange(request);
-        EXPECT_EQ(answer.bytes, "");
+    const std::vector<Case> cases = {
+        {"negative Content-Length", login_head("Content-Length: -1\r\n"), 400, unreadable},
+        {"Content-Length beyond 64 bits", login_head("Content-Length: 99999999999999999999999\r\n"),
+         400, unreadable},
+        {"repeated Content-Length", login_head("Content-Length: 2\r\nContent-Length: 2\r\n") + "{}",
+         400,
+         R"({"detail":"The request gives its body's length twice: Content-Length repeated or beside Transfer-Encoding"})"},
+        {"head of 2 MiB", get("/health", "X-Big: " + std::string(2 * kMebibyte, 'v') + "\r\n"), 431,
+         R"({"detail":"The request has too many or too large header fields"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RawAnswer answer = exchange(c.request);
+        EXPECT_EQ(answer.status(), c.status) << answer.bytes.substr(0, 200);
+        EXPECT_EQ(answer.header("connection"), "close");
+        EXPECT_EQ(answer.body(), c.body);
         expect_alive();
     }
 }

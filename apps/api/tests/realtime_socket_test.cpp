@@ -160,16 +160,17 @@ TEST_F(OperationsSocket, HandshakeOfAnotherProtocolVersionGets426) {
     EXPECT_EQ(socket->next_text(5s), R"({"type":"connected","username":"officer.kim"})");
 }
 
-// The socket reads nothing that clients send: a document nested 50,000 levels deep is
-// dropped like "ping", and the service keeps running.
+// The socket reads nothing that clients send: a document nested 10,000 levels deep (as
+// large as a client's message may be) is dropped like "ping", and the service keeps
+// running.
 TEST_F(OperationsSocket, DeeplyNestedTextIsDroppedUnread) {
     auto socket = open(token_for(claims("officer.kim")));
     ASSERT_TRUE(socket->next_text(5s));
     std::string nested;
-    for (int i = 0; i < 50'000; ++i) nested += R"({"a":)";
-    nested += "1" + std::string(50'000, '}');
+    for (int i = 0; i < 10'000; ++i) nested += R"({"a":)";
+    nested += "1" + std::string(10'000, '}');
     socket->send_text(nested);
-    socket->send_text("[" + std::string(50'000, '[') + std::string(50'000, ']') + "]");
+    socket->send_text("[" + std::string(30'000, '[') + std::string(30'000, ']') + "]");
     EXPECT_FALSE(socket->next_text(1s));
     EXPECT_FALSE(socket->wait_for_close(0ms)) << "a text closed the socket";
     EXPECT_EQ(http_get(service_->url("/health")).status, 200);

@@ -27,8 +27,10 @@ const std::set<std::string> kPublicRoutes = {
     "GET /docs",
     "GET /docs/swagger-ui-bundle.js",
     "GET /docs/swagger-ui.css",
+    "GET /docs/favicon-32x32.png",
     "GET /redoc",
     "GET /redoc/redoc.standalone.js",
+    "GET /redoc/logo-mini.svg",
 };
 
 std::string name_of(const http::Route& route) {

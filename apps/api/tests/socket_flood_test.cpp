@@ -7,10 +7,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 
+#include "support/process_memory.hpp"
 #include "support/raw_tcp.hpp"
 #include "support/ws_client.hpp"
 #include "system_fixture.hpp"
@@ -21,14 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::size_t kMebibyte = 1024 * 1024;
-
-// Resident memory of a process in bytes, from /proc.
-std::size_t resident_bytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmRSS:")) return std::stoul(line.substr(6)) * 1024;
-    return 0;
-}
 
 // A masked ping frame from a client with the largest payload a control frame may have.
 std::string ping_frame() {

@@ -2,54 +2,23 @@
 // selecting, changing, the service's refusals, the browser's own checks, device location,
 // the category search, keyboard use and axe-core.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { apiOk, countRequests, login, openSignedIn } from "./support/api.mjs";
-import {
-  WEB_ORIGIN,
-  axeViolations,
-  desktopProfile,
-  eventually,
-  inView,
-  launchBrowser,
-  newWebContext,
-  settled,
-  tabThroughMain,
-} from "./support/browser.mjs";
-import { startService } from "./support/service.mjs";
+import { before, describe, test } from "node:test";
+import { apiOk, countRequests, login } from "./support/api.mjs";
+import { WEB_ORIGIN, axeViolations, eventually, inView, settled, tabThroughMain } from "./support/browser.mjs";
+import { desktopContext, openSignedIn, openSuite } from "./support/suite.mjs";
 
-let service;
-let browser;
+const { service, browser, tokenOf } = await openSuite();
 // One desktop window for the whole file; each test signs in the account it needs (by its token)
 // and loads its page afresh.
 let desktopWindow;
-const tokens = new Map();
 
 const POSITION = { latitude: 40.7128, longitude: -74.006 };
 
 before(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-  const context = await newWebContext(browser, {
-    desktop: { profile: desktopProfile(service.apiUrl) },
-    timezoneId: "America/New_York",
-    locale: "en-US",
-    geolocation: POSITION,
-    viewport: { width: 1280, height: 720 },
-  });
+  const context = await desktopContext(browser, service, { geolocation: POSITION, viewport: { width: 1280, height: 720 } });
   desktopWindow = await context.newPage();
   await desktopWindow.goto("/login");
 });
-
-after(async () => {
-  await desktopWindow?.context().close();
-  await browser?.close();
-  await service?.close();
-});
-
-async function tokenOf(username) {
-  if (!tokens.has(username)) tokens.set(username, await login(service, username));
-  return tokens.get(username);
-}
 
 const PAGES = {
   users: { path: "/admin/users", title: "User Management", seeded: "admin" },

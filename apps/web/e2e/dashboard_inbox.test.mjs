@@ -2,42 +2,18 @@
 // service's answers for each role, they follow a second client's changes without a reload,
 // keep their panels through an outage, and work by keyboard alone without axe-core violations.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { axeViolations, desktopProfile, eventually, launchBrowser, newWebContext, settled } from "./support/browser.mjs";
-import { apiOk, countRequests, login, signedInPage, sql } from "./support/api.mjs";
-import { startService } from "./support/service.mjs";
+import { before, describe, test } from "node:test";
+import { axeViolations, eventually, settled } from "./support/browser.mjs";
+import { apiOk, countRequests, sql } from "./support/api.mjs";
+import { desktopContext, openSuite, signedInPage } from "./support/suite.mjs";
 
-let service;
-let browser;
-const tokens = {};
+const { service, browser, tokens } = await openSuite({ users: ["admin", "dispatcher", "manager", "staff", "client"] });
 // One browser context per role, holding that role's token, so that tests skip the sign-in.
 const contexts = {};
 
-before(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-  for (const username of ["admin", "dispatcher", "manager", "staff", "client"]) {
-    tokens[username] = await login(service, username);
-  }
-});
-
-after(async () => {
-  for (const context of Object.values(contexts)) await context.close();
-  await browser?.close();
-  await service?.close();
-});
-
 /** A new page of `username` (signed in by token) on `path`. */
 async function openPage(username, path) {
-  if (!contexts[username]) {
-    const context = await newWebContext(browser, {
-      desktop: { profile: desktopProfile(service.apiUrl) },
-      timezoneId: "America/New_York",
-      locale: "en-US",
-    });
-    await context.addInitScript((token) => localStorage.setItem("teskar_token", token), tokens[username]);
-    contexts[username] = context;
-  }
+  contexts[username] ??= await desktopContext(browser, service, { token: tokens[username] });
   const page = await contexts[username].newPage();
   await page.goto(path);
   return page;

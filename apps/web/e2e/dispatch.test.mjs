@@ -3,51 +3,21 @@
 // ones get their past stage times written into the service's database.
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
-import { after, before, describe, test } from "node:test";
-import { apiOk, countRequests, login, sql } from "./support/api.mjs";
-import {
-  axeViolations,
-  desktopProfile,
-  eventually,
-  inView,
-  launchBrowser,
-  newWebContext,
-  settled,
-  stopClock,
-  WEB_ORIGIN,
-} from "./support/browser.mjs";
-import { startService } from "./support/service.mjs";
+import { describe, test } from "node:test";
+import { apiOk, countRequests, sql } from "./support/api.mjs";
+import { axeViolations, eventually, inView, settled, stopClock } from "./support/browser.mjs";
+import { desktopContext, openSuite } from "./support/suite.mjs";
 
-let service;
-let browser;
-const tokens = {};
-
-before(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-  for (const name of ["dispatcher", "staff", "manager", "supervisor", "client"]) tokens[name] = await login(service, name);
-});
-
-after(async () => {
-  await browser?.close();
-  await service?.close();
-});
+const { service, browser, tokens } = await openSuite({ users: ["dispatcher", "staff", "manager", "supervisor", "client"] });
 
 const LIST = /^\/dispatch\?limit=500$/;
-const TOKEN_KEY = "teskar_token";
 
 /**
  * A page of a new context on `path`, signed in as `username` by the token stored the way the
  * sign-in page stores it (the sign-in itself is the frame suite's).
  */
 async function pageAs(username, { path = "/dispatch", ...options } = {}) {
-  const context = await newWebContext(browser, {
-    desktop: { profile: desktopProfile(service.apiUrl) },
-    timezoneId: "America/New_York",
-    locale: "en-US",
-    storageState: { cookies: [], origins: [{ origin: WEB_ORIGIN, localStorage: [{ name: TOKEN_KEY, value: tokens[username] }] }] },
-    ...options,
-  });
+  const context = await desktopContext(browser, service, { token: tokens[username], ...options });
   const page = await context.newPage();
   if (path) await page.goto(path);
   return { context, page };

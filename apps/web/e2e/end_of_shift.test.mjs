@@ -6,12 +6,12 @@ import { execFile } from "node:child_process";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { after, describe, test } from "node:test";
 import { promisify } from "node:util";
-import { apiOk, countRequests, login, signedInPage, sql } from "./support/api.mjs";
-import { axeViolations, eventually, launchBrowser, rowsInView } from "./support/browser.mjs";
-import { startService } from "./support/service.mjs";
+import { apiOk, countRequests, sql } from "./support/api.mjs";
+import { axeViolations, eventually, rowsInView } from "./support/browser.mjs";
 import { startSmtpSink } from "./support/smtp.mjs";
+import { openSuite, signedInPage } from "./support/suite.mjs";
 
 const run = promisify(execFile);
 const ZONE = "America/New_York";
@@ -19,26 +19,9 @@ const HOUR = 3_600_000;
 const DAY = 24 * HOUR;
 const SEVEN_DAYS = "One end-of-shift record cannot cover more than seven days.";
 
-let service;
-let browser;
+const { service, browser, tokens: token } = await openSuite({ users: ["admin", "supervisor", "dispatcher"] });
 let sink;
-let token;
-
-before(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-  token = {
-    admin: await login(service, "admin"),
-    supervisor: await login(service, "supervisor"),
-    dispatcher: await login(service, "dispatcher"),
-  };
-});
-
-after(async () => {
-  await browser?.close();
-  await service?.close();
-  await sink?.close();
-});
+after(() => sink?.close());
 
 /** A moment as the value of a date-time input in New York (YYYY-MM-DDTHH:MM). */
 function localInput(moment) {

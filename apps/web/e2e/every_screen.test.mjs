@@ -4,28 +4,19 @@
 // tones (the tone colours both themes share, and its secondary text); every drop-down and its
 // choices read at 4.5:1 in both themes.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { axeResults, desktopProfile, launchBrowser, newWebContext, settled } from "./support/browser.mjs";
-import { apiOk, login } from "./support/api.mjs";
+import { before, describe, test } from "node:test";
+import { axeResults, settled } from "./support/browser.mjs";
+import { apiOk } from "./support/api.mjs";
 import { routeMap } from "./support/map.mjs";
 import { fillOperations } from "./support/operations.mjs";
-import { startService } from "./support/service.mjs";
+import { VIEWPORTS, desktopContext, openSuite } from "./support/suite.mjs";
 
-let service;
-let browser;
-let admin;
+const { service, browser, tokens } = await openSuite({ users: ["admin"] });
+const admin = tokens.admin;
 let reportId;
 
 before(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-  admin = await login(service, "admin");
   ({ reportId } = await fillOperations(service));
-});
-
-after(async () => {
-  await browser?.close();
-  await service?.close();
 });
 
 const screens = () => [
@@ -50,14 +41,8 @@ const screens = () => [
 async function adminContext(theme) {
   const preferences = await apiOk(service, admin, "GET", "/preferences/me");
   await apiOk(service, admin, "PUT", "/preferences/me", { ...preferences, theme });
-  const context = await newWebContext(browser, {
-    viewport: { width: 1480, height: 940 },
-    desktop: { profile: desktopProfile(service.apiUrl) },
-    timezoneId: "America/New_York",
-    locale: "en-US",
-  });
+  const context = await desktopContext(browser, service, { viewport: VIEWPORTS[0], token: admin });
   await routeMap(context);
-  await context.addInitScript((token) => localStorage.setItem("teskar_token", token), admin);
   return context;
 }
 

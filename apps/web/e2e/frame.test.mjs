@@ -2,26 +2,15 @@
 // /operations/inbox and /officers/status are requested by the frame; until the service serves
 // them they answer 404, which the frame ignores (no badges, no officer card).
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { WEB_ORIGIN, desktopProfile, eventually, launchBrowser, newWebContext, signIn } from "./support/browser.mjs";
+import { describe, test } from "node:test";
+import { WEB_ORIGIN, eventually, signIn } from "./support/browser.mjs";
 import { login } from "./support/api.mjs";
-import { startService } from "./support/service.mjs";
+import { desktopContext, openSuite } from "./support/suite.mjs";
 
-let service;
-let browser;
-
-before(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await service?.close();
-});
+const { service, browser } = await openSuite();
 
 async function desktopPage() {
-  const context = await newWebContext(browser, { desktop: { profile: desktopProfile(service.apiUrl) } });
+  const context = await desktopContext(browser, service);
   const page = await context.newPage();
   return { context, page };
 }
@@ -234,7 +223,7 @@ describe("first load", () => {
   test("a page opened signed in needs no script beyond those its document names", async () => {
     const token = await login(service, "admin");
     for (const [path, screen] of Object.entries(FRAMED_PAGES)) {
-      const context = await newWebContext(browser, { desktop: { profile: desktopProfile(service.apiUrl) } });
+      const context = await desktopContext(browser, service);
       await context.addInitScript((stored) => localStorage.setItem("teskar_token", stored), token);
       const page = await context.newPage();
       const seen = scriptsBeforeFirstRoute(page);
@@ -251,7 +240,7 @@ describe("first load", () => {
   });
 
   test("signing in draws the dashboard with the scripts the sign-in document named", async () => {
-    const context = await newWebContext(browser, { desktop: { profile: desktopProfile(service.apiUrl) } });
+    const context = await desktopContext(browser, service);
     const page = await context.newPage();
     const named = await scriptsNamedBy(await page.goto("/login"));
     await page.getByRole("button", { name: "Sign in" }).waitFor();

@@ -2,40 +2,18 @@
 // in view for the roles with the longest sidebars, and every icon of the navigation draws a
 // glyph of an installed font.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { desktopProfile, launchBrowser, newWebContext, settled, signIn } from "./support/browser.mjs";
-import { startService } from "./support/service.mjs";
+import { describe, test } from "node:test";
+import { settled } from "./support/browser.mjs";
+import { VIEWPORTS, openSuite, signedInPage } from "./support/suite.mjs";
 
-let service;
-let browser;
+const { service, browser } = await openSuite();
 
-before(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await service?.close();
-});
-
-// The desktop window's default size, and a smaller laptop screen.
-const VIEWPORTS = [
-  { width: 1480, height: 940 },
-  { width: 1280, height: 720 },
-];
-
-async function signedInPage(viewport, username) {
-  const context = await newWebContext(browser, {
-    viewport,
-    desktop: { profile: desktopProfile(service.apiUrl) },
-  });
-  const page = await context.newPage();
-  await page.goto("/login");
-  await signIn(page, username, service.password);
+/** A page in a `viewport` window signed in as `username`, once the frame's first loads have answered. */
+async function framedPage(viewport, username) {
+  const opened = await signedInPage(browser, service, username, { viewport });
   // The officer card and the attention line come with the frame's first loads.
-  await settled(page);
-  return { context, page };
+  await settled(opened.page);
+  return opened;
 }
 
 /** Whether the element's whole box is inside the window and the topmost thing at its centre. */
@@ -53,7 +31,7 @@ for (const viewport of VIEWPORTS) {
   describe(`sidebar at ${viewport.width}x${viewport.height}`, () => {
     for (const username of ["admin", "dispatcher", "staff"]) {
       test(`${username}: "Log out" shows without scrolling, and the navigation scrolls to its last entry`, async () => {
-        const { context, page } = await signedInPage(viewport, username);
+        const { context, page } = await framedPage(viewport, username);
         const logout = page.getByRole("button", { name: "Log out" });
         const scrolled = await page.evaluate(() => ({
           window: document.scrollingElement.scrollTop,
@@ -82,7 +60,7 @@ for (const viewport of VIEWPORTS) {
 
 describe("navigation icons", () => {
   test("every icon of the navigation and the quick actions draws a glyph, not the missing-glyph box", async () => {
-    const { context, page } = await signedInPage(VIEWPORTS[0], "admin");
+    const { context, page } = await framedPage(VIEWPORTS[0], "admin");
     const icons = await page.evaluate(() => {
       // A character of a private-use plane that no installed font has.
       const MISSING = "\u{F0000}";

@@ -1,22 +1,12 @@
 // The start-up gate in the desktop runtime: health checks, the failure screen, retry and the
 // administrative return to standalone mode.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { desktopProfile, launchBrowser, newWebContext, runGateToFailure, stopClock } from "./support/browser.mjs";
-import { closedPort, startService } from "./support/service.mjs";
+import { describe, test } from "node:test";
+import { desktopProfile, newWebContext, runGateToFailure, stopClock } from "./support/browser.mjs";
+import { closedPort } from "./support/service.mjs";
+import { desktopContext, openSuite } from "./support/suite.mjs";
 
-let service;
-let browser;
-
-before(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await service?.close();
-});
+const { service, browser } = await openSuite();
 
 function countHealthRequests(page, origin) {
   const seen = [];
@@ -31,7 +21,7 @@ const heading = (page) => page.locator(".desktop-startup-card h1");
 
 describe("start-up gate", () => {
   test("one health request lets the page through when the service is up", async () => {
-    const context = await newWebContext(browser, { desktop: { profile: desktopProfile(service.apiUrl) } });
+    const context = await desktopContext(browser, service);
     // Hold the health answer back until the checking message has been read.
     let release;
     const released = new Promise((done) => (release = done));
@@ -56,7 +46,7 @@ describe("start-up gate", () => {
   });
 
   test("after 40 failed tries the failure screen shows, and Retry connection gets through", async () => {
-    const context = await newWebContext(browser, { desktop: { profile: desktopProfile(service.apiUrl) } });
+    const context = await desktopContext(browser, service);
     const page = await context.newPage();
     await stopClock(page);
     const health = countHealthRequests(page, service.origin);

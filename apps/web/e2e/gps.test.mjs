@@ -3,13 +3,12 @@
 // services one PNG (support/map.mjs). Old fixes and long histories are written straight into
 // the service's database.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { apiOk, countRequests, login, sql } from "./support/api.mjs";
+import { after, describe, test } from "node:test";
+import { apiOk, countRequests, sql } from "./support/api.mjs";
 import {
   axeViolations,
   desktopProfile,
   eventually,
-  launchBrowser,
   newWebContext,
   resolveAsset,
   distDir,
@@ -17,44 +16,17 @@ import {
   WEB_ORIGIN,
 } from "./support/browser.mjs";
 import { mapMarkers, mapReady, routeMap } from "./support/map.mjs";
-import { startService } from "./support/service.mjs";
+import { TOKEN_KEY, desktopContext, openSuite } from "./support/suite.mjs";
 
-let service;
-let browser;
-const tokens = {};
-const TOKEN_KEY = "teskar_token";
+const { service, browser, tokens } = await openSuite({ users: ["admin", "user1", "dispatcher", "staff", "manager", "supervisor"] });
 const GREEN = "#18bd66";
 const AMBER = "#f5ad42";
 const RED = "#ef5e70";
 const GREY = "#7f8da0";
 
-before(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-  for (const name of ["admin", "user1", "dispatcher", "staff", "manager", "supervisor"]) {
-    tokens[name] = await login(service, name);
-  }
-});
-
-after(async () => {
-  await browser?.close();
-  await service?.close();
-});
-
 /** A page of a new context (CDN and tiles routed) signed in as `username` by its stored token. */
 async function pageAs(username, { path = "/gps", map = {}, ...options } = {}) {
-  const context = await newWebContext(browser, {
-    desktop: { profile: desktopProfile(service.apiUrl) },
-    timezoneId: "America/New_York",
-    locale: "en-US",
-    storageState: { cookies: [], origins: [{ origin: WEB_ORIGIN, localStorage: [{ name: TOKEN_KEY, value: tokens[username] }] }] },
-    ...options,
-  });
-  // newWebContext grants the origin "local-network-access", which replaces the permissions
-  // given with the options: they are granted again beside it.
-  if (options.permissions) {
-    await context.grantPermissions([...options.permissions, "local-network-access"], { origin: WEB_ORIGIN });
-  }
+  const context = await desktopContext(browser, service, { token: tokens[username], ...options });
   const seen = await routeMap(context, map);
   const page = await context.newPage();
   if (path) await page.goto(path);

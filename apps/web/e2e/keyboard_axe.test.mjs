@@ -1,30 +1,19 @@
 // Keyboard use and axe-core checks of the sign-in page, the frame, the palette and the
 // start-up failure screen.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import {
   axeViolations,
   desktopProfile,
-  launchBrowser,
   newWebContext,
   runGateToFailure,
   stopClock,
   signIn,
 } from "./support/browser.mjs";
-import { closedPort, startService } from "./support/service.mjs";
+import { closedPort } from "./support/service.mjs";
+import { openSuite } from "./support/suite.mjs";
 
-let service;
-let browser;
-
-before(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await service?.close();
-});
+const { service, browser } = await openSuite();
 
 async function desktopPage(apiUrl = service.apiUrl) {
   const context = await newWebContext(browser, { desktop: { profile: desktopProfile(apiUrl) } });

@@ -2,53 +2,27 @@
 // every page at the window's width, and the dashboard and the report directory keep their
 // places while their loads answer (layout shift as Chromium's PerformanceObserver reports it).
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { desktopProfile, launchBrowser, newWebContext, settled } from "./support/browser.mjs";
-import { login } from "./support/api.mjs";
+import { before, describe, test } from "node:test";
+import { settled } from "./support/browser.mjs";
 import { LONG_WORD, fillOperations } from "./support/operations.mjs";
-import { startService } from "./support/service.mjs";
+import { VIEWPORTS, desktopContext, openSuite } from "./support/suite.mjs";
 
-let service;
-let browser;
-let dispatcher;
-
-before(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-  dispatcher = await login(service, "dispatcher");
-});
-
-after(async () => {
-  await browser?.close();
-  await service?.close();
-});
-
-// The desktop window's default size and a smaller laptop screen.
-const VIEWPORTS = [
-  { width: 1480, height: 940 },
-  { width: 1280, height: 720 },
-];
+const { service, browser, tokens } = await openSuite({ users: ["dispatcher"] });
 
 /**
  * A desktop-profile page of the dispatcher whose requests to the service are held until
  * `release()`, and whose layout shifts since its navigation began are summed by `shift()`.
  */
 async function heldPage(viewport) {
-  const context = await newWebContext(browser, {
-    viewport,
-    desktop: { profile: desktopProfile(service.apiUrl) },
-    timezoneId: "America/New_York",
-    locale: "en-US",
-  });
-  await context.addInitScript((token) => {
-    localStorage.setItem("teskar_token", token);
+  const context = await desktopContext(browser, service, { viewport, token: tokens.dispatcher });
+  await context.addInitScript(() => {
     window.layoutShifts = [];
     new PerformanceObserver((list) => {
       for (const entry of list.getEntries()) {
         if (!entry.hadRecentInput) window.layoutShifts.push(entry.value);
       }
     }).observe({ type: "layout-shift", buffered: true });
-  }, dispatcher);
+  });
   const held = [];
   let holding = true;
   // The start-up gate's health checks pass; everything the pages ask waits for the release.
@@ -131,13 +105,7 @@ describe("a night shift's data", () => {
 
   for (const viewport of [VIEWPORTS[0], { width: 1024, height: 700 }]) {
     test(`a 200-character word leaves every page at the window's width (${viewport.width}px)`, async () => {
-      const context = await newWebContext(browser, {
-        viewport,
-        desktop: { profile: desktopProfile(service.apiUrl) },
-        timezoneId: "America/New_York",
-        locale: "en-US",
-      });
-      await context.addInitScript((token) => localStorage.setItem("teskar_token", token), dispatcher);
+      const context = await desktopContext(browser, service, { viewport, token: tokens.dispatcher });
       const page = await context.newPage();
       const seen = [];
       for (const [path, loaded] of PAGES()) {

@@ -1,22 +1,11 @@
 // An ordinary browser: no desktop bridge, so the built-in loopback addresses and no gate check.
 // Needs port 8765 to itself (ctest runs it under the port8765 lock).
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { eventually, launchBrowser, newWebContext, signIn } from "./support/browser.mjs";
-import { startService } from "./support/service.mjs";
+import { test } from "node:test";
+import { eventually, newWebContext, signIn } from "./support/browser.mjs";
+import { openSuite } from "./support/suite.mjs";
 
-let service;
-let browser;
-
-before(async () => {
-  service = await startService({ port: 8765 });
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await service?.close();
-});
+const { service, browser } = await openSuite({ service: { port: 8765 } });
 
 test("a plain browser sends no health request and signs in against 127.0.0.1:8765", async () => {
   const context = await newWebContext(browser);

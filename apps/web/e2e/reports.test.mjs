@@ -4,23 +4,16 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { readFile } from "node:fs/promises";
-import { after, before, describe, test } from "node:test";
+import { before, describe, test } from "node:test";
 import { promisify } from "node:util";
-import { apiOk, countRequests, login, signedInPage } from "./support/api.mjs";
-import { axeViolations, eventually, launchBrowser } from "./support/browser.mjs";
-import { startService } from "./support/service.mjs";
+import { apiOk, countRequests, login } from "./support/api.mjs";
+import { axeViolations, eventually } from "./support/browser.mjs";
+import { openSuite, signedInPage } from "./support/suite.mjs";
 
 const run = promisify(execFile);
 
-let service;
-let browser;
-let admin;
-
-before(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-  admin = await login(service, "admin");
-});
+const { service, browser, tokens } = await openSuite({ users: ["admin"] });
+const admin = tokens.admin;
 
 // One signed-in context per account, shared by the tests; each test opens its own pages.
 const sessions = new Map();
@@ -37,12 +30,6 @@ async function pageAs(username, path = "/") {
   await page.goto(path);
   return page;
 }
-
-after(async () => {
-  for (const context of sessions.values()) await context.close();
-  await browser?.close();
-  await service?.close();
-});
 
 // A 1 x 1 PNG.
 const PNG = Buffer.from(

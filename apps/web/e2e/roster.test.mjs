@@ -3,19 +3,12 @@
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { after, before, describe, test } from "node:test";
-import { apiOk, countRequests, login, signedInPage } from "./support/api.mjs";
-import { axeViolations, eventually, inView, launchBrowser, rowsInView } from "./support/browser.mjs";
+import { apiOk, countRequests, login } from "./support/api.mjs";
+import { axeViolations, eventually, inView, rowsInView } from "./support/browser.mjs";
 import { startService } from "./support/service.mjs";
+import { openSuite, signedInPage } from "./support/suite.mjs";
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const { browser } = await openSuite({ service: false });
 
 /**
  * A service of its own for the tests of one group, with one signed-in page per user name that

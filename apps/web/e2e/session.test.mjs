@@ -1,22 +1,11 @@
 // How a signed-in page lives on: expiring tokens and a service that restarts under it.
 import assert from "node:assert/strict";
 import { createHmac } from "node:crypto";
-import { after, before, describe, test } from "node:test";
-import { desktopProfile, eventually, launchBrowser, newWebContext, signIn } from "./support/browser.mjs";
-import { startService } from "./support/service.mjs";
+import { describe, test } from "node:test";
+import { eventually, signIn } from "./support/browser.mjs";
+import { desktopContext, openSuite } from "./support/suite.mjs";
 
-let service;
-let browser;
-
-before(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await service?.close();
-});
+const { service, browser } = await openSuite();
 
 const base64url = (value) => Buffer.from(typeof value === "string" ? value : JSON.stringify(value)).toString("base64url");
 
@@ -29,13 +18,7 @@ async function accessToken({ username, role, expiresInSeconds }) {
 }
 
 async function pageWithToken(token) {
-  const context = await newWebContext(browser, { desktop: { profile: desktopProfile(service.apiUrl) } });
-  await context.addInitScript((stored) => {
-    if (!sessionStorage.getItem("token-placed")) {
-      localStorage.setItem("teskar_token", stored);
-      sessionStorage.setItem("token-placed", "1");
-    }
-  }, token);
+  const context = await desktopContext(browser, service, { token });
   return { context, page: await context.newPage() };
 }
 
@@ -92,7 +75,7 @@ describe("expired tokens", () => {
 
 describe("service restart", () => {
   test("the frame tries again 3 s after each close, and reconnects and reloads the inbox once the service is back", async () => {
-    const context = await newWebContext(browser, { desktop: { profile: desktopProfile(service.apiUrl) } });
+    const context = await desktopContext(browser, service);
     // The page notes when each socket is made and closes, on its own clock: the test's view
     // of those moments comes late, and by different amounts, on a loaded machine.
     await context.addInitScript(() => {

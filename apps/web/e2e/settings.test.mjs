@@ -8,15 +8,15 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { promisify } from "node:util";
-import { apiOk, countRequests, login, openSignedIn, plainSignedInPage } from "./support/api.mjs";
-import { axeViolations, desktopProfile, eventually, launchBrowser, newWebContext, tabThroughMain } from "./support/browser.mjs";
-import { startService } from "./support/service.mjs";
+import { apiOk, countRequests } from "./support/api.mjs";
+import { axeViolations, desktopProfile, eventually, tabThroughMain } from "./support/browser.mjs";
 import { startSmtpSink } from "./support/smtp.mjs";
+import { desktopContext, openSignedIn, openSuite, plainSignedInPage } from "./support/suite.mjs";
 
 const run = promisify(execFile);
 
-let service;
-let browser;
+// No credential vault on this service: a typed SMTP password cannot be stored.
+const { service, browser, tokenOf } = await openSuite({ service: { credentialVault: false } });
 let sink;
 // One desktop window for the whole file, whose host answers updates as the desktop program
 // does; each test signs in the account it needs (by its token) and loads the page afresh, and
@@ -24,34 +24,17 @@ let sink;
 let desktopWindow;
 
 before(async () => {
-  // No credential vault on this service: a typed SMTP password cannot be stored.
-  service = await startService({ credentialVault: false });
-  browser = await launchBrowser();
   sink = await startSmtpSink();
-  const context = await newWebContext(browser, {
+  const context = await desktopContext(browser, service, {
     desktop: { profile: desktopProfile(service.apiUrl), shell: { standaloneApiUrl: service.apiUrl } },
-    timezoneId: "America/New_York",
-    locale: "en-US",
   });
   desktopWindow = await context.newPage();
   await desktopWindow.goto("/login");
 });
 
-after(async () => {
-  await desktopWindow?.context().close();
-  await browser?.close();
-  await service?.close();
-  await sink?.close();
-});
+after(() => sink?.close());
 
 const SITE_SERVER = "https://teskar.example.test";
-
-const tokens = new Map();
-
-async function tokenOf(username) {
-  if (!tokens.has(username)) tokens.set(username, await login(service, username));
-  return tokens.get(username);
-}
 
 /**
  * The settings page of `username` in the desktop window, once its preferences are shown.
@@ -181,12 +164,16 @@ describe("preferences", () => {
     );
     assert.ok(pause >= 400 && pause < 5_000, `reloaded ${pause} ms after the success line`);
 
-    const after = await page.evaluate(() => ({
-      theme: localStorage.getItem("teskar_theme"),
-      lang: document.documentElement.lang,
-      compact: document.documentElement.dataset.compact,
-    }));
-    assert.deepEqual(after, { theme: "day", lang: "es", compact: "true" });
+    const applied = () =>
+      page.evaluate(() => ({
+        theme: localStorage.getItem("teskar_theme"),
+        lang: document.documentElement.lang,
+        compact: document.documentElement.dataset.compact,
+      }));
+    // The frame applies them once its own read of the preferences answers, which may come
+    // after the page's.
+    await eventually(async () => (await applied()).lang === "es", "the frame's stored language");
+    assert.deepEqual(await applied(), { theme: "day", lang: "es", compact: "true" });
     assert.equal(await page.getByLabel("Language").inputValue(), "es");
     assert.equal(await page.getByLabel("Timezone").inputValue(), "America/Chicago");
   });

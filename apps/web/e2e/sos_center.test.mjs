@@ -1,35 +1,13 @@
 // The SOS command center in the desktop runtime against the real service. Officers raise their
 // emergencies through the mobile route as second clients; the map's CDN and tiles are routed.
 import assert from "node:assert/strict";
-import { after, before, beforeEach, describe, test } from "node:test";
-import { apiOk, countRequests, login, sql } from "./support/api.mjs";
-import {
-  axeViolations,
-  desktopProfile,
-  eventually,
-  launchBrowser,
-  newWebContext,
-  stopClock,
-  WEB_ORIGIN,
-} from "./support/browser.mjs";
+import { beforeEach, describe, test } from "node:test";
+import { apiOk, countRequests, sql } from "./support/api.mjs";
+import { axeViolations, eventually, stopClock } from "./support/browser.mjs";
 import { mapMarkers, mapReady, routeMap } from "./support/map.mjs";
-import { startService } from "./support/service.mjs";
+import { desktopContext, openSuite } from "./support/suite.mjs";
 
-let service;
-let browser;
-const tokens = {};
-const USERS = ["dispatcher", "staff", "manager", "supervisor", "client", "admin"];
-
-before(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-  for (const name of USERS) tokens[name] = await login(service, name);
-});
-
-after(async () => {
-  await browser?.close();
-  await service?.close();
-});
+const { service, browser, tokens } = await openSuite({ users: ["dispatcher", "staff", "manager", "supervisor", "client", "admin"] });
 
 // Every test starts without open emergencies; written directly, so no screen hears of it.
 beforeEach(() => sql(service, "UPDATE emergency_events SET status = 'Cancelled' WHERE status IN ('Active', 'Acknowledged')"));
@@ -38,15 +16,7 @@ const KEEP_SUFFIX = ". Previously loaded SOS and GPS details remain visible unti
 
 /** A page of a new context signed in as `username` (its token stored as the sign-in page does), not yet loaded. */
 async function pageAs(username) {
-  const context = await newWebContext(browser, {
-    desktop: { profile: desktopProfile(service.apiUrl) },
-    timezoneId: "America/New_York",
-    locale: "en-US",
-    storageState: {
-      cookies: [],
-      origins: [{ origin: WEB_ORIGIN, localStorage: [{ name: "teskar_token", value: tokens[username] }] }],
-    },
-  });
+  const context = await desktopContext(browser, service, { token: tokens[username] });
   await routeMap(context);
   return { context, page: await context.newPage() };
 }

@@ -2,25 +2,12 @@
 // by second clients through the routes; the siren plays on a stand-in AudioContext that counts
 // bursts, and page.clock drives the repeat and the title flashing.
 import assert from "node:assert/strict";
-import { after, before, beforeEach, describe, test } from "node:test";
-import { apiCall, apiOk, countRequests, login } from "./support/api.mjs";
-import { axeViolations, desktopProfile, eventually, launchBrowser, newWebContext, WEB_ORIGIN } from "./support/browser.mjs";
-import { startService } from "./support/service.mjs";
+import { beforeEach, describe, test } from "node:test";
+import { apiCall, apiOk, countRequests } from "./support/api.mjs";
+import { axeViolations, eventually } from "./support/browser.mjs";
+import { desktopContext, openSuite } from "./support/suite.mjs";
 
-let service;
-let browser;
-const tokens = {};
-
-before(async () => {
-  service = await startService();
-  browser = await launchBrowser();
-  for (const name of ["admin", "dispatcher", "staff", "manager", "supervisor", "client"]) tokens[name] = await login(service, name);
-});
-
-after(async () => {
-  await browser?.close();
-  await service?.close();
-});
+const { service, browser, tokens } = await openSuite({ users: ["admin", "dispatcher", "staff", "manager", "supervisor", "client"] });
 
 /** Resolves every open emergency through the routes. */
 async function resolveAll() {
@@ -103,13 +90,10 @@ function fakeAudio(mode) {
  * the page's polls of the active list and its sockets.
  */
 async function alarmPage(username, { path = "/settings", sound = "running", clock = false } = {}) {
-  const context = await newWebContext(browser, {
-    desktop: { profile: desktopProfile(service.apiUrl) },
-    timezoneId: "America/New_York",
-    locale: "en-US",
+  const context = await desktopContext(browser, service, {
+    token: tokens[username],
     // The alarm header's endless flashing would keep its button from ever standing still.
     reducedMotion: "reduce",
-    storageState: { cookies: [], origins: [{ origin: WEB_ORIGIN, localStorage: [{ name: "teskar_token", value: tokens[username] }] }] },
   });
   await context.addInitScript(fakeAudio, sound);
   const page = await context.newPage();

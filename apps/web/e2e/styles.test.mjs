@@ -3,11 +3,12 @@
 import assert from "node:assert/strict";
 import { readFile, readdir } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
-import { desktopProfile, distDir, launchBrowser, newWebContext } from "./support/browser.mjs";
+import { before, describe, test } from "node:test";
+import { desktopProfile, distDir, newWebContext } from "./support/browser.mjs";
 import { closedPort } from "./support/service.mjs";
+import { openSuite } from "./support/suite.mjs";
 
-let browser;
+const { browser } = await openSuite({ service: false });
 let fixture;
 
 const TONES = ["success", "danger", "warning", "info"];
@@ -54,11 +55,6 @@ before(async () => {
   const stylesheets = (await readdir(join(distDir, "assets"))).filter((name) => name.endsWith(".css"));
   assert.equal(stylesheets.length, 1, "the build has exactly one stylesheet");
   fixture = fixtureDocument(stylesheets[0]);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
 });
 
 async function fixturePage({ width = 1280, compact = false, reducedMotion = "no-preference" } = {}) {

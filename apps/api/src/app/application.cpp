@@ -20,10 +20,10 @@
 namespace teskar::api {
 namespace {
 
-// Evidence files of up to five uploads of max_upload_mb each, plus form overhead.
-std::size_t max_body_bytes(const Settings& settings) {
-    constexpr std::size_t kMebibyte = 1024 * 1024;
-    return (static_cast<std::size_t>(std::max(settings.max_upload_mb, 1)) * 5 + 1) * kMebibyte;
+// Five evidence files of max_upload_mb each, plus the form around them.
+std::uint64_t upload_body_bytes(const Settings& settings) {
+    constexpr std::uint64_t kMebibyte = http::BodyLimits::kMebibyte;
+    return (static_cast<std::uint64_t>(std::max(settings.max_upload_mb, 1)) * 5 + 1) * kMebibyte;
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ void Application::run_startup_hook() const {
 void Application::serve(std::uint16_t port, const std::function<void()>& on_listening) const {
     http::ServerOptions options;
     options.port = port;
-    options.max_body_bytes = max_body_bytes(app_.settings);
+    options.body_limits.upload = upload_body_bytes(app_.settings);
     options.trusted_hosts = app_.settings.trusted_host_list();
     options.cors_origins = app_.settings.cors_origin_list();
     http::serve(routes_, app_, options, on_listening);

@@ -71,6 +71,14 @@ std::string TcpConnection::read_until(std::string_view marker, std::chrono::mill
     return bytes;
 }
 
+std::string TcpConnection::read_some(std::chrono::milliseconds timeout) {
+    char buffer[65536];
+    pollfd ready{fd_, POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(timeout.count())) <= 0) return "";
+    const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+    return got <= 0 ? "" : std::string(buffer, static_cast<std::size_t>(got));
+}
+
 bool TcpConnection::peer_closed(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     char buffer[65536];
@@ -83,6 +91,42 @@ bool TcpConnection::peer_closed(std::chrono::milliseconds timeout) {
         const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
         if (got == 0 || (got < 0 && errno != EINTR)) return true;
     }
+}
+
+namespace {
+
+// The length of the first answer in `bytes` when all of it is there; 0 otherwise.
+std::size_t answer_length(std::string_view bytes, bool bodiless) {
+    const auto head_end = bytes.find("\r\n\r\n");
+    if (head_end == std::string_view::npos) return 0;
+    const std::size_t head = head_end + 4;
+    const RawAnswer answer{std::string(bytes.substr(0, head))};
+    const std::string length = answer.header("content-length");
+    const std::size_t body = bodiless || length.empty() ? 0 : std::stoull(length);
+    return bytes.size() >= head + body ? head + body : 0;
+}
+
+}  // namespace
+
+std::vector<RawAnswer> TcpConnection::read_answers(std::size_t count,
+                                                   std::chrono::milliseconds timeout,
+                                                   const std::vector<bool>& bodiless) {
+    std::vector<RawAnswer> answers;
+    char buffer[65536];
+    while (answers.size() < count) {
+        const bool head = answers.size() < bodiless.size() && bodiless[answers.size()];
+        if (const std::size_t length = answer_length(unread_, head)) {
+            answers.push_back({unread_.substr(0, length)});
+            unread_.erase(0, length);
+            continue;
+        }
+        pollfd ready{fd_, POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(timeout.count())) <= 0) break;
+        const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        unread_.append(buffer, static_cast<std::size_t>(got));
+    }
+    return answers;
 }
 
 int RawAnswer::status() const {

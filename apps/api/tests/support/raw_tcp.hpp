@@ -3,9 +3,20 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Plain TCP to the service, for requests no HTTP client would send.
 namespace teskar::test {
+
+// What the service answered on one connection.
+struct RawAnswer {
+    std::string bytes;
+    // The status of the first answer; 0 when nothing came.
+    int status() const;
+    // A header of the first answer (name without letter case); "" when absent.
+    std::string header(std::string_view name) const;
+    std::string body() const;
+};
 
 // A TCP connection to 127.0.0.1:`port`, closed when the object goes.
 class TcpConnection {
@@ -24,21 +35,21 @@ class TcpConnection {
     std::string read_until_closed(std::chrono::milliseconds timeout);
     // Bytes that arrive within `timeout` until `marker` was read; "" when it never came.
     std::string read_until(std::string_view marker, std::chrono::milliseconds timeout);
+    // The bytes that arrive within `timeout` (what one read gives); "" when none came or
+    // the peer has closed.
+    std::string read_some(std::chrono::milliseconds timeout);
     // True once the peer has closed its end (read gives end of file or a reset).
     bool peer_closed(std::chrono::milliseconds timeout);
+    // The next `count` answers, each cut after the body its Content-Length gives (no
+    // body for the ones `bodiless` names by their place: answers to HEAD); fewer when the
+    // peer closes or `timeout` passes without data. What arrives after them is kept for
+    // the next call.
+    std::vector<RawAnswer> read_answers(std::size_t count, std::chrono::milliseconds timeout,
+                                        const std::vector<bool>& bodiless = {});
 
   private:
     int fd_ = -1;
-};
-
-// What the service answered on one connection.
-struct RawAnswer {
-    std::string bytes;
-    // The status of the first answer; 0 when nothing came.
-    int status() const;
-    // A header of the first answer (name without letter case); "" when absent.
-    std::string header(std::string_view name) const;
-    std::string body() const;
+    std::string unread_;  // bytes after the answers read_answers gave
 };
 
 // Sends `request` exactly as given on a new connection and reads until the service

@@ -4,7 +4,6 @@
 import { execFile } from "node:child_process";
 import { join } from "node:path";
 import { promisify } from "node:util";
-import { desktopProfile, newWebContext, signIn } from "./browser.mjs";
 
 const run = promisify(execFile);
 
@@ -65,24 +64,6 @@ export async function sql(service, statement) {
     .map((line) => line.split("\t"));
 }
 
-/**
- * A page of a new desktop-profile context, signed in as `username`, on `path` (the start page
- * when omitted). `options` go to newWebContext (timezoneId, locale, geolocation…).
- */
-export async function signedInPage(browser, service, username, { path = "/", ...options } = {}) {
-  const context = await newWebContext(browser, {
-    desktop: { profile: desktopProfile(service.apiUrl) },
-    timezoneId: "America/New_York",
-    locale: "en-US",
-    ...options,
-  });
-  const page = await context.newPage();
-  await page.goto("/login");
-  await signIn(page, username, service.password);
-  if (path !== "/") await page.goto(path);
-  return { context, page };
-}
-
 /** Counts the requests `page` sends to the service whose path (under /api/v1) matches `pattern`. */
 export function countRequests(page, service, pattern) {
   const seen = [];
@@ -93,37 +74,4 @@ export function countRequests(page, service, pattern) {
     if (pattern.test(path) && request.method() !== "OPTIONS") seen.push({ method: request.method(), path });
   });
   return seen;
-}
-
-/**
- * Like signedInPage, but an ordinary browser: no desktop bridge, so the page talks to its
- * built-in address 127.0.0.1:8765, which this context hands on to the service's own port (the
- * service needs no fixed port). Its sockets still go to 127.0.0.1:8765 (Playwright cannot route
- * them elsewhere): a suite using it holds ctest's port8765 lock.
- */
-export async function plainSignedInPage(browser, service, username, { path = "/", ...options } = {}) {
-  const context = await newWebContext(browser, { timezoneId: "America/New_York", locale: "en-US", ...options });
-  await context.route("http://127.0.0.1:8765/**", (route) => {
-    const address = new URL(route.request().url());
-    address.port = String(service.port);
-    return route.continue({ url: address.toString() });
-  });
-  const page = await context.newPage();
-  await page.goto("/login");
-  await signIn(page, username, service.password);
-  if (path !== "/") await page.goto(path);
-  return { context, page };
-}
-
-/**
- * Loads `path` in `page`, which shows a document of the web origin already, as the user of
- * `token` (a sign-in through the route), with nothing else left in its local storage: one
- * window serves several accounts in turn without the sign-in page.
- */
-export async function openSignedIn(page, token, path) {
-  await page.evaluate((stored) => {
-    localStorage.clear();
-    localStorage.setItem("teskar_token", stored);
-  }, token);
-  await page.goto(path);
 }

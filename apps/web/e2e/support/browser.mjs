@@ -73,7 +73,9 @@ export async function resolveAsset(root, pathname) {
  */
 export async function newWebContext(browser, { desktop, extra = {}, ...options } = {}) {
   const context = await browser.newContext({ baseURL: WEB_ORIGIN, ...options });
-  await context.grantPermissions(["local-network-access"], { origin: WEB_ORIGIN });
+  // A grant for the origin replaces the permissions given with the options there: they are
+  // granted again beside it.
+  await context.grantPermissions([...(options.permissions ?? []), "local-network-access"], { origin: WEB_ORIGIN });
   await context.route(`${WEB_ORIGIN}/**`, async (route) => {
     const { pathname } = new URL(route.request().url());
     if (extra[pathname] !== undefined) {

@@ -3,22 +3,9 @@ import { MemoryRouter, Route, Routes } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_API_BASE, TOKEN_KEY, setApiEndpoints } from "../lib/api";
 import { FRAMED_PAGES } from "../pages/registry";
+import { fakeService, settle } from "../testing/fakeService";
+import { FakeSocket } from "../testing/fakeSocket";
 import { AppShell } from "./AppShell";
-
-class FakeSocket {
-  static opened: FakeSocket[] = [];
-  onmessage: ((event: { data: string }) => void) | null = null;
-  onopen: (() => void) | null = null;
-  onclose: ((event: { code: number }) => void) | null = null;
-  closed = false;
-  constructor(public url: string) {
-    FakeSocket.opened.push(this);
-  }
-  send() {}
-  close() {
-    this.closed = true;
-  }
-}
 
 interface Service {
   user?: object;
@@ -52,25 +39,20 @@ function counts(values: Record<string, number>) {
   };
 }
 
+// The service of the frame's requests, answering from `service` as it is at each request.
 function serve(service: Service) {
-  const json = (body: unknown, status = 200) => new Response(JSON.stringify(body), { status });
-  const fetchMock = vi.fn<typeof fetch>(async (address, init) => {
-    const path = String(address).replace(DEFAULT_API_BASE, "");
-    if (path === "/auth/me")
-      return service.user ? json(service.user) : json({ detail: "Could not validate credentials" }, 401);
-    if (path === "/operations/inbox") return service.inbox ? json(service.inbox) : json({ detail: "Not Found" }, 404);
-    if (path === "/officers/status") return json(service.officers ?? []);
-    if (path === "/preferences/me" && init?.method === "PUT")
-      return service.failPut ? json({ detail: "Database is locked" }, 500) : json(JSON.parse(String(init.body)));
-    if (path === "/preferences/me") return json(service.preferences ?? PREFERENCES);
-    return json({ detail: "Not Found" }, 404);
-  });
-  vi.stubGlobal("fetch", fetchMock);
-  return fetchMock;
+  const fake = fakeService({}, { token: null });
+  fake.on(/ \/auth\/me$/, () =>
+    service.user ? { body: service.user } : { status: 401, body: { detail: "Could not validate credentials" } },
+  );
+  fake.on(/ \/operations\/inbox$/, () => (service.inbox ? { body: service.inbox } : undefined));
+  fake.on(/ \/officers\/status$/, () => ({ body: service.officers ?? [] }));
+  fake.on(/ \/preferences\/me$/, () => ({ body: service.preferences ?? PREFERENCES }));
+  fake.on(/^PUT \/preferences\/me$/, ({ body }) =>
+    service.failPut ? { status: 500, body: { detail: "Database is locked" } } : { body },
+  );
+  return fake;
 }
-
-const requested = (fetchMock: ReturnType<typeof serve>, path: string) =>
-  fetchMock.mock.calls.filter(([address]) => String(address) === DEFAULT_API_BASE + path);
 
 function renderShell(path = "/") {
   return render(
@@ -88,13 +70,6 @@ function renderShell(path = "/") {
   );
 }
 
-async function settle() {
-  await act(async () => {
-    for (let i = 0; i < 5; i += 1) await Promise.resolve();
-    await new Promise((resume) => setTimeout(resume, 0));
-  });
-}
-
 function prefersDark(dark: boolean) {
   vi.stubGlobal("matchMedia", (query: string) => ({
     matches: dark && query === "(prefers-color-scheme: dark)",
@@ -102,12 +77,13 @@ function prefersDark(dark: boolean) {
   }));
 }
 
+// The SOS alarm's code loads on its own: a busy machine may take far more than vi.waitFor's second.
+const LAZY_MOUNT = { timeout: 10_000 };
+
 const root = () => document.querySelector(".app")!;
 const nav = () => within(screen.getByRole("navigation", { name: "Main navigation" }));
 
 beforeEach(() => {
-  FakeSocket.opened = [];
-  vi.stubGlobal("WebSocket", FakeSocket);
   prefersDark(true);
   window.localStorage.clear();
   window.localStorage.setItem(TOKEN_KEY, "token-1");
@@ -123,11 +99,11 @@ afterEach(() => {
 describe("AppShell", () => {
   it("goes to the sign-in page without a request when no token is stored", async () => {
     window.localStorage.removeItem(TOKEN_KEY);
-    const fetchMock = serve({});
+    const fake = serve({});
     renderShell();
     await settle();
     expect(screen.getByText("Sign-in page")).toBeTruthy();
-    expect(fetchMock).not.toHaveBeenCalled();
+    expect(fake.fetch).not.toHaveBeenCalled();
     expect(FakeSocket.opened).toHaveLength(0);
   });
 
@@ -140,7 +116,7 @@ describe("AppShell", () => {
   });
 
   it("loads the user, the attention counts, the own officer row and the frame's subscription", async () => {
-    const fetchMock = serve({
+    const fake = serve({
       user: { username: "dispatcher", role: "dispatcher" },
       inbox: { counts: counts({ total: 1, new_dispatch: 150, escalated_dispatch: 2, overdue_reports: 3, roster_alerts: 4 }), items: [] },
       officers: [
@@ -163,14 +139,14 @@ describe("AppShell", () => {
     expect(screen.getByText("Available")).toBeTruthy();
     expect(screen.getByText("Main Facility")).toBeTruthy();
     // The frame's socket and, for a command role, the SOS alarm's.
-    await vi.waitFor(() => expect(FakeSocket.opened).toHaveLength(2));
-    expect(requested(fetchMock, "/operations/inbox")).toHaveLength(1);
+    await vi.waitFor(() => expect(FakeSocket.opened).toHaveLength(2), LAZY_MOUNT);
+    expect(fake.count("/operations/inbox")).toBe(1);
 
-    act(() => FakeSocket.opened.forEach((socket) => socket.onmessage?.({ data: '{"type":"connected","username":"dispatcher"}' })));
+    await fake.message({ type: "connected", username: "dispatcher" });
     await settle();
-    expect(requested(fetchMock, "/operations/inbox")).toHaveLength(2);
-    expect(requested(fetchMock, "/officers/status")).toHaveLength(2);
-    expect(requested(fetchMock, "/auth/me")).toHaveLength(1);
+    expect(fake.count("/operations/inbox")).toBe(2);
+    expect(fake.count("/officers/status")).toBe(2);
+    expect(fake.count("/auth/me")).toBe(1);
   });
 
   it.each([
@@ -179,11 +155,11 @@ describe("AppShell", () => {
     ["staff", 0, 1],
     ["client", 0, 1],
   ])("mounts the SOS alarm for %s only when a command role", async (role, polls, sockets) => {
-    const fetchMock = serve({ user: { username: role, role } });
+    const fake = serve({ user: { username: role, role } });
     renderShell();
     await settle();
-    await vi.waitFor(() => expect(FakeSocket.opened).toHaveLength(sockets));
-    await vi.waitFor(() => expect(requested(fetchMock, "/mobile/sos/active")).toHaveLength(polls));
+    await vi.waitFor(() => expect(FakeSocket.opened).toHaveLength(sockets), LAZY_MOUNT);
+    await vi.waitFor(() => expect(fake.count("/mobile/sos/active")).toBe(polls), LAZY_MOUNT);
   });
 
   it("keeps a calm attention line and no badges when the inbox cannot be read", async () => {
@@ -228,7 +204,7 @@ describe("AppShell", () => {
     ["stores", false],
     ["keeps the new theme when it cannot store", true],
   ])("switches the theme and %s all five preferences", async (_case, failPut) => {
-    const fetchMock = serve({ user: { username: "dispatcher", role: "dispatcher" }, failPut });
+    const fake = serve({ user: { username: "dispatcher", role: "dispatcher" }, failPut });
     renderShell();
     await settle();
     expect(root().className).toBe("app night");
@@ -238,9 +214,9 @@ describe("AppShell", () => {
     await settle();
     expect(root().className).toBe("app day");
     expect(window.localStorage.getItem("teskar_theme")).toBe("day");
-    const puts = fetchMock.mock.calls.filter(([, init]) => init?.method === "PUT");
+    const puts = fake.requests.filter((request) => request.method === "PUT");
     expect(puts).toHaveLength(1);
-    expect(JSON.parse(String(puts[0][1]!.body))).toEqual({
+    expect(puts[0].body).toEqual({
       theme: "day",
       language: "en",
       timezone: "America/New_York",
@@ -278,7 +254,7 @@ describe("AppShell", () => {
 
   it("reads the user once: a page change while the service is away stays in the frame", async () => {
     const service: Service = { user: { username: "staff", role: "staff" } };
-    const fetchMock = serve(service);
+    const fake = serve(service);
     renderShell();
     await settle();
     service.user = undefined;
@@ -288,7 +264,7 @@ describe("AppShell", () => {
     await settle();
     expect(screen.getByText("Dashboard page")).toBeTruthy();
     expect(screen.queryByText("Sign-in page")).toBeNull();
-    expect(requested(fetchMock, "/auth/me")).toHaveLength(1);
+    expect(fake.count("/auth/me")).toBe(1);
   });
 
   it("opens the palette with Ctrl+K, finds an action and opens its page", async () => {
@@ -337,15 +313,15 @@ describe("AppShell", () => {
   });
 
   it("signs out without a request", async () => {
-    const fetchMock = serve({ user: { username: "admin", role: "admin" } });
+    const fake = serve({ user: { username: "admin", role: "admin" } });
     renderShell();
     await settle();
-    const before = fetchMock.mock.calls.length;
+    const before = fake.requests.length;
     fireEvent.click(screen.getByRole("button", { name: "Log out" }));
     await settle();
     expect(screen.getByText("Sign-in page")).toBeTruthy();
     expect(window.localStorage.getItem(TOKEN_KEY)).toBeNull();
-    expect(fetchMock.mock.calls.length).toBe(before);
+    expect(fake.requests.length).toBe(before);
     expect(FakeSocket.opened[0].closed).toBe(true);
   });
 

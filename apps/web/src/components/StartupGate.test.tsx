@@ -3,6 +3,7 @@ import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_API_BASE, TOKEN_KEY, getApiBase, getWsBase, setApiEndpoints } from "../lib/api";
 import type { DesktopContext } from "../lib/desktop";
+import { fakeService } from "../testing/fakeService";
 import { StartupGate } from "./StartupGate";
 
 function profile(mode: "standalone" | "site_server", apiUrl: string): DesktopContext {
@@ -30,10 +31,11 @@ function installBridge(invoke: Invoke) {
   return spy;
 }
 
-function stubHealth(answer: () => Promise<Response>) {
-  const fetchMock = vi.fn<typeof fetch>(answer);
-  vi.stubGlobal("fetch", fetchMock);
-  return fetchMock;
+// Every request of the gate (its health checks) takes `answer`; the stub in fetch's place is returned.
+function stubHealth(answer: (address: string) => Promise<Response>) {
+  const service = fakeService({}, { token: null });
+  service.on(/^/, ({ url }) => answer(url.href));
+  return service.fetch;
 }
 
 const healthy = async () => new Response('{"status":"ok","service":"hub","version":"1.0.0"}', { status: 200 });

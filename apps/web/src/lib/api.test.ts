@@ -17,15 +17,17 @@ import {
   saveDownload,
   setApiEndpoints,
 } from "./api";
+import { fakeService } from "../testing/fakeService";
 
 function answer(body: BodyInit | null, status: number, statusText = "", headers?: HeadersInit) {
   return new Response(body, { status, statusText, headers });
 }
 
-function stubFetch(response: () => Response) {
-  const fetchMock = vi.fn<typeof fetch>(async () => response());
-  vi.stubGlobal("fetch", fetchMock);
-  return fetchMock;
+// Every request takes `response`; the stub in fetch's place is returned. The stored token stays as the test left it.
+function stubFetch(response: () => Response | Promise<Response>) {
+  const service = fakeService({}, { token: null });
+  service.on(/^/, response);
+  return service.fetch;
 }
 
 function sentRequest(fetchMock: ReturnType<typeof stubFetch>) {
@@ -179,7 +181,7 @@ describe("answers", () => {
   });
 
   it("passes a network failure on as the browser's error", async () => {
-    vi.stubGlobal("fetch", vi.fn(async () => Promise.reject(new TypeError("Failed to fetch"))));
+    stubFetch(() => Promise.reject(new TypeError("Failed to fetch")));
     await expect(apiJson("/x")).rejects.toThrow("Failed to fetch");
   });
 });

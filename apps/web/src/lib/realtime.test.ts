@@ -1,43 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_API_BASE, TOKEN_KEY, setApiEndpoints } from "./api";
 import { subscribeRealtime } from "./realtime";
-
-// A socket the test drives by hand: it records what the client sends and closes.
-class FakeSocket {
-  static opened: FakeSocket[] = [];
-  sent: string[] = [];
-  closed = false;
-  onmessage: ((event: { data: unknown }) => void) | null = null;
-  onopen: (() => void) | null = null;
-  onclose: ((event: { code: number }) => void) | null = null;
-  onerror: (() => void) | null = null;
-
-  constructor(public url: string) {
-    FakeSocket.opened.push(this);
-  }
-  send(text: string) {
-    this.sent.push(text);
-  }
-  close() {
-    this.closed = true;
-  }
-  open() {
-    this.onopen?.();
-  }
-  message(data: unknown) {
-    this.onmessage?.({ data });
-  }
-  serverClose(code = 1006) {
-    this.onclose?.({ code });
-  }
-}
+import { FakeSocket, installFakeSocket } from "../testing/fakeSocket";
 
 let assign: ReturnType<typeof vi.fn>;
 
 beforeEach(() => {
   vi.useFakeTimers();
-  FakeSocket.opened = [];
-  vi.stubGlobal("WebSocket", FakeSocket);
+  installFakeSocket();
   assign = vi.fn();
   vi.stubGlobal("location", { ...window.location, assign });
   window.localStorage.clear();

@@ -119,4 +119,19 @@ describe("WindowedList", () => {
     expect(drawnRows(container)).toEqual(numbers(20).map((offset) => 380 + offset));
     expect(spacers(container)).toEqual([`${380 * PITCH}px`]);
   });
+
+  it("draws the rows after a focused one at once, before the frame of the scroll it caused", () => {
+    const { container } = render(<List rows={numbers(3000)} />);
+    // Keys faster than frames: each focus move scrolls its row into view, and no scroll event
+    // comes until the next frame. After 15 moves from row 0, rows up to 10 beyond row 15's
+    // view are there to move on to.
+    for (let row = 1; row <= 15; row += 1) {
+      act(() => {
+        const target = container.querySelector<HTMLElement>(`[data-row="${row}"]`)!;
+        listElement!.scrollTop = Math.max(0, (row + 1) * PITCH - LIST_HEIGHT);
+        target.dispatchEvent(new FocusEvent("focusin", { bubbles: true }));
+      });
+    }
+    expect(drawnRows(container).slice(-1)).toEqual([15 + 10]);
+  });
 });

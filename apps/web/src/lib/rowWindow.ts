@@ -112,11 +112,17 @@ export function useRowWindow(count: number, estimatedPitch: number): RowWindow {
             inSight.current = entries[entries.length - 1].isIntersecting;
             soon();
           });
-    if (element.current) sight?.observe(element.current);
+    const rows = element.current;
+    if (rows) sight?.observe(rows);
+    // A Tab scrolls the list at once but its scroll event waits for a frame: measured on every
+    // focus move, the rows after the focused one are drawn before the next key, however many
+    // keys come between two frames.
+    rows?.addEventListener("focusin", measure);
     return () => {
       cancelAnimationFrame(frame);
       window.removeEventListener("scroll", soon, options);
       window.removeEventListener("resize", soon);
+      rows?.removeEventListener("focusin", measure);
       sight?.disconnect();
     };
   }, [windowed, measure]);

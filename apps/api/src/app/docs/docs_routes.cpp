@@ -10,6 +10,9 @@ namespace teskar::api::docs {
 namespace {
 
 constexpr const char* kOpenApiPath = "/openapi.json";
+// Named, so that browsers do not ask for /favicon.ico.
+constexpr const char* kIcon =
+    "<link rel=\"icon\" type=\"image/png\" href=\"/docs/favicon-32x32.png\">\n";
 
 std::string escape_html(std::string_view text) {
     std::string out;
@@ -39,8 +42,7 @@ std::string escape_html(std::string_view text) {
 
 std::string swagger_page(const std::string& title) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-           escape_html(title) +
-           " - Swagger UI</title>\n"
+           escape_html(title) + " - Swagger UI</title>\n" + kIcon +
            "<link rel=\"stylesheet\" href=\"/docs/swagger-ui.css\">\n</head>\n<body>\n"
            "<div id=\"swagger-ui\"></div>\n"
            "<script src=\"/docs/swagger-ui-bundle.js\"></script>\n"
@@ -51,8 +53,8 @@ std::string swagger_page(const std::string& title) {
 
 std::string redoc_page(const std::string& title) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-           escape_html(title) +
-           " - ReDoc</title>\n<style>body { margin: 0; padding: 0; }</style>\n</head>\n<body>\n"
+           escape_html(title) + " - ReDoc</title>\n" + kIcon +
+           "<style>body { margin: 0; padding: 0; }</style>\n</head>\n<body>\n"
            "<redoc spec-url=\"" +
            std::string(kOpenApiPath) +
            "\"></redoc>\n<script src=\"/redoc/redoc.standalone.js\"></script>\n</body>\n</html>\n";
@@ -103,9 +105,12 @@ void mount_docs_routes(http::RouteTable& routes, const Settings& settings) {
                   [] { return file("text/javascript; charset=utf-8", swagger_ui_script()); }));
     root.add(page("/docs/swagger-ui.css",
                   [] { return file("text/css; charset=utf-8", swagger_ui_stylesheet()); }));
+    root.add(
+        page("/docs/favicon-32x32.png", [] { return file("image/png", swagger_ui_favicon()); }));
     root.add(page("/redoc", [text = redoc_page(settings.app_name)] { return html(text); }));
     root.add(page("/redoc/redoc.standalone.js",
                   [] { return file("text/javascript; charset=utf-8", redoc_script()); }));
+    root.add(page("/redoc/logo-mini.svg", [] { return file("image/svg+xml", redoc_logo()); }));
 }
 
 }  // namespace teskar::api::docs

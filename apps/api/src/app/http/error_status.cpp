@@ -33,11 +33,13 @@ int status_of(Refusal kind) {
     return 500;
 }
 
-Reply refusal_reply(const DomainError& error) {
+HttpError http_error_of(const DomainError& error) {
     HeaderList headers;
     if (error.kind() == Refusal::Unauthenticated)
         headers.emplace_back("WWW-Authenticate", "Bearer");
-    return Reply::error(HttpError(status_of(error.kind()), error.detail(), std::move(headers)));
+    return HttpError(status_of(error.kind()), error.detail(), std::move(headers));
 }
+
+Reply refusal_reply(const DomainError& error) { return Reply::error(http_error_of(error)); }
 
 }  // namespace teskar::api::http

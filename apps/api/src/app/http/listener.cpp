@@ -66,9 +66,10 @@ struct Listener::Connections {
     std::shared_ptr<impl::connection_factory_t<ServerTraits>> factory;
 };
 
-Listener::Listener(asio::io_context& loop, ConnectionBudget& budget,
+Listener::Listener(asio::io_context& loop, ConnectionBudget& budget, const HeadRules& rules,
                    restinio::server_settings_t<ServerTraits> settings)
-    : loop_(loop), budget_(budget), acceptor_(loop), socket_(loop), retry_(loop) {
+    : loop_(loop), budget_(budget), rules_(rules), acceptor_(loop), socket_(loop), retry_(loop) {
+    prepare_socket();
     // Our callbacks stop storing a head at its limits; the parser only counts its bytes.
     http_parser_set_max_header_size(kMaxHeadBytes);
     connections_ = std::make_unique<Connections>();
@@ -81,6 +82,12 @@ Listener::Listener(asio::io_context& loop, ConnectionBudget& budget,
 }
 
 Listener::~Listener() { budget_.attach(nullptr); }
+
+void Listener::prepare_socket() {
+    context_ = std::make_shared<ConnectionContext>();
+    context_->rules = &rules_;
+    socket_ = asio::ip::tcp::socket(connection_executor(loop_, context_));
+}
 
 void Listener::open(const std::string& host, std::uint16_t port) {
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(host), port);
@@ -146,6 +153,7 @@ void Listener::accepted(const asio::error_code& error) {
         failing_ = false;
         messages_.info([] { return std::string("accepting connections again"); });
     }
+    context_->descriptor = socket_.native_handle();
     try {
         connections_->factory
             ->create_new_connection(std::move(socket_), remote, LifetimeMonitor{&budget_.limiter()})
@@ -154,7 +162,7 @@ void Listener::accepted(const asio::error_code& error) {
         messages_.error(
             [&] { return std::string("cannot start a connection: ") + failure.what(); });
     }
-    socket_ = asio::ip::tcp::socket(loop_);
+    prepare_socket();
     if (acceptor_.is_open()) accept_next_locked();
 }
 

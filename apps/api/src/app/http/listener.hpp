@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "app/http/connection_context.hpp"
 #include "app/http/server_traits.hpp"
 
 // Our own accepting of connections, handed to RESTinio one by one. RESTinio's acceptor
@@ -22,6 +23,7 @@ namespace teskar::api::http {
 std::size_t connection_budget_for(std::size_t open_files);
 
 class Listener;
+class HeadRules;
 
 // Counts the open connections against their budget. Connections report their end to
 // it, so it must outlive the event loop that runs them.
@@ -48,12 +50,13 @@ class ConnectionBudget final
 };
 
 // Accepts connections on one address while `budget` allows and starts RESTinio's
-// handling of each. A failed accept (descriptors or memory exhausted) is logged once,
-// retried after a short pause, and logged again when accepting works once more.
-// Must be destroyed before `loop`.
+// handling of each, with a context that carries `rules` (connection_context.hpp). A
+// failed accept (descriptors or memory exhausted) is logged once, retried after a short
+// pause, and logged again when accepting works once more. Must be destroyed before
+// `loop`; `rules` must outlive the connections.
 class Listener {
   public:
-    Listener(asio::io_context& loop, ConnectionBudget& budget,
+    Listener(asio::io_context& loop, ConnectionBudget& budget, const HeadRules& rules,
              restinio::server_settings_t<ServerTraits> settings);
     ~Listener();
     Listener(const Listener&) = delete;
@@ -74,13 +77,17 @@ class Listener {
     void accept_next_locked();
     void post_accept_next();
     void accepted(const asio::error_code& error);
+    // A socket for the next connection, with its own context.
+    void prepare_socket();
 
     asio::io_context& loop_;
     ConnectionBudget& budget_;
+    const HeadRules& rules_;
     std::unique_ptr<Connections> connections_;
     ServerMessages messages_;
     std::mutex mutex_;
     asio::ip::tcp::acceptor acceptor_;
+    std::shared_ptr<ConnectionContext> context_;  // of socket_
     asio::ip::tcp::socket socket_;
     asio::steady_timer retry_;
     bool failing_ = false;

@@ -9,9 +9,12 @@
 
 #include "app/http/http_error.hpp"
 
-// Bounds of one request, checked while it is parsed. A request beyond them is read on
-// without storing more, its body skipped, so that it can be answered (413, 414, 431)
-// instead of having its connection dropped.
+// Bounds and checks of one request, done while it is parsed. A request beyond a bound
+// or with a malformed head is read on without storing more, its body skipped (a chunked
+// body ends where it passes its bound), so that it can be answered (400, 413, 414, 431)
+// instead of having its connection dropped. The body's bound is its route's, and a
+// client waiting to send its body is answered from the head (HeadRules, through the
+// connection's context).
 namespace teskar::api::http {
 
 struct MessageLimits {
@@ -19,11 +22,12 @@ struct MessageLimits {
     std::size_t max_header_fields = 100;
     std::size_t max_field_name_bytes = 256;
     std::size_t max_field_value_bytes = 8 * 1024;
+    // Where no connection context names the route's bound.
     std::uint64_t max_body_bytes = 64 * 1024 * 1024;
 };
 
 // The parser reads at most this much of a request's line and headers; a longer head
-// drops the connection without an answer (nothing can be answered before its end).
+// ends the connection after a 431 (see parse_failure.hpp).
 inline constexpr std::uint32_t kMaxHeadBytes = 1024 * 1024;
 
 // The limits in RESTinio's form, where the parser callbacks below read them.
@@ -34,7 +38,9 @@ restinio::incoming_http_msg_limits_t parser_limits(const MessageLimits& limits);
 http_parser_settings limited_parser_settings();
 
 // The refusal owed to a request marked by the parser (413 body, 414 target, 431 header
-// fields) or one with more than one Host header (400); nothing for any other request.
+// fields, 400 a malformed head, or the refusal its head decided for a client waiting to
+// send its body) or one with more than one Host header (400); nothing for any other.
+// The connection ends after it: the body, if any, is not read.
 std::optional<HttpError> message_refusal(const restinio::request_handle_t& req);
 
 }  // namespace teskar::api::http

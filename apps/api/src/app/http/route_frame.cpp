@@ -2,12 +2,12 @@
 
 #include <memory>
 #include <optional>
-#include <restinio/all.hpp>
 #include <stdexcept>
 
 #include "app/bounded_pool.hpp"
 #include "app/error_trace.hpp"
 #include "app/http/error_status.hpp"
+#include "app/http/form_body.hpp"
 #include "app/http/route_context.hpp"
 #include "app/logging.hpp"
 #include "app/out_of_space.hpp"
@@ -22,20 +22,18 @@ namespace {
 constexpr const char* kDataDirectoryFull =
     "The data directory is full: nothing was saved. Free some disk space, then try again.";
 
-// The fields of an application/x-www-form-urlencoded body, as texts.
+// The fields of an application/x-www-form-urlencoded body, as texts; the first of a
+// name counts.
 Json form_fields(const std::string& body) {
-    Json fields = Json::object();
-    try {
-        const auto form =
-            restinio::parse_query<restinio::parse_query_traits::x_www_form_urlencoded>(body);
-        for (const auto& [name, value] : form)
-            if (!fields.contains(name)) fields[std::string(name)] = std::string(value);
-    } catch (const std::exception&) {
+    const std::optional<FormFields> form = parse_form(body);
+    if (!form)
         throw HttpError(422, Json::array({{{"type", "form_invalid"},
                                            {"loc", {"body"}},
                                            {"msg", "Form body could not be parsed"},
                                            {"input", excerpt(body)}}}));
-    }
+    Json fields = Json::object();
+    for (const auto& [name, value] : *form)
+        if (!fields.contains(name)) fields[name] = value;
     return fields;
 }
 

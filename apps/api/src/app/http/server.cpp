@@ -15,6 +15,8 @@
 #include "app/bounded_pool.hpp"
 #include "app/error_trace.hpp"
 #include "app/heap_settings.hpp"
+#include "app/http/connection_context.hpp"
+#include "app/http/head_rules.hpp"
 #include "app/http/listener.hpp"
 #include "app/http/message_limits.hpp"
 #include "app/http/request_filters.hpp"
@@ -32,6 +34,10 @@ namespace {
 
 using Router = restinio::router::express_router_t<restinio::router::pcre2_regex_engine_t<>>;
 using Traits = ServerTraits;
+
+// Requests of one connection read ahead of their answers; past this the connection is
+// read again only as answers are written.
+constexpr std::size_t kMaxPipelinedRequests = 16;
 
 std::string express_path(const std::string& path) {
     static const std::regex parameter(R"(\{([A-Za-z_][A-Za-z0-9_]*)\})");
@@ -60,8 +66,59 @@ std::optional<std::string_view> header_value(const restinio::request_handle_t& r
     return std::nullopt;
 }
 
+// Once an answer is written whole, its connection has one answer less to write.
+void answer_written(const asio::error_code& error) {
+    if (error) return;
+    if (ConnectionContext* connection = current_connection();
+        connection && connection->answers_pending > 0)
+        --connection->answers_pending;
+}
+
+// The answer's head: status line and headers, the body's length left to the caller.
+template <class Output>
+restinio::response_builder_t<Output> answer_head(const restinio::request_handle_t& req,
+                                                 const Reply& reply, const HeaderList& extra,
+                                                 bool close_connection) {
+    auto response = req->template create_response<Output>(restinio::http_status_line_t{
+        restinio::http_status_code_t{static_cast<std::uint16_t>(reply.status)},
+        status_text(reply.status)});
+    if (!reply.content_type.empty())
+        response.append_header(restinio::http_field::content_type, reply.content_type);
+    for (const auto& [name, value] : reply.headers) response.append_header(name, value);
+    for (const auto& [name, value] : extra) response.append_header(name, value);
+    if (close_connection) response.connection_close();
+    return response;
+}
+
+// The connection's strand when an answer must wait there until the handler making it
+// has returned; nothing when it is handed over at once. RESTinio reads the next
+// pipelined request once a handler returns, and an answer written from inside a handler
+// while the connection's table of pipelined requests is full makes it read once more
+// after that answer is written, the table still full: the connection ends, the requests
+// read unanswered. Below the bound (the common case), and when it closes the connection
+// (nothing more is to be read), the answer is written at once.
+std::optional<Traits::strand_t> later_on(restinio::request_t& req, bool close_connection) {
+    const ConnectionContext* connection = current_connection();
+    if (close_connection || !connection || connection->answers_pending < kMaxPipelinedRequests)
+        return std::nullopt;
+    using Connection = restinio::impl::connection_t<Traits>;
+    return static_cast<Connection&>(*restinio::impl::access_req_connection(req)).get_executor();
+}
+
+// Answers made on other threads RESTinio itself passes to the connection's strand.
+template <class Response>
+void hand_over(std::optional<Traits::strand_t> later, Response response) {
+    if (!later) {
+        response.done(answer_written);
+        return;
+    }
+    asio::post(*later,
+               [response = std::move(response)]() mutable { response.done(answer_written); });
+}
+
 // `close_connection`: the connection ends after this answer (the rest of what the
-// client sent is not read).
+// client sent is not read). A HEAD request gets the head of the answer a GET would,
+// Content-Length included, without its body.
 void send(const restinio::request_handle_t& req, Reply reply, const HeaderList& extra,
           bool close_connection = false) {
     std::optional<restinio::sendfile_t> file;
@@ -73,20 +130,22 @@ void send(const restinio::request_handle_t& req, Reply reply, const HeaderList& 
             return send(req, Reply::error(HttpError(404, "Not Found")), extra, close_connection);
         }
     }
-    auto response = req->create_response(restinio::http_status_line_t{
-        restinio::http_status_code_t{static_cast<std::uint16_t>(reply.status)},
-        status_text(reply.status)});
-    if (!reply.content_type.empty())
-        response.append_header(restinio::http_field::content_type, reply.content_type);
-    for (const auto& [name, value] : reply.headers) response.append_header(name, value);
-    for (const auto& [name, value] : extra) response.append_header(name, value);
-    if (close_connection) response.connection_close();
+    // Found before the answer is made: the answer takes the request's connection.
+    std::optional<Traits::strand_t> later = later_on(*req, close_connection);
+    if (req->header().method() == restinio::http_method_head()) {
+        auto response =
+            answer_head<restinio::user_controlled_output_t>(req, reply, extra, close_connection);
+        response.set_content_length(file ? file->size() : reply.body.size());
+        return hand_over(std::move(later), std::move(response));
+    }
+    auto response =
+        answer_head<restinio::restinio_controlled_output_t>(req, reply, extra, close_connection);
     if (file) {
         response.set_body(std::move(*file));
     } else {
         response.set_body(std::move(reply.body));
     }
-    response.done();
+    hand_over(std::move(later), std::move(response));
 }
 
 Reply error_reply(int status, const char* detail) {
@@ -152,10 +211,11 @@ bool asks_for_websocket(const restinio::request_handle_t& req) {
 // Runs handlers on the worker pool and writes their answers in one place.
 class Dispatcher {
   public:
-    Dispatcher(const AppContext& app, std::size_t workers, std::size_t delivery_threads,
-               std::vector<std::string> cors_origins, asio::io_context& loop,
-               SocketRegistry& sockets)
+    Dispatcher(const AppContext& app, const RouteIndex& routes, std::size_t workers,
+               std::size_t delivery_threads, std::vector<std::string> cors_origins,
+               asio::io_context& loop, SocketRegistry& sockets)
         : app_(app),
+          routes_(routes),
           workers_(workers),
           delivery_(delivery_threads),
           cors_(std::move(cors_origins)),
@@ -211,8 +271,15 @@ class Dispatcher {
         return restinio::request_accepted();
     }
 
+    restinio::request_handling_status_t refuse_method(const restinio::request_handle_t& req) {
+        send(req, Reply::error(method_not_allowed(routes_, req->header().path())),
+             cors_.response_headers(header_value(req, "Origin")));
+        return restinio::request_accepted();
+    }
+
     // Upgrades on the event loop (RESTinio needs it there), then opens the socket on
-    // the worker pool, where the route may block.
+    // the worker pool, where the route may block (and refuse it); only then are the
+    // peer's frames read, so that a refused socket costs nothing of what it sends.
     restinio::request_handling_status_t open_socket(const SocketRoute& route,
                                                     const std::vector<std::string>& parameter_names,
                                                     restinio::request_handle_t req,
@@ -239,6 +306,8 @@ class Dispatcher {
         if (!req->header().has_field(restinio::http_field::sec_websocket_key))
             return refuse(req, 400, "Malformed WebSocket handshake");
 
+        // RESTinio's connection, its parser with it, ends with the upgrade.
+        if (ConnectionContext* context = current_connection()) context->parser = nullptr;
         auto connection = std::make_shared<SocketConnection>(loop_, route.on_close);
         connection->upgrade(*req);
         sockets_.add(connection);
@@ -250,6 +319,7 @@ class Dispatcher {
                             describe_error(error));
                 connection->close(1011);
             }
+            connection->start_reading();
         });
         return restinio::request_accepted();
     }
@@ -334,6 +404,7 @@ class Dispatcher {
     }
 
     const AppContext& app_;
+    const RouteIndex& routes_;
     RequestWorkers workers_;
     asio::thread_pool delivery_;
     CorsPolicy cors_;
@@ -351,11 +422,14 @@ std::unique_ptr<Router> build_router(const RouteTable& routes, Dispatcher& dispa
     std::vector<std::string> paths;
     for (const Route& route : routes.routes()) {
         const std::string path = express_path(route.path);
-        router->add_handler(
-            restinio_method(route.method), path,
-            [&dispatcher, &route, names = path_parameter_names(route.path)](auto req, auto params) {
-                return dispatcher.dispatch(route, names, std::move(req), std::move(params));
-            });
+        auto handler = [&dispatcher, &route, names = path_parameter_names(route.path)](
+                           auto req, auto params) {
+            return dispatcher.dispatch(route, names, std::move(req), std::move(params));
+        };
+        router->add_handler(restinio_method(route.method), path, handler);
+        // HEAD runs the GET's handler; the answer drops the body (see send).
+        if (route.method == Method::Get)
+            router->add_handler(restinio::http_method_head(), path, std::move(handler));
         if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
     }
     for (const SocketRoute& route : routes.socket_routes()) {
@@ -370,7 +444,7 @@ std::unique_ptr<Router> build_router(const RouteTable& routes, Dispatcher& dispa
     // A known path with another method is answered after every real route had its turn.
     for (const std::string& path : paths) {
         router->add_handler(AnyMethod{}, path, [&dispatcher](auto req, auto) {
-            return dispatcher.refuse(req, 405, "Method Not Allowed");
+            return dispatcher.refuse_method(req);
         });
     }
     router->non_matched_request_handler(
@@ -409,13 +483,15 @@ void serve(const RouteTable& routes, const AppContext& app, const ServerOptions&
                                                     : connection_budget_for(open_file_limit()));
     asio::io_context io;
     SocketRegistry sockets;
-    Dispatcher dispatcher(app, options.worker_threads, options.delivery_threads,
-                          options.cors_origins, io, sockets);
     const TrustedHostFilter hosts(options.trusted_hosts);
+    const HeadRules head_rules(routes, options.body_limits, {hosts, app.tokens, app.clock});
+    Dispatcher dispatcher(app, head_rules.routes(), options.worker_threads,
+                          options.delivery_threads, options.cors_origins, io, sockets);
 
     // Requests over a limit are answered and their connection ends: the rest of what
     // they sent is not read.
     auto limits_filter = [](const restinio::request_handle_t& req) {
+        if (ConnectionContext* connection = current_connection()) ++connection->answers_pending;
         const auto refusal = message_refusal(req);
         if (!refusal) return restinio::request_not_handled();
         send(req, Reply::error(*refusal), {}, true);
@@ -452,10 +528,17 @@ void serve(const RouteTable& routes, const AppContext& app, const ServerOptions&
     };
 
     MessageLimits limits;
-    limits.max_body_bytes = options.max_body_bytes;
-    Listener listener(io, budget,
+    limits.max_body_bytes = options.body_limits.largest();
+    Listener listener(io, budget, head_rules,
                       restinio::server_settings_t<Traits>{}
                           .incoming_http_msg_limits(parser_limits(limits))
+                          .max_pipelined_requests(kMaxPipelinedRequests)
+                          // Answers to pipelined requests are written one after another:
+                          // Nagle's algorithm held each back for the client's delayed ACK.
+                          .socket_options_setter([](restinio::socket_options_t& socket) {
+                              asio::error_code ignored;
+                              socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+                          })
                           // Backups and exports may work for minutes before answering.
                           .handle_request_timeout(std::chrono::minutes(15))
                           .write_http_response_timelimit(std::chrono::minutes(5))

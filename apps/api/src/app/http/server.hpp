@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_context.hpp"
+#include "app/http/head_rules.hpp"
 #include "app/http/route.hpp"
 
 namespace teskar::api::http {
@@ -21,7 +22,7 @@ struct ServerOptions {
     // Requests waiting on a mail or push server (Execution::Delivery, after_commit_waiting)
     // wait here instead, so that a dead server never takes the workers' capacity.
     std::size_t delivery_threads = 8;
-    std::size_t max_body_bytes = 64 * 1024 * 1024;
+    BodyLimits body_limits;
     // Connections open at once; 0: as many as the descriptor limit leaves room for.
     std::size_t max_connections = 0;
     std::vector<std::string> trusted_hosts;

@@ -4,6 +4,8 @@
 #include <restinio/sync_chain/fixed_size.hpp>
 #include <string>
 
+#include "app/http/parse_failure.hpp"
+
 namespace teskar::api::http {
 
 // The server's own messages, on standard error and apart from the service log; the
@@ -20,8 +22,11 @@ class ServerMessages {
     void warn(Builder&& builder) {
         write("WARNING", builder());
     }
+    // RESTinio reports a request its parser refused here only, then drops the
+    // connection: the request is answered first.
     template <typename Builder>
     void error(Builder&& builder) {
+        answer_parse_failure();
         write("ERROR", builder());
     }
 

@@ -1,16 +1,22 @@
 #pragma once
 
+#include <array>
+#include <asio/any_io_executor.hpp>
 #include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
 #include <asio/steady_timer.hpp>
+#include <asio/strand.hpp>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <restinio/all.hpp>
-#include <restinio/websocket/websocket.hpp>
+#include <string>
 #include <vector>
 
+#include "app/http/frame_reader.hpp"
+#include "app/http/server_traits.hpp"
 #include "app/http/web_socket.hpp"
 
 namespace teskar::api::http {
@@ -21,28 +27,30 @@ namespace teskar::api::http {
 // between answered requests, each publishing an event to every socket).
 inline constexpr std::chrono::milliseconds kWriteWindow{20};
 
-// The server side of one upgraded connection over RESTinio. Frames wait in the
-// connection's own queue while a write runs; each write takes everything queued
-// (gathered, the shared frames themselves), so a burst costs a write per socket, not a
-// write per frame. A busy socket writes at most once per kWriteWindow: the first frame
-// after a quiet spell goes out at once, later ones join the next write, so a steady
-// stream of events costs a write per window. Calls into RESTinio are made outside the
-// connection's lock, and on_close is posted to the event loop, so none runs inside a
-// caller that holds a lock.
+// The server side of one upgraded connection, on the socket taken over from RESTinio.
+// Frames wait in the connection's own queue while a write runs; each write takes
+// everything queued (gathered, the shared frames themselves), so a burst costs a write
+// per socket, not a write per frame. A busy socket writes at most once per kWriteWindow:
+// the first frame after a quiet spell goes out at once, later ones join the next write,
+// so a steady stream of events costs a write per window. What the peer sends is read
+// with FrameReader, which keeps nothing of data frames. on_close is posted to the event
+// loop, so it never runs inside a caller that holds a lock.
 class SocketConnection final : public WebSocket,
                                public std::enable_shared_from_this<SocketConnection> {
   public:
     SocketConnection(asio::io_context& loop, std::function<void(const WebSocket&)> on_close);
 
-    // Answers the upgrade request and takes over its connection; the peer's frames go
-    // to receive(). Before it, every send fails. Throws as RESTinio's upgrade does.
+    // Answers the upgrade request (101) and takes its socket over; nothing the peer sends
+    // is read before start_reading(). Runs in the request's handler (on its connection's
+    // strand). Before it every send fails. Throws as RESTinio's upgrade does.
     void upgrade(restinio::request_t& request);
-    // A frame from the peer, on the connection's strand: pings get their pong, close
-    // frames (also a lost connection) end the connection, everything else is dropped
-    // unread.
-    void receive(const restinio::websocket::basic::message_t& message);
-    // For server shutdown: lets go of the connection without touching the stopped
-    // event loop again.
+    // From now on the peer's frames are read: pings get their pong, a close frame ends
+    // the connection, a frame that breaks the protocol or passes the bound closes it
+    // with 1002, 1007 or 1009, text is dropped unread. Nothing once the connection ends
+    // (a close started before reads only for the peer's close in return). Any thread.
+    void start_reading();
+    // For server shutdown: lets go of the socket without touching the stopped event loop
+    // again.
     void detach();
 
     bool send(const Frame& frame) override;
@@ -50,33 +58,55 @@ class SocketConnection final : public WebSocket,
     void close_at(std::chrono::steady_clock::time_point deadline, std::uint16_t code) override;
 
   private:
-    enum class Ending { Quietly, WithCloseFrame, Abort };
-    // Ends once: queues a close frame with `code` behind the other frames
-    // (WithCloseFrame) or drops the TCP connection at once with whatever waits
-    // (Abort), then tells `on_close_`.
-    void end(Ending how, std::uint16_t code = 0);
-    // Hands everything queued to RESTinio as one write group, on the loop, at once or
-    // when the window of the last write has passed; the write's completion hands on what
-    // was queued meanwhile the same way. Only one write group is out at a time.
-    void post_write();
+    using LifetimeMonitor =
+        restinio::connection_count_limit_types<ServerTraits>::lifetime_monitor_t;
+
+    // What talks to the network; used on `strand` only, and gone after detach().
+    struct Io {
+        Io(asio::ip::tcp::socket socket, LifetimeMonitor slot);
+        asio::ip::tcp::socket socket;
+        asio::strand<asio::any_io_executor> strand;
+        asio::steady_timer deadline;  // of the write out, or of the peer's close in return
+        asio::steady_timer expiry;    // close_at
+        asio::steady_timer window;    // holds a write back to the window of the last one
+        std::chrono::steady_clock::time_point last_write;
+        LifetimeMonitor slot;  // the connection's place in the server's budget
+        FrameReader reader;
+        bool reading = false;
+        bool peer_closed = false;  // its close frame came, or a frame that ends the reading
+        bool close_sent = false;   // the server's close frame is written
+    };
+
+    enum class Ending { WithCloseFrame, Abort };
+    // Ends once: queues a close frame with `payload` behind the other frames
+    // (WithCloseFrame) or drops the TCP connection at once with whatever waits (Abort),
+    // then tells `on_close_`.
+    void end(Ending how, std::string close_payload = {});
+    void queue(std::shared_ptr<const std::string> bytes);
+
+    // On the strand.
+    void read_more();
+    void on_readable(const asio::error_code& error);
+    // At once after a quiet spell, else once the last write's window has passed.
+    void write_when_due();
     void write_queued();
-    void written(bool ok);
+    void written(const asio::error_code& error, bool closing);
+    void shut();
+
+    // Runs `work` on the connection's strand while it has one.
+    template <class Work>
+    void on_strand(Work work);
 
     asio::io_context& loop_;
     std::function<void(const WebSocket&)> on_close_;
+    std::unique_ptr<Io> io_;
+
     std::mutex mutex_;
-    // The handle keeps the peer's frames coming to receive(); the connection itself
-    // takes write groups of many frames, which the handle cannot send.
-    restinio::websocket::basic::ws_handle_t handle_;
-    restinio::websocket::basic::impl::ws_connection_handle_t connection_;
-    restinio::writable_items_container_t queued_;
+    std::vector<std::shared_ptr<const std::string>> queued_;
     std::size_t queued_bytes_ = 0;
     std::size_t writing_bytes_ = 0;  // of the write group out
     bool writing_ = false;           // a write group is out, or write_queued is posted
-    bool close_queued_ = false;      // the last frame queued is the close frame
-    std::optional<asio::steady_timer> close_timer_;
-    std::chrono::steady_clock::time_point last_write_;  // when the last write group went out
-    std::optional<asio::steady_timer> write_timer_;     // holds a write back to its window
+    bool close_queued_ = false;      // the last item queued is the close frame
     bool ended_ = false;
     std::atomic<bool> loop_gone_ = false;
 };

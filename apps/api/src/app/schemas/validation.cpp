@@ -38,6 +38,34 @@ Json with(const Json& loc, const Json& step) {
     return extended;
 }
 
+// Errors one refusal lists at most: a list of 100,000 wrong items is refused by its first.
+constexpr std::size_t kMaxErrors = 100;
+// An error echoes the value it refuses as it is while its JSON text is at most this long.
+constexpr std::size_t kMaxEchoedBytes = 300;
+// Characters kept of a longer value, which is echoed as a text cut short.
+constexpr std::size_t kEchoedCharacters = 200;
+
+// `input` as an error echoes it: a short value as it is; a longer one (a whole body whose
+// field is missing, a huge list) as the start of its text (of a text value, the text
+// itself) with a note of how much was left out.
+std::string written(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Json echoed_input(const Json& input) {
+    if (input.is_string()) {
+        const auto& text = input.get_ref<const std::string&>();
+        // Its JSON text is the text, its quotes and its escapes.
+        if (text.size() + 2 > kMaxEchoedBytes || written(input).size() > kMaxEchoedBytes)
+            return excerpt(text, kEchoedCharacters);
+        return input;
+    }
+    if (!input.is_structured()) return input;
+    std::string text = written(input);
+    if (text.size() <= kMaxEchoedBytes) return input;
+    return excerpt(text, kEchoedCharacters);
+}
+
 class Checker {
   public:
     // The checked value of `field` (numbers normalised to the field's type), or nothing
@@ -105,7 +133,9 @@ class Checker {
 
     std::nullopt_t fail(const char* type, const Json& loc, std::string msg, const Json& input,
                         Json ctx = nullptr) {
-        Json error{{"type", type}, {"loc", loc}, {"msg", std::move(msg)}, {"input", input}};
+        if (errors.size() == kMaxErrors) return std::nullopt;
+        Json error{
+            {"type", type}, {"loc", loc}, {"msg", std::move(msg)}, {"input", echoed_input(input)}};
         if (!ctx.is_null()) error["ctx"] = std::move(ctx);
         errors.push_back(std::move(error));
         return std::nullopt;
@@ -424,7 +454,12 @@ Record validate(const RecordSpec& spec, std::string_view body) {
     }
     Json parsed;
     try {
-        parsed = Json::parse(body);
+        parsed = read_bounded_json(body);
+    } catch (const JsonTooManyValues&) {
+        checker.fail("json_invalid", Json::array({"body"}), "JSON decode error", Json::object(),
+                     {{"error", "More than " + std::to_string(kMaxJsonValues) +
+                                    " values, arrays and objects"}});
+        refuse(std::move(checker.errors));
     } catch (const Json::parse_error& error) {
         const std::size_t position = error.byte > 0 ? error.byte - 1 : 0;
         checker.fail("json_invalid", Json::array({"body", position}), "JSON decode error",

@@ -67,6 +67,17 @@ User authenticate(const std::optional<std::string>& authorization, db::Session& 
     return std::move(found->user);
 }
 
+void check_bearer_token(const std::optional<std::string>& authorization, const AccessTokens& tokens,
+                        DateTime now) {
+    const auto token = bearer_token(authorization);
+    if (!token) refuse("Not authenticated");
+    try {
+        if (tokens.decode(*token, now).sub.empty()) refuse("Could not validate credentials");
+    } catch (const InvalidToken&) {
+        refuse("Could not validate credentials");
+    }
+}
+
 void require_role(const User& user, roles::RoleGroup allowed) {
     if (!roles::in_group(user.role, allowed)) throw forbidden("Insufficient role");
 }

@@ -29,6 +29,12 @@ std::optional<TokenUser> token_user(db::Session& session, const AccessTokens& to
 User authenticate(const std::optional<std::string>& authorization, db::Session& session,
                   const AccessTokens& tokens, DateTime now);
 
+// The checks of authenticate that need no database, with its refusals: a header with a
+// bearer token that decodes at `now` and names someone. Whether that user exists and is
+// active is left to authenticate.
+void check_bearer_token(const std::optional<std::string>& authorization, const AccessTokens& tokens,
+                        DateTime now);
+
 // Refusal::Forbidden "Insufficient role" unless the user row's role is in `allowed`.
 void require_role(const User& user, roles::RoleGroup allowed);
 

@@ -3,23 +3,13 @@ import { Link, MemoryRouter, Route, Routes } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_API_BASE, TOKEN_KEY, setApiEndpoints } from "../../lib/api";
 import type { EmergencyOut } from "../../lib/records";
+import { type FakeService, fakeService, settle } from "../../testing/fakeService";
+import { FakeSocket } from "../../testing/fakeSocket";
 import SosAlarmOverlay from "./SosAlarmOverlay";
 import { FOCUS_KEY } from "./alarmTexts";
 import { emergency } from "./emergencyFixture";
 import { FakeAudioContext, burstsPlayed } from "./fakeAudio";
 import { ALARM_TITLES } from "./useAlarmDocument";
-
-class FakeSocket {
-  static opened: FakeSocket[] = [];
-  onmessage: ((event: { data: string }) => void) | null = null;
-  onopen: (() => void) | null = null;
-  onclose: ((event: { code: number }) => void) | null = null;
-  constructor(public url: string) {
-    FakeSocket.opened.push(this);
-  }
-  send() {}
-  close() {}
-}
 
 const json = (body: unknown, status = 200) => new Response(JSON.stringify(body), { status });
 
@@ -33,28 +23,22 @@ function serve(active: EmergencyOut[] = []) {
     polls: [] as Array<Response | Promise<Response>>,
     actionAnswer: null as Response | null,
   };
-  const fetchMock = vi.fn<typeof fetch>(async (address, init) => {
-    const path = String(address).replace(DEFAULT_API_BASE, "");
-    if (path === "/mobile/sos/active") return service.polls.shift() ?? json(service.active);
-    const action = /^\/mobile\/sos\/([^/]+)\/(acknowledge|resolve)$/.exec(path);
-    if (action && init?.method === "POST") {
-      if (service.actionAnswer) return service.actionAnswer;
-      const id = decodeURIComponent(action[1]);
-      const found = service.active.find((entry) => entry.sos_id === id)!;
-      const note = JSON.parse(String(init.body)).note;
-      const changed = { ...found, status: action[2] === "resolve" ? "Resolved" : "Acknowledged", acknowledged_by: "dispatcher", note };
-      service.active = service.active.filter((entry) => entry.sos_id !== id);
-      if (action[2] === "acknowledge") service.active.push(changed);
-      return json(changed);
-    }
-    return json({ detail: "Not Found" }, 404);
+  const fake = fakeService({}, { token: null });
+  fake.on(/ \/mobile\/sos\/active$/, () => service.polls.shift() ?? { body: service.active });
+  fake.on(/^POST \/mobile\/sos\/([^/]+)\/(acknowledge|resolve)$/, ({ body }, [, sosId, action]) => {
+    if (service.actionAnswer) return service.actionAnswer;
+    const id = decodeURIComponent(sosId);
+    const found = service.active.find((entry) => entry.sos_id === id)!;
+    const { note } = body as { note: string };
+    const changed = { ...found, status: action === "resolve" ? "Resolved" : "Acknowledged", acknowledged_by: "dispatcher", note };
+    service.active = service.active.filter((entry) => entry.sos_id !== id);
+    if (action === "acknowledge") service.active.push(changed);
+    return { body: changed };
   });
-  vi.stubGlobal("fetch", fetchMock);
-  return { service, fetchMock };
+  return { service, fake };
 }
 
-const calls = (fetchMock: ReturnType<typeof vi.fn<typeof fetch>>, path: string) =>
-  fetchMock.mock.calls.filter(([address]) => String(address) === DEFAULT_API_BASE + path);
+const calls = (fake: FakeService, path: string) => fake.requests.filter((request) => request.path === path);
 
 function renderOverlay(role: string | undefined, path = "/") {
   return render(
@@ -75,15 +59,7 @@ function renderOverlay(role: string | undefined, path = "/") {
   );
 }
 
-async function settle() {
-  await act(async () => {
-    for (let i = 0; i < 5; i += 1) await Promise.resolve();
-    await new Promise((resume) => setTimeout(resume, 0));
-  });
-}
-
 const dialog = () => screen.queryByRole("alertdialog", { name: "SOS ACTIVATED" });
-const send = (message: object) => act(() => FakeSocket.opened.forEach((socket) => socket.onmessage?.({ data: JSON.stringify(message) })));
 
 const ACTIVE = emergency({ sos_id: "SOS-1", username: "staff", status: "Active", site: "Main Facility", note: "Hurt" });
 const ACKNOWLEDGED = emergency({
@@ -96,8 +72,6 @@ const ACKNOWLEDGED = emergency({
 });
 
 beforeEach(() => {
-  FakeSocket.opened = [];
-  vi.stubGlobal("WebSocket", FakeSocket);
   FakeAudioContext.reset();
   vi.stubGlobal("AudioContext", FakeAudioContext);
   window.localStorage.setItem(TOKEN_KEY, "token-1");
@@ -113,10 +87,10 @@ afterEach(() => {
 
 describe("roles", () => {
   it.each([["staff"], ["client"], [undefined]])("%s: no poll, no socket, no sound, nothing shown", async (role) => {
-    const { fetchMock } = serve([ACTIVE]);
+    const { fake } = serve([ACTIVE]);
     renderOverlay(role);
     await settle();
-    expect(fetchMock).not.toHaveBeenCalled();
+    expect(fake.fetch).not.toHaveBeenCalled();
     expect(FakeSocket.opened).toHaveLength(0);
     expect(dialog()).toBeNull();
     expect(FakeAudioContext.made).toHaveLength(0);
@@ -151,14 +125,14 @@ describe("the alarm", () => {
   });
 
   it("shows the pending card of a sos.activated event at once and keeps it over a poll answered before it", async () => {
-    const { service, fetchMock } = serve([]);
+    const { service, fake } = serve([]);
     let answerFirstPoll: (response: Response) => void = () => {};
     service.polls.push(new Promise((resolve) => (answerFirstPoll = resolve)));
     renderOverlay("supervisor");
     await settle();
     expect(dialog()).toBeNull();
 
-    send({ type: "sos.activated", entity_id: "SOS-1", username: "staff", created_at: "2026-03-01T12:00:00+00:00", latitude: "x" });
+    await fake.message({ type: "sos.activated", entity_id: "SOS-1", username: "staff", created_at: "2026-03-01T12:00:00+00:00", latitude: "x" });
     await settle();
     const pending = within(dialog()!).getByRole("article", { name: "New SOS from staff" });
     expect(pending.className).toBe("sos-alarm-card active pending");
@@ -172,26 +146,26 @@ describe("the alarm", () => {
     await settle();
     await vi.waitFor(() => expect(within(dialog()!).queryByRole("article", { name: "New SOS from staff" })).toBeNull());
     expect(within(dialog()!).getByRole("article", { name: "SOS SOS-1 from staff" })).toBeTruthy();
-    expect(calls(fetchMock, "/mobile/sos/active")).toHaveLength(2);
+    expect(calls(fake, "/mobile/sos/active")).toHaveLength(2);
   });
 
   it("polls on other sos. events, focus and visibility, and ignores the rest", async () => {
-    const { fetchMock } = serve([]);
+    const { fake } = serve([]);
     renderOverlay("admin");
     await settle();
-    const polls = () => calls(fetchMock, "/mobile/sos/active").length;
+    const polls = () => calls(fake, "/mobile/sos/active").length;
     expect(polls()).toBe(1);
-    send({ type: "connected", username: "admin" });
-    send({ type: "dispatch.updated", entity_id: "DSP-1" });
-    send({ type: "gps.updated", entity_id: "staff" });
+    await fake.message({ type: "connected", username: "admin" });
+    await fake.message({ type: "dispatch.updated", entity_id: "DSP-1" });
+    await fake.message({ type: "gps.updated", entity_id: "staff" });
     await settle();
     expect(polls()).toBe(1);
     for (const [trigger, expected] of [
-      [() => send({ type: "sos.acknowledged", entity_id: "SOS-1" }), 2],
-      [() => act(() => void window.dispatchEvent(new Event("focus"))), 3],
-      [() => act(() => void document.dispatchEvent(new Event("visibilitychange"))), 4],
+      [() => fake.message({ type: "sos.acknowledged", entity_id: "SOS-1" }), 2],
+      [() => act(async () => void window.dispatchEvent(new Event("focus"))), 3],
+      [() => act(async () => void document.dispatchEvent(new Event("visibilitychange"))), 4],
     ] as const) {
-      trigger();
+      await trigger();
       await vi.waitFor(() => expect(polls()).toBe(expected), { timeout: 3_000 });
     }
   });
@@ -243,14 +217,14 @@ describe("the alarm", () => {
 describe("actions", () => {
   it("acknowledges with its note: the siren stops, the dialog stays; resolving ends the alarm and restores the title", async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
-    const { fetchMock } = serve([ACTIVE]);
+    const { fake } = serve([ACTIVE]);
     vi.stubGlobal("confirm", vi.fn(() => true));
     renderOverlay("dispatcher");
     await settle();
     fireEvent.click(screen.getByRole("button", { name: "Acknowledge & silence" }));
     await settle();
-    const [acknowledge] = calls(fetchMock, "/mobile/sos/SOS-1/acknowledge");
-    expect(JSON.parse(String(acknowledge[1]!.body))).toEqual({
+    const [acknowledge] = calls(fake, "/mobile/sos/SOS-1/acknowledge");
+    expect(acknowledge.body).toEqual({
       note: "Desktop command acknowledged SOS and silenced the audible alarm.",
     });
     await vi.waitFor(() => expect(screen.getByText("ACKNOWLEDGED — STILL ACTIVE")).toBeTruthy());
@@ -262,8 +236,8 @@ describe("actions", () => {
     fireEvent.click(screen.getByRole("button", { name: "Resolve SOS" }));
     await settle();
     expect(window.confirm).toHaveBeenCalledTimes(2);
-    const [resolve] = calls(fetchMock, "/mobile/sos/SOS-1/resolve");
-    expect(JSON.parse(String(resolve[1]!.body)).note).toBe("Desktop command confirmed officer disposition and resolved SOS.");
+    const [resolve] = calls(fake, "/mobile/sos/SOS-1/resolve");
+    expect((resolve.body as { note: string }).note).toBe("Desktop command confirmed officer disposition and resolved SOS.");
     await vi.waitFor(() => expect(dialog()).toBeNull());
     expect(document.title).toBe("Y.M.I.R. FOLM Dispatcher");
     expect(document.body.classList.contains("sos-alarm-active")).toBe(false);
@@ -273,7 +247,7 @@ describe("actions", () => {
     ["the first", [false], 1],
     ["the second", [true, false], 2],
   ])("cancelling %s confirmation sends nothing", async (_case, answers, asked) => {
-    const { fetchMock } = serve([ACTIVE]);
+    const { fake } = serve([ACTIVE]);
     const confirm = vi.fn();
     answers.forEach((answer) => confirm.mockReturnValueOnce(answer));
     vi.stubGlobal("confirm", confirm);
@@ -282,7 +256,7 @@ describe("actions", () => {
     fireEvent.click(screen.getByRole("button", { name: "Resolve SOS" }));
     await settle();
     expect(confirm).toHaveBeenCalledTimes(asked);
-    expect(calls(fetchMock, "/mobile/sos/SOS-1/resolve")).toHaveLength(0);
+    expect(calls(fake, "/mobile/sos/SOS-1/resolve")).toHaveLength(0);
     expect(dialog()).not.toBeNull();
   });
 

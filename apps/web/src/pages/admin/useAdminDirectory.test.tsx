@@ -1,6 +1,7 @@
 import { act, renderHook, waitFor } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { DEFAULT_API_BASE, setApiEndpoints } from "../../lib/api";
+import { fakeService } from "../../testing/fakeService";
 import { useAdminDirectory } from "./useAdminDirectory";
 
 interface Row {
@@ -10,14 +11,14 @@ interface Row {
 
 // The directory answers, in turn: each call of fetch takes the next one.
 function directoryAnswers(...answers: Array<Row[] | { status: number; detail: string }>) {
-  const fetchMock = vi.fn<typeof fetch>(async () => {
+  const service = fakeService({}, { token: null });
+  service.on(/^/, () => {
     const answer = answers.shift();
     if (!answer) throw new Error("no more answers");
-    if (Array.isArray(answer)) return new Response(JSON.stringify(answer));
-    return new Response(JSON.stringify({ detail: answer.detail }), { status: answer.status });
+    if (Array.isArray(answer)) return { body: answer };
+    return { status: answer.status, body: { detail: answer.detail } };
   });
-  vi.stubGlobal("fetch", fetchMock);
-  return fetchMock;
+  return service.fetch;
 }
 
 beforeEach(() => {

@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_API_BASE, setApiEndpoints } from "../../lib/api";
+import { fakeService } from "../../testing/fakeService";
 import EndOfShiftPage from "./EndOfShiftPage";
 import { FALLBACK } from "./messages";
 
@@ -43,22 +44,19 @@ const ANSWERS: Array<[RegExp, unknown]> = [
   [/^POST \/end-of-shift\/[^/]+\/email$/, DETAIL],
 ];
 
-function fakeService(failing: RegExp | null = null) {
-  const requests: string[] = [];
+function shiftService(failing: RegExp | null = null) {
   let failures = failing;
   let answers = ANSWERS;
-  const fetchMock = vi.fn<typeof fetch>(async (input, init) => {
-    const request = `${init?.method ?? "GET"} ${String(input).slice(DEFAULT_API_BASE.length)}`;
-    requests.push(request);
-    if (failures?.test(request)) return new Response("not json", { status: 500, statusText: "" });
-    if (/\/export\/pdf$/.test(request)) return new Response(new Blob(["%PDF"]), { status: 200 });
-    const answer = answers.find(([pattern]) => pattern.test(request));
-    if (!answer) throw new Error(`unexpected request ${request}`);
-    return new Response(JSON.stringify(answer[1]), { status: 200 });
+  const service = fakeService({}, { token: null });
+  service.on(/^/, ({ line }) => {
+    if (failures?.test(line)) return new Response("not json", { status: 500, statusText: "" });
+    if (/\/export\/pdf$/.test(line)) return new Response(new Blob(["%PDF"]), { status: 200 });
+    const answer = answers.find(([pattern]) => pattern.test(line));
+    if (!answer) throw new Error(`unexpected request ${line}`);
+    return { body: answer[1] };
   });
-  vi.stubGlobal("fetch", fetchMock);
   return {
-    requests,
+    requests: service.requests,
     failFrom(pattern: RegExp) {
       failures = pattern;
     },
@@ -95,7 +93,7 @@ afterEach(() => vi.restoreAllMocks());
 
 describe("end-of-shift page failures", { timeout: 30_000 }, () => {
   it("an emptied bound fails with the browser's invalid-date message and sends nothing", async () => {
-    const service = fakeService();
+    const service = shiftService();
     await openPage();
     const start = screen.getByLabelText("Shift start") as HTMLInputElement;
     fireEvent.change(start, { target: { value: "" } });
@@ -107,7 +105,7 @@ describe("end-of-shift page failures", { timeout: 30_000 }, () => {
   });
 
   it("a load with one failed request replaces nothing, even what the others answered", async () => {
-    const service = fakeService();
+    const service = shiftService();
     await openPage();
     service.answerFrom(/^GET \/end-of-shift$/, []);
     service.failFrom(/^GET \/users$/);
@@ -134,7 +132,7 @@ describe("end-of-shift page failures", { timeout: 30_000 }, () => {
     ["email", /email$/, async () => (await openSummary(), click("Send / resend email")), FALLBACK.email],
     ["PDF", /pdf$/, async () => (await openSummary(), click("Download PDF")), FALLBACK.pdf],
   ])("a failed %s without a message shows its own sentence and keeps what was loaded", async (_step, failing, act, text) => {
-    const service = fakeService();
+    const service = shiftService();
     await openPage();
     service.failFrom(failing);
     await act();

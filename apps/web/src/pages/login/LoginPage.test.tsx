@@ -1,7 +1,8 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { MemoryRouter, Route, Routes } from "react-router-dom";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { DEFAULT_API_BASE, TOKEN_KEY, setApiEndpoints } from "../../lib/api";
+import { fakeService } from "../../testing/fakeService";
 import LoginPage from "./LoginPage";
 
 function renderLogin() {
@@ -15,10 +16,11 @@ function renderLogin() {
   );
 }
 
+// Every request takes `answer`; the stub in fetch's place is returned.
 function stubLogin(answer: () => Promise<Response>) {
-  const fetchMock = vi.fn<typeof fetch>(answer);
-  vi.stubGlobal("fetch", fetchMock);
-  return fetchMock;
+  const service = fakeService({}, { token: null });
+  service.on(/^/, answer);
+  return service.fetch;
 }
 
 const field = (name: string) => screen.getByRole("textbox", { name }) as HTMLInputElement;

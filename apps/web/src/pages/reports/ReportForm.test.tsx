@@ -1,35 +1,24 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { MemoryRouter, Route, Routes, useLocation } from "react-router-dom";
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
 import { DEFAULT_API_BASE, setApiEndpoints } from "../../lib/api";
+import { type SentRequest, fakeService } from "../../testing/fakeService";
 import { ReportForm } from "./ReportForm";
-
-interface Sent {
-  method: string;
-  path: string;
-  body: unknown;
-}
 
 // A service that refuses the three lookups (as for staff), answers a create with `created` (a
 // new identifier when it is not given) and uploads with the given answers in turn.
 function stubService(uploadAnswers: Array<[number, unknown]> = [[201, []]], refusal?: [number, unknown]) {
-  const sent: Sent[] = [];
   let created = 0;
-  vi.stubGlobal(
-    "fetch",
-    vi.fn(async (address: string, init: RequestInit = {}) => {
-      const path = address.slice(DEFAULT_API_BASE.length);
-      const method = init.method ?? "GET";
-      sent.push({ method, path, body: init.body instanceof FormData ? init.body : JSON.parse(String(init.body ?? "null")) });
-      const json = (status: number, body: unknown) =>
-        new Response(JSON.stringify(body), { status, headers: { "Content-Type": "application/json" } });
-      if (method === "GET") return json(403, { detail: "Insufficient role" });
-      if (path === "/reports") return refusal ? json(...refusal) : json(201, { report_id: `RPT-${(created += 1)}` });
-      const [status, body] = uploadAnswers.shift() ?? [201, []];
-      return json(status, body);
-    }),
-  );
-  return sent;
+  const service = fakeService({}, { token: null });
+  service.on(/^/, ({ method, path }) => {
+    if (method === "GET") return { status: 403, body: { detail: "Insufficient role" } };
+    if (path === "/reports") {
+      return refusal ? { status: refusal[0], body: refusal[1] } : { status: 201, body: { report_id: `RPT-${(created += 1)}` } };
+    }
+    const [status, body] = uploadAnswers.shift() ?? [201, []];
+    return { status, body };
+  });
+  return service.requests;
 }
 
 function Location() {
@@ -70,7 +59,7 @@ async function submit() {
   });
 }
 
-const writes = (sent: Sent[]) => sent.filter((request) => request.method !== "GET");
+const writes = (sent: SentRequest[]) => sent.filter((request) => request.method !== "GET");
 
 beforeEach(() => setApiEndpoints(DEFAULT_API_BASE));
 

@@ -1,7 +1,8 @@
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
 import { DEFAULT_API_BASE, setApiEndpoints } from "../../lib/api";
 import type { ShiftOut } from "../../lib/records";
+import { fakeService } from "../../testing/fakeService";
 import { coverageRow, shift } from "./fixtures";
 import RosterPage from "./RosterPage";
 
@@ -9,11 +10,10 @@ type Answer = { status?: number; body?: unknown } | Promise<{ status?: number; b
 type Handler = (url: URL, init: RequestInit) => Answer;
 
 /**
- * A service behind `fetch`: the first handler whose "METHOD /path" key the request matches
- * answers (the path compared without its query). Every request is kept.
+ * The service: the handler whose "METHOD /path" key the request matches answers (the path
+ * compared without its query, a last segment also as ":id"). Returns every request sent.
  */
 function stubService(overrides: Record<string, Handler> = {}, role = "dispatcher") {
-  const calls: Array<{ method: string; url: URL; body: unknown }> = [];
   const routes: Record<string, Handler> = {
     "GET /auth/me": () => ({ body: { username: role, role } }),
     "GET /posts": () => ({ body: [] }),
@@ -26,18 +26,12 @@ function stubService(overrides: Record<string, Handler> = {}, role = "dispatcher
     "GET /users": () => ({ body: [{ username: "staff", role: "staff" }, { username: "manager", role: "manager" }] }),
     ...overrides,
   };
-  const fetchMock = vi.fn(async (address: string, init: RequestInit = {}) => {
-    const url = new URL(address);
-    const method = init.method ?? "GET";
-    const path = url.pathname.replace(/^\/api\/v1/, "");
-    calls.push({ method, url, body: init.body ? JSON.parse(String(init.body)) : undefined });
+  const service = fakeService({}, { token: null });
+  service.on(/^(\w+) ([^?]*)/, ({ url, init }, [, method, path]) => {
     const handler = routes[`${method} ${path}`] ?? routes[`${method} ${path.replace(/\/[^/]+$/, "/:id")}`];
-    if (!handler) return new Response(JSON.stringify({ detail: "Not Found" }), { status: 404 });
-    const { status = 200, body } = await handler(url, init);
-    return new Response(body === undefined ? "" : JSON.stringify(body), { status });
+    return handler?.(url, init);
   });
-  vi.stubGlobal("fetch", fetchMock);
-  return calls;
+  return service.requests;
 }
 
 function deferred<T>() {

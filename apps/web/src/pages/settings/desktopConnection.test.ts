@@ -1,5 +1,6 @@
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { DesktopContext } from "../../lib/desktop";
+import { fakeService } from "../../testing/fakeService";
 import {
   NEEDS_HTTPS,
   UNHEALTHY,
@@ -62,10 +63,11 @@ describe("the site-server health address", () => {
   );
 });
 
+// Every request is answered with `status` and `body`; the stub in fetch's place is returned.
 function answering(status: number, body: string) {
-  const fetchMock = vi.fn<typeof fetch>(async () => new Response(body, { status }));
-  vi.stubGlobal("fetch", fetchMock);
-  return fetchMock;
+  const service = fakeService({}, { token: null });
+  service.on(/^/, () => new Response(body, { status }));
+  return service.fetch;
 }
 
 describe("the connection test", () => {
@@ -98,7 +100,7 @@ describe("the connection test", () => {
   });
 
   it("passes on a network failure's own message", async () => {
-    vi.stubGlobal("fetch", vi.fn(async () => Promise.reject(new TypeError("Failed to fetch"))));
+    fakeService({}, { token: null }).on(/^/, () => Promise.reject(new TypeError("Failed to fetch")));
     await expect(testSiteServer("https://teskar.example.com")).rejects.toThrow("Failed to fetch");
   });
 });
