@@ -55,7 +55,11 @@ describe("import circles", () => {
       },
       [["a.ts", "b.ts", "c.ts"]],
     ],
-    ["an import inside a comment or a string is not one", { "a.ts": '// import "./a";\nconst s = "import(\'./a\')";' }, []],
+    [
+      "an import inside a comment or a string is not one",
+      { "a.ts": '// import "./a";\nconst s = "import(\'./a\')";' },
+      [],
+    ],
   ];
   for (const [name, files, expected] of cases) {
     test(name, () => assert.deepEqual(circlesOf(files), expected));

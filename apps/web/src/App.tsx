@@ -67,11 +67,7 @@ export function App() {
         <Route path="/login" element={<LoginPage />} />
         <Route element={<AppShell />}>
           {FRAMED_PAGES.map(({ path, title, screen: Screen }) => (
-            <Route
-              key={path}
-              path={path}
-              element={Screen ? <Screen /> : <EmptyWorkspace title={title} />}
-            />
+            <Route key={path} path={path} element={Screen ? <Screen /> : <EmptyWorkspace title={title} />} />
           ))}
           <Route path="*" element={<NotFoundPage />} />
         </Route>

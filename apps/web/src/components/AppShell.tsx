@@ -64,29 +64,35 @@ export function AppShell({ pages }: { pages: readonly FramePage[] }) {
 
   const username = user?.username;
   // Both answers together, one load at a time; a failure of either keeps what is shown.
-  const { reload: loadAttention, loading: attentionLoading } = useReload(async () => {
-    if (username === undefined) return;
-    const [inboxAnswer, officerAnswer] = await Promise.allSettled([
-      apiJson<OperationsInboxOut>("/operations/inbox"),
-      apiJson<OfficerStatusOut[]>("/officers/status"),
-    ]);
-    return () => {
-      if (inboxAnswer.status === "fulfilled") setInbox(inboxAnswer.value);
-      if (officerAnswer.status === "fulfilled")
-        setOfficer(officerAnswer.value.find((row) => row.username === username) ?? null);
-    };
-  }, { spacingMs: EVENT_RELOAD_SPACING_MS });
+  const { reload: loadAttention, loading: attentionLoading } = useReload(
+    async () => {
+      if (username === undefined) return;
+      const [inboxAnswer, officerAnswer] = await Promise.allSettled([
+        apiJson<OperationsInboxOut>("/operations/inbox"),
+        apiJson<OfficerStatusOut[]>("/officers/status"),
+      ]);
+      return () => {
+        if (inboxAnswer.status === "fulfilled") setInbox(inboxAnswer.value);
+        if (officerAnswer.status === "fulfilled")
+          setOfficer(officerAnswer.value.find((row) => row.username === username) ?? null);
+      };
+    },
+    { spacingMs: EVENT_RELOAD_SPACING_MS },
+  );
 
   useEffect(() => {
     if (username === undefined) return;
     void loadAttention();
-    apiJson<UserPreferenceOut>("/preferences/me").then((stored) => {
-      const chosen = stored.language || "en";
-      const theme = applyPreferences({ ...stored, language: chosen });
-      setPreferences(stored);
-      setLanguage(chosen);
-      setNight(theme !== "day");
-    }, () => {});
+    apiJson<UserPreferenceOut>("/preferences/me").then(
+      (stored) => {
+        const chosen = stored.language || "en";
+        const theme = applyPreferences({ ...stored, language: chosen });
+        setPreferences(stored);
+        setLanguage(chosen);
+        setNight(theme !== "day");
+      },
+      () => {},
+    );
   }, [username, loadAttention]);
 
   useRealtime(() => void loadAttention(), username !== undefined);

@@ -28,9 +28,7 @@ interface CheckPlan {
 }
 
 export function checkPlan(context: DesktopContext): CheckPlan {
-  return context.connection_mode === "site_server"
-    ? { tries: 10, pauseMs: 1000 }
-    : { tries: 40, pauseMs: 500 };
+  return context.connection_mode === "site_server" ? { tries: 10, pauseMs: 1000 } : { tries: 40, pauseMs: 500 };
 }
 
 // One health try: resolves when the service reports "ok", else rejects with the reason.
@@ -178,8 +176,8 @@ export function StartupGate({ children }: { children: ReactNode }) {
                 <div className="desktop-recovery-box">
                   <strong>Administrative local recovery</strong>
                   <p>
-                    Type UNLATCHED, then restore the embedded standalone service. This clears the
-                    current workstation sign-in token.
+                    Type UNLATCHED, then restore the embedded standalone service. This clears the current workstation
+                    sign-in token.
                   </p>
                   <input
                     type="text"
@@ -202,11 +200,7 @@ export function StartupGate({ children }: { children: ReactNode }) {
               ) : null}
             </>
           ) : (
-            <div
-              className="desktop-progress"
-              role="progressbar"
-              aria-label="Checking the operations service"
-            >
+            <div className="desktop-progress" role="progressbar" aria-label="Checking the operations service">
               <span />
             </div>
           )}

@@ -20,7 +20,10 @@ describe("saved preferences", () => {
   });
 
   const darkScheme = (dark: boolean) =>
-    vi.stubGlobal("matchMedia", (query: string) => ({ matches: dark && query === "(prefers-color-scheme: dark)", media: query }));
+    vi.stubGlobal("matchMedia", (query: string) => ({
+      matches: dark && query === "(prefers-color-scheme: dark)",
+      media: query,
+    }));
 
   it.each([
     ["system", true, "night"],

@@ -137,7 +137,12 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
     icon: "▧",
     roles: ALL_BUT_STAFF,
     nav: { group: "Reporting", exact: true },
-    palette: { rank: 8, label: "Report Directory", description: "Search operational records", words: "archive incidents" },
+    palette: {
+      rank: 8,
+      label: "Report Directory",
+      description: "Search operational records",
+      words: "archive incidents",
+    },
   },
   {
     path: "/end-of-shift",
@@ -209,5 +214,11 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
       words: "",
     },
   },
-  { path: "/report-detail", title: "Report detail", screen: lazyScreen(() => import("./reports/ReportDetailPage")), icon: "▧", roles: ALL_ROLES },
+  {
+    path: "/report-detail",
+    title: "Report detail",
+    screen: lazyScreen(() => import("./reports/ReportDetailPage")),
+    icon: "▧",
+    roles: ALL_ROLES,
+  },
 ];

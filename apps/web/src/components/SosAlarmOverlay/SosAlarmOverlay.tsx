@@ -140,7 +140,9 @@ export default function SosAlarmOverlay({ role }: { role: string | undefined }) 
         body: JSON.stringify({ note: ACTION_NOTES[action] }),
       });
       setEmergencies((list) =>
-        action === "resolve" ? list.filter((entry) => entry.sos_id !== id) : list.map((entry) => (entry.sos_id === id ? answer : entry)),
+        action === "resolve"
+          ? list.filter((entry) => entry.sos_id !== id)
+          : list.map((entry) => (entry.sos_id === id ? answer : entry)),
       );
       // A poll sent before the change would put the old state back.
       void changed();
@@ -195,8 +197,8 @@ export default function SosAlarmOverlay({ role }: { role: string | undefined }) 
 
         {error ? (
           <p className="sos-alarm-error">
-            <strong>Connection warning:</strong> {error} Active alert details remain displayed until the server confirms a
-            change.
+            <strong>Connection warning:</strong> {error} Active alert details remain displayed until the server confirms
+            a change.
           </p>
         ) : null}
 

@@ -13,7 +13,15 @@ export interface CheckFieldProps extends FieldProps, CheckAttributes {
 }
 
 /** A check box followed by its label (in a `check-label` row unless told another class). */
-export function CheckField({ label, hint, error, className = "check-label", checked, onChange, ...input }: CheckFieldProps) {
+export function CheckField({
+  label,
+  hint,
+  error,
+  className = "check-label",
+  checked,
+  onChange,
+  ...input
+}: CheckFieldProps) {
   const { described, notes } = useFieldNotes(hint, error);
   return (
     <label className={className}>

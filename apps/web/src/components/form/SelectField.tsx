@@ -43,7 +43,17 @@ function Options({ choices = [], children }: ChoicesProps) {
 }
 
 /** A labelled drop-down list of one choice. */
-export function SelectField({ label, hint, error, className, value, onChange, choices, children, ...select }: SelectFieldProps) {
+export function SelectField({
+  label,
+  hint,
+  error,
+  className,
+  value,
+  onChange,
+  choices,
+  children,
+  ...select
+}: SelectFieldProps) {
   const { described, notes } = useFieldNotes(hint, error);
   return (
     <label className={className}>

@@ -18,7 +18,12 @@ export function TextAreaField({ label, hint, error, className, value, onChange, 
   return (
     <label className={className}>
       {label}
-      <textarea {...area} {...described} value={value} onChange={onChange && ((event) => onChange(event.target.value))} />
+      <textarea
+        {...area}
+        {...described}
+        value={value}
+        onChange={onChange && ((event) => onChange(event.target.value))}
+      />
       {notes}
     </label>
   );

@@ -13,12 +13,107 @@ const groupsFor = (role: string) => visibleNavigation(NAVIGATION, role).map((gro
 
 describe("navigation by role", () => {
   it.each([
-    ["super-admin", ["Dashboard", "Operations Inbox", "Live Dispatch", "Emergency SOS", "Live GPS", "Shift Roster", "Make a Report", "Follow-Up Queue", "Reports", "End of Shift", "User Management", "Site Management", "Categories", "Settings"]],
-    ["admin", ["Dashboard", "Operations Inbox", "Live Dispatch", "Emergency SOS", "Live GPS", "Shift Roster", "Make a Report", "Follow-Up Queue", "Reports", "End of Shift", "User Management", "Site Management", "Categories", "Settings"]],
-    ["manager", ["Dashboard", "Operations Inbox", "Live Dispatch", "Emergency SOS", "Live GPS", "Shift Roster", "Make a Report", "Follow-Up Queue", "Reports", "End of Shift", "Site Management", "Categories", "Settings"]],
-    ["supervisor", ["Dashboard", "Operations Inbox", "Live Dispatch", "Emergency SOS", "Live GPS", "Shift Roster", "Make a Report", "Follow-Up Queue", "Reports", "End of Shift", "Settings"]],
-    ["dispatcher", ["Dashboard", "Operations Inbox", "Live Dispatch", "Emergency SOS", "Live GPS", "Shift Roster", "Make a Report", "Follow-Up Queue", "Reports", "End of Shift", "Settings"]],
-    ["staff", ["Dashboard", "Operations Inbox", "Live Dispatch", "Live GPS", "Shift Roster", "Make a Report", "Follow-Up Queue", "Settings"]],
+    [
+      "super-admin",
+      [
+        "Dashboard",
+        "Operations Inbox",
+        "Live Dispatch",
+        "Emergency SOS",
+        "Live GPS",
+        "Shift Roster",
+        "Make a Report",
+        "Follow-Up Queue",
+        "Reports",
+        "End of Shift",
+        "User Management",
+        "Site Management",
+        "Categories",
+        "Settings",
+      ],
+    ],
+    [
+      "admin",
+      [
+        "Dashboard",
+        "Operations Inbox",
+        "Live Dispatch",
+        "Emergency SOS",
+        "Live GPS",
+        "Shift Roster",
+        "Make a Report",
+        "Follow-Up Queue",
+        "Reports",
+        "End of Shift",
+        "User Management",
+        "Site Management",
+        "Categories",
+        "Settings",
+      ],
+    ],
+    [
+      "manager",
+      [
+        "Dashboard",
+        "Operations Inbox",
+        "Live Dispatch",
+        "Emergency SOS",
+        "Live GPS",
+        "Shift Roster",
+        "Make a Report",
+        "Follow-Up Queue",
+        "Reports",
+        "End of Shift",
+        "Site Management",
+        "Categories",
+        "Settings",
+      ],
+    ],
+    [
+      "supervisor",
+      [
+        "Dashboard",
+        "Operations Inbox",
+        "Live Dispatch",
+        "Emergency SOS",
+        "Live GPS",
+        "Shift Roster",
+        "Make a Report",
+        "Follow-Up Queue",
+        "Reports",
+        "End of Shift",
+        "Settings",
+      ],
+    ],
+    [
+      "dispatcher",
+      [
+        "Dashboard",
+        "Operations Inbox",
+        "Live Dispatch",
+        "Emergency SOS",
+        "Live GPS",
+        "Shift Roster",
+        "Make a Report",
+        "Follow-Up Queue",
+        "Reports",
+        "End of Shift",
+        "Settings",
+      ],
+    ],
+    [
+      "staff",
+      [
+        "Dashboard",
+        "Operations Inbox",
+        "Live Dispatch",
+        "Live GPS",
+        "Shift Roster",
+        "Make a Report",
+        "Follow-Up Queue",
+        "Settings",
+      ],
+    ],
     ["client", ["Dashboard", "Operations Inbox", "Make a Report", "Reports", "Settings"]],
   ])("%s sees exactly its entries", (role, labels) => {
     expect(labelsFor(role)).toEqual(labels);
@@ -65,7 +160,9 @@ describe("badges", () => {
 
   it("counts from the inbox answer's fields", () => {
     const badges = Object.fromEntries(
-      NAVIGATION.flatMap((group) => group.entries).filter((e) => e.badge).map((e) => [e.label, e.badge]),
+      NAVIGATION.flatMap((group) => group.entries)
+        .filter((e) => e.badge)
+        .map((e) => [e.label, e.badge]),
     );
     expect(badges).toEqual({
       "Operations Inbox": "total",
@@ -117,7 +214,8 @@ describe("translation", () => {
 });
 
 describe("palette search", () => {
-  const labels = (role: string | undefined, search: string) => paletteMatches(MENUS.palette, role, search).map((a) => a.label);
+  const labels = (role: string | undefined, search: string) =>
+    paletteMatches(MENUS.palette, role, search).map((a) => a.label);
 
   it.each([
     ["admin", "geofence", ["Live GPS", "Site Management"]],
@@ -133,7 +231,13 @@ describe("palette search", () => {
   });
 
   it("lists every allowed action in order for an empty search", () => {
-    expect(labels("client", "")).toEqual(["Create report", "Operations Inbox", "Report Directory", "Dashboard", "Settings"]);
+    expect(labels("client", "")).toEqual([
+      "Create report",
+      "Operations Inbox",
+      "Report Directory",
+      "Dashboard",
+      "Settings",
+    ]);
     expect(labels("super-admin", " ")).toHaveLength(14);
   });
 });

@@ -160,7 +160,12 @@ export default function SiteManagementPage() {
       onSubmit={create}
     >
       <TextField label="Site name" required minLength={2} {...field.text("name")} />
-      <TextField label="Boundary radius (meters)" type="number" {...RADIUS_BOUNDS} {...field.text("geofence_radius_m")} />
+      <TextField
+        label="Boundary radius (meters)"
+        type="number"
+        {...RADIUS_BOUNDS}
+        {...field.text("geofence_radius_m")}
+      />
       <TextField label="Latitude" type="number" step="any" {...field.text("latitude")} />
       <TextField label="Longitude" type="number" step="any" {...field.text("longitude")} />
       <CheckField label="Active site" className="check-label full-width" {...field.check("active")} />

@@ -177,7 +177,12 @@ export default function UserManagementPage() {
           account={bindFields(selected, edit)}
           busy={busy}
           onSave={save}
-          reset={{ password: resetPassword, onPassword: setResetPassword, requireChange, onRequireChange: setRequireChange }}
+          reset={{
+            password: resetPassword,
+            onPassword: setResetPassword,
+            requireChange,
+            onRequireChange: setRequireChange,
+          }}
           onReset={reset}
         />
       ) : null}

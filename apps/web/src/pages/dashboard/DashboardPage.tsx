@@ -64,11 +64,14 @@ export default function DashboardPage() {
   const [data, setData] = useState<DashboardData | null>(null);
   const [error, setError] = useState("");
 
-  const { reload } = useReload(async () => {
-    setError("");
-    const answer = await fetchDashboard(apiJson);
-    return () => ("data" in answer ? setData(answer.data) : setError(answer.error));
-  }, { spacingMs: EVENT_RELOAD_SPACING_MS });
+  const { reload } = useReload(
+    async () => {
+      setError("");
+      const answer = await fetchDashboard(apiJson);
+      return () => ("data" in answer ? setData(answer.data) : setError(answer.error));
+    },
+    { spacingMs: EVENT_RELOAD_SPACING_MS },
+  );
   useEffect(() => void reload(), [reload]);
   useRealtime(() => void reload());
 
@@ -125,7 +128,12 @@ export default function DashboardPage() {
       <QuickCards cards={DASHBOARD_CARDS} />
 
       <div className={data === null ? "grid two awaiting-rows" : "grid two"}>
-        <Panel title="Active dispatch" line="Current field assignments and response status." link="View board" to="/dispatch">
+        <Panel
+          title="Active dispatch"
+          line="Current field assignments and response status."
+          link="View board"
+          to="/dispatch"
+        >
           {orders.length > 0 ? (
             <Records rows={orders} />
           ) : (
@@ -138,7 +146,12 @@ export default function DashboardPage() {
       </div>
 
       <div style={{ marginTop: 16 }}>
-        <Panel title="Recent reports" line="Latest submitted operational records." link="Report directory" to="/reports">
+        <Panel
+          title="Recent reports"
+          line="Latest submitted operational records."
+          link="Report directory"
+          to="/reports"
+        >
           {reports.length > 0 ? (
             <Records rows={reports} />
           ) : (

@@ -14,7 +14,12 @@ interface ActiveBoardProps {
   actions: CardActions;
 }
 
-function Choice({ label, value, choices, onChange }: {
+function Choice({
+  label,
+  value,
+  choices,
+  onChange,
+}: {
   label: string;
   value: string;
   choices: readonly string[];

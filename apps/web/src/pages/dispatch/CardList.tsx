@@ -26,4 +26,3 @@ export function CardList({ orders, actions }: { orders: readonly DispatchOut[]; 
     </div>
   );
 }
-

@@ -47,8 +47,7 @@ export function DispatchCreateForm(props: DispatchCreateFormProps) {
     edit({ officer });
     onChooseOfficer(officer);
   };
-  const flagged =
-    lastCheck !== null && lastCheck.username === inputs.officer && !lastCheck.available_without_override;
+  const flagged = lastCheck !== null && lastCheck.username === inputs.officer && !lastCheck.available_without_override;
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -66,11 +65,7 @@ export function DispatchCreateForm(props: DispatchCreateFormProps) {
         ) : (
           <TextField label="Site" required value={site} onChange={chooseSite} />
         )}
-        <TextField
-          label="Location"
-          placeholder="Main entrance, Gallery 2, loading dock…"
-          {...field.text("location")}
-        />
+        <TextField label="Location" placeholder="Main entrance, Gallery 2, loading dock…" {...field.text("location")} />
         <SelectField
           label="Assigned officer"
           required

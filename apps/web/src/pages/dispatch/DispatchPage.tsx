@@ -148,7 +148,10 @@ export default function DispatchPage() {
   const issueOrder = (form: CreateInputs) =>
     run(
       async () => {
-        const created = await apiJson<DispatchOut>("/dispatch", { method: "POST", body: JSON.stringify(createBody(form)) });
+        const created = await apiJson<DispatchOut>("/dispatch", {
+          method: "POST",
+          body: JSON.stringify(createBody(form)),
+        });
         answerSuccess(`${created.dispatch_id} issued to ${created.assigned_to}.`);
         setLastCheck(null);
         setCreateOpen(false);
@@ -195,7 +198,8 @@ export default function DispatchPage() {
     return saved ?? null;
   };
 
-  const exportHistory = () => attempt(() => downloadAndSave("/dispatch/export/csv"), "Unable to export dispatch history.");
+  const exportHistory = () =>
+    attempt(() => downloadAndSave("/dispatch/export/csv"), "Unable to export dispatch history.");
 
   // The cards' callbacks stay the same functions across renders, so memoised cards are drawn
   // again only when their own order, officer or the busy flag changes.
@@ -206,7 +210,8 @@ export default function DispatchPage() {
       statuses,
       busy,
       onOpen: (dispatchId) => void latest.current.openOrder(dispatchId),
-      onStatus: (dispatchId, status) => void latest.current.updateOrder(dispatchId, { status: word(dispatchStatusValues, status) }, moved),
+      onStatus: (dispatchId, status) =>
+        void latest.current.updateOrder(dispatchId, { status: word(dispatchStatusValues, status) }, moved),
     }),
     [statuses, busy],
   );

@@ -71,11 +71,21 @@ const Snapshots = memo(function Snapshots({ report }: { report: EndOfShiftOut })
 });
 
 /** One opened summary: its frozen record, the review box for reviewers, audit and deliveries. */
-export function ShiftSummaryDetail({ detail, busy, reviewer, onDownloadPdf, onSendEmail, onSaveReview }: ShiftSummaryDetailProps) {
+export function ShiftSummaryDetail({
+  detail,
+  busy,
+  reviewer,
+  onDownloadPdf,
+  onSendEmail,
+  onSaveReview,
+}: ShiftSummaryDetailProps) {
   if (!detail) {
     return (
       <section className="panel eos-detail-panel">
-        <EmptyState title="Select a summary" text="Open a submitted end-of-shift record to review its preserved activity and delivery history." />
+        <EmptyState
+          title="Select a summary"
+          text="Open a submitted end-of-shift record to review its preserved activity and delivery history."
+        />
       </section>
     );
   }

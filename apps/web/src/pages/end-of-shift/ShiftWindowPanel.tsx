@@ -14,7 +14,15 @@ interface ShiftWindowPanelProps {
 }
 
 /** The shift window: bounds, dispatcher and site, and the preview button. */
-export function ShiftWindowPanel({ form, onChange, dispatchers, dispatcherLocked, sites, busy, onPreview }: ShiftWindowPanelProps) {
+export function ShiftWindowPanel({
+  form,
+  onChange,
+  dispatchers,
+  dispatcherLocked,
+  sites,
+  busy,
+  onPreview,
+}: ShiftWindowPanelProps) {
   const field = bindFields(form, onChange);
   return (
     <section className="panel eos-window-panel">

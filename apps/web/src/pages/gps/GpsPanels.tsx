@@ -9,7 +9,14 @@ import { LiveMap } from "../../components/LiveMap/LiveMap";
 import { StatusBadge } from "../../components/StatusBadge";
 import { useFollowingDraft } from "../../lib/draft";
 import { localDateTimeText } from "../../lib/localTime";
-import type { GPSHistoryOut, GPSOut, GPSSettingsOut, GPSSettingsUpdate, OfficerBoardOut, SiteOut } from "../../lib/records";
+import type {
+  GPSHistoryOut,
+  GPSOut,
+  GPSSettingsOut,
+  GPSSettingsUpdate,
+  OfficerBoardOut,
+  SiteOut,
+} from "../../lib/records";
 import {
   HISTORY_WINDOWS,
   accuracyText,

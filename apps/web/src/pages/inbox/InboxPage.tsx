@@ -49,21 +49,24 @@ export default function InboxPage() {
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState("");
 
-  const { reload, loading: reloading } = useReload(async () => {
-    setError("");
-    try {
-      const answer = await apiJson<OperationsInboxOut>("/operations/inbox");
-      return () => {
-        setInbox(answer);
-        setLoading(false);
-      };
-    } catch (failure) {
-      return () => {
-        setError(failureText(failure, INBOX_FALLBACK));
-        setLoading(false);
-      };
-    }
-  }, { spacingMs: EVENT_RELOAD_SPACING_MS });
+  const { reload, loading: reloading } = useReload(
+    async () => {
+      setError("");
+      try {
+        const answer = await apiJson<OperationsInboxOut>("/operations/inbox");
+        return () => {
+          setInbox(answer);
+          setLoading(false);
+        };
+      } catch (failure) {
+        return () => {
+          setError(failureText(failure, INBOX_FALLBACK));
+          setLoading(false);
+        };
+      }
+    },
+    { spacingMs: EVENT_RELOAD_SPACING_MS },
+  );
   useEffect(() => void reload(), [reload]);
   useRealtime(() => void reload());
 
@@ -118,7 +121,11 @@ export default function InboxPage() {
         {items.length > 0 ? (
           <div className="inbox-list">
             {items.map((item, index) => (
-              <ItemCard key={`${item.kind}:${item.entity_id}:${index}`} item={item} generatedAt={inbox?.generated_at ?? ""} />
+              <ItemCard
+                key={`${item.kind}:${item.entity_id}:${index}`}
+                item={item}
+                generatedAt={inbox?.generated_at ?? ""}
+              />
             ))}
           </div>
         ) : loading ? null : (

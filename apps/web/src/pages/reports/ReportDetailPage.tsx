@@ -15,7 +15,15 @@ import { REPORTS_CSV_NAME } from "./reportLists";
 import { EvidenceTab } from "./EvidenceTab";
 import { FullReportTab } from "./FullReportTab";
 import { AuditTab, DeliveryTab } from "./RecordHistoryTabs";
-import { ASSIGNERS, EDITORS, EVIDENCE_REMOVERS, headerDescription, uploadRefusal, workflowRequest, type WorkflowInputs } from "./reportDetail";
+import {
+  ASSIGNERS,
+  EDITORS,
+  EVIDENCE_REMOVERS,
+  headerDescription,
+  uploadRefusal,
+  workflowRequest,
+  type WorkflowInputs,
+} from "./reportDetail";
 import { ReportSummary } from "./ReportSummary";
 import { WorkflowForm } from "./WorkflowForm";
 
@@ -41,16 +49,19 @@ function ReportDetail({ reportId, created }: { reportId: string; created: boolea
     created ? "Report created successfully." : "",
   );
 
-  const { reload } = useReload(async () => {
-    if (!known) return;
-    setLoadError("");
-    try {
-      const answer = await apiJson<ReportDetailOut>(apiPath`/reports/${reportId}`);
-      return () => setDetail(answer);
-    } catch (failure) {
-      return () => setLoadError(failureText(failure, "Unable to load report."));
-    }
-  }, { spacingMs: EVENT_RELOAD_SPACING_MS });
+  const { reload } = useReload(
+    async () => {
+      if (!known) return;
+      setLoadError("");
+      try {
+        const answer = await apiJson<ReportDetailOut>(apiPath`/reports/${reportId}`);
+        return () => setDetail(answer);
+      } catch (failure) {
+        return () => setLoadError(failureText(failure, "Unable to load report."));
+      }
+    },
+    { spacingMs: EVENT_RELOAD_SPACING_MS },
+  );
 
   useEffect(() => {
     if (!known) return;
@@ -171,8 +182,8 @@ function ReportDetail({ reportId, created }: { reportId: string; created: boolea
                 <div>
                   <h2 id="workflow-title">Workflow update</h2>
                   <p>
-                    Append actions, record review notes, change workflow, and add new evidence. Every change is permanent
-                    and audited.
+                    Append actions, record review notes, change workflow, and add new evidence. Every change is
+                    permanent and audited.
                   </p>
                 </div>
               </div>
@@ -186,7 +197,10 @@ function ReportDetail({ reportId, created }: { reportId: string; created: boolea
                   onCancel={() => setTab("report")}
                 />
               ) : (
-                <EmptyState title="Read-only access" text="Your account can review this report but cannot alter its permanent workflow." />
+                <EmptyState
+                  title="Read-only access"
+                  text="Your account can review this report but cannot alter its permanent workflow."
+                />
               )}
             </section>
           ) : null}

@@ -262,14 +262,12 @@ export function ReportForm() {
         }
       />
 
-      <SectionTitle title="Photo and file evidence" text="Attach up to five files now. Additional evidence can be added later." />
+      <SectionTitle
+        title="Photo and file evidence"
+        text="Attach up to five files now. Additional evidence can be added later."
+      />
       <label className="full-width evidence-picker">
-        <input
-          type="file"
-          multiple
-          accept={EVIDENCE_ACCEPT}
-          onChange={onFiles(setFiles)}
-        />
+        <input type="file" multiple accept={EVIDENCE_ACCEPT} onChange={onFiles(setFiles)} />
         <span>{selectionText(files)}</span>
       </label>
       {files.length > 0 ? (

@@ -56,8 +56,8 @@ export default function ReportsPage() {
           <div>
             <h2 id="report-directory-title">Report directory</h2>
             <p>
-              {shown.length} of {reports.length} records shown. Select a report to open its complete record,
-              evidence, workflow, and audit trail.
+              {shown.length} of {reports.length} records shown. Select a report to open its complete record, evidence,
+              workflow, and audit trail.
             </p>
           </div>
           <button type="button" className="secondary" onClick={() => void reload()}>

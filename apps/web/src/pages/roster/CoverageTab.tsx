@@ -4,7 +4,13 @@ import type { RosterCoverageOut } from "../../lib/records";
 import { coverageBadge, onDutyLine } from "./rosterTexts";
 
 /** Live staffing of every active post against its minimum. */
-export function CoverageTab({ coverage, onRefresh }: { coverage: readonly RosterCoverageOut[]; onRefresh: () => void }) {
+export function CoverageTab({
+  coverage,
+  onRefresh,
+}: {
+  coverage: readonly RosterCoverageOut[];
+  onRefresh: () => void;
+}) {
   return (
     <section className="panel" aria-labelledby="roster-coverage-heading">
       <div className="toolbar">

@@ -39,13 +39,7 @@ import {
   shiftActionRequest,
   type ShiftAction,
 } from "./rosterRequests";
-import {
-  actionSavedText,
-  copiedText,
-  createdText,
-  postToggledText,
-  rosterFigures,
-} from "./rosterTexts";
+import { actionSavedText, copiedText, createdText, postToggledText, rosterFigures } from "./rosterTexts";
 
 const EMPTY: never[] = [];
 
@@ -116,7 +110,10 @@ export default function RosterPage() {
       async () => {
         await apiJson<ShiftOut>(request.path, requestOptions(request));
         await afterShiftChange(shiftId, ticket, actionSavedText(action));
-      }, "Roster action failed", "both");
+      },
+      "Roster action failed",
+      "both",
+    );
   };
 
   const saveCommandUpdate = () => {
@@ -128,7 +125,10 @@ export default function RosterPage() {
       async () => {
         await apiJson<ShiftOut>(apiPath`/roster/${shiftId}`, { method: "PATCH", body: JSON.stringify(body) });
         await afterShiftChange(shiftId, ticket, "Command roster update saved.");
-      }, "Unable to update shift", "both");
+      },
+      "Unable to update shift",
+      "both",
+    );
   };
 
   const createShifts = () => {
@@ -139,7 +139,10 @@ export default function RosterPage() {
         await apiJson<unknown>(request.path, requestOptions(request));
         answerSuccess(createdText(count));
         await reload();
-      }, "Unable to create shift", "both");
+      },
+      "Unable to create shift",
+      "both",
+    );
   };
 
   const copyDay = () => {
@@ -149,7 +152,10 @@ export default function RosterPage() {
         const created = await postJson<ShiftOut[]>("/roster/copy-day", body);
         answerSuccess(copiedText(created.length, body.target_date));
         await reload();
-      }, "Unable to copy roster day", "both");
+      },
+      "Unable to copy roster day",
+      "both",
+    );
   };
 
   const createPost = () => {
@@ -160,32 +166,33 @@ export default function RosterPage() {
         setPostForm((form) => ({ ...form, postName: "", description: "" }));
         answerSuccess("Post created.");
         await reload();
-      }, "Unable to create post", "both");
+      },
+      "Unable to create post",
+      "both",
+    );
   };
 
   const togglePost = (target: PostOut) => {
-    void run(
-      async () => {
-        await apiJson<PostOut>(apiPath`/posts/${target.post_id}`, {
-          method: "PATCH",
-          body: JSON.stringify({ active: !target.active }),
-        });
-        answerSuccess(postToggledText(target));
-        await reload();
-      }, "Unable to update post");
+    void run(async () => {
+      await apiJson<PostOut>(apiPath`/posts/${target.post_id}`, {
+        method: "PATCH",
+        body: JSON.stringify({ active: !target.active }),
+      });
+      answerSuccess(postToggledText(target));
+      await reload();
+    }, "Unable to update post");
   };
 
   const saveSettings = () => {
     const sent = settingsForm.values;
     if (!sent) return;
     const body = settingsBody(sent);
-    void run(
-      async () => {
-        const saved = await apiJson<RosterSettingsOut>("/roster/settings", { method: "PUT", body: JSON.stringify(body) });
-        setWorkspace((held) => held && { ...held, settings: saved });
-        settingsForm.saved(sent, settingsFormFrom(saved));
-        answerSuccess("Roster settings saved.");
-      }, "Unable to save settings");
+    void run(async () => {
+      const saved = await apiJson<RosterSettingsOut>("/roster/settings", { method: "PUT", body: JSON.stringify(body) });
+      setWorkspace((held) => held && { ...held, settings: saved });
+      settingsForm.saved(sent, settingsFormFrom(saved));
+      answerSuccess("Roster settings saved.");
+    }, "Unable to save settings");
   };
 
   const exportCsv = () => attempt(() => downloadAndSave("/roster/export/csv"), "Unable to export roster");
@@ -224,7 +231,13 @@ export default function RosterPage() {
         <RosterMetrics
           figures={rosterFigures(workspace?.summary ?? null, workspace?.coverage ?? EMPTY, workspace?.alerts ?? null)}
         />
-        <TabRow className="workspace-tabs roster-tabs" label="Roster workspaces" tabs={tabs} active={shown} onChoose={setTab} />
+        <TabRow
+          className="workspace-tabs roster-tabs"
+          label="Roster workspaces"
+          tabs={tabs}
+          active={shown}
+          onChoose={setTab}
+        />
         {shown === "schedule" ? (
           <div className="grid roster-layout">
             <ShiftList

@@ -30,7 +30,11 @@ export function ShiftDetail(props: ShiftDetailProps) {
   if (!detail) {
     return (
       <section className="panel roster-detail-panel" aria-label="Shift detail">
-        <EmptyState heading="h2" title="Select an assignment" text="Review shift details, actions, and permanent audit history." />
+        <EmptyState
+          heading="h2"
+          title="Select an assignment"
+          text="Review shift details, actions, and permanent audit history."
+        />
       </section>
     );
   }

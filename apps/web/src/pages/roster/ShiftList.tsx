@@ -55,7 +55,11 @@ export function ShiftList(props: ShiftListProps) {
       {shifts.length ? (
         <ShiftEntries shifts={shifts} selectedId={selectedId} onSelect={onSelect} />
       ) : (
-        <EmptyState heading="h3" title="No assignments found" text="Create a roster assignment or adjust the filters." />
+        <EmptyState
+          heading="h3"
+          title="No assignments found"
+          text="Create a roster assignment or adjust the filters."
+        />
       )}
     </section>
   );

@@ -191,13 +191,17 @@ export function DesktopConnectionPanel() {
               onChange={changeAddress}
               hint={
                 <>
-                  HTTPS is required. The address must end with <code>/api/v1</code>; it will be added automatically
-                  when omitted.
+                  HTTPS is required. The address must end with <code>/api/v1</code>; it will be added automatically when
+                  omitted.
                 </>
               }
             />
           ) : null}
-          <CheckField label="Lock connection settings after saving" checked={lockAfterSave} onChange={setLockAfterSave} />
+          <CheckField
+            label="Lock connection settings after saving"
+            checked={lockAfterSave}
+            onChange={setLockAfterSave}
+          />
         </fieldset>
 
         <div className="button-row">

@@ -138,7 +138,12 @@ describe("e-mail settings", () => {
     ["a stored password: the editor alone", "admin", "admin", null],
     ["another editor's earlier failure is not this save's", written("manager", "Vault locked."), "admin", null],
     ["a reason that fits whole", written("admin", "Vault locked."), "admin", "Vault locked."],
-    ["a reason cut short: up to its last whole sentence", written("admin", NO_VAULT), "admin", "The operating-system credential provider is unavailable."],
+    [
+      "a reason cut short: up to its last whole sentence",
+      written("admin", NO_VAULT),
+      "admin",
+      "The operating-system credential provider is unavailable.",
+    ],
     [
       "a long editor name leaves no whole sentence",
       written("night-shift-supervisor-north-campus", NO_VAULT),

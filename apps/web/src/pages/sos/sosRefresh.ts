@@ -53,7 +53,8 @@ export async function fetchCommandData(get: Get, inputs: RefreshInputs): Promise
     else focused = await get<EmergencyOut>(apiPath`/mobile/sos/${wantedId}`).catch(() => null);
   }
   const outcome: RefreshOutcome = { ok: true, queue, focused: focused ?? queue[0] ?? null };
-  if (positions.status === "rejected") outcome.positions = { ok: false, warning: failureText(positions.reason, GPS_FALLBACK) };
+  if (positions.status === "rejected")
+    outcome.positions = { ok: false, warning: failureText(positions.reason, GPS_FALLBACK) };
   else if (positions.value) outcome.positions = { ok: true, list: positions.value };
   return outcome;
 }
