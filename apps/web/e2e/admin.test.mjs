@@ -15,7 +15,10 @@ let desktopWindow;
 const POSITION = { latitude: 40.7128, longitude: -74.006 };
 
 before(async () => {
-  const context = await desktopContext(browser, service, { geolocation: POSITION, viewport: { width: 1280, height: 720 } });
+  const context = await desktopContext(browser, service, {
+    geolocation: POSITION,
+    viewport: { width: 1280, height: 720 },
+  });
   desktopWindow = await context.newPage();
   await desktopWindow.goto("/login");
 });
@@ -42,7 +45,8 @@ const createPanel = (page) => page.locator(".create-admin-panel");
 const editor = (page) => page.locator(".admin-editor");
 const directoryLine = (page) => page.locator(".admin-management-layout > .panel").first().locator(".toolbar p");
 const exactly = (text) => new RegExp(`^${text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}$`);
-const entry = (page, name) => page.locator(".admin-records > button", { has: page.locator("strong", { hasText: exactly(name) }) });
+const entry = (page, name) =>
+  page.locator(".admin-records > button", { has: page.locator("strong", { hasText: exactly(name) }) });
 const listed = async (token, path) => apiOk(service, token, "GET", path);
 
 async function expectSuccess(page, text) {
@@ -93,7 +97,12 @@ describe("user management", () => {
     const admin = await tokenOf("admin");
     const stored = (await listed(admin, "/users?include_inactive=true")).find((user) => user.username === "guard.k");
     assert.deepEqual(
-      { role: stored.role, email: stored.email, receive_eos_email: stored.receive_eos_email, must_reset_password: stored.must_reset_password },
+      {
+        role: stored.role,
+        email: stored.email,
+        receive_eos_email: stored.receive_eos_email,
+        must_reset_password: stored.must_reset_password,
+      },
       { role: "supervisor", email: "guard.k@example.com", receive_eos_email: true, must_reset_password: true },
     );
 
@@ -133,7 +142,9 @@ describe("user management", () => {
     await editor(page).getByRole("button", { name: "Save account" }).click();
     await expectError(page, "You cannot deactivate your own active session");
     assert.equal(await editor(page).getByLabel("Active account").isChecked(), false);
-    const admin = (await listed(await tokenOf("admin"), "/users?include_inactive=true")).find((user) => user.username === "admin");
+    const admin = (await listed(await tokenOf("admin"), "/users?include_inactive=true")).find(
+      (user) => user.username === "admin",
+    );
     assert.equal(admin.active, true);
 
     // A load keeps the user page's error and its selection.
@@ -166,7 +177,10 @@ describe("user management", () => {
     await expectError(page, "Insufficient role");
     assert.equal(await form.getByLabel("Username").inputValue(), "made.by.manager");
     const users = await listed(await tokenOf("admin"), "/users?include_inactive=true");
-    assert.equal(users.some((user) => user.username === "made.by.manager"), false);
+    assert.equal(
+      users.some((user) => user.username === "made.by.manager"),
+      false,
+    );
   });
 });
 
@@ -208,7 +222,12 @@ describe("site management", () => {
     await editor(page).getByRole("button", { name: "Save site" }).click();
     await page.waitForTimeout(300);
     assert.deepEqual(sent, []);
-    assert.equal(await editor(page).getByLabel("Geofence radius (meters)").evaluate((input) => input.validity.rangeUnderflow), true);
+    assert.equal(
+      await editor(page)
+        .getByLabel("Geofence radius (meters)")
+        .evaluate((input) => input.validity.rangeUnderflow),
+      true,
+    );
   });
 
   test("the device location fills the editor and the create form and is stored only by Save site", async () => {
@@ -224,7 +243,9 @@ describe("site management", () => {
     assert.equal(await editor(page).getByLabel("Latitude").inputValue(), String(POSITION.latitude));
     assert.equal(await editor(page).getByLabel("Longitude").inputValue(), String(POSITION.longitude));
     const admin = await tokenOf("admin");
-    const unsaved = (await listed(admin, "/sites?include_inactive=true")).find((site) => site.name === "North Gate Campus");
+    const unsaved = (await listed(admin, "/sites?include_inactive=true")).find(
+      (site) => site.name === "North Gate Campus",
+    );
     assert.deepEqual([unsaved.latitude, unsaved.longitude], [null, null]);
 
     await createPanel(page).getByRole("button", { name: "Use current location" }).click();
@@ -235,7 +256,9 @@ describe("site management", () => {
     await editor(page).getByRole("button", { name: "Save site" }).click();
     await expectSuccess(page, "North Gate Campus saved.");
     await entry(page, "North Gate Campus").getByText("Configured", { exact: true }).waitFor();
-    const saved = (await listed(admin, "/sites?include_inactive=true")).find((site) => site.name === "North Gate Campus");
+    const saved = (await listed(admin, "/sites?include_inactive=true")).find(
+      (site) => site.name === "North Gate Campus",
+    );
     assert.deepEqual([saved.latitude, saved.longitude], [POSITION.latitude, POSITION.longitude]);
   });
 
@@ -245,7 +268,13 @@ describe("site management", () => {
     await page.context().grantPermissions(["local-network-access"], { origin: WEB_ORIGIN });
     await openPage("admin", "sites");
     const message = await page.evaluate(
-      () => new Promise((done) => navigator.geolocation.getCurrentPosition(() => done(""), (failure) => done(failure.message))),
+      () =>
+        new Promise((done) =>
+          navigator.geolocation.getCurrentPosition(
+            () => done(""),
+            (failure) => done(failure.message),
+          ),
+        ),
     );
     assert.notEqual(message, "");
     await entry(page, "Main Facility").click();
@@ -303,7 +332,9 @@ describe("category management", () => {
     await errorLine(page).waitFor();
     assert.equal(await category.inputValue(), "");
     const admin = await tokenOf("admin");
-    const before = (await listed(admin, "/categories?include_inactive=true")).find((item) => item.subcategory === "Hazard");
+    const before = (await listed(admin, "/categories?include_inactive=true")).find(
+      (item) => item.subcategory === "Hazard",
+    );
     assert.equal(before.category, "Safety");
 
     await category.fill("Safety");
@@ -343,7 +374,8 @@ describe("category management", () => {
     await settled(page);
     assert.equal(await sop.inputValue(), `Walk the rows.${typed}`);
     assert.equal(await risk.inputValue(), "4");
-    const stored = async () => (await listed(admin, "/categories?include_inactive=true")).find((item) => item.id === made.id);
+    const stored = async () =>
+      (await listed(admin, "/categories?include_inactive=true")).find((item) => item.id === made.id);
     assert.deepEqual([(await stored()).sop, (await stored()).default_risk], ["Walk the rows.", 4]);
 
     // Another client changes the risk: Refresh brings it into the untouched field, the typed SOP stays.
@@ -358,8 +390,16 @@ describe("category management", () => {
 
 describe("keyboard and axe-core", () => {
   const walks = [
-    ["users", "dispatcher", ["Email", "Role", "Active account", "Save account", "Temporary password", "Username", "Create account"]],
-    ["sites", "Main Facility", ["Site name", "Latitude", "Geofence radius (meters)", "Save site", "Use this device location", "Create site"]],
+    [
+      "users",
+      "dispatcher",
+      ["Email", "Role", "Active account", "Save account", "Temporary password", "Username", "Create account"],
+    ],
+    [
+      "sites",
+      "Main Facility",
+      ["Site name", "Latitude", "Geofence radius (meters)", "Save site", "Use this device location", "Create site"],
+    ],
     ["categories", "Test Incident", ["Search", "Category", "SOP guidance", "Save category", "Create category"]],
   ];
   for (const [which, record, controls] of walks) {
@@ -372,9 +412,16 @@ describe("keyboard and axe-core", () => {
       });
       assert.equal(await editor(page).locator("h2").textContent(), `Edit ${record}`);
       for (const control of controls) {
-        assert.ok(stops.some((stop) => stop.name.startsWith(control)), `${control} in ${stops.map((stop) => stop.name)}`);
+        assert.ok(
+          stops.some((stop) => stop.name.startsWith(control)),
+          `${control} in ${stops.map((stop) => stop.name)}`,
+        );
       }
-      assert.deepEqual(stops.filter((stop) => !stop.visible), [], title);
+      assert.deepEqual(
+        stops.filter((stop) => !stop.visible),
+        [],
+        title,
+      );
       assert.deepEqual(await axeViolations(page), [], title);
     });
   }

@@ -90,7 +90,10 @@ test("/docs signs in with a password of special characters and runs /auth/me, al
   await operation.locator(".live-responses-table .response-col_status", { hasText: "200" }).waitFor();
 
   assert.deepEqual(outside, []);
-  assert.ok(answers.some((line) => line === `200 ${origin}/docs/favicon-32x32.png`), answers.join("\n"));
+  assert.ok(
+    answers.some((line) => line === `200 ${origin}/docs/favicon-32x32.png`),
+    answers.join("\n"),
+  );
   assert.deepEqual(
     answers.filter((line) => !/^2\d\d /.test(line)),
     [],

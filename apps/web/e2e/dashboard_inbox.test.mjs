@@ -29,7 +29,10 @@ const DASHBOARD_PATHS = {
 
 async function dashboardAnswers(username) {
   const entries = await Promise.all(
-    Object.entries(DASHBOARD_PATHS).map(async ([key, path]) => [key, await apiOk(service, tokens[username], "GET", path)]),
+    Object.entries(DASHBOARD_PATHS).map(async ([key, path]) => [
+      key,
+      await apiOk(service, tokens[username], "GET", path),
+    ]),
   );
   return Object.fromEntries(entries);
 }
@@ -55,7 +58,9 @@ const shownDashboard = (page) =>
         line: text(section.querySelector(".toolbar p")),
         link: [text(section.querySelector(".toolbar a")), section.querySelector(".toolbar a")?.getAttribute("href")],
         rows,
-        empty: empty ? [...empty.querySelectorAll("h3, p")].map((part) => part.textContent).join(" | ") || empty.textContent : null,
+        empty: empty
+          ? [...empty.querySelectorAll("h3, p")].map((part) => part.textContent).join(" | ") || empty.textContent
+          : null,
       };
     }
     const banner = document.querySelector(".alert-banner");
@@ -65,7 +70,11 @@ const shownDashboard = (page) =>
         text(tile.querySelector("strong")),
       ]),
       banner: banner
-        ? { title: text(banner.querySelector("strong")), line: text(banner.querySelector("small")), link: banner.querySelector("a")?.getAttribute("href") }
+        ? {
+            title: text(banner.querySelector("strong")),
+            line: text(banner.querySelector("small")),
+            link: banner.querySelector("a")?.getAttribute("href"),
+          }
         : null,
       cards: [...document.querySelectorAll(".grid.quick-cards a.action-card")].map((card) => [
         text(card.querySelector("strong")),
@@ -83,7 +92,10 @@ function expectedDashboard({ summary, orders, reports, statuses, inbox }) {
   const orderRows = orders.slice(0, 6).map((order) => ({
     heading: order.title,
     chip: { text: order.priority, className: `priority priority-${order.priority.toLowerCase()}` },
-    line: order.location_area === "" ? `${order.site} · ${order.assigned_to}` : `${order.site} · ${order.location_area} · ${order.assigned_to}`,
+    line:
+      order.location_area === ""
+        ? `${order.site} · ${order.assigned_to}`
+        : `${order.site} · ${order.location_area} · ${order.assigned_to}`,
     small: order.dispatch_id,
     badge: order.status,
   }));
@@ -139,7 +151,10 @@ function expectedDashboard({ summary, orders, reports, statuses, inbox }) {
         line: "Latest submitted operational records.",
         link: ["Report directory", "/reports"],
         rows: reportRows,
-        empty: none(reportRows, "No reports submitted | Create the first operational report from the quick actions above."),
+        empty: none(
+          reportRows,
+          "No reports submitted | Create the first operational report from the quick actions above.",
+        ),
       },
     },
     error: null,
@@ -155,7 +170,8 @@ async function dashboardMatches(page, username) {
       last = { shown: await shownDashboard(page), expected: expectedDashboard(answers), answers };
       return JSON.stringify(last.shown) === JSON.stringify(last.expected);
     },
-    () => `the dashboard of ${username} to equal the service's answers:\n${JSON.stringify(last.shown, null, 1)}\n${JSON.stringify(last.expected, null, 1)}`,
+    () =>
+      `the dashboard of ${username} to equal the service's answers:\n${JSON.stringify(last.shown, null, 1)}\n${JSON.stringify(last.expected, null, 1)}`,
   );
   return last.answers;
 }
@@ -172,7 +188,10 @@ const shownInbox = (page) =>
       ]),
       line: text(queue.querySelector(".toolbar p")),
       updated: text(queue.querySelector(".toolbar > small")),
-      pressed: [...queue.querySelectorAll(".filter-chip[aria-pressed='true']")].map((chip) => [chip.textContent, chip.className]),
+      pressed: [...queue.querySelectorAll(".filter-chip[aria-pressed='true']")].map((chip) => [
+        chip.textContent,
+        chip.className,
+      ]),
       items: [...queue.querySelectorAll(".inbox-card")].map((card) => ({
         className: card.className,
         title: text(card.querySelector("h3")),
@@ -226,7 +245,10 @@ async function expectedInbox(page, inbox, filter = () => true) {
       // Items stamped with the time of the computation (vacant posts) differ per request.
       small: `${item.site || "No site"} · ${item.entity_id} · ${item.occurred_at === inbox.generated_at ? COMPUTED_AT : times[index]}`,
       badge: item.status || item.severity,
-      open: item.kind === "report" && item.entity_id ? `/report-detail?reportId=${encodeURIComponent(item.entity_id)}` : item.route,
+      open:
+        item.kind === "report" && item.entity_id
+          ? `/report-detail?reportId=${encodeURIComponent(item.entity_id)}`
+          : item.route,
     })),
     empty: items.length === 0 ? "Queue is clear" : null,
     error: null,
@@ -252,7 +274,8 @@ async function inboxMatches(page, username, filter) {
       last = { shown: { ...shown, updated, items }, expected: { ...expected, updated: true }, inbox };
       return JSON.stringify(last.shown) === JSON.stringify(last.expected);
     },
-    () => `the inbox of ${username} to equal the service's queue:\n${JSON.stringify(last.shown, null, 1)}\n${JSON.stringify(last.expected, null, 1)}`,
+    () =>
+      `the inbox of ${username} to equal the service's queue:\n${JSON.stringify(last.shown, null, 1)}\n${JSON.stringify(last.expected, null, 1)}`,
   );
   return last.inbox;
 }
@@ -277,12 +300,21 @@ describe("before any operational data", () => {
     await dashboardMatches(page, "staff");
     const dashboard = await shownDashboard(page);
     assert.equal(dashboard.banner, null);
-    assert.equal(dashboard.panels["Active dispatch"].empty, "No active dispatch | There are no current field assignments.");
-    assert.equal(dashboard.panels["Recent reports"].empty, "No reports submitted | Create the first operational report from the quick actions above.");
+    assert.equal(
+      dashboard.panels["Active dispatch"].empty,
+      "No active dispatch | There are no current field assignments.",
+    );
+    assert.equal(
+      dashboard.panels["Recent reports"].empty,
+      "No reports submitted | Create the first operational report from the quick actions above.",
+    );
     await page.waitForLoadState("networkidle");
     assert.deepEqual(await axeViolations(page), []);
 
-    await page.getByRole("navigation", { name: "Main navigation" }).getByRole("link", { name: /^Operations Inbox/ }).click();
+    await page
+      .getByRole("navigation", { name: "Main navigation" })
+      .getByRole("link", { name: /^Operations Inbox/ })
+      .click();
     await inboxLoaded(page);
     await inboxMatches(page, "staff");
     assert.equal((await shownInbox(page)).empty, "Queue is clear");
@@ -337,7 +369,10 @@ describe("with an operation under way", () => {
     // A Routine order of staff left unacknowledged for three hours: Critical on the next read.
     escalatedId = orders[0].dispatch_id;
     const threeHoursAgo = new Date(Date.now() - 3 * 3600_000).toISOString().replace("T", " ").replace("Z", "000");
-    await sql(service, `UPDATE dispatch_orders SET created_at = '${threeHoursAgo}' WHERE dispatch_id = '${escalatedId}'`);
+    await sql(
+      service,
+      `UPDATE dispatch_orders SET created_at = '${threeHoursAgo}' WHERE dispatch_id = '${escalatedId}'`,
+    );
     await apiOk(service, tokens.dispatcher, "PATCH", `/dispatch/${orders[4].dispatch_id}`, { status: "Acknowledged" });
 
     // The route takes a due date in the past: an overdue report of staff's.
@@ -349,9 +384,22 @@ describe("with an operation under way", () => {
       assigned_to: "staff",
       due_date: "2020-01-01T10:00:00",
     });
-    await apiOk(service, tokens.staff, "POST", "/reports", { site: "Main Facility", risk: 2, comments: "Light out in the car park." });
-    await apiOk(service, tokens.client, "POST", "/reports", { site: "Main Facility", risk: 1, comments: "Visitor badge left at reception." });
-    await apiOk(service, tokens.dispatcher, "POST", "/reports", { site: "Main Facility", risk: 4, comments: "Alarm panel fault.", follow_up_required: true });
+    await apiOk(service, tokens.staff, "POST", "/reports", {
+      site: "Main Facility",
+      risk: 2,
+      comments: "Light out in the car park.",
+    });
+    await apiOk(service, tokens.client, "POST", "/reports", {
+      site: "Main Facility",
+      risk: 1,
+      comments: "Visitor badge left at reception.",
+    });
+    await apiOk(service, tokens.dispatcher, "POST", "/reports", {
+      site: "Main Facility",
+      risk: 4,
+      comments: "Alarm panel fault.",
+      follow_up_required: true,
+    });
     await apiOk(service, tokens.manager, "POST", "/reports", { site: "Main Facility", risk: 2, comments: "" });
     await apiOk(service, tokens.dispatcher, "POST", "/reports", {
       site: "Main Facility",
@@ -359,12 +407,19 @@ describe("with an operation under way", () => {
       comments: "Long narrative 🚨 ".repeat(25).slice(0, 400),
       location_area: "Roof",
     });
-    await apiOk(service, tokens.manager, "POST", "/reports", { site: "Main Facility", risk: 3, comments: "Newest of seven." });
+    await apiOk(service, tokens.manager, "POST", "/reports", {
+      site: "Main Facility",
+      risk: 3,
+      comments: "Newest of seven.",
+    });
   });
 
   // Each role's inbox, opened from the dashboard by its navigation link.
   async function inboxFromDashboard(page, username) {
-    await page.getByRole("navigation", { name: "Main navigation" }).getByRole("link", { name: /^Operations Inbox/ }).click();
+    await page
+      .getByRole("navigation", { name: "Main navigation" })
+      .getByRole("link", { name: /^Operations Inbox/ })
+      .click();
     await inboxLoaded(page);
     const inbox = await inboxMatches(page, username);
     assert.ok(inbox.items.some((item) => item.kind === "report"));
@@ -382,7 +437,10 @@ describe("with an operation under way", () => {
     assert.equal(answers.orders.length, 10);
     assert.equal(shown.panels["Active dispatch"].rows.length, 6);
     assert.equal(answers.statuses.length, 8);
-    assert.deepEqual(shown.panels["Officer status"].rows.map((row) => row.heading), answers.statuses.slice(0, 7).map((row) => row.username));
+    assert.deepEqual(
+      shown.panels["Officer status"].rows.map((row) => row.heading),
+      answers.statuses.slice(0, 7).map((row) => row.username),
+    );
     assert.equal(shown.panels["Recent reports"].rows.length, 6);
     assert.equal(shown.panels["Recent reports"].rows[1].heading, "Main Facility · Risk 5");
     assert.equal([...shown.panels["Recent reports"].rows[1].line].length, 150);
@@ -435,7 +493,10 @@ describe("with an operation under way", () => {
       follow_up_required: true,
     });
     await dashboardMatches(dashboard, "dispatcher");
-    assert.equal((await shownDashboard(dashboard)).panels["Recent reports"].rows[0].small, `${report.report_id} · manager`);
+    assert.equal(
+      (await shownDashboard(dashboard)).panels["Recent reports"].rows[0].small,
+      `${report.report_id} · manager`,
+    );
     await inboxMatches(inbox, "dispatcher");
 
     const order = await apiOk(service, tokens.manager, "POST", "/dispatch", {
@@ -460,9 +521,19 @@ describe("with an operation under way", () => {
 
     await settled(inbox);
     const requests = countRequests(inbox, service, /^\/operations\/inbox/);
-    for (const [label, kind] of [["Report", "report"], ["Critical", null], ["Dispatch", "dispatch"], ["All items", undefined]]) {
+    for (const [label, kind] of [
+      ["Report", "report"],
+      ["Critical", null],
+      ["Dispatch", "dispatch"],
+      ["All items", undefined],
+    ]) {
       await inbox.getByRole("button", { name: label, exact: true }).click();
-      const filter = kind === undefined ? undefined : kind === null ? (item) => item.severity === "critical" : (item) => item.kind === kind;
+      const filter =
+        kind === undefined
+          ? undefined
+          : kind === null
+            ? (item) => item.severity === "critical"
+            : (item) => item.kind === kind;
       assert.deepEqual((await shownInbox(inbox)).pressed, [[label, "filter-chip active"]]);
       await inboxMatches(inbox, "dispatcher", filter);
     }
@@ -470,7 +541,10 @@ describe("with an operation under way", () => {
     assert.deepEqual(requests, []);
 
     const expectedTarget = `/report-detail?reportId=${encodeURIComponent(report.report_id)}`;
-    await inbox.locator(".inbox-card", { hasText: `Report follow-up: ${report.report_id}` }).getByRole("link", { name: /^Open/ }).click();
+    await inbox
+      .locator(".inbox-card", { hasText: `Report follow-up: ${report.report_id}` })
+      .getByRole("link", { name: /^Open/ })
+      .click();
     await inbox.waitForURL((url) => url.pathname + url.search === expectedTarget);
     assert.equal(await sameDocument(inbox), true);
     await Promise.all([dashboard.close(), inbox.close()]);
@@ -542,7 +616,10 @@ describe("with an operation under way", () => {
       await inboxLoaded(page);
       const card = page.locator(".inbox-card", { hasText: `Overdue report follow-up: ${due.report_id}` });
       // In America/New_York: not the "4:30:00 AM" of the same text read as UTC.
-      assert.equal(await card.locator("small").textContent(), `Main Facility · ${due.report_id} · 1/2/2024, 9:30:00 AM`);
+      assert.equal(
+        await card.locator("small").textContent(),
+        `Main Facility · ${due.report_id} · 1/2/2024, 9:30:00 AM`,
+      );
       await inboxMatches(page, "dispatcher");
       await card.getByRole("link", { name: /^Open / }).click();
       await page.getByText("1/2/2024 · OVERDUE").waitFor();

@@ -8,7 +8,9 @@ import { apiOk, countRequests, sql } from "./support/api.mjs";
 import { axeViolations, eventually, inView, settled, stopClock } from "./support/browser.mjs";
 import { desktopContext, openSuite } from "./support/suite.mjs";
 
-const { service, browser, tokens } = await openSuite({ users: ["dispatcher", "staff", "manager", "supervisor", "client"] });
+const { service, browser, tokens } = await openSuite({
+  users: ["dispatcher", "staff", "manager", "supervisor", "client"],
+});
 
 const LIST = /^\/dispatch\?limit=500$/;
 
@@ -70,7 +72,9 @@ const idle = (page) =>
 
 async function openOrder(page, id) {
   await card(page, id).getByRole("button", { name: "Open order" }).click();
-  await workspace(page).getByRole("heading", { name: new RegExp(`^${id} · `) }).waitFor();
+  await workspace(page)
+    .getByRole("heading", { name: new RegExp(`^${id} · `) })
+    .waitFor();
 }
 
 /** The JSON body of the next request `method` to `path` that `action` causes. */
@@ -97,19 +101,29 @@ describe("create form", () => {
     assert.equal(await form.locator(".assignment-warning").count(), 0);
     await form.getByLabel("Dispatch title").fill("  Gate alarm  ");
     await form.getByLabel("Location").fill("North gate");
-    await form
-      .getByLabel("Completion email recipients")
-      .fill(" one@example.com , two@example.com;three@example.com ,");
+    await form.getByLabel("Completion email recipients").fill(" one@example.com , two@example.com;three@example.com ,");
     const sent = await bodyOf(page, "POST", "/dispatch", () =>
       form.getByRole("button", { name: "Issue dispatch order" }).click(),
     );
     assert.deepEqual(
-      { title: sent.title, site: sent.site, recipients: sent.email_recipients, reason: sent.assignment_override_reason },
-      { title: "Gate alarm", site: "Main Facility", recipients: ["one@example.com", "two@example.com", "three@example.com"], reason: "" },
+      {
+        title: sent.title,
+        site: sent.site,
+        recipients: sent.email_recipients,
+        reason: sent.assignment_override_reason,
+      },
+      {
+        title: "Gate alarm",
+        site: "Main Facility",
+        recipients: ["one@example.com", "two@example.com", "three@example.com"],
+        reason: "",
+      },
     );
     await page.getByText(/^DSP-\S+ issued to staff\.$/).waitFor();
     const first = (await successText(page)).split(" ")[0];
-    await workspace(page).getByRole("heading", { name: `${first} · Gate alarm` }).waitFor();
+    await workspace(page)
+      .getByRole("heading", { name: `${first} · Gate alarm` })
+      .waitFor();
     assert.equal(await form.count(), 0);
     await card(page, first).waitFor();
 
@@ -136,10 +150,15 @@ describe("create form", () => {
     await page.getByText(/^DSP-\S+ issued to staff\.$/).waitFor({ state: "attached" });
     await eventually(async () => (await successText(page)).split(" ")[0] !== first, "the second order's success text");
     const id = (await successText(page)).split(" ")[0];
-    await workspace(page).getByRole("heading", { name: `${id} · Second call` }).waitFor();
+    await workspace(page)
+      .getByRole("heading", { name: `${id} · Second call` })
+      .waitFor();
     const actions = await workspace(page).locator(".timeline-list strong").allTextContents();
-    assert.ok(actions.includes("Dispatch order created") && actions.includes("Assignment override approved"), actions.join());
-    assert.equal(await workspace(page).getByText("Nearest officer on site", { exact: false }).count() > 0, true);
+    assert.ok(
+      actions.includes("Dispatch order created") && actions.includes("Assignment override approved"),
+      actions.join(),
+    );
+    assert.equal((await workspace(page).getByText("Nearest officer on site", { exact: false }).count()) > 0, true);
     await context.close();
   });
 });
@@ -163,7 +182,9 @@ describe("order workspace", () => {
 
     // The officer writes a note meanwhile; the open workspace follows and keeps its input.
     await apiOk(service, tokens.staff, "PATCH", `/dispatch/${id}`, { response_note: "Officer: door secured" });
-    await workspace(page).locator(".timeline-list li", { hasText: "response_note: Radio check done → Officer: door secured" }).waitFor();
+    await workspace(page)
+      .locator(".timeline-list li", { hasText: "response_note: Radio check done → Officer: door secured" })
+      .waitFor();
     assert.equal(await noteBox(page).inputValue(), "Radio check done");
     const enRoute = await bodyOf(page, "PATCH", `/dispatch/${id}`, () =>
       workspace(page).getByRole("button", { name: "Mark En Route" }).click(),
@@ -184,7 +205,9 @@ describe("order workspace", () => {
     const reassign = workspace(page).getByRole("button", { name: "Reassign", exact: true });
     assert.equal(await officer.inputValue(), "staff");
     assert.equal(await reassign.isDisabled(), true);
-    const checked = page.waitForResponse((r) => r.url().includes(`/assignment-check/supervisor?excluding_dispatch_id=${id}`));
+    const checked = page.waitForResponse((r) =>
+      r.url().includes(`/assignment-check/supervisor?excluding_dispatch_id=${id}`),
+    );
     await officer.selectOption("supervisor");
     await checked;
     assert.equal(await reassign.isEnabled(), true);
@@ -236,13 +259,19 @@ describe("feedback where the user is looking, nothing typed lost", () => {
     // Newest first: the 10th card is the third order made.
     const tenth = orders[2].dispatch_id;
     const { context, page } = await dispatchPage("dispatcher", { viewport: VIEWPORT });
-    assert.equal(await page.locator(".dispatch-board-list .dispatch-card").nth(9).getAttribute("aria-label"), `${tenth} · Round 2`);
+    assert.equal(
+      await page.locator(".dispatch-board-list .dispatch-card").nth(9).getAttribute("aria-label"),
+      `${tenth} · Round 2`,
+    );
 
     await card(page, tenth).scrollIntoViewIfNeeded();
     const below = await page.evaluate(() => window.scrollY);
     assert.ok(below > 1_000, `the 10th card is far down the board (${below} px)`);
     await openOrder(page, tenth);
-    await eventually(() => inView(workspace(page).getByRole("heading", { name: new RegExp(`^${tenth} · `) })), "the workspace in view");
+    await eventually(
+      () => inView(workspace(page).getByRole("heading", { name: new RegExp(`^${tenth} · `) })),
+      "the workspace in view",
+    );
     assert.equal(await workspace(page).evaluate((panel) => document.activeElement === panel), true);
 
     await workspace(page).getByRole("button", { name: "Close" }).click();
@@ -264,8 +293,8 @@ describe("feedback where the user is looking, nothing typed lost", () => {
     await openOrder(page, id);
     await noteBox(page).fill("Gate 4 clear.");
     // 100 keystrokes, 10 ms apart: a second of typing from the click on.
-    const typed = " North fence walked, radio check every ten minutes, loading dock locked, all quiet at 02:10 AM"
-      .padEnd(100, ".");
+    const typed =
+      " North fence walked, radio check every ten minutes, loading dock locked, all quiet at 02:10 AM".padEnd(100, ".");
     await workspace(page).getByRole("button", { name: "Save note" }).click();
     await noteBox(page).pressSequentially(typed, { delay: 10 });
     await page.getByText(`${id} response note saved.`).waitFor();
@@ -329,12 +358,18 @@ describe("live updates", () => {
 
     await apiOk(service, tokens.staff, "POST", "/reports", { site: "Main Facility", comments: "Broken window" });
     await apiOk(service, tokens.staff, "PUT", "/gps/me", { latitude: 40.7128, longitude: -74.006, accuracy_meters: 8 });
-    await eventually(() => types.includes("report.created") && types.includes("gps.updated"), "the report and GPS events");
+    await eventually(
+      () => types.includes("report.created") && types.includes("gps.updated"),
+      "the report and GPS events",
+    );
     // The officer status event comes after both on the same socket: its reload is the only one.
     await apiOk(service, tokens.staff, "PATCH", "/officers/status/staff", { status: "On Break" });
     await eventually(() => lists.length === afterUpdate + 1, "the reload of the officer event");
     await page.getByRole("tab", { name: "Officer status" }).click();
-    await page.locator(".officer-status-card", { hasText: "staff" }).locator(".status-badge", { hasText: "On Break" }).waitFor();
+    await page
+      .locator(".officer-status-card", { hasText: "staff" })
+      .locator(".status-badge", { hasText: "On Break" })
+      .waitFor();
     assert.equal(lists.length, afterUpdate + 1);
 
     const responded = page.waitForResponse(`${service.apiUrl}/dispatch?limit=500`);
@@ -536,7 +571,9 @@ describe("keyboard and axe-core", () => {
     await tabTo(page, "Issue dispatch order");
     await page.keyboard.press("Enter");
     await page.getByText(/^DSP-\S+ issued to manager\.$/).waitFor();
-    await workspace(page).getByRole("heading", { name: /· Keyboard issued$/ }).waitFor();
+    await workspace(page)
+      .getByRole("heading", { name: /· Keyboard issued$/ })
+      .waitFor();
 
     // The workspace: a note typed, then the status step by Enter.
     await workspace(page).getByRole("button", { name: "Close" }).focus();

@@ -94,7 +94,10 @@ describe("a supervisor's shift", () => {
         assignment_override_reason: "Test coverage",
       });
     }
-    for (const [from, to] of [[-10, -2], [1, 9]]) {
+    for (const [from, to] of [
+      [-10, -2],
+      [1, 9],
+    ]) {
       await apiOk(service, token.supervisor, "POST", "/roster", {
         start_at: new Date(Date.now() + from * HOUR).toISOString(),
         end_at: new Date(Date.now() + to * HOUR).toISOString(),
@@ -112,14 +115,17 @@ describe("a supervisor's shift", () => {
     await notice(page, "success").getByText("Shift activity snapshot refreshed.").waitFor();
     await page.locator(".eos-preview .status-badge", { hasText: "Ready" }).waitFor();
     const m = preview.metrics;
-    assert.deepEqual(await page.locator(".eos-metrics .stat-card strong").allTextContents(), [
-      m.order_count,
-      m.completed,
-      m.active_carryover,
-      m.escalation_events,
-      m.roster_assignments,
-      m.roster_call_offs + m.roster_no_shows,
-    ].map(String));
+    assert.deepEqual(
+      await page.locator(".eos-metrics .stat-card strong").allTextContents(),
+      [
+        m.order_count,
+        m.completed,
+        m.active_carryover,
+        m.escalation_events,
+        m.roster_assignments,
+        m.roster_call_offs + m.roster_no_shows,
+      ].map(String),
+    );
     assert.equal(preview.order_snapshot.length, 3);
     assert.equal(preview.roster_snapshot.length, 2);
     await page.getByText("Dispatch activity (3)").click();
@@ -140,7 +146,9 @@ describe("a supervisor's shift", () => {
 
     await page.getByLabel("Shift narrative").fill("Quiet night.\nTwo alarms cleared.");
     await page.getByLabel("Items requiring follow-up").fill("Replace radio 4");
-    await page.getByLabel("Additional email recipients").fill(" ops@example.com ;\n\nnight.lead@example.com,, \n  day.lead@example.com ; ");
+    await page
+      .getByLabel("Additional email recipients")
+      .fill(" ops@example.com ;\n\nnight.lead@example.com,, \n  day.lead@example.com ; ");
     const answered = page.waitForResponse(
       (response) => response.request().method() === "POST" && response.url().endsWith("/end-of-shift"),
     );
@@ -169,7 +177,10 @@ describe("a supervisor's shift", () => {
     await notice(page, "success").getByText("Email result: Skipped.").waitFor();
     const deliveries = detail(page).locator("h3:text-is('Email delivery') + .snapshot-list > div");
     await eventually(async () => (await deliveries.count()) === 1, "one delivery");
-    assert.match(await deliveries.first().innerText(), new RegExp(`^Skipped · End-of-shift summary ${first.shift_report_id} · All sites`));
+    assert.match(
+      await deliveries.first().innerText(),
+      new RegExp(`^Skipped · End-of-shift summary ${first.shift_report_id} · All sites`),
+    );
     await detail(page).locator(".warning-notice", { hasText: "Automatic SMTP delivery is disabled." }).waitFor();
 
     sink = await startSmtpSink();
@@ -262,7 +273,10 @@ describe("refusals keep what was typed", () => {
     await page.getByLabel("Additional email recipients").fill("ops@example.com; not-an-address");
     const badRecipient = await createFields(page);
     await submit.click();
-    await eventually(async () => submits.filter((request) => request.method === "POST").length === 2, "the second submit");
+    await eventually(
+      async () => submits.filter((request) => request.method === "POST").length === 2,
+      "the second submit",
+    );
     await notice(page, "error")
       .getByText(
         "email_recipients: value is not a valid email address: The email address is not valid. It must have exactly one @-sign.",
@@ -290,7 +304,10 @@ describe("a dispatcher", () => {
     const ownCount = all.filter((summary) => summary.dispatcher === "dispatcher").length;
     await page.getByRole("tab", { name: `Submitted summaries ${ownCount}` }).click();
     const listed = await page.locator(".eos-record strong").allTextContents();
-    assert.deepEqual(listed, all.filter((summary) => summary.dispatcher === "dispatcher").map((s) => s.shift_report_id));
+    assert.deepEqual(
+      listed,
+      all.filter((summary) => summary.dispatcher === "dispatcher").map((s) => s.shift_report_id),
+    );
 
     await page.locator(".eos-record", { hasText: own.shift_report_id }).click();
     await detail(page).getByRole("heading", { name: own.shift_report_id }).waitFor();
@@ -343,14 +360,23 @@ describe("no realtime", () => {
     const tab = page.getByRole("tab", { name: `Submitted summaries ${loaded}` });
     await tab.waitFor();
     const traffic = (key) => page.evaluate((which) => window.eosTraffic[which], key);
-    await eventually(async () => (await traffic("handled")).some((m) => m.includes('"connected"')), "the frame's socket");
+    await eventually(
+      async () => (await traffic("handled")).some((m) => m.includes('"connected"')),
+      "the frame's socket",
+    );
     const mark = (await traffic("requests")).length;
     const since = async () => (await traffic("requests")).slice(mark);
 
     const other = await submitThroughRoute("supervisor", { narrative: "From the second client" });
-    await eventually(async () => (await traffic("handled")).some((m) => m.includes(other.shift_report_id)), "the creation event");
+    await eventually(
+      async () => (await traffic("handled")).some((m) => m.includes(other.shift_report_id)),
+      "the creation event",
+    );
     // The frame does reload on the event, so the event reached this page.
-    await eventually(async () => (await since()).some((request) => request.includes("/operations/inbox")), "the frame's reload");
+    await eventually(
+      async () => (await since()).some((request) => request.includes("/operations/inbox")),
+      "the frame's reload",
+    );
     const lists = (requests) => requests.filter((request) => /^GET \S+\/end-of-shift$/.test(request));
     assert.deepEqual(lists(await since()), []);
     await tab.click();
@@ -371,7 +397,12 @@ describe("keyboard and axe-core", () => {
       const style = element ? getComputedStyle(element) : null;
       return {
         tag: element?.tagName ?? "",
-        text: (element?.getAttribute("aria-label") ?? element?.labels?.[0]?.textContent ?? element?.textContent ?? "").trim(),
+        text: (
+          element?.getAttribute("aria-label") ??
+          element?.labels?.[0]?.textContent ??
+          element?.textContent ??
+          ""
+        ).trim(),
         ring: style ? style.outlineStyle !== "none" || style.boxShadow !== "none" : false,
       };
     });

@@ -76,9 +76,13 @@ describe("the skip link", () => {
       // The next Tab stop is the page's own first control, not the sidebar's.
       await page.keyboard.press("Tab");
       const next = await page.evaluate(() => {
-        const focusable = [...document.querySelectorAll("main :is(a[href], button, input, select, textarea, [tabindex='0'])")]
-          .filter((element) => !element.disabled && element.getClientRects().length > 0);
-        return { inMain: document.activeElement.closest("main") !== null, first: document.activeElement === focusable[0] };
+        const focusable = [
+          ...document.querySelectorAll("main :is(a[href], button, input, select, textarea, [tabindex='0'])"),
+        ].filter((element) => !element.disabled && element.getClientRects().length > 0);
+        return {
+          inMain: document.activeElement.closest("main") !== null,
+          first: document.activeElement === focusable[0],
+        };
       });
       assert.deepEqual(next, { inMain: true, first: true }, path);
       assert.equal(new URL(page.url()).hash, "", `${path}: the link changed the address`);
@@ -105,12 +109,17 @@ function contrast(a, b) {
 /** The drop-downs of the page with their own and their choices' computed colours. */
 const dropDowns = (page) =>
   page.evaluate(() => {
-    const rgb = (value) => value.match(/[\d.]+/g).slice(0, 3).map(Number);
+    const rgb = (value) =>
+      value
+        .match(/[\d.]+/g)
+        .slice(0, 3)
+        .map(Number);
     const opaque = (value) => (value.match(/[\d.]+/g)[3] ?? "1") === "1";
     return [...document.querySelectorAll("main select")].map((select) => {
       const style = getComputedStyle(select);
       return {
-        name: select.getAttribute("aria-label") || select.closest("label")?.firstChild?.textContent?.trim() || select.name,
+        name:
+          select.getAttribute("aria-label") || select.closest("label")?.firstChild?.textContent?.trim() || select.name,
         appearance: style.appearance,
         scheme: style.colorScheme,
         text: rgb(style.color),
@@ -139,8 +148,14 @@ for (const theme of ["night", "day"]) {
         }
         await page.close();
       }
-      assert.ok(seen.some((select) => select.where === "/dispatch"), "the dispatch board's filters were not found");
-      assert.ok(seen.some((select) => select.where === "/settings Preferences"), "the preference choices were not found");
+      assert.ok(
+        seen.some((select) => select.where === "/dispatch"),
+        "the dispatch board's filters were not found",
+      );
+      assert.ok(
+        seen.some((select) => select.where === "/settings Preferences"),
+        "the preference choices were not found",
+      );
       for (const { where, name, appearance, scheme, text, box, boxOpaque, options } of seen) {
         const label = `${where}: "${name}"`;
         assert.equal(appearance, "none", `${label} is left to the toolkit`);
@@ -148,7 +163,10 @@ for (const theme of ["night", "day"]) {
         assert.ok(boxOpaque, `${label} has no box colour of its own`);
         assert.ok(contrast(text, box) >= 4.5, `${label}: ${text} on ${box}`);
         for (const option of options) {
-          assert.ok(option.boxOpaque && contrast(option.text, option.box) >= 4.5, `${label} choice: ${option.text} on ${option.box}`);
+          assert.ok(
+            option.boxOpaque && contrast(option.text, option.box) >= 4.5,
+            `${label} choice: ${option.text} on ${option.box}`,
+          );
         }
       }
       await context.close();
@@ -169,20 +187,24 @@ for (const theme of ["night", "day"]) {
           if (theme === "day") {
             // A tone keeps its colour in both themes: each finding's text colour is read again
             // under the night class; beside it, the colour of the day theme's secondary text.
-            const colours = await page.evaluate((targets) => {
-              const root = document.querySelector(".app");
-              const read = () => targets.map((target) => getComputedStyle(document.querySelector(target.join(" "))).color);
-              const day = read();
-              const probe = document.createElement("span");
-              probe.style.color = "var(--muted)";
-              root.append(probe);
-              const muted = getComputedStyle(probe).color;
-              probe.remove();
-              root.classList.replace("day", "night");
-              const night = read();
-              root.classList.replace("night", "day");
-              return day.map((colour, index) => ({ day: colour, night: night[index], muted }));
-            }, findings.filter((finding) => finding.path === path).map((finding) => finding.target));
+            const colours = await page.evaluate(
+              (targets) => {
+                const root = document.querySelector(".app");
+                const read = () =>
+                  targets.map((target) => getComputedStyle(document.querySelector(target.join(" "))).color);
+                const day = read();
+                const probe = document.createElement("span");
+                probe.style.color = "var(--muted)";
+                root.append(probe);
+                const muted = getComputedStyle(probe).color;
+                probe.remove();
+                root.classList.replace("day", "night");
+                const night = read();
+                root.classList.replace("night", "day");
+                return day.map((colour, index) => ({ day: colour, night: night[index], muted }));
+              },
+              findings.filter((finding) => finding.path === path).map((finding) => finding.target),
+            );
             for (const [index, finding] of findings.filter((item) => item.path === path).entries()) {
               Object.assign(finding, colours[index]);
             }
@@ -196,7 +218,11 @@ for (const theme of ["night", "day"]) {
         }
         const paletteTone = (finding) =>
           finding.rule === "color-contrast" && (finding.day === finding.night || finding.day === finding.muted);
-        assert.deepEqual(findings.filter((finding) => !paletteTone(finding)), [], "findings outside the day palette's tones");
+        assert.deepEqual(
+          findings.filter((finding) => !paletteTone(finding)),
+          [],
+          "findings outside the day palette's tones",
+        );
         // The tones do show: a check that finds nothing would prove nothing.
         assert.ok(findings.length > 0, "no tone colour was checked");
         console.log(`day theme: ${findings.length} findings, all in its palette's tones`);
@@ -219,7 +245,11 @@ describe("the desktop connection panel", () => {
         cards: [...fieldset.querySelectorAll(".connection-mode-card")].map((card) => {
           const title = card.querySelector("strong").getBoundingClientRect();
           const text = card.querySelector("small").getBoundingClientRect();
-          return { text: card.innerText.split("\n")[0], below: text.top >= title.bottom, left: text.left === title.left };
+          return {
+            text: card.innerText.split("\n")[0],
+            below: text.top >= title.bottom,
+            left: text.left === title.left,
+          };
         }),
       };
     });

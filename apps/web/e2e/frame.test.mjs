@@ -16,9 +16,9 @@ async function desktopPage() {
 }
 
 const navigationLabels = (page) =>
-  page.locator("nav[aria-label='Main navigation'] a").evaluateAll((links) =>
-    links.map((link) => link.querySelector("span:not(.nav-icon)").textContent),
-  );
+  page
+    .locator("nav[aria-label='Main navigation'] a")
+    .evaluateAll((links) => links.map((link) => link.querySelector("span:not(.nav-icon)").textContent));
 
 describe("sign-in page", () => {
   test("shows its texts and refuses a wrong password, keeping what was typed", async () => {
@@ -27,7 +27,9 @@ describe("sign-in page", () => {
     await page.getByRole("heading", { name: "Secure sign in" }).waitFor();
     assert.equal(await page.getByLabel("Username").inputValue(), "admin");
     assert.equal(await page.getByLabel("Password").inputValue(), "");
-    assert.ok(await page.getByText("Customer-owned local hub access for dispatchers and mobile personnel.").isVisible());
+    assert.ok(
+      await page.getByText("Customer-owned local hub access for dispatchers and mobile personnel.").isVisible(),
+    );
     assert.equal(await page.title(), "Y.M.I.R. FOLM Dispatcher");
 
     await page.getByLabel("Password").fill("not the password");
@@ -53,8 +55,32 @@ describe("sign-in page", () => {
 
 describe("frame", () => {
   const expected = {
-    admin: ["Dashboard", "Operations Inbox", "Live Dispatch", "Emergency SOS", "Live GPS", "Shift Roster", "Make a Report", "Follow-Up Queue", "Reports", "End of Shift", "User Management", "Site Management", "Categories", "Settings"],
-    staff: ["Dashboard", "Operations Inbox", "Live Dispatch", "Live GPS", "Shift Roster", "Make a Report", "Follow-Up Queue", "Settings"],
+    admin: [
+      "Dashboard",
+      "Operations Inbox",
+      "Live Dispatch",
+      "Emergency SOS",
+      "Live GPS",
+      "Shift Roster",
+      "Make a Report",
+      "Follow-Up Queue",
+      "Reports",
+      "End of Shift",
+      "User Management",
+      "Site Management",
+      "Categories",
+      "Settings",
+    ],
+    staff: [
+      "Dashboard",
+      "Operations Inbox",
+      "Live Dispatch",
+      "Live GPS",
+      "Shift Roster",
+      "Make a Report",
+      "Follow-Up Queue",
+      "Settings",
+    ],
     client: ["Dashboard", "Operations Inbox", "Make a Report", "Reports", "Settings"],
   };
   const roleLabels = { admin: "Super Administrator", staff: "Staff", client: "Client" };
@@ -145,8 +171,14 @@ describe("frame", () => {
       after: window.serviceCalls.slice(window.callsBeforeLogOut),
     }));
     // The check can only fail if the page's calls were seen at all.
-    assert.ok(before.some((url) => url === `${service.apiUrl}/auth/me`), before.join(", "));
-    assert.deepEqual(after.filter((url) => url.startsWith(service.origin)), []);
+    assert.ok(
+      before.some((url) => url === `${service.apiUrl}/auth/me`),
+      before.join(", "),
+    );
+    assert.deepEqual(
+      after.filter((url) => url.startsWith(service.origin)),
+      [],
+    );
     await context.close();
   });
 
@@ -160,11 +192,19 @@ describe("frame", () => {
     assert.equal(await page.locator(".app").getAttribute("class"), "app night");
 
     const [put] = await Promise.all([
-      page.waitForResponse((answer) => answer.url().endsWith("/api/v1/preferences/me") && answer.request().method() === "PUT"),
+      page.waitForResponse(
+        (answer) => answer.url().endsWith("/api/v1/preferences/me") && answer.request().method() === "PUT",
+      ),
       themeSwitch.click(),
     ]);
     assert.equal(put.status(), 200);
-    assert.deepEqual(Object.keys(put.request().postDataJSON()).sort(), ["compact_mode", "language", "receive_eos_email", "theme", "timezone"]);
+    assert.deepEqual(Object.keys(put.request().postDataJSON()).sort(), [
+      "compact_mode",
+      "language",
+      "receive_eos_email",
+      "theme",
+      "timezone",
+    ]);
     assert.equal(put.request().postDataJSON().theme, "day");
     assert.equal(await page.locator(".app").getAttribute("class"), "app day");
 
@@ -231,10 +271,20 @@ describe("first load", () => {
       await eventually(seen.routed, `the first request of ${path}`);
       // The document names the frame's and the page's chunks, which come before the first request.
       for (const chunk of ["AppShell", screen]) {
-        assert.ok(named.some((script) => script.includes(`/${chunk}-`)), `${path}: ${chunk} named`);
-        assert.ok(seen.scripts.some((script) => script.includes(`/${chunk}-`)), `${path}: ${chunk} fetched`);
+        assert.ok(
+          named.some((script) => script.includes(`/${chunk}-`)),
+          `${path}: ${chunk} named`,
+        );
+        assert.ok(
+          seen.scripts.some((script) => script.includes(`/${chunk}-`)),
+          `${path}: ${chunk} fetched`,
+        );
       }
-      assert.deepEqual(seen.scripts.filter((script) => !named.includes(script)), [], path);
+      assert.deepEqual(
+        seen.scripts.filter((script) => !named.includes(script)),
+        [],
+        path,
+      );
       await context.close();
     }
   });
@@ -253,8 +303,14 @@ describe("first load", () => {
     // An officer: the command roles' alarm overlay brings a chunk of its own.
     await signIn(page, "staff", service.password);
     await page.getByRole("heading", { name: "Operational Dashboard" }).waitFor();
-    assert.ok(named.some((script) => script.includes("/DashboardPage-")), "the sign-in document names the dashboard");
-    assert.deepEqual(later.filter((script) => !named.includes(script)), []);
+    assert.ok(
+      named.some((script) => script.includes("/DashboardPage-")),
+      "the sign-in document names the dashboard",
+    );
+    assert.deepEqual(
+      later.filter((script) => !named.includes(script)),
+      [],
+    );
     await context.close();
   });
 });

@@ -41,10 +41,12 @@ for (const viewport of VIEWPORTS) {
         const before = await logout.evaluate(inView);
         assert.ok(before.inside, `"Log out" at ${JSON.stringify(before.box)} in a ${viewport.height}px window`);
         assert.ok(before.uncovered, `"Log out" is covered`);
-        assert.ok(await page.getByText("Customer-owned local operations").evaluate((element) => {
-          const box = element.getBoundingClientRect();
-          return box.top >= 0 && box.bottom <= window.innerHeight;
-        }));
+        assert.ok(
+          await page.getByText("Customer-owned local operations").evaluate((element) => {
+            const box = element.getBoundingClientRect();
+            return box.top >= 0 && box.bottom <= window.innerHeight;
+          }),
+        );
 
         // Every entry can be reached by scrolling the navigation, which leaves the footer put.
         const last = page.locator("nav[aria-label='Main navigation'] a").last();

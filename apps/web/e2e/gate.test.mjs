@@ -61,7 +61,9 @@ describe("start-up gate", () => {
       assert.equal(await heading(page).textContent(), "Operations server needs attention");
       assert.equal(health.length, 40);
       assert.equal(await statusLine(page).textContent(), "Failed to fetch");
-      assert.ok(await page.getByText("Retry after checking the local service, network, hostname, and certificate.").isVisible());
+      assert.ok(
+        await page.getByText("Retry after checking the local service, network, hostname, and certificate.").isVisible(),
+      );
       assert.ok(await page.getByText("Standalone Mode", { exact: true }).isVisible());
     } finally {
       await service.start();
@@ -115,7 +117,12 @@ describe("start-up gate", () => {
       { command: "desktop_context", args: null },
       {
         command: "update_desktop_connection_config",
-        args: { connectionMode: "standalone", siteServerUrl: "", configurationLocked: true, administratorConfirmed: true },
+        args: {
+          connectionMode: "standalone",
+          siteServerUrl: "",
+          configurationLocked: true,
+          administratorConfirmed: true,
+        },
       },
       { command: "desktop_context", args: null },
     ]);

@@ -18,7 +18,9 @@ import {
 import { mapMarkers, mapReady, routeMap } from "./support/map.mjs";
 import { TOKEN_KEY, desktopContext, openSuite } from "./support/suite.mjs";
 
-const { service, browser, tokens } = await openSuite({ users: ["admin", "user1", "dispatcher", "staff", "manager", "supervisor"] });
+const { service, browser, tokens } = await openSuite({
+  users: ["admin", "user1", "dispatcher", "staff", "manager", "supervisor"],
+});
 const GREEN = "#18bd66";
 const AMBER = "#f5ad42";
 const RED = "#ef5e70";
@@ -116,11 +118,15 @@ describe("who reads what", () => {
       assert.ok(list.length >= 1, username);
       await context.close();
     }
-    const rows = await sql(service, "SELECT username FROM gps_locations WHERE username IN ('dispatcher', 'admin', 'user1')");
+    const rows = await sql(
+      service,
+      "SELECT username FROM gps_locations WHERE username IN ('dispatcher', 'admin', 'user1')",
+    );
     assert.deepEqual(rows, []);
     const inbox = await apiOk(service, tokens.admin, "GET", "/operations/inbox");
     const titles = inbox.items.map((item) => item.title);
-    for (const name of ["dispatcher", "admin", "user1"]) assert.ok(!titles.includes(`GPS attention: ${name}`), titles.join());
+    for (const name of ["dispatcher", "admin", "user1"])
+      assert.ok(!titles.includes(`GPS attention: ${name}`), titles.join());
   });
 
   test('staff: "My live map", own counters, no "GPS settings"', async () => {
@@ -144,7 +150,10 @@ describe("sharing", () => {
     });
     try {
       await mapReady(watcher.page);
-      assert.equal((await mapMarkers(watcher.page)).some((marker) => marker.title === "staff"), false);
+      assert.equal(
+        (await mapMarkers(watcher.page)).some((marker) => marker.title === "staff"),
+        false,
+      );
       const bodies = ownReports(sharer.page);
       await sharer.page.getByRole("tab", { name: "My GPS" }).click();
       await sharer.page.getByRole("button", { name: "Test permission" }).click();
@@ -160,8 +169,17 @@ describe("sharing", () => {
       assert.equal(bodies.length, 1);
       const [body] = bodies;
       assert.deepEqual(Object.keys(body).sort(), [
-        "accuracy_meters", "altitude_meters", "captured_at", "device_state", "error_message", "heading_degrees",
-        "latitude", "longitude", "sharing_enabled", "source", "speed_mps",
+        "accuracy_meters",
+        "altitude_meters",
+        "captured_at",
+        "device_state",
+        "error_message",
+        "heading_degrees",
+        "latitude",
+        "longitude",
+        "sharing_enabled",
+        "source",
+        "speed_mps",
       ]);
       assert.equal(body.latitude, 40.7306);
       assert.equal(body.longitude, -73.9866);
@@ -184,7 +202,12 @@ describe("sharing", () => {
 
       await sharer.page.getByRole("button", { name: "Stop sharing" }).click();
       await sharer.page.getByText("Live GPS sharing stopped.").waitFor();
-      assert.deepEqual(bodies.at(-1), { sharing_enabled: false, device_state: "Not Sharing", error_message: "", source: "Web browser" });
+      assert.deepEqual(bodies.at(-1), {
+        sharing_enabled: false,
+        device_state: "Not Sharing",
+        error_message: "",
+        source: "Web browser",
+      });
     } finally {
       await watcher.context.close();
       await sharer.context.close();
@@ -236,9 +259,12 @@ describe("sharing", () => {
     try {
       const page = await context.newPage();
       await page.goto(`${origin}/gps`);
-      await page.getByRole("tablist", { name: "GPS workspaces" }).waitFor({ timeout: 10_000 }).catch(async (failure) => {
-        throw new Error(`${failure.message}\n${await page.locator("body").innerText()}`);
-      });
+      await page
+        .getByRole("tablist", { name: "GPS workspaces" })
+        .waitFor({ timeout: 10_000 })
+        .catch(async (failure) => {
+          throw new Error(`${failure.message}\n${await page.locator("body").innerText()}`);
+        });
       await page.getByRole("tab", { name: "My GPS" }).click();
       await page.locator(".gps-control-box").getByText("Insecure", { exact: true }).waitFor();
       const start = page.getByRole("button", { name: "Start live GPS" });
@@ -328,7 +354,11 @@ describe("map and history", () => {
 
       for (const [n, name] of ["manager", "supervisor", "manager"].entries()) {
         const placed = await shell(name).evaluate((element) => element.style.transform);
-        await apiOk(service, tokens[name], "PUT", "/gps/me", { latitude: 40.72 + n * 0.003, longitude: -74.001, accuracy_meters: 6 });
+        await apiOk(service, tokens[name], "PUT", "/gps/me", {
+          latitude: 40.72 + n * 0.003,
+          longitude: -74.001,
+          accuracy_meters: 6,
+        });
         // The page reloads on the fix's "gps.updated" and draws the officer where it now is.
         await eventually(
           async () => (await shell(name).evaluate((element) => element.style.transform)) !== placed,
@@ -405,7 +435,7 @@ describe("settings", () => {
     } finally {
       await context.close();
       const { id, updated_at, updated_by, ...body } = before;
-      void id, updated_at, updated_by;
+      (void id, updated_at, updated_by);
       await apiOk(service, tokens.manager, "PUT", "/gps/settings", body);
     }
   });

@@ -25,7 +25,8 @@ const focused = (page) =>
     const element = document.activeElement;
     return {
       tag: element?.tagName,
-      label: element?.getAttribute("aria-label") ?? element?.getAttribute("placeholder") ?? element?.textContent?.trim(),
+      label:
+        element?.getAttribute("aria-label") ?? element?.getAttribute("placeholder") ?? element?.textContent?.trim(),
       outline: element ? getComputedStyle(element).outlineStyle : "",
       ring: element ? getComputedStyle(element).boxShadow : "",
     };
@@ -68,7 +69,10 @@ describe("keyboard", () => {
     await dialog.waitFor();
     await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Search pages and actions");
     await page.keyboard.type("geofence");
-    assert.deepEqual(await dialog.locator(".command-results strong").allTextContents(), ["Live GPS", "Site Management"]);
+    assert.deepEqual(await dialog.locator(".command-results strong").allTextContents(), [
+      "Live GPS",
+      "Site Management",
+    ]);
     // Tab runs field, Live GPS, Site Management and wraps to the field; Shift+Tab wraps back.
     for (const expected of ["Live GPS", "Site Management", "Search pages and actions"]) {
       await page.keyboard.press("Tab");
@@ -89,7 +93,10 @@ describe("keyboard", () => {
     await page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Search pages and actions");
     await page.keyboard.press("Escape");
     assert.equal(await dialog.count(), 0);
-    assert.equal(await page.evaluate(() => document.activeElement === document.querySelector(".command-trigger")), true);
+    assert.equal(
+      await page.evaluate(() => document.activeElement === document.querySelector(".command-trigger")),
+      true,
+    );
 
     await page.keyboard.press("Control+K");
     await dialog.waitFor();
@@ -128,8 +135,9 @@ describe("axe-core", () => {
     await page.setViewportSize({ width: 800, height: 900 });
     await page.getByRole("button", { name: "Open navigation" }).click();
     // The drawer slides in: checked once it is in place.
-    await page.locator(".app > aside.mobile-open").evaluate((drawer) =>
-      Promise.all(drawer.getAnimations().map((animation) => animation.finished)));
+    await page
+      .locator(".app > aside.mobile-open")
+      .evaluate((drawer) => Promise.all(drawer.getAnimations().map((animation) => animation.finished)));
     assert.deepEqual(await axeViolations(page), []);
     await context.close();
   });

@@ -95,7 +95,14 @@ describe("a night shift's data", () => {
 
   // Each row: path, what to wait for once loaded, and an action that brings more text in view.
   const PAGES = () => [
-    ["/", (page) => page.locator("main .record").getByText(/^Plates seen: /).first()],
+    [
+      "/",
+      (page) =>
+        page
+          .locator("main .record")
+          .getByText(/^Plates seen: /)
+          .first(),
+    ],
     ["/inbox", (page) => page.getByText(`Plates ${LONG_WORD}`, { exact: false }).first()],
     ["/dispatch", (page) => page.getByText(`Plates ${LONG_WORD}`, { exact: false }).first()],
     ["/reports", (page) => page.getByText(`Plates seen: ${LONG_WORD}`)],

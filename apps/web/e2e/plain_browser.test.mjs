@@ -22,7 +22,10 @@ test("a plain browser sends no health request and signs in against 127.0.0.1:876
   await page.waitForFunction(() => document.querySelector(".topbar-user")?.textContent === "staff");
   await eventually(() => sockets.length > 0, "the frame's socket");
 
-  assert.deepEqual(requests.filter((url) => url.endsWith("/health")), []);
+  assert.deepEqual(
+    requests.filter((url) => url.endsWith("/health")),
+    [],
+  );
   assert.ok(requests.includes("http://127.0.0.1:8765/api/v1/auth/login"));
   assert.ok(requests.includes("http://127.0.0.1:8765/api/v1/auth/me"));
   // The frame's socket, and the start page's own.

@@ -100,15 +100,15 @@ function parseCsv(csv) {
   for (let at = 0; at < csv.length; at += 1) {
     const char = csv[at];
     if (quoted) {
-      if (char === '"' && csv[at + 1] === '"') (field += '"'), (at += 1);
+      if (char === '"' && csv[at + 1] === '"') ((field += '"'), (at += 1));
       else if (char === '"') quoted = false;
       else field += char;
     } else if (char === '"') quoted = true;
-    else if (char === ",") row.push(field), (field = "");
+    else if (char === ",") (row.push(field), (field = ""));
     else if (char === "\r" && csv[at + 1] === "\n") {
       row.push(field);
       rows.push(row);
-      (row = []), (field = ""), (at += 1);
+      ((row = []), (field = ""), (at += 1));
     } else field += char;
   }
   return rows;
@@ -139,7 +139,10 @@ describe("filing a report", () => {
     await tab(page, "Evidence (2)").click();
     const picture = page.getByRole("img", { name: "gate.png" });
     await picture.waitFor();
-    await eventually(() => picture.evaluate((image) => image.complete && image.naturalWidth === 1), "the picture drawn");
+    await eventually(
+      () => picture.evaluate((image) => image.complete && image.naturalWidth === 1),
+      "the picture drawn",
+    );
     await page.locator(".file-preview").getByText("TXT", { exact: true }).waitFor();
     assert.deepEqual(report.image_names.sort(), ["gate.png", "notes.txt"]);
     await page.close();
@@ -154,7 +157,9 @@ describe("filing a report", () => {
     await formPicker(page).setInputFiles([text("tool.exe")]);
     await page.getByRole("button", { name: "Submit operational report" }).click();
 
-    await formError(page).getByText(/was created, but the evidence upload failed/).waitFor();
+    await formError(page)
+      .getByText(/was created, but the evidence upload failed/)
+      .waitFor();
     const [report] = await reportsWith(story);
     await formError(page)
       .getByText(
@@ -164,7 +169,9 @@ describe("filing a report", () => {
     assert.equal(await page.getByLabel("Observation / incident narrative").inputValue(), story);
     assert.equal(await page.getByLabel("Specific location / area").inputValue(), "North gate");
     assert.equal(await page.getByLabel("External reference").inputValue(), "WO-77");
-    assert.deepEqual(await formPicker(page).evaluate((input) => [...input.files].map((file) => file.name)), ["tool.exe"]);
+    assert.deepEqual(await formPicker(page).evaluate((input) => [...input.files].map((file) => file.name)), [
+      "tool.exe",
+    ]);
     assert.ok(new URL(page.url()).pathname.endsWith("/reports/new"));
 
     await formPicker(page).setInputFiles([text("notes.txt")]);
@@ -177,7 +184,10 @@ describe("filing a report", () => {
     ]);
     assert.equal((await reportsWith(story)).length, 1);
     const detail = await reportDetail(report.report_id);
-    assert.deepEqual(detail.evidence.map((item) => item.original_name), ["notes.txt"]);
+    assert.deepEqual(
+      detail.evidence.map((item) => item.original_name),
+      ["notes.txt"],
+    );
     assert.equal(detail.report.external_reference, "WO-77");
     await page.close();
   });
@@ -243,7 +253,13 @@ describe("roles on the detail page", () => {
   test("client: every tab, the read-only notice, no Add evidence, no Remove", async () => {
     const page = await detailAs("client", report.report_id);
     const tabs = await page.getByRole("tab").allTextContents();
-    assert.deepEqual(tabs, ["Full report", "Update workflow", "Evidence (1)", "Audit history (2)", "Email delivery (0)"]);
+    assert.deepEqual(tabs, [
+      "Full report",
+      "Update workflow",
+      "Evidence (1)",
+      "Audit history (2)",
+      "Email delivery (0)",
+    ]);
     await tab(page, "Update workflow").click();
     await page.getByText("Read-only access").waitFor();
     await page.getByText("Your account can review this report but cannot alter its permanent workflow.").waitFor();
@@ -369,13 +385,20 @@ describe("live changes", () => {
 
     const manager = await login(service, "manager");
     const story = narrative("Arrived live");
-    const fresh = await fileReport(manager, { comments: story, follow_up_required: true, due_date: "2026-01-02T00:00:00.000Z" });
+    const fresh = await fileReport(manager, {
+      comments: story,
+      follow_up_required: true,
+      due_date: "2026-01-02T00:00:00.000Z",
+    });
     await followUp(manager, watched.report_id, { action_taken: "Patrol doubled at the gate" });
 
     const entry = directory.locator(`a[href='${detailPath(fresh.report_id)}']`);
     await entry.waitFor();
     assert.ok(await entry.getByText("Overdue", { exact: true }).isVisible());
-    await queue.locator(`a[href='${detailPath(fresh.report_id)}']`).getByText("Review and update →").waitFor();
+    await queue
+      .locator(`a[href='${detailPath(fresh.report_id)}']`)
+      .getByText("Review and update →")
+      .waitFor();
     await detail.locator(".actions-history").getByText("Patrol doubled at the gate").waitFor();
     for (const page of [directory, queue, detail]) {
       assert.equal(await page.evaluate(() => window.notReloaded), true);
@@ -394,8 +417,14 @@ describe("downloads read back", () => {
     const page = await pageAs("admin", "/reports");
     const exports = countRequests(page, service, /^\/reports\/export\/csv/);
     await page.getByLabel("Status filter").selectOption("Under Review");
-    const [download] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "Export CSV" }).click()]);
-    assert.deepEqual(exports.map((request) => request.path), ["/reports/export/csv?status=Under%20Review"]);
+    const [download] = await Promise.all([
+      page.waitForEvent("download"),
+      page.getByRole("button", { name: "Export CSV" }).click(),
+    ]);
+    assert.deepEqual(
+      exports.map((request) => request.path),
+      ["/reports/export/csv?status=Under%20Review"],
+    );
     assert.equal(download.suggestedFilename(), "TESKAR_reports.csv");
     const csv = await readFile(await download.path(), "utf8");
     assert.ok(csv.startsWith("\uFEFF"));
@@ -499,7 +528,13 @@ describe("keyboard and axe-core", () => {
     await page.locator(`a[href='${detailPath(target.report_id)}']`).waitFor();
 
     const directory = await tabThroughMain(page);
-    assert.deepEqual(directory.slice(0, 5), ["Export CSV", "Create report", "Refresh", "Search reports", "Status filter"]);
+    assert.deepEqual(directory.slice(0, 5), [
+      "Export CSV",
+      "Create report",
+      "Refresh",
+      "Search reports",
+      "Status filter",
+    ]);
     assert.deepEqual(await axeViolations(page), []);
     await tabTo(page, (href) => document.activeElement.getAttribute("href") === href, detailPath(target.report_id));
     await page.keyboard.press("Enter");

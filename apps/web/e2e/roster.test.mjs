@@ -113,7 +113,9 @@ describe("building shifts: local inputs, UTC storage", () => {
       await form.getByLabel("Post").selectOption({ label: "Main Entrance" });
       await form.getByLabel("Instructions / note").fill("Bring the radio");
       const [created] = await Promise.all([
-        page.waitForResponse((answer) => answer.url().endsWith("/api/v1/roster") && answer.request().method() === "POST"),
+        page.waitForResponse(
+          (answer) => answer.url().endsWith("/api/v1/roster") && answer.request().method() === "POST",
+        ),
         form.getByRole("button", { name: "Create assignment" }).click(),
       ]);
       await shows(successLine(page), "1 shift assignment created.");
@@ -183,7 +185,6 @@ describe("on one service: refusals, keyboard and axe-core", () => {
   const held = ownService();
 
   describe("refusals keep what was typed", () => {
-
     test("copying a day onto its own date shows the service's sentence and keeps the form", async () => {
       const page = await rosterPage(held, "dispatcher");
       await page.getByRole("tab", { name: "Build roster" }).click();
@@ -195,13 +196,21 @@ describe("on one service: refusals, keyboard and axe-core", () => {
       await form.getByRole("button", { name: "Copy roster day" }).click();
       await shows(errorLine(page), "Source and target dates must be different");
       assert.deepEqual(
-        [await form.getByLabel("Source date").inputValue(), await form.getByLabel("Target date").inputValue(), await form.getByLabel("Site filter").inputValue()],
+        [
+          await form.getByLabel("Source date").inputValue(),
+          await form.getByLabel("Target date").inputValue(),
+          await form.getByLabel("Site filter").inputValue(),
+        ],
         [today, today, "Main Facility"],
       );
     });
 
     test("an overlapping shift is refused with its sentence; every field stays", async () => {
-      const existing = await makeShift(held, { username: "supervisor", start_at: "2027-02-10T14:00:00Z", end_at: "2027-02-10T22:00:00Z" });
+      const existing = await makeShift(held, {
+        username: "supervisor",
+        start_at: "2027-02-10T14:00:00Z",
+        end_at: "2027-02-10T22:00:00Z",
+      });
       const page = await rosterPage(held, "dispatcher");
       await page.getByRole("tab", { name: "Build roster" }).click();
       const form = region(page, "Create assignments");
@@ -219,8 +228,12 @@ describe("on one service: refusals, keyboard and axe-core", () => {
         await textOf(errorLine(page)),
         `supervisor already has overlapping assignment ${existing.shift_id} (Unassigned post).`,
       );
-      for (const [label, value] of Object.entries(typed)) assert.equal(await form.getByLabel(label).inputValue(), value);
-      assert.deepEqual(await form.getByLabel("Officers").evaluate((select) => [...select.selectedOptions].map((o) => o.value)), ["supervisor"]);
+      for (const [label, value] of Object.entries(typed))
+        assert.equal(await form.getByLabel(label).inputValue(), value);
+      assert.deepEqual(
+        await form.getByLabel("Officers").evaluate((select) => [...select.selectedOptions].map((o) => o.value)),
+        ["supervisor"],
+      );
     });
 
     test("a twin post is refused; deactivating and reactivating a post change its texts and badge", async () => {
@@ -281,7 +294,10 @@ describe("on one service: refusals, keyboard and axe-core", () => {
       await form.getByRole("button", { name: "Save roster settings" }).click();
       assert.notEqual(await early.evaluate((input) => input.validationMessage), "");
       await form.getByLabel("Late grace period (minutes)").fill("15");
-      assert.deepEqual(puts.filter((request) => request.method === "PUT"), []);
+      assert.deepEqual(
+        puts.filter((request) => request.method === "PUT"),
+        [],
+      );
 
       // The role changes behind the open page; the service refuses the next save.
       await apiOk(held.service, admin, "PATCH", "/users/manager2", { role: "supervisor" });
@@ -296,7 +312,6 @@ describe("on one service: refusals, keyboard and axe-core", () => {
   });
 
   describe("keyboard and axe-core", () => {
-
     test("tabs, entries, actions and forms work by keyboard alone with a visible focus", async () => {
       const own = await makeShift(held, {
         start_at: new Date(Date.now() + 86_400_000).toISOString().slice(0, 14) + "00:00.000Z",
@@ -351,7 +366,10 @@ describe("on one service: refusals, keyboard and axe-core", () => {
         note: "Night instructions",
         replacement_for: "staff",
       });
-      await apiOk(held.service, held.dispatcher, "POST", `/roster/${called.shift_id}/call-off`, { note: "Family emergency", override_active_dispatch: false });
+      await apiOk(held.service, held.dispatcher, "POST", `/roster/${called.shift_id}/call-off`, {
+        note: "Family emergency",
+        override_active_dispatch: false,
+      });
       const page = await rosterPage(held, "admin");
       await entry(page, called.shift_id).click();
       await region(page, "Shift detail").locator(".warning-notice").waitFor();
@@ -399,7 +417,10 @@ describe("an officer's own shift, and the page by role", () => {
     await region(page, "Upcoming assignments").waitFor();
     assert.equal(await page.getByRole("form", { name: "Roster filters" }).count(), 0);
     assert.equal(await page.getByRole("button", { name: "Export CSV" }).count(), 0);
-    assert.deepEqual(posts.map((request) => request.path), ["/posts?include_inactive=false"]);
+    assert.deepEqual(
+      posts.map((request) => request.path),
+      ["/posts?include_inactive=false"],
+    );
 
     await entry(page, own.shift_id).click();
     const detail = region(page, "Shift detail");
@@ -448,7 +469,10 @@ describe("a long roster", () => {
     from.setMinutes(0, 0, 0);
     for (let n = 0; n < SHIFTS; n += 1) {
       const start = from.getTime() + n * 2 * 3_600_000;
-      await makeShift(held, { start_at: new Date(start).toISOString(), end_at: new Date(start + 3_600_000).toISOString() });
+      await makeShift(held, {
+        start_at: new Date(start).toISOString(),
+        end_at: new Date(start + 3_600_000).toISOString(),
+      });
     }
     const page = await signedIn(held, "dispatcher");
     const listed = page.waitForResponse((answer) => answer.url().includes("/api/v1/roster?start="));
@@ -503,12 +527,12 @@ function parseCsv(text) {
   for (let at = 0; at < text.length; at += 1) {
     const char = text[at];
     if (quoted) {
-      if (char === '"' && text[at + 1] === '"') (field += '"'), (at += 1);
+      if (char === '"' && text[at + 1] === '"') ((field += '"'), (at += 1));
       else if (char === '"') quoted = false;
       else field += char;
     } else if (char === '"') quoted = true;
-    else if (char === ",") row.push(field), (field = "");
-    else if (char === "\n") row.push(field.replace(/\r$/, "")), rows.push(row), (row = []), (field = "");
+    else if (char === ",") (row.push(field), (field = ""));
+    else if (char === "\n") (row.push(field.replace(/\r$/, "")), rows.push(row), (row = []), (field = ""));
     else field += char;
   }
   if (field !== "" || row.length) rows.push([...row, field]);
@@ -543,11 +567,17 @@ describe("export and a second client", () => {
     await entry(page, made.shift_id).waitFor();
     assert.match(await textOf(entry(page, made.shift_id)), /manager · Unassigned post.*Security Officer · 8h 30m/);
 
-    const [download] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "Export CSV" }).click()]);
+    const [download] = await Promise.all([
+      page.waitForEvent("download"),
+      page.getByRole("button", { name: "Export CSV" }).click(),
+    ]);
     assert.match(download.suggestedFilename(), /^teskar-roster-\d{8}-\d{6}\.csv$/);
     const rows = parseCsv(await readFile(await download.path(), "utf8"));
     const row = rows.find((line) => line.shift_id === made.shift_id);
-    assert.deepEqual([row.start_at, row.end_at, row.username, row.note], [`${day} 10:00:00`, `${day} 18:30:00`, "manager", "Badge check, east wing"]);
+    assert.deepEqual(
+      [row.start_at, row.end_at, row.username, row.note],
+      [`${day} 10:00:00`, `${day} 18:30:00`, "manager", "Badge check, east wing"],
+    );
     assert.equal(await errorLine(page).count(), 0);
   });
 });
@@ -582,4 +612,3 @@ async function tabTo(page, name, limit = 80) {
   }
   throw new Error(`Tab never reached ${name}`);
 }
-

@@ -7,13 +7,16 @@ import { desktopContext, openSuite } from "./support/suite.mjs";
 
 const { service, browser } = await openSuite();
 
-const base64url = (value) => Buffer.from(typeof value === "string" ? value : JSON.stringify(value)).toString("base64url");
+const base64url = (value) =>
+  Buffer.from(typeof value === "string" ? value : JSON.stringify(value)).toString("base64url");
 
 // An access token as the service signs them, with the installation's key.
 async function accessToken({ username, role, expiresInSeconds }) {
   const now = Math.floor(Date.now() / 1000);
   const unsigned = `${base64url({ alg: "HS256", typ: "JWT" })}.${base64url({ sub: username, role, iat: now, exp: now + expiresInSeconds })}`;
-  const signature = createHmac("sha256", await service.signingKey()).update(unsigned).digest("base64url");
+  const signature = createHmac("sha256", await service.signingKey())
+    .update(unsigned)
+    .digest("base64url");
   return `${unsigned}.${signature}`;
 }
 
@@ -107,12 +110,17 @@ describe("service restart", () => {
     await page.waitForFunction(() => document.querySelector(".topbar-user")?.textContent === "staff");
     // The start page listens on a socket of its own; on the settings page only the frame's stays.
     await eventually(() => opened.some((entry) => entry.frames.length > 0), "the frame's socket");
-    await page.getByRole("navigation", { name: "Main navigation" }).getByRole("link", { name: /Settings/ }).click();
+    await page
+      .getByRole("navigation", { name: "Main navigation" })
+      .getByRole("link", { name: /Settings/ })
+      .click();
     await page.waitForURL("**/settings");
     const open = () => opened.filter((entry) => !entry.socket.isClosed());
     await eventually(() => open().length === 1, "only the frame's socket open");
     const [frameSocket] = open();
-    const frameIndex = await page.evaluate(() => window.socketTimes.findIndex((times) => times.socket.readyState === WebSocket.OPEN));
+    const frameIndex = await page.evaluate(() =>
+      window.socketTimes.findIndex((times) => times.socket.readyState === WebSocket.OPEN),
+    );
     assert.ok(frameIndex >= 0);
     // Sockets made before the service stops (the start page's own, closed when it was left)
     // are no tries, whatever order the page made them in.
@@ -143,7 +151,10 @@ describe("service restart", () => {
     assert.ok(tries.length >= 2);
     tries.slice(1).forEach((attempt, n) => {
       assert.notEqual(tries[n].closed, null, `socket ${n} closed before try ${n + 1}`);
-      assert.ok(attempt.made - tries[n].closed >= 2_990, `try ${n + 1} came ${attempt.made - tries[n].closed} ms after the close before it`);
+      assert.ok(
+        attempt.made - tries[n].closed >= 2_990,
+        `try ${n + 1} came ${attempt.made - tries[n].closed} ms after the close before it`,
+      );
     });
     await eventually(() => inboxRequests.some((at) => at >= connected.at), "the inbox to reload after reconnecting");
     assert.equal(await page.locator(".topbar-user").textContent(), "staff");

@@ -80,7 +80,10 @@ describe("tabs by role", () => {
     await page.getByRole("tab", { name: "Email administration" }).waitFor();
     assert.equal(await page.evaluate(() => typeof window.desktopHost), "undefined");
     assert.deepEqual(await tabLabels(page), ["Preferences", "Email administration", "System health and backups"]);
-    assert.equal(await page.locator(".info-notice", { hasText: "API endpoint" }).locator("p").textContent(), "http://127.0.0.1:8765/api/v1");
+    assert.equal(
+      await page.locator(".info-notice", { hasText: "API endpoint" }).locator("p").textContent(),
+      "http://127.0.0.1:8765/api/v1",
+    );
     await context.close();
   });
 
@@ -97,7 +100,10 @@ describe("tabs by role", () => {
     assert.equal(await account.locator("h3").textContent(), "admin");
     assert.equal(await account.locator("small").textContent(), "super-admin");
     assert.deepEqual(await account.locator(".status-badge").allTextContents(), ["Active"]);
-    assert.equal(await page.locator(".info-notice", { hasText: "API endpoint" }).locator("p").textContent(), service.apiUrl);
+    assert.equal(
+      await page.locator(".info-notice", { hasText: "API endpoint" }).locator("p").textContent(),
+      service.apiUrl,
+    );
   });
 });
 
@@ -160,7 +166,14 @@ describe("preferences", () => {
     });
     assert.deepEqual(
       { ...saved, at: undefined },
-      { text: "Preferences saved. Refreshing the workspace…", theme: "day", language: "es", lang: "es", compact: "true", at: undefined },
+      {
+        text: "Preferences saved. Refreshing the workspace…",
+        theme: "day",
+        language: "es",
+        lang: "es",
+        compact: "true",
+        at: undefined,
+      },
     );
     assert.ok(pause >= 400 && pause < 5_000, `reloaded ${pause} ms after the success line`);
 
@@ -205,7 +218,10 @@ describe("preferences", () => {
       receive_eos_email: mine.receive_eos_email,
     });
     await page.getByRole("button", { name: "Refresh" }).click();
-    await eventually(async () => (await page.getByLabel("Timezone").inputValue()) === "America/Denver", "the reloaded time zone");
+    await eventually(
+      async () => (await page.getByLabel("Timezone").inputValue()) === "America/Denver",
+      "the reloaded time zone",
+    );
     assert.equal(await page.getByLabel("Language").inputValue(), "es");
     assert.equal((await apiOk(service, token, "GET", "/preferences/me")).language, "en");
   });
@@ -226,7 +242,9 @@ describe("e-mail administration", () => {
       (answer) => answer.url().endsWith("/email/settings") && answer.request().method() === "GET",
     );
     await page.getByRole("button", { name: "Send test email" }).click();
-    await successLine(page).getByText("Skipped: SMTP host and sender email must be configured before testing.").waitFor();
+    await successLine(page)
+      .getByText("Skipped: SMTP host and sender email must be configured before testing.")
+      .waitFor();
     await reloaded;
     await page.waitForLoadState("networkidle");
 
@@ -245,7 +263,9 @@ describe("e-mail administration", () => {
     assert.equal(body.clear_password, false);
     assert.ok("password_source" in body && "id" in body, "the whole held record goes out");
     // The settings are saved, the password is not: the page says so, with the service's reason.
-    await errorLine(page).getByText("The operating-system credential provider is unavailable.", { exact: true }).waitFor();
+    await errorLine(page)
+      .getByText("The operating-system credential provider is unavailable.", { exact: true })
+      .waitFor();
     assert.equal(await successLine(page).count(), 0);
     assert.ok(!(await page.content()).includes("Email settings saved."));
     assert.equal(await page.locator(".credential-state strong").textContent(), "Not configured");
@@ -306,7 +326,10 @@ describe("e-mail administration", () => {
     await page.getByRole("button", { name: "Save email settings" }).click();
     assert.equal(await page.getByLabel("SMTP port").evaluate((input) => input.validity.valid), false);
     await page.waitForTimeout(300);
-    assert.deepEqual(puts.filter((request) => request.method === "PUT"), []);
+    assert.deepEqual(
+      puts.filter((request) => request.method === "PUT"),
+      [],
+    );
   });
 });
 
@@ -323,7 +346,9 @@ describe("system health and backups", () => {
     const health = page.locator(".health-list");
     await health.waitFor();
     const lines = await health.evaluate((list) =>
-      Object.fromEntries([...list.querySelectorAll("dt")].map((term) => [term.textContent, term.nextElementSibling.textContent])),
+      Object.fromEntries(
+        [...list.querySelectorAll("dt")].map((term) => [term.textContent, term.nextElementSibling.textContent]),
+      ),
     );
     assert.equal(lines.Version, "1.0.0");
     assert.equal(lines.Database, "ok · sqlite");
@@ -334,7 +359,9 @@ describe("system health and backups", () => {
     await page.getByText("No backups created").waitFor();
 
     const [post] = await Promise.all([
-      page.waitForResponse((answer) => answer.url().endsWith("/system/backups") && answer.request().method() === "POST"),
+      page.waitForResponse(
+        (answer) => answer.url().endsWith("/system/backups") && answer.request().method() === "POST",
+      ),
       page.getByRole("button", { name: "Create backup" }).click(),
     ]);
     const created = await post.json();
@@ -382,9 +409,13 @@ const confirmationField = (page) => page.getByPlaceholder("Administrative confir
 const saveButton = (page) => page.getByRole("button", { name: "Save desktop connection" });
 const testButton = (page) => page.getByRole("button", { name: "Test HTTPS connection" });
 const profileValues = (page) =>
-  page.locator(".desktop-connection-grid .health-list").evaluate((list) =>
-    Object.fromEntries([...list.querySelectorAll("dt")].map((term) => [term.textContent, term.nextElementSibling.textContent])),
-  );
+  page
+    .locator(".desktop-connection-grid .health-list")
+    .evaluate((list) =>
+      Object.fromEntries(
+        [...list.querySelectorAll("dt")].map((term) => [term.textContent, term.nextElementSibling.textContent]),
+      ),
+    );
 const desktopUpdates = (page) =>
   page.evaluate(() => window.desktopCalls.filter((call) => call.command === "update_desktop_connection_config"));
 
@@ -438,7 +469,8 @@ describe("desktop connection panel", () => {
     assert.equal(await testButton(page).isDisabled(), true, "no address yet");
     await page.getByLabel("Approved site-server API address").fill("   ");
     assert.equal(await testButton(page).isDisabled(), true, "a blank address");
-    const reads = () => page.evaluate(() => window.desktopCalls.filter((call) => call.command === "desktop_context").length);
+    const reads = () =>
+      page.evaluate(() => window.desktopCalls.filter((call) => call.command === "desktop_context").length);
     const before = await reads();
     await page.getByRole("button", { name: "Refresh profile" }).click();
     await eventually(async () => (await reads()) === before + 1, "the profile read again");
@@ -459,7 +491,10 @@ describe("desktop connection panel", () => {
     await testButton(page).click();
     await panelSuccess(page).getByText("Connection passed: TESKAR server v1.0.0", { exact: true }).waitFor();
     await page.getByText("The site-server health check passed.").waitFor();
-    assert.deepEqual(seen.map((request) => request.url), [`${SITE_SERVER}/health`]);
+    assert.deepEqual(
+      seen.map((request) => request.url),
+      [`${SITE_SERVER}/health`],
+    );
     assert.equal(seen[0].headers.authorization, undefined);
 
     await page.getByLabel("Approved site-server API address").fill(`${SITE_SERVER}/api/v1`);
@@ -504,7 +539,9 @@ describe("desktop connection panel", () => {
     const started = Date.now();
     await saveButton(page).click();
     await panelSuccess(page)
-      .getByText("Site Server Mode saved. The desktop endpoint changed, so this workstation will return to secure sign-in.")
+      .getByText(
+        "Site Server Mode saved. The desktop endpoint changed, so this workstation will return to secure sign-in.",
+      )
       .waitFor();
     assert.equal(await page.evaluate(() => localStorage.getItem("teskar_token")), null);
     assert.deepEqual(await desktopUpdates(page), [
@@ -546,7 +583,10 @@ describe("desktop connection panel", () => {
     await unlockToSiteServer(page, "https://bad_host.example.test");
     await saveButton(page).click();
     await panelError(page).getByText("Unable to save desktop connection settings.", { exact: true }).waitFor();
-    assert.equal(await page.getByLabel("Approved site-server API address").inputValue(), "https://bad_host.example.test");
+    assert.equal(
+      await page.getByLabel("Approved site-server API address").inputValue(),
+      "https://bad_host.example.test",
+    );
     assert.equal(await confirmationField(page).inputValue(), " unlatched ");
     assert.equal((await profileValues(page)).Mode, "Standalone/Demo Mode");
     assert.ok((await page.evaluate(() => localStorage.getItem("teskar_token"))) !== null);
@@ -563,7 +603,14 @@ const KEYBOARD_STOPS = {
     "Save desktop connection",
     "Refresh profile",
   ],
-  "Email administration": ["Enable automatic email delivery", "SMTP host", "Default report recipients", "Save email settings", "Recipient", "Send test email"],
+  "Email administration": [
+    "Enable automatic email delivery",
+    "SMTP host",
+    "Default report recipients",
+    "Save email settings",
+    "Recipient",
+    "Send test email",
+  ],
   "System health and backups": ["Create backup"],
 };
 
@@ -586,9 +633,16 @@ describe("keyboard and axe-core", () => {
         if (stop.name === "Administrative confirmation") await page.keyboard.type("unlatched");
       });
       for (const expected of KEYBOARD_STOPS[name]) {
-        assert.ok(stops.some((stop) => stop.name.startsWith(expected)), `${name}: ${expected} in ${stops.map((stop) => stop.name)}`);
+        assert.ok(
+          stops.some((stop) => stop.name.startsWith(expected)),
+          `${name}: ${expected} in ${stops.map((stop) => stop.name)}`,
+        );
       }
-      assert.deepEqual(stops.filter((stop) => !stop.visible), [], name);
+      assert.deepEqual(
+        stops.filter((stop) => !stop.visible),
+        [],
+        name,
+      );
       assert.deepEqual(await axeViolations(page), [], name);
     }
   });

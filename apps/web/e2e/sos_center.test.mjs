@@ -7,10 +7,14 @@ import { axeViolations, eventually, stopClock } from "./support/browser.mjs";
 import { mapMarkers, mapReady, routeMap } from "./support/map.mjs";
 import { desktopContext, openSuite } from "./support/suite.mjs";
 
-const { service, browser, tokens } = await openSuite({ users: ["dispatcher", "staff", "manager", "supervisor", "client", "admin"] });
+const { service, browser, tokens } = await openSuite({
+  users: ["dispatcher", "staff", "manager", "supervisor", "client", "admin"],
+});
 
 // Every test starts without open emergencies; written directly, so no screen hears of it.
-beforeEach(() => sql(service, "UPDATE emergency_events SET status = 'Cancelled' WHERE status IN ('Active', 'Acknowledged')"));
+beforeEach(() =>
+  sql(service, "UPDATE emergency_events SET status = 'Cancelled' WHERE status IN ('Active', 'Acknowledged')"),
+);
 
 const KEEP_SUFFIX = ". Previously loaded SOS and GPS details remain visible until the server confirms a change.";
 
@@ -51,7 +55,8 @@ function confirmations(page, answers) {
 function postsTo(page, ending) {
   const bodies = [];
   page.on("request", (request) => {
-    if (request.method() === "POST" && new URL(request.url()).pathname.endsWith(ending)) bodies.push(request.postDataJSON());
+    if (request.method() === "POST" && new URL(request.url()).pathname.endsWith(ending))
+      bodies.push(request.postDataJSON());
   });
   return bodies;
 }
@@ -69,23 +74,39 @@ describe("a second client raises SOS", () => {
     const { context, page } = await centerAs("dispatcher");
     await page.getByRole("heading", { name: "No active SOS alerts" }).waitFor();
     await apiOk(service, tokens.staff, "PUT", "/gps/me", { latitude: 40.7128, longitude: -74.006, accuracy_meters: 8 });
-    const raised = await raise("staff", { latitude: 40.7131, longitude: -74.0059, accuracy_meters: 15, note: "Gate 3 assault" });
+    const raised = await raise("staff", {
+      latitude: 40.7131,
+      longitude: -74.0059,
+      accuracy_meters: 15,
+      note: "Gate 3 assault",
+    });
 
     await stage(page).getByRole("heading", { name: "SOS ACTIVATED" }).waitFor();
     assert.equal(await officer(page).textContent(), "staff");
     assert.equal(await stage(page).locator(".sos-command-information-title span").textContent(), raised.sos_id);
     assert.equal(await stage(page).locator(".sos-command-note p").textContent(), "Gate 3 assault");
-    const [position] = (await apiOk(service, tokens.dispatcher, "GET", "/gps")).filter((row) => row.username === "staff");
+    const [position] = (await apiOk(service, tokens.dispatcher, "GET", "/gps")).filter(
+      (row) => row.username === "staff",
+    );
     assert.equal(await page.locator(".sos-command-map-header .status-badge").textContent(), position.state);
     assert.equal(await page.locator(".sos-command-gps-strip strong").first().textContent(), "Live GPS feed");
     assert.equal(await page.locator(".sos-command-map-status strong").textContent(), "Live GPS synchronized");
 
     await mapReady(page, ".sos-command-map-pane .live-map");
     let markers = [];
-    await eventually(async () => (markers = await mapMarkers(page, ".sos-command-map-pane .live-map")).length > 0, "the marker");
-    assert.deepEqual(markers.map((marker) => marker.initials), ["ST"]);
+    await eventually(
+      async () => (markers = await mapMarkers(page, ".sos-command-map-pane .live-map")).length > 0,
+      "the marker",
+    );
+    assert.deepEqual(
+      markers.map((marker) => marker.initials),
+      ["ST"],
+    );
     // The satellite style and the accuracy circle of the one marker.
-    await page.locator(".sos-command-map-pane img.leaflet-tile[src*='World_Imagery']").first().waitFor({ state: "attached" });
+    await page
+      .locator(".sos-command-map-pane img.leaflet-tile[src*='World_Imagery']")
+      .first()
+      .waitFor({ state: "attached" });
     assert.equal(await page.locator(".sos-command-map-pane path.leaflet-interactive").count(), 1);
 
     assert.equal(await page.evaluate(() => sessionStorage.getItem("teskar_sos_focus_id")), raised.sos_id);
@@ -101,8 +122,14 @@ describe("a second client raises SOS", () => {
     assert.equal(await page.locator(".sos-command-map-status strong").textContent(), "Fallback location displayed");
     await mapReady(page, ".sos-command-map-pane .live-map");
     let markers = [];
-    await eventually(async () => (markers = await mapMarkers(page, ".sos-command-map-pane .live-map")).length > 0, "the marker");
-    assert.deepEqual(markers.map((marker) => [marker.initials, marker.color]), [["MA", "#f5ad42"]]);
+    await eventually(
+      async () => (markers = await mapMarkers(page, ".sos-command-map-pane .live-map")).length > 0,
+      "the marker",
+    );
+    assert.deepEqual(
+      markers.map((marker) => [marker.initials, marker.color]),
+      [["MA", "#f5ad42"]],
+    );
     await page.locator(".sos-command-map-pane .teskar-map-marker-shell").click();
     const popup = page.locator(".teskar-popup");
     await popup.waitFor();
@@ -121,7 +148,9 @@ describe("acknowledge, resolve and dismissal", () => {
 
     await page.getByRole("button", { name: "Acknowledge & silence" }).click();
     await page.getByRole("button", { name: "Alarm silenced" }).waitFor();
-    assert.deepEqual(acknowledgements, [{ note: "Command acknowledged desktop SOS alarm and silenced the audible alarm." }]);
+    assert.deepEqual(acknowledgements, [
+      { note: "Command acknowledged desktop SOS alarm and silenced the audible alarm." },
+    ]);
     assert.equal(asked.length, 0);
     assert.equal(
       await page.locator(".warning-notice.notice").textContent(),
@@ -148,7 +177,10 @@ describe("acknowledge, resolve and dismissal", () => {
       await page.locator(".success.notice").textContent(),
       "SOS RESOLVED — staff's safety and disposition were confirmed.",
     );
-    assert.match(await stage(page).locator(".sos-command-resolution-message").textContent(), /confirmed by dispatcher at /);
+    assert.match(
+      await stage(page).locator(".sos-command-resolution-message").textContent(),
+      /confirmed by dispatcher at /,
+    );
     assert.equal((await stored(raised.sos_id)).status, "Resolved");
 
     // The resolved screen stays through refreshes until it is dismissed.
@@ -158,7 +190,10 @@ describe("acknowledge, resolve and dismissal", () => {
     await page.getByRole("button", { name: "Dismiss resolved screen" }).click();
     await page.getByRole("heading", { name: "No active SOS alerts" }).waitFor();
     assert.equal(asked.length, 6);
-    assert.equal(await page.locator(".warning-notice.notice").textContent(), "Resolved SOS dismissed. No active emergency alerts remain.");
+    assert.equal(
+      await page.locator(".warning-notice.notice").textContent(),
+      "Resolved SOS dismissed. No active emergency alerts remain.",
+    );
     assert.equal(new URL(page.url()).pathname + new URL(page.url()).search, "/sos");
     assert.equal(await page.evaluate(() => sessionStorage.getItem("teskar_sos_focus_id")), null);
     await context.close();
@@ -179,7 +214,10 @@ describe("acknowledge, resolve and dismissal", () => {
     const asked = confirmations(page, [true, true]);
     await page.getByRole("button", { name: "Dismiss resolved screen" }).click();
     await stage(page).getByRole("heading", { name: "SOS ACTIVATED" }).waitFor();
-    assert.equal(asked[1], "FINAL CONFIRMATION\n\nClose this resolved emergency view and return to the active SOS queue?");
+    assert.equal(
+      asked[1],
+      "FINAL CONFIRMATION\n\nClose this resolved emergency view and return to the active SOS queue?",
+    );
     assert.equal(await officer(page).textContent(), "supervisor");
     assert.equal(await page.locator(".warning-notice.notice").textContent(), `Displaying active SOS ${open.sos_id}.`);
     assert.equal(new URL(page.url()).searchParams.get("sos_id"), open.sos_id);
@@ -221,10 +259,15 @@ describe("roles", () => {
     const positions = countRequests(page, service, /^\/gps$/);
     await page.goto("/sos");
     const acknowledgedRow = stage(page).locator("dt", { hasText: "Acknowledged" }).locator("+ dd");
-    await eventually(async () => (await acknowledgedRow.textContent()) === "Not yet acknowledged", "the open emergency");
+    await eventually(
+      async () => (await acknowledgedRow.textContent()) === "Not yet acknowledged",
+      "the open emergency",
+    );
     assert.equal(await stage(page).locator(".status-badge").first().textContent(), "Active");
 
-    await apiOk(service, tokens.dispatcher, "POST", `/mobile/sos/${raised.sos_id}/acknowledge`, { note: "Unit 4 en route" });
+    await apiOk(service, tokens.dispatcher, "POST", `/mobile/sos/${raised.sos_id}/acknowledge`, {
+      note: "Unit 4 en route",
+    });
     await stage(page).getByText("ACKNOWLEDGED — RESPONSE ACTIVE").waitFor({ timeout: 4_000 });
     assert.match(await acknowledgedRow.textContent(), /^dispatcher · /);
     assert.equal(await stage(page).locator(".status-badge").first().textContent(), "Acknowledged");
@@ -252,7 +295,10 @@ describe("failures", () => {
     await service.stop();
     try {
       await page.getByRole("button", { name: "Refresh command data" }).click();
-      await eventually(async () => (await error.textContent()) !== `Emergency event is no longer active${KEEP_SUFFIX}`, "the refresh's failure");
+      await eventually(
+        async () => (await error.textContent()) !== `Emergency event is no longer active${KEEP_SUFFIX}`,
+        "the refresh's failure",
+      );
       const text = await error.textContent();
       assert.ok(text.endsWith(KEEP_SUFFIX) && text.length > KEEP_SUFFIX.length, text);
       assert.equal(await officer(page).textContent(), "staff");

@@ -7,7 +7,9 @@ import { apiCall, apiOk, countRequests } from "./support/api.mjs";
 import { axeViolations, eventually } from "./support/browser.mjs";
 import { desktopContext, openSuite } from "./support/suite.mjs";
 
-const { service, browser, tokens } = await openSuite({ users: ["admin", "dispatcher", "staff", "manager", "supervisor", "client"] });
+const { service, browser, tokens } = await openSuite({
+  users: ["admin", "dispatcher", "staff", "manager", "supervisor", "client"],
+});
 
 /** Resolves every open emergency through the routes. */
 async function resolveAll() {
@@ -119,7 +121,10 @@ async function alarmPage(username, { path = "/settings", sound = "running", cloc
 /** Waits until the overlay has polled once and its socket (besides the frame's) is greeted. */
 async function overlayReady({ polls, sockets }) {
   await eventually(() => polls.length > 0, "the overlay's first poll");
-  await eventually(() => sockets.filter((entry) => entry.connected).length >= 2, "the frame's and the overlay's sockets");
+  await eventually(
+    () => sockets.filter((entry) => entry.connected).length >= 2,
+    "the frame's and the overlay's sockets",
+  );
 }
 
 /** Holds the page's polls of the active list until `release`. */
@@ -139,13 +144,18 @@ async function holdPolls(page) {
 
 const raise = (username, body = {}) => apiOk(service, tokens[username], "POST", "/mobile/sos", body);
 const dialogOf = (page) => page.getByRole("alertdialog", { name: "SOS ACTIVATED" });
-const cardOf = (page, emergency) => dialogOf(page).getByRole("article", { name: `SOS ${emergency.sos_id} from ${emergency.username}` });
+const cardOf = (page, emergency) =>
+  dialogOf(page).getByRole("article", { name: `SOS ${emergency.sos_id} from ${emergency.username}` });
 const bursts = (page) => page.evaluate(() => window.sirenBursts);
 const counts = (page) => dialogOf(page).locator(".sos-alarm-heading p").textContent();
 const bodyMarked = (page) => page.evaluate(() => document.body.classList.contains("sos-alarm-active"));
 
 /** The value shown beside `term` in a card's list. */
-const fact = (card, term) => card.locator("dt", { hasText: new RegExp(`^${term}$`) }).locator("xpath=following-sibling::dd[1]").textContent();
+const fact = (card, term) =>
+  card
+    .locator("dt", { hasText: new RegExp(`^${term}$`) })
+    .locator("xpath=following-sibling::dd[1]")
+    .textContent();
 
 /** The titles shown after each of `steps` moves of 700 ms on the page's paused clock. */
 async function titlesOver(page, steps) {
@@ -179,7 +189,12 @@ describe("a second client raises SOS", () => {
     assert.equal(await page.title(), PAGE_TITLE);
 
     const polls = await holdPolls(page);
-    const staff = await raise("staff", { latitude: 40.7128, longitude: -74.006, accuracy_meters: 8.4, note: "Officer down at the gate" });
+    const staff = await raise("staff", {
+      latitude: 40.7128,
+      longitude: -74.006,
+      accuracy_meters: 8.4,
+      note: "Officer down at the gate",
+    });
     const pending = dialogOf(page).locator(".sos-alarm-card.active.pending");
     await pending.waitFor();
     assert.equal(await pending.locator(".sos-alarm-card-head small").textContent(), "NEW SOS — VERIFYING DETAILS");
@@ -228,7 +243,9 @@ describe("a second client raises SOS", () => {
     const manager = await raise("manager");
     await cardOf(page, manager).waitFor();
     assert.equal(await counts(page), "1 unacknowledged · 2 total active");
-    await dialogOf(page).getByRole("link", { name: "Open SOS Command Center for the active officer emergency" }).click();
+    await dialogOf(page)
+      .getByRole("link", { name: "Open SOS Command Center for the active officer emergency" })
+      .click();
     await page.waitForURL("**/sos");
     assert.equal(await page.evaluate(() => sessionStorage.getItem("teskar_sos_focus_id")), manager.sos_id);
     // The page changes once the center's code is there.
@@ -283,7 +300,10 @@ describe("roles outside command", () => {
   test("staff and client never poll, load no alarm code and open no socket for it", async () => {
     for (const username of ["staff", "client"]) {
       const { context, page, polls, sockets, inbox, requested } = await alarmPage(username);
-      await eventually(() => inbox.length > 0 && sockets.some((entry) => entry.connected), "the frame's first load and socket");
+      await eventually(
+        () => inbox.length > 0 && sockets.some((entry) => entry.connected),
+        "the frame's first load and socket",
+      );
       const loads = inbox.length;
       await raise("supervisor");
       // The frame reloads on every message: the event has reached this page.
@@ -308,7 +328,10 @@ describe("sound blocked until a gesture", () => {
     const blocked = dialogOf(page).locator(".sos-audio-blocked");
     await blocked.waitFor();
     assert.equal(await blocked.getAttribute("role"), "alert");
-    assert.equal(await blocked.locator("strong").textContent(), "Emergency sound is blocked by the desktop audio engine.");
+    assert.equal(
+      await blocked.locator("strong").textContent(),
+      "Emergency sound is blocked by the desktop audio engine.",
+    );
     assert.equal(await blocked.locator("small").textContent(), "Click once to enable the repeating alarm.");
     assert.equal(await bursts(page), 0);
     await blocked.getByRole("button", { name: "Enable alarm sound" }).click();
@@ -334,7 +357,13 @@ describe("keyboard and accessibility", () => {
     }
     assert.deepEqual(await axeViolations(page), []);
 
-    const focused = () => page.evaluate(() => document.activeElement?.closest("article")?.getAttribute("aria-label") + " " + document.activeElement?.textContent);
+    const focused = () =>
+      page.evaluate(
+        () =>
+          document.activeElement?.closest("article")?.getAttribute("aria-label") +
+          " " +
+          document.activeElement?.textContent,
+      );
     const tabTo = async (label) => {
       for (let press = 0; press < 20 && (await focused()) !== label; press += 1) await page.keyboard.press("Tab");
       assert.equal(await focused(), label);

@@ -86,8 +86,18 @@ async function checkRows(page, rows) {
   );
 }
 
-const BADGE_TEXT = { success: "rgb(99, 221, 157)", danger: "rgb(255, 152, 168)", warning: "rgb(247, 191, 104)", info: "rgb(140, 196, 255)" };
-const NOTICE_TEXT = { ".error.notice": "rgb(255, 172, 183)", ".success.notice": "rgb(118, 229, 170)", ".warning-notice": "rgb(248, 195, 111)", ".info-notice": "rgb(146, 199, 255)" };
+const BADGE_TEXT = {
+  success: "rgb(99, 221, 157)",
+  danger: "rgb(255, 152, 168)",
+  warning: "rgb(247, 191, 104)",
+  info: "rgb(140, 196, 255)",
+};
+const NOTICE_TEXT = {
+  ".error.notice": "rgb(255, 172, 183)",
+  ".success.notice": "rgb(118, 229, 170)",
+  ".warning-notice": "rgb(248, 195, 111)",
+  ".info-notice": "rgb(146, 199, 255)",
+};
 
 describe("stylesheet", () => {
   test("shared families at full width", async () => {
@@ -225,16 +235,21 @@ describe("stylesheet", () => {
       document
         .getAnimations()
         .filter((animation) => animation.animationName === "alert-pulse")
-        .map((animation) => [
-          ...new Set(
-            animation.effect
-              .getKeyframes()
-              .flatMap((frame) => Object.keys(frame))
-              .filter((key) => !["offset", "computedOffset", "easing", "composite"].includes(key)),
-          ),
-        ].sort()),
+        .map((animation) =>
+          [
+            ...new Set(
+              animation.effect
+                .getKeyframes()
+                .flatMap((frame) => Object.keys(frame))
+                .filter((key) => !["offset", "computedOffset", "easing", "composite"].includes(key)),
+            ),
+          ].sort(),
+        ),
     );
-    assert.deepEqual(animated, [["opacity", "transform"], ["opacity", "transform"]]);
+    assert.deepEqual(animated, [
+      ["opacity", "transform"],
+      ["opacity", "transform"],
+    ]);
     await context.close();
   });
 
@@ -254,7 +269,10 @@ describe("stylesheet", () => {
       [".login input", "background-color", "rgb(11, 23, 39)"],
       [".login .primary", "color", "rgb(255, 255, 255)"],
     ]);
-    assert.match(await page.locator(".login").evaluate((el) => getComputedStyle(el).backgroundImage), /radial-gradient\(.*rgb\(23, 50, 84\).*rgb\(7, 19, 34\) 55%/);
+    assert.match(
+      await page.locator(".login").evaluate((el) => getComputedStyle(el).backgroundImage),
+      /radial-gradient\(.*rgb\(23, 50, 84\).*rgb\(7, 19, 34\) 55%/,
+    );
     await context.close();
   });
 
@@ -283,11 +301,25 @@ describe("stylesheet", () => {
 
   test("the build holds one document under each of the 19 page paths, each preloading the frame", async () => {
     const pages = [
-      "index.html", "login/index.html", "inbox/index.html", "dispatch/index.html", "sos/index.html",
-      "gps/index.html", "roster/index.html", "end-of-shift/index.html", "reports/index.html",
-      "reports/new/index.html", "report-detail/index.html", "follow-up/index.html",
-      "admin/users/index.html", "admin/sites/index.html", "admin/categories/index.html",
-      "settings/index.html", "404.html", "404/index.html", "_not-found/index.html",
+      "index.html",
+      "login/index.html",
+      "inbox/index.html",
+      "dispatch/index.html",
+      "sos/index.html",
+      "gps/index.html",
+      "roster/index.html",
+      "end-of-shift/index.html",
+      "reports/index.html",
+      "reports/new/index.html",
+      "report-detail/index.html",
+      "follow-up/index.html",
+      "admin/users/index.html",
+      "admin/sites/index.html",
+      "admin/categories/index.html",
+      "settings/index.html",
+      "404.html",
+      "404/index.html",
+      "_not-found/index.html",
     ];
     const preload = /^ *<link rel="modulepreload" crossorigin href="(\/assets\/[^"]+\.js)">\n/gm;
     const [frame] = (await readdir(join(distDir, "assets"))).filter((file) => /^AppShell-.*\.js$/.test(file));
@@ -314,14 +346,23 @@ describe("stylesheet", () => {
       await page.goto(path);
       assert.equal(await page.title(), "Y.M.I.R. FOLM Dispatcher", path);
       assert.equal(await page.locator("html").getAttribute("lang"), "en", path);
-      assert.equal(await page.locator("meta[name='viewport']").getAttribute("content"), "width=device-width, initial-scale=1");
+      assert.equal(
+        await page.locator("meta[name='viewport']").getAttribute("content"),
+        "width=device-width, initial-scale=1",
+      );
       assert.equal(
         await page.locator("meta[name='description']").getAttribute("content"),
         "Locally hosted security operations, reporting, dispatch, GPS, and staffing",
       );
       assert.equal(await page.locator("script:not([src])").count(), 0, `${path} has an inline script`);
-      assert.equal(await page.locator("#root .desktop-startup-card h1").textContent(), "Preparing FOLM Local Operations");
-      assert.equal(await page.locator("#root [role='status']").textContent(), "Reading the desktop connection profile…");
+      assert.equal(
+        await page.locator("#root .desktop-startup-card h1").textContent(),
+        "Preparing FOLM Local Operations",
+      );
+      assert.equal(
+        await page.locator("#root [role='status']").textContent(),
+        "Reading the desktop connection profile…",
+      );
     }
     await context.close();
   });

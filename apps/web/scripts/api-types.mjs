@@ -27,9 +27,7 @@ const generated =
 if (check) {
   const current = await readFile(target, "utf8").catch(() => "");
   if (current !== generated) {
-    console.error(
-      "src/lib/api-schema.ts is stale against the built teskar-api: run `npm run generate:api-types`",
-    );
+    console.error("src/lib/api-schema.ts is stale against the built teskar-api: run `npm run generate:api-types`");
     process.exit(1);
   }
   console.log("src/lib/api-schema.ts matches the built teskar-api");

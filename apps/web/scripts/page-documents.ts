@@ -92,8 +92,7 @@ export function pageDocuments(options: PageDocumentsOptions): Plugin {
       // Module file (without its extension) → the chunk holding it.
       const byModule = new Map<string, OutputChunk>();
       const withoutExtension = (module: string) => module.replace(/\.[cm]?[jt]sx?$/, "");
-      for (const chunk of chunks)
-        for (const module of chunk.moduleIds) byModule.set(withoutExtension(module), chunk);
+      for (const chunk of chunks) for (const module of chunk.moduleIds) byModule.set(withoutExtension(module), chunk);
       const chunkOf = (module: string) => {
         const chunk = byModule.get(withoutExtension(module));
         if (!chunk) throw new Error(`no chunk holds ${module}`);

@@ -9,9 +9,13 @@ function EmptyWorkspace({ title }: { title: string }) {
   return <h1 className="visually-hidden">{title}</h1>;
 }
 
-// The sign-in page is part of the first script; the frame and each page come in chunks of their
-// own, which every page's document preloads for the page it opens on.
-const AppShell = lazyScreen(() => import("./components/AppShell").then((module) => ({ default: module.AppShell })));
+// The sign-in page is part of the first script; the frame (handed the registry's pages) and each
+// page come in chunks of their own, which every page's document preloads for the page it opens on.
+const AppShell = lazyScreen(() =>
+  import("./components/AppShell").then(({ AppShell: Frame }) => ({
+    default: () => <Frame pages={FRAMED_PAGES} />,
+  })),
+);
 const NotFoundPage = lazyScreen(() => import("./pages/not-found/NotFoundPage"));
 
 const framedPageAt = (pathname: string) =>
@@ -63,11 +67,7 @@ export function App() {
         <Route path="/login" element={<LoginPage />} />
         <Route element={<AppShell />}>
           {FRAMED_PAGES.map(({ path, title, screen: Screen }) => (
-            <Route
-              key={path}
-              path={path}
-              element={Screen ? <Screen /> : <EmptyWorkspace title={title} />}
-            />
+            <Route key={path} path={path} element={Screen ? <Screen /> : <EmptyWorkspace title={title} />} />
           ))}
           <Route path="*" element={<NotFoundPage />} />
         </Route>

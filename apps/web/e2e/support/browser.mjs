@@ -135,7 +135,10 @@ function desktopHostScript({ profile, restored, shell }) {
     }
     const siteServerUrl = mode === "site_server" ? normalizeSiteServerUrl(args.siteServerUrl) : "";
     const apiUrl = mode === "standalone" ? shell.standaloneApiUrl : siteServerUrl;
-    const wsBase = apiUrl.replace(/^https:\/\//, "wss://").replace(/^http:\/\//, "ws://").replace(/\/+$/, "");
+    const wsBase = apiUrl
+      .replace(/^https:\/\//, "wss://")
+      .replace(/^http:\/\//, "ws://")
+      .replace(/\/+$/, "");
     return {
       ...current,
       connection_mode: mode,
@@ -322,7 +325,8 @@ export async function tabThroughMain(page, atStop = async () => {}, limit = 150)
       const element = document.activeElement;
       if (!element?.closest("main")) return null;
       const style = getComputedStyle(element);
-      const name = element.getAttribute("aria-label") || element.closest("label")?.textContent || element.textContent || "";
+      const name =
+        element.getAttribute("aria-label") || element.closest("label")?.textContent || element.textContent || "";
       return {
         name: name.trim(),
         choice: element.querySelector("strong")?.textContent ?? null,

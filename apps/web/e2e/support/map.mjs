@@ -10,7 +10,8 @@ const require = createRequire(import.meta.url);
 export const LEAFLET_DIST = dirname(require.resolve("leaflet/dist/leaflet.js"));
 export const LEAFLET_CDN = "https://unpkg.com/leaflet@1.9.4/dist/";
 export const STREET_TILE_HOSTS = /^https:\/\/[a-z]\.tile\.openstreetmap\.org\//;
-export const SATELLITE_TILE_PREFIX = "https://server.arcgisonline.com/ArcGIS/rest/services/World_Imagery/MapServer/tile/";
+export const SATELLITE_TILE_PREFIX =
+  "https://server.arcgisonline.com/ArcGIS/rest/services/World_Imagery/MapServer/tile/";
 
 // A 1 × 1 PNG (one dark blue-grey pixel).
 export const TILE_PNG = Buffer.from(

@@ -28,7 +28,10 @@ export function apiBinary() {
 export async function closedPort() {
   const holder = spawn(
     "python3",
-    ["-c", "import socket,sys\ns=socket.socket()\ns.bind(('127.0.0.1',0))\nprint(s.getsockname()[1],flush=True)\nsys.stdin.read()"],
+    [
+      "-c",
+      "import socket,sys\ns=socket.socket()\ns.bind(('127.0.0.1',0))\nprint(s.getsockname()[1],flush=True)\nsys.stdin.read()",
+    ],
     { stdio: ["pipe", "pipe", "inherit"] },
   );
   const port = await new Promise((done, fail) => {
@@ -136,8 +139,7 @@ export async function startService({ port, credentialVault = true } = {}) {
       const ended = () => closed;
       // The port was free when chosen, so another service may answer on it until this one
       // fails to bind: only this child's own listening socket counts.
-      const ours = async () =>
-        ended() || ((await healthy(this.port)) && (await listensOn(child.pid, this.port)));
+      const ours = async () => ended() || ((await healthy(this.port)) && (await listensOn(child.pid, this.port)));
       await Promise.race([waitFor(ours, `teskar-api on port ${this.port}`), exited]);
       if (ended()) throw new Error(`teskar-api exited with ${child.exitCode ?? child.signalCode}:\n${this.log}`);
     },

@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { MemoryRouter, Route, Routes } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_API_BASE, TOKEN_KEY, setApiEndpoints } from "../lib/api";
+import { FRAMED_PAGES } from "../pages/registry";
 import { fakeService, settle } from "../testing/fakeService";
 import { FakeSocket } from "../testing/fakeSocket";
 import { AppShell } from "./AppShell";
@@ -57,7 +58,7 @@ function renderShell(path = "/") {
   return render(
     <MemoryRouter initialEntries={[path]}>
       <Routes>
-        <Route element={<AppShell />}>
+        <Route element={<AppShell pages={FRAMED_PAGES} />}>
           <Route path="/" element={<p>Dashboard page</p>} />
           <Route path="/inbox" element={<p>Inbox page</p>} />
           <Route path="/gps" element={<p>GPS page</p>} />
@@ -117,7 +118,10 @@ describe("AppShell", () => {
   it("loads the user, the attention counts, the own officer row and the frame's subscription", async () => {
     const fake = serve({
       user: { username: "dispatcher", role: "dispatcher" },
-      inbox: { counts: counts({ total: 1, new_dispatch: 150, escalated_dispatch: 2, overdue_reports: 3, roster_alerts: 4 }), items: [] },
+      inbox: {
+        counts: counts({ total: 1, new_dispatch: 150, escalated_dispatch: 2, overdue_reports: 3, roster_alerts: 4 }),
+        items: [],
+      },
       officers: [
         { username: "admin", status: "Off Duty", site: "", post_assignment: "" },
         { username: "dispatcher", status: "Available", site: "Main Facility", post_assignment: "" },
@@ -131,9 +135,21 @@ describe("AppShell", () => {
     expect(screen.getByText("Dispatcher")).toBeTruthy();
     expect(screen.getByText("1 priority item")).toBeTruthy();
     expect(screen.getByText("2 escalated · 3 overdue · 4 roster")).toBeTruthy();
-    expect(nav().getByRole("link", { name: /Live Dispatch/ }).querySelector("em")?.textContent).toBe("99+");
-    expect(nav().getByRole("link", { name: /Operations Inbox/ }).querySelector("em")?.textContent).toBe("1");
-    expect(nav().getByRole("link", { name: /Live GPS/ }).querySelector("em")).toBeNull();
+    expect(
+      nav()
+        .getByRole("link", { name: /Live Dispatch/ })
+        .querySelector("em")?.textContent,
+    ).toBe("99+");
+    expect(
+      nav()
+        .getByRole("link", { name: /Operations Inbox/ })
+        .querySelector("em")?.textContent,
+    ).toBe("1");
+    expect(
+      nav()
+        .getByRole("link", { name: /Live GPS/ })
+        .querySelector("em"),
+    ).toBeNull();
     expect(screen.getByText("OFFICER STATUS")).toBeTruthy();
     expect(screen.getByText("Available")).toBeTruthy();
     expect(screen.getByText("Main Facility")).toBeTruthy();
@@ -188,7 +204,10 @@ describe("AppShell", () => {
     ["", "Log out", "Quick actions", "en"],
     ["de", "Abmelden", "Schnellaktionen", "de"],
   ])("speaks language %j", async (language, logout, quick, code) => {
-    serve({ user: { username: "admin", role: "super-admin" }, preferences: { ...PREFERENCES, language, compact_mode: true } });
+    serve({
+      user: { username: "admin", role: "super-admin" },
+      preferences: { ...PREFERENCES, language, compact_mode: true },
+    });
     renderShell();
     await settle();
     expect(screen.getByRole("button", { name: logout })).toBeTruthy();
@@ -279,10 +298,11 @@ describe("AppShell", () => {
     const search = within(dialog).getByRole("searchbox");
     expect(document.activeElement).toBe(search);
     fireEvent.change(search, { target: { value: "geofence" } });
-    expect(within(dialog).getAllByRole("button").map((b) => b.querySelector("strong")?.textContent)).toEqual([
-      "Live GPS",
-      "Site Management",
-    ]);
+    expect(
+      within(dialog)
+        .getAllByRole("button")
+        .map((b) => b.querySelector("strong")?.textContent),
+    ).toEqual(["Live GPS", "Site Management"]);
     fireEvent.change(search, { target: { value: "nothing like this" } });
     expect(within(dialog).getByText("No matching command.")).toBeTruthy();
     fireEvent.change(search, { target: { value: "geofence" } });
@@ -327,7 +347,9 @@ describe("AppShell", () => {
   it("shows the service's texts as text", async () => {
     serve({
       user: { username: "<img src=x onerror=alert(1)>", role: "staff" },
-      officers: [{ username: "<img src=x onerror=alert(1)>", status: "<b>Available</b>", site: "", post_assignment: "" }],
+      officers: [
+        { username: "<img src=x onerror=alert(1)>", status: "<b>Available</b>", site: "", post_assignment: "" },
+      ],
     });
     renderShell();
     await settle();

@@ -1,6 +1,6 @@
-import { Suspense, lazy, useCallback, useEffect, useRef, useState, type MouseEvent } from "react";
+import { Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { Link, Outlet, useLocation, useNavigate } from "react-router-dom";
-import { LOGIN_PATH, TOKEN_KEY, apiJson, getToken } from "../lib/api";
+import { LOGIN_PATH, apiJson, getToken, signOut } from "../lib/api";
 import type {
   OfficerStatusOut,
   OperationsInboxOut,
@@ -9,26 +9,19 @@ import type {
   UserPreferenceUpdate,
 } from "../lib/records";
 import { useRealtime } from "../lib/realtime";
+import { THEME_KEY, applyPreferences } from "../lib/preferences";
 import { EVENT_RELOAD_SPACING_MS, useReload } from "../lib/reload";
 import { CommandPalette } from "./CommandPalette";
 import { translate } from "./frame/languages";
-import { QUICK_ACTIONS, badgeText, isActiveEntry, visibleNavigation } from "./frame/navigation";
+import { badgeText, frameMenus, isActiveEntry, visibleNavigation, type FramePage } from "./frame/navigation";
 import { COMMAND_ROLES, roleIn, roleLabel } from "./frame/roles";
 import { userPreferenceUpdateLanguageValues } from "../lib/api-schema";
 import { wordOr } from "../lib/vocabulary";
 
-export const THEME_KEY = "teskar_theme";
-export const LANGUAGE_KEY = "teskar_language";
 const PRODUCT_NAME = "Y.M.I.R. FOLM";
 const PAGE_REGION_ID = "page-content";
 // Only the command roles load the alarm's code.
 const SosAlarmOverlay = lazy(() => import("./SosAlarmOverlay/SosAlarmOverlay"));
-
-/** The theme a stored preference stands for; "system" follows the browser's colour scheme. */
-export function resolveTheme(theme: string): string {
-  if (theme !== "system") return theme;
-  return window.matchMedia?.("(prefers-color-scheme: dark)").matches ? "night" : "day";
-}
 
 function attentionTitle(total: number): string {
   return `${total} priority ${total === 1 ? "item" : "items"}`;
@@ -36,9 +29,11 @@ function attentionTitle(total: number): string {
 
 /**
  * The frame around every page but the sign-in page: sidebar, top bar, command palette and the
- * page in its `main`. It lives across page changes, with one realtime subscription.
+ * page in its `main`, offering `pages` (the registry's table). It lives across page changes, with
+ * one realtime subscription.
  */
-export function AppShell() {
+export function AppShell({ pages }: { pages: readonly FramePage[] }) {
+  const menus = useMemo(() => frameMenus(pages), [pages]);
   const navigate = useNavigate();
   const { pathname } = useLocation();
   const [user, setUser] = useState<UserOut | null>(null);
@@ -69,33 +64,35 @@ export function AppShell() {
 
   const username = user?.username;
   // Both answers together, one load at a time; a failure of either keeps what is shown.
-  const { reload: loadAttention, loading: attentionLoading } = useReload(async () => {
-    if (username === undefined) return;
-    const [inboxAnswer, officerAnswer] = await Promise.allSettled([
-      apiJson<OperationsInboxOut>("/operations/inbox"),
-      apiJson<OfficerStatusOut[]>("/officers/status"),
-    ]);
-    return () => {
-      if (inboxAnswer.status === "fulfilled") setInbox(inboxAnswer.value);
-      if (officerAnswer.status === "fulfilled")
-        setOfficer(officerAnswer.value.find((row) => row.username === username) ?? null);
-    };
-  }, { spacingMs: EVENT_RELOAD_SPACING_MS });
+  const { reload: loadAttention, loading: attentionLoading } = useReload(
+    async () => {
+      if (username === undefined) return;
+      const [inboxAnswer, officerAnswer] = await Promise.allSettled([
+        apiJson<OperationsInboxOut>("/operations/inbox"),
+        apiJson<OfficerStatusOut[]>("/officers/status"),
+      ]);
+      return () => {
+        if (inboxAnswer.status === "fulfilled") setInbox(inboxAnswer.value);
+        if (officerAnswer.status === "fulfilled")
+          setOfficer(officerAnswer.value.find((row) => row.username === username) ?? null);
+      };
+    },
+    { spacingMs: EVENT_RELOAD_SPACING_MS },
+  );
 
   useEffect(() => {
     if (username === undefined) return;
     void loadAttention();
-    apiJson<UserPreferenceOut>("/preferences/me").then((stored) => {
-      const chosen = stored.language || "en";
-      const theme = resolveTheme(stored.theme);
-      setPreferences(stored);
-      setLanguage(chosen);
-      setNight(theme !== "day");
-      window.localStorage.setItem(THEME_KEY, theme);
-      window.localStorage.setItem(LANGUAGE_KEY, chosen);
-      document.documentElement.lang = chosen;
-      document.documentElement.dataset.compact = stored.compact_mode ? "true" : "false";
-    }, () => {});
+    apiJson<UserPreferenceOut>("/preferences/me").then(
+      (stored) => {
+        const chosen = stored.language || "en";
+        const theme = applyPreferences({ ...stored, language: chosen });
+        setPreferences(stored);
+        setLanguage(chosen);
+        setNight(theme !== "day");
+      },
+      () => {},
+    );
   }, [username, loadAttention]);
 
   useRealtime(() => void loadAttention(), username !== undefined);
@@ -136,14 +133,14 @@ export function AppShell() {
     apiJson("/preferences/me", { method: "PUT", body: JSON.stringify(body) }).catch(() => {});
   };
 
-  const signOut = () => {
-    window.localStorage.removeItem(TOKEN_KEY);
-    // Taking down the page, the alarm overlay and their queued loads at once, before the
-    // navigation's own update, so nothing is sent without a token.
-    setSignedIn(false);
-    setUser(null);
-    navigate(LOGIN_PATH, { replace: true });
-  };
+  const logOut = () =>
+    signOut((loginPath) => {
+      // Taking down the page, the alarm overlay and their queued loads at once, before the
+      // navigation's own update, so nothing is sent without a token.
+      setSignedIn(false);
+      setUser(null);
+      navigate(loginPath, { replace: true });
+    });
 
   // The page's own region, where the skip link moves the focus.
   const pageRegion = useRef<HTMLElement>(null);
@@ -228,7 +225,7 @@ export function AppShell() {
             {t("Quick actions").toUpperCase()}
           </p>
           <div className="quick-action-grid">
-            {QUICK_ACTIONS.map((action) => (
+            {menus.quickActions.map((action) => (
               <Link key={action.path} to={action.path}>
                 <span aria-hidden="true">{action.icon}</span> {t(action.label)}
               </Link>
@@ -237,7 +234,7 @@ export function AppShell() {
         </section>
 
         <nav aria-label="Main navigation">
-          {visibleNavigation(user?.role).map((group) => (
+          {visibleNavigation(menus.navigation, user?.role).map((group) => (
             <div className="nav-group" key={group.label}>
               <p className="sidebar-label">{t(group.label).toUpperCase()}</p>
               {group.entries.map((entry) => {
@@ -263,7 +260,7 @@ export function AppShell() {
         </nav>
 
         <div className="sidebar-footer">
-          <button type="button" className="logout" onClick={signOut}>
+          <button type="button" className="logout" onClick={logOut}>
             {t("Log out")}
           </button>
           <small>Customer-owned local operations</small>
@@ -308,7 +305,13 @@ export function AppShell() {
         </Suspense>
       ) : null}
 
-      <CommandPalette open={paletteOpen} role={user?.role} onClose={closePalette} onChoose={openPage} />
+      <CommandPalette
+        open={paletteOpen}
+        actions={menus.palette}
+        role={user?.role}
+        onClose={closePalette}
+        onChoose={openPage}
+      />
     </div>
   );
 }

@@ -1,8 +1,11 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
-import { paletteMatches } from "./frame/navigation";
+import { onValue } from "./form";
+import { paletteMatches, type PaletteAction } from "./frame/navigation";
 
 interface CommandPaletteProps {
   open: boolean;
+  // Every action of the frame; the palette offers those `role` may run.
+  actions: readonly PaletteAction[];
   role: string | undefined;
   onClose: () => void;
   onChoose: (path: string) => void;
@@ -14,7 +17,7 @@ const FOCUSABLE = "input, button:not([disabled])";
  * The "Command search" dialog: finds the pages and actions `role` may open. It keeps focus
  * inside while open and gives it back to where it was when it closes.
  */
-export function CommandPalette({ open, role, onClose, onChoose }: CommandPaletteProps) {
+export function CommandPalette({ open, actions: offered, role, onClose, onChoose }: CommandPaletteProps) {
   const [search, setSearch] = useState("");
   const field = useRef<HTMLInputElement>(null);
   const panel = useRef<HTMLDivElement>(null);
@@ -43,7 +46,7 @@ export function CommandPalette({ open, role, onClose, onChoose }: CommandPalette
   }, [open]);
 
   if (!open) return null;
-  const actions = paletteMatches(role, search);
+  const actions = paletteMatches(offered, role, search);
 
   const choose = (path: string) => {
     onClose();
@@ -88,7 +91,7 @@ export function CommandPalette({ open, role, onClose, onChoose }: CommandPalette
             ref={field}
             type="search"
             value={search}
-            onChange={(event) => setSearch(event.target.value)}
+            onChange={onValue(setSearch)}
             onKeyDown={(event) => {
               if (event.key === "Enter" && actions.length > 0) {
                 event.preventDefault();

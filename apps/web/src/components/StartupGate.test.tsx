@@ -128,17 +128,27 @@ describe("StartupGate", () => {
     expect(fetchMock).toHaveBeenCalledTimes(tries);
     expect(screen.getByRole("heading").textContent).toBe("Operations server needs attention");
     expect(statusText()).toBe(finalText);
-    expect(screen.getByText("Retry after checking the local service, network, hostname, and certificate.")).toBeTruthy();
+    expect(
+      screen.getByText("Retry after checking the local service, network, hostname, and certificate."),
+    ).toBeTruthy();
     expect(screen.getByRole("button", { name: "Restore Standalone Mode" })).toBeTruthy();
     await elapse(60_000);
     expect(fetchMock).toHaveBeenCalledTimes(tries);
   });
 
   it.each([
-    ["a 200 without status ok", async () => new Response('{"status":"starting"}'), "The local hub did not report a healthy status."],
+    [
+      "a 200 without status ok",
+      async () => new Response('{"status":"starting"}'),
+      "The local hub did not report a healthy status.",
+    ],
     ["a 200 that is not JSON", async () => new Response("<html>"), "The local hub did not report a healthy status."],
     ["a 503", async () => new Response('{"status":"ok"}', { status: 503 }), "Health check returned 503"],
-    ["a failure without text", async () => Promise.reject(new Error("")), "The operations service could not be reached."],
+    [
+      "a failure without text",
+      async () => Promise.reject(new Error("")),
+      "The operations service could not be reached.",
+    ],
   ])("fails every try on %s", async (_case, answer, finalText) => {
     installBridge(async () => STANDALONE);
     const fetchMock = stubHealth(answer);
@@ -150,10 +160,18 @@ describe("StartupGate", () => {
   });
 
   it.each([
-    ["a plain-text rejection", async () => Promise.reject("desktop state unavailable"), "Unable to read the desktop connection profile."],
+    [
+      "a plain-text rejection",
+      async () => Promise.reject("desktop state unavailable"),
+      "Unable to read the desktop connection profile.",
+    ],
     ["an error", async () => Promise.reject(new Error("IPC channel closed")), "IPC channel closed"],
     ["no profile", async () => null, "Unable to read the desktop connection profile."],
-    ["an address without http", async () => profile("site_server", "ftp://hub.example.test/api/v1"), "The API endpoint must begin with http:// or https://"],
+    [
+      "an address without http",
+      async () => profile("site_server", "ftp://hub.example.test/api/v1"),
+      "The API endpoint must begin with http:// or https://",
+    ],
   ])("fails at once on %s, with no recovery without a profile", async (_case, invoke, text) => {
     installBridge(invoke);
     const fetchMock = stubHealth(healthy);
@@ -241,9 +259,7 @@ describe("StartupGate", () => {
 
     it("restores standalone mode, drops the token and checks the local service", async () => {
       let finish!: () => void;
-      const { invoke } = await failedSiteServer(
-        () => new Promise((resolve) => (finish = () => resolve(STANDALONE))),
-      );
+      const { invoke } = await failedSiteServer(() => new Promise((resolve) => (finish = () => resolve(STANDALONE))));
       fireEvent.change(field(), { target: { value: " Unlatched" } });
       fireEvent.click(restore());
       await elapse();

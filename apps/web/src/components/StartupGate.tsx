@@ -1,5 +1,6 @@
 import { useEffect, useState, type ReactNode } from "react";
-import { TOKEN_KEY, failureText, healthUrl, setApiEndpoints } from "../lib/api";
+import { onValue } from "./form";
+import { failureText, healthUrl, setApiEndpoints, signOut } from "../lib/api";
 import {
   confirmationMatches,
   desktopContext,
@@ -27,9 +28,7 @@ interface CheckPlan {
 }
 
 export function checkPlan(context: DesktopContext): CheckPlan {
-  return context.connection_mode === "site_server"
-    ? { tries: 10, pauseMs: 1000 }
-    : { tries: 40, pauseMs: 500 };
+  return context.connection_mode === "site_server" ? { tries: 10, pauseMs: 1000 } : { tries: 40, pauseMs: 500 };
 }
 
 // One health try: resolves when the service reports "ok", else rejects with the reason.
@@ -126,8 +125,9 @@ export function StartupGate({ children }: { children: ReactNode }) {
         configurationLocked: true,
         administratorConfirmed: true,
       });
-      // The workstation signs in again against the embedded service.
-      window.localStorage.removeItem(TOKEN_KEY);
+      // The workstation signs in again against the embedded service: the frame sends it to the
+      // sign-in page once the gate opens.
+      signOut(() => {});
       setApiEndpoints(context.api_url, context.ws_url);
       setProfile(context);
       setConfirmation("");
@@ -176,13 +176,13 @@ export function StartupGate({ children }: { children: ReactNode }) {
                 <div className="desktop-recovery-box">
                   <strong>Administrative local recovery</strong>
                   <p>
-                    Type UNLATCHED, then restore the embedded standalone service. This clears the
-                    current workstation sign-in token.
+                    Type UNLATCHED, then restore the embedded standalone service. This clears the current workstation
+                    sign-in token.
                   </p>
                   <input
                     type="text"
                     value={confirmation}
-                    onChange={(event) => setConfirmation(event.target.value)}
+                    onChange={onValue(setConfirmation)}
                     placeholder="Administrative confirmation"
                     aria-label="Administrative confirmation"
                     autoComplete="off"
@@ -200,11 +200,7 @@ export function StartupGate({ children }: { children: ReactNode }) {
               ) : null}
             </>
           ) : (
-            <div
-              className="desktop-progress"
-              role="progressbar"
-              aria-label="Checking the operations service"
-            >
+            <div className="desktop-progress" role="progressbar" aria-label="Checking the operations service">
               <span />
             </div>
           )}

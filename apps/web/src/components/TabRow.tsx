@@ -24,11 +24,19 @@ export function TabRow<Key extends string>({ className, label, tabs, active, onC
   const moveFocus = (event: KeyboardEvent<HTMLButtonElement>, index: number) => {
     const last = tabs.length - 1;
     const target =
-      event.key === "ArrowRight" ? (index === last ? 0 : index + 1)
-      : event.key === "ArrowLeft" ? (index === 0 ? last : index - 1)
-      : event.key === "Home" ? 0
-      : event.key === "End" ? last
-      : null;
+      event.key === "ArrowRight"
+        ? index === last
+          ? 0
+          : index + 1
+        : event.key === "ArrowLeft"
+          ? index === 0
+            ? last
+            : index - 1
+          : event.key === "Home"
+            ? 0
+            : event.key === "End"
+              ? last
+              : null;
     if (target === null) return;
     event.preventDefault();
     row.current?.querySelectorAll<HTMLButtonElement>("[role='tab']")[target]?.focus();
@@ -59,7 +67,13 @@ export function TabRow<Key extends string>({ className, label, tabs, active, onC
  */
 export function TabPanel({ label, shown, children }: { label: string; shown: boolean; children: ReactNode }) {
   return (
-    <div role="tabpanel" aria-label={label} className="tab-panel" hidden={!shown} aria-hidden={shown ? undefined : true}>
+    <div
+      role="tabpanel"
+      aria-label={label}
+      className="tab-panel"
+      hidden={!shown}
+      aria-hidden={shown ? undefined : true}
+    >
       {children}
     </div>
   );

@@ -33,7 +33,11 @@ function stubFetch(response: () => Response | Promise<Response>) {
 function sentRequest(fetchMock: ReturnType<typeof stubFetch>) {
   const [address, init] = fetchMock.mock.calls[0];
   const headers = init!.headers as Record<string, string>;
-  return { address, init: init!, headers: { get: (name: string) => headers[name.toLowerCase()] ?? headers[name] ?? null } };
+  return {
+    address,
+    init: init!,
+    headers: { get: (name: string) => headers[name.toLowerCase()] ?? headers[name] ?? null },
+  };
 }
 
 let assign: ReturnType<typeof vi.fn>;
@@ -52,10 +56,34 @@ afterEach(() => {
 describe("setApiEndpoints", () => {
   it.each([
     ["loopback with blanks", "  http://127.0.0.1:8765/api/v1  ", undefined, DEFAULT_API_BASE, DEFAULT_WS_BASE],
-    ["https with a final slash", "https://hub.example.test/api/v1/", "", "https://hub.example.test/api/v1", "wss://hub.example.test/api/v1/ws/operations"],
-    ["scheme in capitals", "HTTPS://hub.example.test/api/v1", null, "HTTPS://hub.example.test/api/v1", "wss://hub.example.test/api/v1/ws/operations"],
-    ["mixed-case http", "Http://10.0.0.5:8765/api/v1//", undefined, "Http://10.0.0.5:8765/api/v1", "ws://10.0.0.5:8765/api/v1/ws/operations"],
-    ["explicit realtime address", "https://hub.example.test/api/v1", " wss://push.example.test/socket// ", "https://hub.example.test/api/v1", "wss://push.example.test/socket"],
+    [
+      "https with a final slash",
+      "https://hub.example.test/api/v1/",
+      "",
+      "https://hub.example.test/api/v1",
+      "wss://hub.example.test/api/v1/ws/operations",
+    ],
+    [
+      "scheme in capitals",
+      "HTTPS://hub.example.test/api/v1",
+      null,
+      "HTTPS://hub.example.test/api/v1",
+      "wss://hub.example.test/api/v1/ws/operations",
+    ],
+    [
+      "mixed-case http",
+      "Http://10.0.0.5:8765/api/v1//",
+      undefined,
+      "Http://10.0.0.5:8765/api/v1",
+      "ws://10.0.0.5:8765/api/v1/ws/operations",
+    ],
+    [
+      "explicit realtime address",
+      "https://hub.example.test/api/v1",
+      " wss://push.example.test/socket// ",
+      "https://hub.example.test/api/v1",
+      "wss://push.example.test/socket",
+    ],
   ])("%s", (_case, api, realtime, expectedApi, expectedWs) => {
     setApiEndpoints(api, realtime);
     expect(getApiBase()).toBe(expectedApi);
@@ -138,9 +166,21 @@ describe("answers", () => {
 
   it.each([
     ["a detail sentence", '{"detail":"Dispatch order not found"}', 404, "Not Found", "Dispatch order not found"],
-    ["an object detail with a message", '{"detail":{"message":"Database unavailable","checks":[]}}', 503, "Service Unavailable", "Database unavailable"],
+    [
+      "an object detail with a message",
+      '{"detail":{"message":"Database unavailable","checks":[]}}',
+      503,
+      "Service Unavailable",
+      "Database unavailable",
+    ],
     ["an empty detail", '{"detail":""}', 409, "Conflict", "Conflict"],
-    ["an object detail without a message", '{"detail":{"message":""}}', 503, "Service Unavailable", "Service Unavailable"],
+    [
+      "an object detail without a message",
+      '{"detail":{"message":""}}',
+      503,
+      "Service Unavailable",
+      "Service Unavailable",
+    ],
     [
       "a validation list: its first error's field and message",
       '{"detail":[{"type":"value_error","loc":["body","dispatch_recipients",1],"msg":"value is not a valid email address: An email address must have an @-sign."},{"loc":["body","smtp_port"],"msg":"Input should be less than or equal to 65535"}]}',
@@ -155,11 +195,35 @@ describe("answers", () => {
       "Unprocessable Entity",
       "thresholds.Urgent.en_route: Input should be greater than or equal to 1",
     ],
-    ["a query parameter's error", '{"detail":[{"loc":["query","limit"],"msg":"Input should be a valid integer"}]}', 422, "Unprocessable Entity", "query.limit: Input should be a valid integer"],
-    ["an error of the whole body", '{"detail":[{"loc":["body"],"msg":"JSON decode error"}]}', 422, "Unprocessable Entity", "JSON decode error"],
-    ["a validation error without a loc", '{"detail":[{"msg":"Field required"}]}', 422, "Unprocessable Entity", "Field required"],
+    [
+      "a query parameter's error",
+      '{"detail":[{"loc":["query","limit"],"msg":"Input should be a valid integer"}]}',
+      422,
+      "Unprocessable Entity",
+      "query.limit: Input should be a valid integer",
+    ],
+    [
+      "an error of the whole body",
+      '{"detail":[{"loc":["body"],"msg":"JSON decode error"}]}',
+      422,
+      "Unprocessable Entity",
+      "JSON decode error",
+    ],
+    [
+      "a validation error without a loc",
+      '{"detail":[{"msg":"Field required"}]}',
+      422,
+      "Unprocessable Entity",
+      "Field required",
+    ],
     ["an empty validation list", '{"detail":[]}', 422, "Unprocessable Entity", "Unprocessable Entity"],
-    ["a list whose first entry has no message", '{"detail":[{"loc":["body","name"]},{"msg":"later"}]}', 422, "Unprocessable Entity", "Unprocessable Entity"],
+    [
+      "a list whose first entry has no message",
+      '{"detail":[{"loc":["body","name"]},{"msg":"later"}]}',
+      422,
+      "Unprocessable Entity",
+      "Unprocessable Entity",
+    ],
     ["a body that is not JSON", "<html>Bad gateway</html>", 502, "Bad Gateway", "Bad Gateway"],
     ["no body and no status text", null, 500, "", ""],
   ])("shows %s", async (_case, body, status, statusText, message) => {
@@ -192,7 +256,7 @@ describe("downloads", () => {
     ["attachment; filename*=UTF-8''Report%201.pdf", "Report 1.pdf"],
     ["attachment; FILENAME=roster.csv; size=10", "roster.csv"],
     ["attachment; filename*=utf-8''caf%C3%A9.docx", "café.docx"],
-    ['attachment; filename="a.pdf"; filename*=UTF-8\'\'b.pdf', "b.pdf"],
+    ["attachment; filename=\"a.pdf\"; filename*=UTF-8''b.pdf", "b.pdf"],
     ["inline; filename=\"Rapport_.pdf\"; filename*=UTF-8''Rapport%C3%A9.pdf", "Rapporté.pdf"],
     ["attachment; filename*=UTF-8''R%C3%A9sum%C3%A9.docx; filename=\"R_sum_.docx\"", "Résumé.docx"],
     ["attachment; filename*=UTF-8'en'Notes%3B%20final.txt", "Notes; final.txt"],
@@ -221,9 +285,7 @@ describe("downloads", () => {
   });
 
   it("answers the bytes with the header's file name", async () => {
-    stubFetch(() =>
-      answer("id,status\n", 200, "OK", { "Content-Disposition": 'attachment; filename="dispatch.csv"' }),
-    );
+    stubFetch(() => answer("id,status\n", 200, "OK", { "Content-Disposition": 'attachment; filename="dispatch.csv"' }));
     const download = await apiDownload("/dispatch/export.csv");
     expect(download.filename).toBe("dispatch.csv");
     expect(await download.bytes.text()).toBe("id,status\n");
@@ -235,11 +297,9 @@ describe("downloads", () => {
     const revokeObjectURL = vi.fn();
     vi.stubGlobal("URL", Object.assign(URL, { createObjectURL, revokeObjectURL }));
     const clicked: Array<{ href: string; download: string; attached: boolean }> = [];
-    const click = vi
-      .spyOn(HTMLAnchorElement.prototype, "click")
-      .mockImplementation(function (this: HTMLAnchorElement) {
-        clicked.push({ href: this.href, download: this.download, attached: this.isConnected });
-      });
+    const click = vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(function (this: HTMLAnchorElement) {
+      clicked.push({ href: this.href, download: this.download, attached: this.isConnected });
+    });
     try {
       saveDownload(new Blob(["x"]), "Report 1.pdf");
       expect(clicked).toEqual([{ href: "blob:teskar/1", download: "Report 1.pdf", attached: true }]);

@@ -56,10 +56,15 @@ export function getToken(): string {
   return window.localStorage.getItem(TOKEN_KEY) ?? "";
 }
 
-/** Drops the stored token and loads the sign-in page afresh (a full page load). */
-export function signOutToLogin(): void {
+const loadSignInPage = (path: string) => window.location.assign(path);
+
+/**
+ * Ends the session: drops the stored token, then `leave`s for the sign-in page at `LOGIN_PATH`,
+ * by default a full page load (which also ends whatever the page was running).
+ */
+export function signOut(leave: (loginPath: string) => void = loadSignInPage): void {
   window.localStorage.removeItem(TOKEN_KEY);
-  window.location.assign(LOGIN_PATH);
+  leave(LOGIN_PATH);
 }
 
 /**
@@ -122,7 +127,7 @@ async function request(path: string, options: RequestInit = {}): Promise<Respons
   const headers: Record<string, string> = Object.fromEntries(given.entries());
   headers.Authorization = `Bearer ${getToken()}`;
   const response = await fetch(apiBase + path, { ...options, headers, cache: "no-store" });
-  if (response.status === 401) signOutToLogin();
+  if (response.status === 401) signOut();
   if (!response.ok) {
     const body: unknown = await response.json().catch(() => ({ detail: response.statusText }));
     throw new Error(errorMessage(body, response.statusText));
@@ -173,7 +178,7 @@ export function downloadName(download: Download, fallback: string): string {
 }
 
 /** Fetches the file of `path` and saves it under the answer's name, else `fallback`. */
-export async function downloadAndSave(path: string, fallback: string): Promise<void> {
+export async function downloadAndSave(path: string, fallback: string = NAMELESS_DOWNLOAD): Promise<void> {
   const download = await apiDownload(path);
   saveDownload(download.bytes, downloadName(download, fallback));
 }

@@ -24,8 +24,7 @@ interface DesktopHost {
   invoke(command: string, args?: unknown): Promise<unknown>;
 }
 
-export const DESKTOP_ONLY_ERROR =
-  "Desktop configuration is only available in the Windows application.";
+export const DESKTOP_ONLY_ERROR = "Desktop configuration is only available in the Windows application.";
 // The word an administrator types to unlock a return to standalone mode.
 export const CONFIRMATION_WORD = "UNLATCHED";
 
@@ -51,9 +50,7 @@ export function desktopContext(): Promise<DesktopContext> {
   return invoke<DesktopContext>("desktop_context");
 }
 
-export function updateDesktopConnectionConfig(
-  update: DesktopConnectionUpdate,
-): Promise<DesktopContext> {
+export function updateDesktopConnectionConfig(update: DesktopConnectionUpdate): Promise<DesktopContext> {
   return invoke<DesktopContext>("update_desktop_connection_config", { ...update });
 }
 

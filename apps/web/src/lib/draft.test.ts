@@ -41,13 +41,7 @@ describe("fillDraft", () => {
       { watch: "0" },
       { ...stored, note: "typed, not saved" },
     ],
-    [
-      "an answer naming some fields leaves the others",
-      draftOf(stored),
-      { note: "" },
-      {},
-      { ...stored, note: "" },
-    ],
+    ["an answer naming some fields leaves the others", draftOf(stored), { note: "" }, {}, { ...stored, note: "" }],
     [
       "lists are compared by their entries, not by identity",
       draftOf(stored),

@@ -82,10 +82,7 @@ export function useFollowingDraft<T extends object>(source: T): DraftFields<T> &
 /** The state of one form's fields, filled by answers as fillDraft says. */
 export function useDraft<T extends object>(initial: T | null = null): DraftFields<T> {
   const [draft, setDraft] = useState<Draft<T> | null>(() => (initial ? draftOf(initial) : null));
-  const edit = useCallback(
-    (changes: Partial<T>) => setDraft((held) => (held ? editDraft(held, changes) : held)),
-    [],
-  );
+  const edit = useCallback((changes: Partial<T>) => setDraft((held) => (held ? editDraft(held, changes) : held)), []);
   const saved = useCallback(
     (sent: Partial<T>, answer: Partial<T>) =>
       setDraft((held) => (held ? fillDraft(held, answer, sent) : draftOf(answer as T))),

@@ -9,6 +9,9 @@ import { useNotices, type Notices } from "./notices";
 /** Which lines an action clears before it starts. */
 export type Clears = "error" | "both" | "none";
 
+/** Runs one action: answers what it answered, or undefined when it failed (its failure shown). */
+export type ActionRunner = <T>(action: () => Promise<T>, fallback: string, clears?: Clears) => Promise<T | undefined>;
+
 export interface PageActions extends Notices {
   busy: boolean;
   /**
@@ -16,27 +19,41 @@ export interface PageActions extends Notices {
    * a rejection becomes the answering error text (`fallback` when it carries no message).
    * Resolves when the action has ended either way.
    */
-  run: (action: () => Promise<void>, fallback: string, clears?: Clears) => Promise<void>;
+  run: ActionRunner;
+  /**
+   * Like `run` but leaves the busy flag alone and clears nothing unless told: for what may go on
+   * beside the page's actions (a download, a look-up).
+   */
+  attempt: ActionRunner;
 }
 
 export function usePageActions(initialSuccess = ""): PageActions {
   const notices = useNotices(initialSuccess);
   const { setError, setSuccess, answerError } = notices;
   const [busy, setBusy] = useState(false);
-  const run = useCallback(
-    async (action: () => Promise<void>, fallback: string, clears: Clears = "error") => {
-      setBusy(true);
+  const attempt: ActionRunner = useCallback(
+    async (action, fallback, clears = "none") => {
       if (clears !== "none") setError("");
       if (clears === "both") setSuccess("");
       try {
-        await action();
+        return await action();
       } catch (failure) {
         answerError(failureText(failure, fallback));
-      } finally {
-        setBusy(false);
+        return undefined;
       }
     },
     [setError, setSuccess, answerError],
   );
-  return { ...notices, busy, run };
+  const run: ActionRunner = useCallback(
+    async (action, fallback, clears = "error") => {
+      setBusy(true);
+      try {
+        return await attempt(action, fallback, clears);
+      } finally {
+        setBusy(false);
+      }
+    },
+    [attempt],
+  );
+  return { ...notices, busy, run, attempt };
 }

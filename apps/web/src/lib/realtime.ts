@@ -1,5 +1,5 @@
 import { useEffect, useRef } from "react";
-import { getToken, getWsBase, signOutToLogin } from "./api";
+import { getToken, getWsBase, signOut } from "./api";
 
 export const PING_INTERVAL_MS = 20_000;
 export const RECONNECT_DELAY_MS = 3_000;
@@ -45,7 +45,7 @@ export function subscribeRealtime(onMessage: (message: unknown) => void): () => 
       if (event.code === UNAUTHORIZED_CLOSE_CODE) {
         // A refused token never becomes valid again: reconnecting would only repeat the refusal.
         stop();
-        signOutToLogin();
+        signOut();
         return;
       }
       reconnectTimer = window.setTimeout(connect, RECONNECT_DELAY_MS);

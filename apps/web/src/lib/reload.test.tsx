@@ -189,8 +189,8 @@ describe("useReload", () => {
     const pending: Array<(text: Applier) => void> = [];
     let applied = 0;
     function Late() {
-      const { reload } = useReload(
-        () => new Promise<Applier>((resolve) => pending.push(resolve)).then(() => () => (applied += 1)),
+      const { reload } = useReload(() =>
+        new Promise<Applier>((resolve) => pending.push(resolve)).then(() => () => (applied += 1)),
       );
       useEffect(() => void reload(), [reload]);
       return null;

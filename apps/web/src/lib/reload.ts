@@ -158,10 +158,7 @@ export function useReload(load: Load, options: ReloadOptions = {}): Reloader {
     current.restart();
     return () => current.stop();
   }, [current]);
-  const actions = useMemo(
-    () => ({ reload: () => current.reload(), changed: () => current.changed() }),
-    [current],
-  );
+  const actions = useMemo(() => ({ reload: () => current.reload(), changed: () => current.changed() }), [current]);
   return { ...actions, loading };
 }
 

@@ -54,7 +54,11 @@ const numbers = (count: number) => Array.from({ length: count }, (_, index) => i
 
 function List({ rows }: { rows: number[] }) {
   return (
-    <div style={{ overflowY: "auto", height: LIST_HEIGHT }} className="test-list" ref={(node) => void (listElement = node)}>
+    <div
+      style={{ overflowY: "auto", height: LIST_HEIGHT }}
+      className="test-list"
+      ref={(node) => void (listElement = node)}
+    >
       <WindowedList
         className="rows"
         rows={rows}

@@ -26,7 +26,11 @@ describe("local wall-clock text and UTC (America/New_York)", () => {
 
   it.each([
     ["a time the spring change skips reads as the hour after", "2026-03-08T02:30", "2026-03-08T07:30:00.000Z"],
-    ["a time the autumn change repeats reads as its first, summer-time pass", "2026-11-01T01:30", "2026-11-01T05:30:00.000Z"],
+    [
+      "a time the autumn change repeats reads as its first, summer-time pass",
+      "2026-11-01T01:30",
+      "2026-11-01T05:30:00.000Z",
+    ],
   ])("%s", (_case, local, utc) => {
     expect(localInputToUtc(local)).toBe(utc);
   });

@@ -1,7 +1,7 @@
 // The framed pages, once: the routes, the navigation and the command palette all read this
-// table. A page's screen is a lazily loaded chunk (`lazyScreen(() => import("./…"))` with the
-// page as its module's default export); a page without one shows the frame with an empty
-// workspace.
+// table; the frame is handed it and never imports it. A page's screen is a lazily loaded chunk
+// (`lazyScreen(() => import("./…"))` with the page as its module's default export); a page
+// without one shows the frame with an empty workspace.
 
 import {
   ALL_BUT_CLIENT,
@@ -10,41 +10,15 @@ import {
   COMMAND_ROLES,
   SETTINGS_EDITORS,
   USER_ADMINS,
-  type Role,
 } from "../components/frame/roles";
+import type { FramePage } from "../components/frame/navigation";
 import { lazyScreen, type LazyScreen } from "../lib/lazyScreen";
-import type { InboxCounts } from "../lib/records";
 
 export type Screen = LazyScreen;
 
-export const NAV_GROUPS = ["Command center", "Reporting", "Administration"] as const;
-export type NavGroupLabel = (typeof NAV_GROUPS)[number];
-
-export interface NavPlacement {
-  group: NavGroupLabel;
-  badge?: keyof InboxCounts;
-  // Exact entries are active only on their own path, the others below it too.
-  exact?: boolean;
-}
-
-export interface PalettePlacement {
-  // Position in the palette's list, which has its own order.
-  rank: number;
-  label: string;
-  description: string;
-  words: string;
-}
-
-export interface FramedPage {
-  path: string;
-  // The page's name: its navigation label, and its heading while it has no screen.
-  title: string;
+/** A framed page: what the frame offers of it, and its screen. */
+export interface FramedPage extends FramePage {
   screen: Screen | null;
-  icon: string;
-  // Who the navigation and the palette offer the page to; pages never refuse a role themselves.
-  roles: readonly Role[];
-  nav?: NavPlacement;
-  palette?: PalettePlacement;
 }
 
 // In navigation order; pages reached only from other pages come last.
@@ -163,7 +137,12 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
     icon: "▧",
     roles: ALL_BUT_STAFF,
     nav: { group: "Reporting", exact: true },
-    palette: { rank: 8, label: "Report Directory", description: "Search operational records", words: "archive incidents" },
+    palette: {
+      rank: 8,
+      label: "Report Directory",
+      description: "Search operational records",
+      words: "archive incidents",
+    },
   },
   {
     path: "/end-of-shift",
@@ -235,12 +214,11 @@ export const FRAMED_PAGES: readonly FramedPage[] = [
       words: "",
     },
   },
-  { path: "/report-detail", title: "Report detail", screen: lazyScreen(() => import("./reports/ReportDetailPage")), icon: "▧", roles: ALL_ROLES },
+  {
+    path: "/report-detail",
+    title: "Report detail",
+    screen: lazyScreen(() => import("./reports/ReportDetailPage")),
+    icon: "▧",
+    roles: ALL_ROLES,
+  },
 ];
-
-/** The registered page at `path`; throws for a path the table lacks (a programming error). */
-export function framedPage(path: string): FramedPage {
-  const page = FRAMED_PAGES.find((candidate) => candidate.path === path);
-  if (!page) throw new Error(`no framed page at ${path}`);
-  return page;
-}

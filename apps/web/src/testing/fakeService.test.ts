@@ -16,7 +16,13 @@ beforeEach(() => {
 
 describe("fakeService answers", () => {
   it.each([
-    ["the table by path and query, whatever the method", `${API}/sites?active=1`, { method: "DELETE" }, 200, '["Gate"]'],
+    [
+      "the table by path and query, whatever the method",
+      `${API}/sites?active=1`,
+      { method: "DELETE" },
+      200,
+      '["Gate"]',
+    ],
     ["404 for a path the table lacks", `${API}/sites`, undefined, 404, '{"detail":"Not Found"}'],
     ["the newest matching handler first", `${API}/orders/7`, { method: "PUT" }, 409, '{"detail":"newest"}'],
     ["an older handler when the newer one passes", `${API}/orders/7`, undefined, 200, '{"id":"7"}'],
@@ -24,7 +30,9 @@ describe("fakeService answers", () => {
   ])("%s", async (_case, address, init, status, body) => {
     const service = fakeService({ "/sites?active=1": ["Gate"] });
     service.on(/^\w+ \/orders\/(\d+)$/, (_request, [, id]) => ({ body: { id } }));
-    service.on(/ \/orders\//, ({ method }) => (method === "PUT" ? { status: 409, body: { detail: "newest" } } : undefined));
+    service.on(/ \/orders\//, ({ method }) =>
+      method === "PUT" ? { status: 409, body: { detail: "newest" } } : undefined,
+    );
     service.on(/^GET https:\/\/hub\.example\.test\/health$/, () => new Response("down", { status: 503 }));
     expect(await answered(address, init)).toEqual({ status, body });
   });

@@ -33,7 +33,10 @@ function fakeLeaflet() {
   const L = {
     map: (...args: unknown[]) => (calls.push(["map", ...args]), map),
     layerGroup: () => ({ addTo: () => group }),
-    tileLayer: (url: string, options: unknown) => (calls.push(["tileLayer", url, options]), { url, addTo: () => ({ url }) }),
+    tileLayer: (url: string, options: unknown) => (
+      calls.push(["tileLayer", url, options]),
+      { url, addTo: () => ({ url }) }
+    ),
     circle: (...args: unknown[]) => layer("circle", args),
     circleMarker: (...args: unknown[]) => layer("circleMarker", args),
     polyline: (...args: unknown[]) => layer("polyline", args),
@@ -136,7 +139,9 @@ describe("the map", () => {
     expect(fake.calls[0][1]).toContain("arcgisonline");
 
     fake.calls.length = 0;
-    view.rerender(<LiveMap markers={[{ ...officer, latitude: 5 }]} sites={[]} mapStyle="street" showAccuracy={false} />);
+    view.rerender(
+      <LiveMap markers={[{ ...officer, latitude: 5 }]} sites={[]} mapStyle="street" showAccuracy={false} />,
+    );
     expect(fake.names()).toEqual(["group.removeLayer", "marker", "marker.popup", "setView"]);
 
     fake.calls.length = 0;
@@ -185,7 +190,8 @@ describe("redrawing with a popup open (the real Leaflet)", () => {
     staff.openPopup();
     expect(parts.element.querySelector(".teskar-popup")?.textContent).toContain("Live · On Scene");
 
-    for (const latitude of [40.73, 40.74, 40.75]) draw(parts, [officer("staff", 40.71, "Stale"), officer("manager", latitude)]);
+    for (const latitude of [40.73, 40.74, 40.75])
+      draw(parts, [officer("staff", 40.71, "Stale"), officer("manager", latitude)]);
     expect(staff.isPopupOpen()).toBe(true);
     expect(markersOf(parts.group)).toHaveLength(2);
     expect(markersOf(parts.group)).toContain(staff);

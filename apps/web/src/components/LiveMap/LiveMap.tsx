@@ -63,7 +63,9 @@ export function drawPlan(parts: MapParts, plan: MapPlan): void {
       const circle = L.circle(shape.center, { radius: shape.radius, ...shape.style }).addTo(group);
       if (shape.tooltip !== undefined) circle.bindTooltip(shape.tooltip);
     } else if (shape.kind === "circleMarker") {
-      L.circleMarker(shape.center, { radius: shape.radius, ...shape.style }).addTo(group).bindTooltip(shape.tooltip);
+      L.circleMarker(shape.center, { radius: shape.radius, ...shape.style })
+        .addTo(group)
+        .bindTooltip(shape.tooltip);
     } else if (shape.kind === "polyline") {
       L.polyline(shape.points, shape.style).addTo(group).bindTooltip(shape.tooltip);
     } else {
@@ -84,11 +86,19 @@ export function drawPlan(parts: MapParts, plan: MapPlan): void {
   }
   if (open && !openKept) group.removeLayer(open);
   const fit = plan.fit;
-  if (fit.kind === "bounds") map.fitBounds(L.latLngBounds(fit.points), { padding: [fit.padding, fit.padding], maxZoom: fit.maxZoom });
+  if (fit.kind === "bounds")
+    map.fitBounds(L.latLngBounds(fit.points), { padding: [fit.padding, fit.padding], maxZoom: fit.maxZoom });
   else if (fit.kind === "center") map.setView(fit.point, fit.zoom);
 }
 
-export function LiveMap({ markers, sites, mapStyle, showAccuracy, history = NO_HISTORY, selectedUsername = "" }: LiveMapProps) {
+export function LiveMap({
+  markers,
+  sites,
+  mapStyle,
+  showAccuracy,
+  history = NO_HISTORY,
+  selectedUsername = "",
+}: LiveMapProps) {
   const element = useRef<HTMLDivElement>(null);
   const parts = useRef<MapParts | null>(null);
   // Counts the maps created: each new map gets its tiles and overlays (also after a remount).
@@ -120,7 +130,9 @@ export function LiveMap({ markers, sites, mapStyle, showAccuracy, history = NO_H
     if (!ready || !current) return;
     if (current.base) current.map.removeLayer(current.base);
     const tiles = baseTiles(mapStyle);
-    current.base = current.L.tileLayer(tiles.url, { maxZoom: tiles.maxZoom, attribution: tiles.attribution }).addTo(current.map);
+    current.base = current.L.tileLayer(tiles.url, { maxZoom: tiles.maxZoom, attribution: tiles.attribution }).addTo(
+      current.map,
+    );
   }, [ready, mapNumber, mapStyle]);
 
   // Pages hand new arrays on every render (a clock ticking each second); the overlays are
@@ -129,6 +141,7 @@ export function LiveMap({ markers, sites, mapStyle, showAccuracy, history = NO_H
   const signature = JSON.stringify(inputs);
   const latestInputs = useRef(inputs);
   latestInputs.current = inputs;
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- planned again only when the signature changes
   const plan = useMemo(() => planOverlays(latestInputs.current), [signature]);
 
   useEffect(() => {

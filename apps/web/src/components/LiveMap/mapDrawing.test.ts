@@ -90,7 +90,13 @@ describe("popup lines", () => {
   it("names what is missing and adds the boundary line when outside", () => {
     expect(
       popupLines(
-        officer({ site: "", post_assignment: "", current_dispatch_id: "", distance_from_site_m: null, outside_geofence: true }),
+        officer({
+          site: "",
+          post_assignment: "",
+          current_dispatch_id: "",
+          distance_from_site_m: null,
+          outside_geofence: true,
+        }),
       ),
     ).toEqual([
       "<b>staff</b>",
@@ -104,7 +110,14 @@ describe("popup lines", () => {
 
   it('escapes "<b>&" in every text', () => {
     const lines = popupLines(
-      officer({ username: "<b>&", state: "<b>&", officer_status: "'\"", site: "<b>&", post_assignment: "<b>&", current_dispatch_id: "<b>&" }),
+      officer({
+        username: "<b>&",
+        state: "<b>&",
+        officer_status: "'\"",
+        site: "<b>&",
+        post_assignment: "<b>&",
+        current_dispatch_id: "<b>&",
+      }),
     );
     expect(lines.join("\n")).not.toContain("<b>&<");
     expect(lines[0]).toBe("<b>&lt;b&gt;&amp;</b>");
@@ -125,8 +138,16 @@ describe("popup lines", () => {
 describe("base tiles", () => {
   it.each([
     ["street", "https://{s}.tile.openstreetmap.org/{z}/{x}/{y}.png", "© OpenStreetMap contributors"],
-    ["satellite", "https://server.arcgisonline.com/ArcGIS/rest/services/World_Imagery/MapServer/tile/{z}/{y}/{x}", "Tiles © Esri"],
-    ["hybrid", "https://server.arcgisonline.com/ArcGIS/rest/services/World_Imagery/MapServer/tile/{z}/{y}/{x}", "Tiles © Esri"],
+    [
+      "satellite",
+      "https://server.arcgisonline.com/ArcGIS/rest/services/World_Imagery/MapServer/tile/{z}/{y}/{x}",
+      "Tiles © Esri",
+    ],
+    [
+      "hybrid",
+      "https://server.arcgisonline.com/ArcGIS/rest/services/World_Imagery/MapServer/tile/{z}/{y}/{x}",
+      "Tiles © Esri",
+    ],
   ])("%s", (style, url, attribution) => {
     expect(baseTiles(style)).toEqual({ url, maxZoom: 20, attribution });
   });
@@ -141,14 +162,26 @@ describe("fit", () => {
         [1, 2],
         [3, 4],
       ],
-      { kind: "bounds", points: [[1, 2], [3, 4]], padding: 40, maxZoom: 18 },
+      {
+        kind: "bounds",
+        points: [
+          [1, 2],
+          [3, 4],
+        ],
+        padding: 40,
+        maxZoom: 18,
+      },
     ],
   ])("%j points", (points, fit) => {
     expect(fitFor(points as Array<[number, number]>)).toEqual(fit);
   });
 
   it("centres on the one officer when no site has coordinates", () => {
-    const plan = planOverlays({ markers: [officer()], sites: [site({ latitude: null, longitude: null })], showAccuracy: false });
+    const plan = planOverlays({
+      markers: [officer()],
+      sites: [site({ latitude: null, longitude: null })],
+      showAccuracy: false,
+    });
     expect(plan.fit).toEqual({ kind: "center", point: [40.75, -73.98], zoom: 17 });
     expect(plan.shapes.map((shape) => shape.kind)).toEqual(["marker"]);
   });
@@ -214,14 +247,39 @@ describe("overlays", () => {
     expect(plan.shapes).toEqual([
       {
         kind: "polyline",
-        points: [[1, 10], [2, 20], [3, 30]],
+        points: [
+          [1, 10],
+          [2, 20],
+          [3, 30],
+        ],
         style: { color: "#aa7cff", weight: 4, opacity: 0.82 },
         tooltip: "&lt;x&gt; GPS history",
       },
-      { kind: "circleMarker", center: [1, 10], radius: 5, style: { color: "#aa7cff", fillColor: "#aa7cff", fillOpacity: 1 }, tooltip: "History start" },
-      { kind: "circleMarker", center: [3, 30], radius: 6, style: { color: "#18bd66", fillColor: "#18bd66", fillOpacity: 1 }, tooltip: "Latest history point" },
+      {
+        kind: "circleMarker",
+        center: [1, 10],
+        radius: 5,
+        style: { color: "#aa7cff", fillColor: "#aa7cff", fillOpacity: 1 },
+        tooltip: "History start",
+      },
+      {
+        kind: "circleMarker",
+        center: [3, 30],
+        radius: 6,
+        style: { color: "#18bd66", fillColor: "#18bd66", fillOpacity: 1 },
+        tooltip: "Latest history point",
+      },
     ]);
-    expect(plan.fit).toEqual({ kind: "bounds", points: [[1, 10], [2, 20], [3, 30]], padding: 40, maxZoom: 18 });
+    expect(plan.fit).toEqual({
+      kind: "bounds",
+      points: [
+        [1, 10],
+        [2, 20],
+        [3, 30],
+      ],
+      padding: 40,
+      maxZoom: 18,
+    });
   });
 
   it("draws no path for one history point and does not fit to it", () => {

@@ -85,7 +85,10 @@ export function markerColor(marker: Pick<MapMarker, "state" | "outside_geofence"
 
 /** The marker's two letters: the user name's first two, upper case. */
 export function markerInitials(username: string | null | undefined): string {
-  return Array.from(username ?? "").slice(0, 2).join("").toUpperCase();
+  return Array.from(username ?? "")
+    .slice(0, 2)
+    .join("")
+    .toUpperCase();
 }
 
 /**

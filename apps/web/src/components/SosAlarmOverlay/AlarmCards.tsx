@@ -27,7 +27,11 @@ function CardHead({ kicker, username, elapsed }: { kicker: string; username: str
 export function PendingAlarmCard({ card, now }: { card: PendingCard; now: Date }) {
   return (
     <article className="sos-alarm-card active pending" aria-label={`New SOS from ${card.username}`}>
-      <CardHead kicker="NEW SOS — VERIFYING DETAILS" username={card.username} elapsed={elapsedText(card.receivedAt, now)} />
+      <CardHead
+        kicker="NEW SOS — VERIFYING DETAILS"
+        username={card.username}
+        elapsed={elapsedText(card.receivedAt, now)}
+      />
       <DefinitionList
         rows={[
           ["SOS ID", card.sosId || "Receiving…"],
@@ -63,7 +67,10 @@ export function EmergencyAlarmCard({ emergency, now, running, onAction }: Emerge
     ["Accuracy", accuracyText(emergency.accuracy_meters) ?? "Pending"],
   ];
   if (acknowledged) {
-    rows.push(["Acknowledged", `${emergency.acknowledged_by || "Command"} · ${alarmTimeText(emergency.acknowledged_at)}`]);
+    rows.push([
+      "Acknowledged",
+      `${emergency.acknowledged_by || "Command"} · ${alarmTimeText(emergency.acknowledged_at)}`,
+    ]);
   }
   return (
     <article

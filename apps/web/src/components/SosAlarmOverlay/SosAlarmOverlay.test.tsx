@@ -30,7 +30,12 @@ function serve(active: EmergencyOut[] = []) {
     const id = decodeURIComponent(sosId);
     const found = service.active.find((entry) => entry.sos_id === id)!;
     const { note } = body as { note: string };
-    const changed = { ...found, status: action === "resolve" ? "Resolved" : "Acknowledged", acknowledged_by: "dispatcher", note };
+    const changed = {
+      ...found,
+      status: action === "resolve" ? "Resolved" : "Acknowledged",
+      acknowledged_by: "dispatcher",
+      note,
+    };
     service.active = service.active.filter((entry) => entry.sos_id !== id);
     if (action === "acknowledge") service.active.push(changed);
     return { body: changed };
@@ -132,7 +137,13 @@ describe("the alarm", () => {
     await settle();
     expect(dialog()).toBeNull();
 
-    await fake.message({ type: "sos.activated", entity_id: "SOS-1", username: "staff", created_at: "2026-03-01T12:00:00+00:00", latitude: "x" });
+    await fake.message({
+      type: "sos.activated",
+      entity_id: "SOS-1",
+      username: "staff",
+      created_at: "2026-03-01T12:00:00+00:00",
+      latitude: "x",
+    });
     await settle();
     const pending = within(dialog()!).getByRole("article", { name: "New SOS from staff" });
     expect(pending.className).toBe("sos-alarm-card active pending");
@@ -218,7 +229,10 @@ describe("actions", () => {
   it("acknowledges with its note: the siren stops, the dialog stays; resolving ends the alarm and restores the title", async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     const { fake } = serve([ACTIVE]);
-    vi.stubGlobal("confirm", vi.fn(() => true));
+    vi.stubGlobal(
+      "confirm",
+      vi.fn(() => true),
+    );
     renderOverlay("dispatcher");
     await settle();
     fireEvent.click(screen.getByRole("button", { name: "Acknowledge & silence" }));
@@ -237,7 +251,9 @@ describe("actions", () => {
     await settle();
     expect(window.confirm).toHaveBeenCalledTimes(2);
     const [resolve] = calls(fake, "/mobile/sos/SOS-1/resolve");
-    expect((resolve.body as { note: string }).note).toBe("Desktop command confirmed officer disposition and resolved SOS.");
+    expect((resolve.body as { note: string }).note).toBe(
+      "Desktop command confirmed officer disposition and resolved SOS.",
+    );
     await vi.waitFor(() => expect(dialog()).toBeNull());
     expect(document.title).toBe("Y.M.I.R. FOLM Dispatcher");
     expect(document.body.classList.contains("sos-alarm-active")).toBe(false);
@@ -261,7 +277,11 @@ describe("actions", () => {
   });
 
   it.each([
-    ["the service's refusal", json({ detail: "Emergency event is no longer active" }, 409), "Emergency event is no longer active"],
+    [
+      "the service's refusal",
+      json({ detail: "Emergency event is no longer active" }, 409),
+      "Emergency event is no longer active",
+    ],
     ["an answer without text", new Response("", { status: 500, statusText: "" }), "Emergency action failed."],
   ])("shows %s and keeps the card", async (_case, answer, text) => {
     const { service } = serve([ACTIVE]);
@@ -300,7 +320,9 @@ describe("sound blocked", () => {
     await act(() => vi.advanceTimersByTimeAsync(1_100));
     const box = document.querySelector(".sos-audio-blocked")!;
     expect(box.getAttribute("role")).toBe("alert");
-    expect(within(box as HTMLElement).getByText("Emergency sound is blocked by the desktop audio engine.")).toBeTruthy();
+    expect(
+      within(box as HTMLElement).getByText("Emergency sound is blocked by the desktop audio engine."),
+    ).toBeTruthy();
     expect(burstsPlayed()).toBe(0);
 
     FakeAudioContext.resumeMode = "resolves";

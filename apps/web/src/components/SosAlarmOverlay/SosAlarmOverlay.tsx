@@ -3,6 +3,7 @@ import { Link, useLocation } from "react-router-dom";
 import { apiJson, apiPath, failureText } from "../../lib/api";
 import type { EmergencyOut } from "../../lib/records";
 import { useRealtime } from "../../lib/realtime";
+import { eventArea, realtimeEvent } from "../../lib/realtimeEvents";
 import { EVENT_RELOAD_SPACING_MS, useInterval, useReload } from "../../lib/reload";
 import { COMMAND_ROLES, roleIn } from "../frame/roles";
 import { EmergencyAlarmCard, PendingAlarmCard } from "./AlarmCards";
@@ -84,13 +85,12 @@ export default function SosAlarmOverlay({ role }: { role: string | undefined }) 
   useInterval(() => void poll(), POLL_MS, command);
 
   useRealtime((message) => {
-    if (typeof message !== "object" || message === null) return;
-    const type = (message as { type?: unknown }).type;
-    if (type === "sos.activated") {
-      setPending(pendingCardFromEvent(message as Record<string, unknown>, new Date()));
+    const event = realtimeEvent(message);
+    if (event?.type === "sos.activated") {
+      setPending(pendingCardFromEvent(event, new Date()));
       // A poll already on its way may have been answered before this emergency existed.
       void changed();
-    } else if (typeof type === "string" && type.startsWith("sos.")) {
+    } else if (event !== null && eventArea(event) === "sos") {
       void poll();
     }
   }, command);
@@ -140,7 +140,9 @@ export default function SosAlarmOverlay({ role }: { role: string | undefined }) 
         body: JSON.stringify({ note: ACTION_NOTES[action] }),
       });
       setEmergencies((list) =>
-        action === "resolve" ? list.filter((entry) => entry.sos_id !== id) : list.map((entry) => (entry.sos_id === id ? answer : entry)),
+        action === "resolve"
+          ? list.filter((entry) => entry.sos_id !== id)
+          : list.map((entry) => (entry.sos_id === id ? answer : entry)),
       );
       // A poll sent before the change would put the old state back.
       void changed();
@@ -195,8 +197,8 @@ export default function SosAlarmOverlay({ role }: { role: string | undefined }) 
 
         {error ? (
           <p className="sos-alarm-error">
-            <strong>Connection warning:</strong> {error} Active alert details remain displayed until the server confirms a
-            change.
+            <strong>Connection warning:</strong> {error} Active alert details remain displayed until the server confirms
+            a change.
           </p>
         ) : null}
 

@@ -23,7 +23,12 @@ describe("elapsedText", () => {
     ["just under an hour", START, after(3599.9), "59m 59s active"],
     ["exactly an hour", START, after(3600), "1h 0m active"],
     ["a start in the future", START, after(-30), "0m 00s active"],
-    ["the event's offset form with microseconds", "2026-03-01T12:00:00.250000+00:00", after(4 * 60 + 7.5), "4m 07s active"],
+    [
+      "the event's offset form with microseconds",
+      "2026-03-01T12:00:00.250000+00:00",
+      after(4 * 60 + 7.5),
+      "4m 07s active",
+    ],
     ["unreadable", "not a time", after(10), "Time unavailable"],
     ["empty", "", after(10), "Time unavailable"],
   ])("%s", (_case, start, now, expected) => {

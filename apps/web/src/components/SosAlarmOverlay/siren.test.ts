@@ -25,7 +25,8 @@ describe("one burst", () => {
     playBurst(context as unknown as AudioContext);
     const [gain] = context.gains;
     const [oscillator] = context.oscillators;
-    const at = (steps: Array<[string, number, number]>) => steps.map(([kind, value, time]) => [kind, value, +(time - 10).toFixed(3)]);
+    const at = (steps: Array<[string, number, number]>) =>
+      steps.map(([kind, value, time]) => [kind, value, +(time - 10).toFixed(3)]);
     expect(at(gain.gain.steps)).toEqual([
       ["set", 0.0001, 0],
       ["exponential", 0.32, 0.025],

@@ -1,20 +1,119 @@
 import { describe, expect, it } from "vitest";
 import { FRAME_KEYS, LANGUAGES, translate } from "./languages";
-import { NAVIGATION, badgeText, isActiveEntry, paletteMatches, visibleNavigation } from "./navigation";
+import { FRAMED_PAGES } from "../../pages/registry";
+import { badgeText, frameMenus, isActiveEntry, paletteMatches, visibleNavigation } from "./navigation";
 import { roleLabel } from "./roles";
 
+const MENUS = frameMenus(FRAMED_PAGES);
+const NAVIGATION = MENUS.navigation;
+
 const labelsFor = (role: string | undefined) =>
-  visibleNavigation(role).flatMap((group) => group.entries.map((entry) => entry.label));
-const groupsFor = (role: string) => visibleNavigation(role).map((group) => group.label);
+  visibleNavigation(NAVIGATION, role).flatMap((group) => group.entries.map((entry) => entry.label));
+const groupsFor = (role: string) => visibleNavigation(NAVIGATION, role).map((group) => group.label);
 
 describe("navigation by role", () => {
   it.each([
-    ["super-admin", ["Dashboard", "Operations Inbox", "Live Dispatch", "Emergency SOS", "Live GPS", "Shift Roster", "Make a Report", "Follow-Up Queue", "Reports", "End of Shift", "User Management", "Site Management", "Categories", "Settings"]],
-    ["admin", ["Dashboard", "Operations Inbox", "Live Dispatch", "Emergency SOS", "Live GPS", "Shift Roster", "Make a Report", "Follow-Up Queue", "Reports", "End of Shift", "User Management", "Site Management", "Categories", "Settings"]],
-    ["manager", ["Dashboard", "Operations Inbox", "Live Dispatch", "Emergency SOS", "Live GPS", "Shift Roster", "Make a Report", "Follow-Up Queue", "Reports", "End of Shift", "Site Management", "Categories", "Settings"]],
-    ["supervisor", ["Dashboard", "Operations Inbox", "Live Dispatch", "Emergency SOS", "Live GPS", "Shift Roster", "Make a Report", "Follow-Up Queue", "Reports", "End of Shift", "Settings"]],
-    ["dispatcher", ["Dashboard", "Operations Inbox", "Live Dispatch", "Emergency SOS", "Live GPS", "Shift Roster", "Make a Report", "Follow-Up Queue", "Reports", "End of Shift", "Settings"]],
-    ["staff", ["Dashboard", "Operations Inbox", "Live Dispatch", "Live GPS", "Shift Roster", "Make a Report", "Follow-Up Queue", "Settings"]],
+    [
+      "super-admin",
+      [
+        "Dashboard",
+        "Operations Inbox",
+        "Live Dispatch",
+        "Emergency SOS",
+        "Live GPS",
+        "Shift Roster",
+        "Make a Report",
+        "Follow-Up Queue",
+        "Reports",
+        "End of Shift",
+        "User Management",
+        "Site Management",
+        "Categories",
+        "Settings",
+      ],
+    ],
+    [
+      "admin",
+      [
+        "Dashboard",
+        "Operations Inbox",
+        "Live Dispatch",
+        "Emergency SOS",
+        "Live GPS",
+        "Shift Roster",
+        "Make a Report",
+        "Follow-Up Queue",
+        "Reports",
+        "End of Shift",
+        "User Management",
+        "Site Management",
+        "Categories",
+        "Settings",
+      ],
+    ],
+    [
+      "manager",
+      [
+        "Dashboard",
+        "Operations Inbox",
+        "Live Dispatch",
+        "Emergency SOS",
+        "Live GPS",
+        "Shift Roster",
+        "Make a Report",
+        "Follow-Up Queue",
+        "Reports",
+        "End of Shift",
+        "Site Management",
+        "Categories",
+        "Settings",
+      ],
+    ],
+    [
+      "supervisor",
+      [
+        "Dashboard",
+        "Operations Inbox",
+        "Live Dispatch",
+        "Emergency SOS",
+        "Live GPS",
+        "Shift Roster",
+        "Make a Report",
+        "Follow-Up Queue",
+        "Reports",
+        "End of Shift",
+        "Settings",
+      ],
+    ],
+    [
+      "dispatcher",
+      [
+        "Dashboard",
+        "Operations Inbox",
+        "Live Dispatch",
+        "Emergency SOS",
+        "Live GPS",
+        "Shift Roster",
+        "Make a Report",
+        "Follow-Up Queue",
+        "Reports",
+        "End of Shift",
+        "Settings",
+      ],
+    ],
+    [
+      "staff",
+      [
+        "Dashboard",
+        "Operations Inbox",
+        "Live Dispatch",
+        "Live GPS",
+        "Shift Roster",
+        "Make a Report",
+        "Follow-Up Queue",
+        "Settings",
+      ],
+    ],
     ["client", ["Dashboard", "Operations Inbox", "Make a Report", "Reports", "Settings"]],
   ])("%s sees exactly its entries", (role, labels) => {
     expect(labelsFor(role)).toEqual(labels);
@@ -22,8 +121,8 @@ describe("navigation by role", () => {
   });
 
   it("leaves out every group while the role is unknown or not one it knows", () => {
-    expect(visibleNavigation(undefined)).toEqual([]);
-    expect(visibleNavigation("auditor")).toEqual([]);
+    expect(visibleNavigation(NAVIGATION, undefined)).toEqual([]);
+    expect(visibleNavigation(NAVIGATION, "auditor")).toEqual([]);
   });
 });
 
@@ -61,7 +160,9 @@ describe("badges", () => {
 
   it("counts from the inbox answer's fields", () => {
     const badges = Object.fromEntries(
-      NAVIGATION.flatMap((group) => group.entries).filter((e) => e.badge).map((e) => [e.label, e.badge]),
+      NAVIGATION.flatMap((group) => group.entries)
+        .filter((e) => e.badge)
+        .map((e) => [e.label, e.badge]),
     );
     expect(badges).toEqual({
       "Operations Inbox": "total",
@@ -113,7 +214,8 @@ describe("translation", () => {
 });
 
 describe("palette search", () => {
-  const labels = (role: string | undefined, search: string) => paletteMatches(role, search).map((a) => a.label);
+  const labels = (role: string | undefined, search: string) =>
+    paletteMatches(MENUS.palette, role, search).map((a) => a.label);
 
   it.each([
     ["admin", "geofence", ["Live GPS", "Site Management"]],
@@ -129,7 +231,13 @@ describe("palette search", () => {
   });
 
   it("lists every allowed action in order for an empty search", () => {
-    expect(labels("client", "")).toEqual(["Create report", "Operations Inbox", "Report Directory", "Dashboard", "Settings"]);
+    expect(labels("client", "")).toEqual([
+      "Create report",
+      "Operations Inbox",
+      "Report Directory",
+      "Dashboard",
+      "Settings",
+    ]);
     expect(labels("super-admin", " ")).toHaveLength(14);
   });
 });

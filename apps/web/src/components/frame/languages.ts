@@ -58,12 +58,27 @@ const TRANSLATIONS: Record<FrameKey, [string, string, string, string]> = {
   Dispatch: ["Despacho", "Répartition", "Disposition", "Dispatch"],
   Inbox: ["Bandeja", "Boîte", "Postfach", "Posta"],
   Roster: ["Turnos", "Planning", "Dienstplan", "Turni"],
-  "No priority alerts": ["Sin alertas prioritarias", "Aucune alerte prioritaire", "Keine Prioritätswarnungen", "Nessun avviso prioritario"],
+  "No priority alerts": [
+    "Sin alertas prioritarias",
+    "Aucune alerte prioritaire",
+    "Keine Prioritätswarnungen",
+    "Nessun avviso prioritario",
+  ],
   "Log out": ["Cerrar sesión", "Déconnexion", "Abmelden", "Esci"],
   "API connected": ["API conectada", "API connectée", "API verbunden", "API connessa"],
-  "Search or run a command": ["Buscar o ejecutar comando", "Rechercher ou exécuter une commande", "Suchen oder Befehl ausführen", "Cerca o esegui comando"],
+  "Search or run a command": [
+    "Buscar o ejecutar comando",
+    "Rechercher ou exécuter une commande",
+    "Suchen oder Befehl ausführen",
+    "Cerca o esegui comando",
+  ],
   "Switch to day mode": ["Cambiar a modo claro", "Passer en mode clair", "Zum Tagmodus", "Passa alla modalità giorno"],
-  "Switch to night mode": ["Cambiar a modo nocturno", "Passer en mode nuit", "Zum Nachtmodus", "Passa alla modalità notte"],
+  "Switch to night mode": [
+    "Cambiar a modo nocturno",
+    "Passer en mode nuit",
+    "Zum Nachtmodus",
+    "Passa alla modalità notte",
+  ],
   "Officer status": ["Estado del oficial", "Statut de l'agent", "Mitarbeiterstatus", "Stato agente"],
 };
 
@@ -72,9 +87,7 @@ const COLUMNS: Record<Exclude<LanguageCode, "en">, number> = { es: 0, fr: 1, de:
 export type LanguageTable = Record<string, string>;
 
 function table(code: LanguageCode): LanguageTable {
-  return Object.fromEntries(
-    FRAME_KEYS.map((key) => [key, code === "en" ? key : TRANSLATIONS[key][COLUMNS[code]]]),
-  );
+  return Object.fromEntries(FRAME_KEYS.map((key) => [key, code === "en" ? key : TRANSLATIONS[key][COLUMNS[code]]]));
 }
 
 export const LANGUAGES: Record<LanguageCode, LanguageTable> = {

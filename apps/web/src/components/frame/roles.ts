@@ -13,13 +13,7 @@ export const ALL_ROLES: readonly Role[] = [
   "client",
   "staff",
 ];
-export const COMMAND_ROLES: readonly Role[] = [
-  "super-admin",
-  "admin",
-  "manager",
-  "supervisor",
-  "dispatcher",
-];
+export const COMMAND_ROLES: readonly Role[] = ["super-admin", "admin", "manager", "supervisor", "dispatcher"];
 export const ALL_BUT_STAFF: readonly Role[] = ALL_ROLES.filter((role) => role !== "staff");
 export const ALL_BUT_CLIENT: readonly Role[] = ALL_ROLES.filter((role) => role !== "client");
 export const USER_ADMINS: readonly Role[] = ["super-admin", "admin"];

@@ -1,10 +1,11 @@
-import { useState, type FormEvent } from "react";
-import { EmptyState } from "../../components/EmptyState";
+import { useState } from "react";
+import { CheckField, SelectField, TextAreaField, TextField, bindFields, editing } from "../../components/form";
 import { PanelToolbar } from "../../components/PanelToolbar";
 import { StatusBadge } from "../../components/StatusBadge";
 import { apiJson } from "../../lib/api";
 import type { CategoryOut } from "../../lib/records";
 import { AdminLayout } from "./AdminLayout";
+import { CreatePanel, EditorPanel } from "./AdminPanels";
 import {
   CATEGORY_UPDATED,
   FALLBACKS,
@@ -17,14 +18,6 @@ import {
   type CategoryForm,
 } from "./adminView";
 import { useAdminDirectory } from "./useAdminDirectory";
-
-function RiskOptions() {
-  return RISK_CHOICES.map((risk) => (
-    <option key={risk} value={risk}>
-      {risk}
-    </option>
-  ));
-}
 
 export default function CategoryManagementPage() {
   const directory = useAdminDirectory<CategoryOut>({
@@ -39,8 +32,7 @@ export default function CategoryManagementPage() {
   const [search, setSearch] = useState("");
   const shown = records.filter((definition) => categoryMatches(definition, search));
 
-  const create = (event: FormEvent) => {
-    event.preventDefault();
+  const create = () =>
     void change(async () => {
       const created = await apiJson<CategoryOut>("/categories", {
         method: "POST",
@@ -50,7 +42,6 @@ export default function CategoryManagementPage() {
       setForm(NEW_CATEGORY);
       select(created);
     }, FALLBACKS.createCategory);
-  };
 
   const save = () => {
     if (!selected) return;
@@ -68,15 +59,14 @@ export default function CategoryManagementPage() {
   const directoryPanel = (
     <div className="panel">
       <PanelToolbar title="Category directory" text={`${records.length} definitions, including inactive records.`}>
-        <label className="search-field">
-          Search
-          <input
-            type="search"
-            placeholder="Category, subcategory, or SOP"
-            value={search}
-            onChange={(event) => setSearch(event.target.value)}
-          />
-        </label>
+        <TextField
+          label="Search"
+          className="search-field"
+          type="search"
+          placeholder="Category, subcategory, or SOP"
+          value={search}
+          onChange={setSearch}
+        />
       </PanelToolbar>
       <div className="records admin-records">
         {shown.map((definition) => (
@@ -103,40 +93,19 @@ export default function CategoryManagementPage() {
     </div>
   );
 
+  const editorField = selected ? bindFields(selected, edit) : null;
   const editor = (
-    <div className="panel admin-editor">
-      <PanelToolbar title={selected ? `Edit ${selected.category}` : "Select a category"} />
-      {selected ? (
+    <EditorPanel
+      title={selected ? `Edit ${selected.category}` : "Select a category"}
+      empty={{ title: "No category selected", text: "Choose a definition from the directory to manage it." }}
+    >
+      {editorField ? (
         <div className="form">
-          <label>
-            Category
-            <input value={selected.category} onChange={(event) => edit({ category: event.target.value })} />
-          </label>
-          <label>
-            Subcategory
-            <input value={selected.subcategory} onChange={(event) => edit({ subcategory: event.target.value })} />
-          </label>
-          <label>
-            Default risk
-            <select
-              value={selected.default_risk}
-              onChange={(event) => edit({ default_risk: Number(event.target.value) })}
-            >
-              <RiskOptions />
-            </select>
-          </label>
-          <label>
-            SOP guidance
-            <textarea rows={7} value={selected.sop} onChange={(event) => edit({ sop: event.target.value })} />
-          </label>
-          <label className="check-label">
-            <input
-              type="checkbox"
-              checked={selected.active}
-              onChange={(event) => edit({ active: event.target.checked })}
-            />
-            Active definition
-          </label>
+          <TextField label="Category" {...editorField.text("category")} />
+          <TextField label="Subcategory" {...editorField.text("subcategory")} />
+          <SelectField label="Default risk" choices={RISK_CHOICES} {...editorField.number("default_risk")} />
+          <TextAreaField label="SOP guidance" rows={7} {...editorField.text("sop")} />
+          <CheckField label="Active definition" {...editorField.check("active")} />
           <div>
             <button type="button" className="primary" disabled={busy} onClick={save}>
               Save category
@@ -146,60 +115,28 @@ export default function CategoryManagementPage() {
             Inactive definitions remain attached to historical reports but are hidden from new-report dropdowns.
           </p>
         </div>
-      ) : (
-        <EmptyState title="No category selected" text="Choose a definition from the directory to manage it." />
-      )}
-    </div>
+      ) : null}
+    </EditorPanel>
   );
 
+  const field = bindFields(form, editing(setForm));
   const createPanel = (
-    <section className="panel create-admin-panel">
-      <PanelToolbar
-        title="Create category definition"
-        text="The category and subcategory combination must be unique."
-      />
-      <form className="form form-grid" onSubmit={create}>
-        <label>
-          Category
-          <input
-            required
-            minLength={2}
-            value={form.category}
-            onChange={(event) => setForm({ ...form, category: event.target.value })}
-          />
-        </label>
-        <label>
-          Subcategory
-          <input value={form.subcategory} onChange={(event) => setForm({ ...form, subcategory: event.target.value })} />
-        </label>
-        <label>
-          Default risk
-          <select
-            value={form.default_risk}
-            onChange={(event) => setForm({ ...form, default_risk: Number(event.target.value) })}
-          >
-            <RiskOptions />
-          </select>
-        </label>
-        <label className="check-label">
-          <input
-            type="checkbox"
-            checked={form.active}
-            onChange={(event) => setForm({ ...form, active: event.target.checked })}
-          />
-          Active definition
-        </label>
-        <label className="full-width">
-          SOP guidance
-          <textarea rows={5} value={form.sop} onChange={(event) => setForm({ ...form, sop: event.target.value })} />
-        </label>
-        <div className="full-width">
-          <button type="submit" className="primary" disabled={busy}>
-            Create category
-          </button>
-        </div>
-      </form>
-    </section>
+    <CreatePanel
+      title="Create category definition"
+      text="The category and subcategory combination must be unique."
+      onSubmit={create}
+    >
+      <TextField label="Category" required minLength={2} {...field.text("category")} />
+      <TextField label="Subcategory" {...field.text("subcategory")} />
+      <SelectField label="Default risk" choices={RISK_CHOICES} {...field.number("default_risk")} />
+      <CheckField label="Active definition" {...field.check("active")} />
+      <TextAreaField label="SOP guidance" className="full-width" rows={5} {...field.text("sop")} />
+      <div className="full-width">
+        <button type="submit" className="primary" disabled={busy}>
+          Create category
+        </button>
+      </div>
+    </CreatePanel>
   );
 
   return (

@@ -1,10 +1,11 @@
 import { useState, type FormEvent } from "react";
-import { EmptyState } from "../../components/EmptyState";
+import { CheckField, TextField, bindFields, editing } from "../../components/form";
 import { PanelToolbar } from "../../components/PanelToolbar";
 import { StatusBadge } from "../../components/StatusBadge";
 import { apiJson } from "../../lib/api";
 import type { SiteOut } from "../../lib/records";
 import { AdminLayout } from "./AdminLayout";
+import { CreatePanel, EditorPanel } from "./AdminPanels";
 import {
   FALLBACKS,
   NEW_SITE,
@@ -55,15 +56,20 @@ export default function SiteManagementPage() {
     );
   };
 
-  const create = (event: FormEvent) => {
-    event.preventDefault();
+  const locateEditedSite = () =>
+    locate(({ coords }) => edit({ latitude: coords.latitude, longitude: coords.longitude }));
+  const locateNewSite = () =>
+    locate(({ coords }) =>
+      setForm((current) => ({ ...current, latitude: String(coords.latitude), longitude: String(coords.longitude) })),
+    );
+
+  const create = () =>
     void change(async () => {
       const created = await apiJson<SiteOut>("/sites", { method: "POST", body: JSON.stringify(siteCreateBody(form)) });
       answerSuccess(siteCreatedText(created));
       setForm(NEW_SITE);
       select(created);
     }, FALLBACKS.createSite);
-  };
 
   const save = (event: FormEvent) => {
     event.preventDefault();
@@ -106,151 +112,72 @@ export default function SiteManagementPage() {
     </div>
   );
 
+  // The editor's number fields: an emptied one means no value.
+  const numberField = (site: SiteDraft, key: "latitude" | "longitude" | "geofence_radius_m") => ({
+    value: numberText(site[key]),
+    onChange: (text: string) => edit({ [key]: numberOrNull(text) }),
+  });
+  const editorField = selected ? bindFields(selected, edit) : null;
+
   const editor = (
-    <div className="panel admin-editor">
-      <PanelToolbar
-        title={selected ? `Edit ${selected.name}` : "Select a site"}
-        text="Coordinates represent the center of the circular campus boundary."
-      />
-      {selected ? (
+    <EditorPanel
+      title={selected ? `Edit ${selected.name}` : "Select a site"}
+      text="Coordinates represent the center of the circular campus boundary."
+      empty={{ title: "No site selected", text: "Choose a facility to edit its operating status and boundary." }}
+    >
+      {selected && editorField ? (
         <form className="form" onSubmit={save}>
-          <label>
-            Site name
-            <input required value={selected.name} onChange={(event) => edit({ name: event.target.value })} />
-          </label>
+          <TextField label="Site name" required {...editorField.text("name")} />
           <div className="form-grid grid">
-            <label>
-              Latitude
-              <input
-                type="number"
-                step="any"
-                value={numberText(selected.latitude)}
-                onChange={(event) => edit({ latitude: numberOrNull(event.target.value) })}
-              />
-            </label>
-            <label>
-              Longitude
-              <input
-                type="number"
-                step="any"
-                value={numberText(selected.longitude)}
-                onChange={(event) => edit({ longitude: numberOrNull(event.target.value) })}
-              />
-            </label>
+            <TextField label="Latitude" type="number" step="any" {...numberField(selected, "latitude")} />
+            <TextField label="Longitude" type="number" step="any" {...numberField(selected, "longitude")} />
           </div>
-          <label>
-            Geofence radius (meters)
-            <input
-              type="number"
-              {...RADIUS_BOUNDS}
-              value={numberText(selected.geofence_radius_m)}
-              onChange={(event) => edit({ geofence_radius_m: numberOrNull(event.target.value) })}
-            />
-          </label>
-          <label className="check-label">
-            <input
-              type="checkbox"
-              checked={selected.active}
-              onChange={(event) => edit({ active: event.target.checked })}
-            />
-            Active site
-          </label>
+          <TextField
+            label="Geofence radius (meters)"
+            type="number"
+            {...RADIUS_BOUNDS}
+            {...numberField(selected, "geofence_radius_m")}
+          />
+          <CheckField label="Active site" {...editorField.check("active")} />
           <div className="buttonrow">
             <button type="submit" className="primary" disabled={busy}>
               Save site
             </button>
-            <button
-              type="button"
-              className="secondary"
-              disabled={locating}
-              onClick={() =>
-                locate(({ coords }) => edit({ latitude: coords.latitude, longitude: coords.longitude }))
-              }
-            >
+            <button type="button" className="secondary" disabled={locating} onClick={locateEditedSite}>
               {locating ? "Locating…" : "Use this device location"}
             </button>
           </div>
         </form>
-      ) : (
-        <EmptyState title="No site selected" text="Choose a facility to edit its operating status and boundary." />
-      )}
-    </div>
+      ) : null}
+    </EditorPanel>
   );
 
+  const field = bindFields(form, editing(setForm));
   const createPanel = (
-    <section className="panel create-admin-panel">
-      <PanelToolbar
-        title="Create site"
-        text="Add a campus or facility without disrupting historical records from other sites."
+    <CreatePanel
+      title="Create site"
+      text="Add a campus or facility without disrupting historical records from other sites."
+      onSubmit={create}
+    >
+      <TextField label="Site name" required minLength={2} {...field.text("name")} />
+      <TextField
+        label="Boundary radius (meters)"
+        type="number"
+        {...RADIUS_BOUNDS}
+        {...field.text("geofence_radius_m")}
       />
-      <form className="form form-grid" onSubmit={create}>
-        <label>
-          Site name
-          <input
-            required
-            minLength={2}
-            value={form.name}
-            onChange={(event) => setForm({ ...form, name: event.target.value })}
-          />
-        </label>
-        <label>
-          Boundary radius (meters)
-          <input
-            type="number"
-            {...RADIUS_BOUNDS}
-            value={form.geofence_radius_m}
-            onChange={(event) => setForm({ ...form, geofence_radius_m: event.target.value })}
-          />
-        </label>
-        <label>
-          Latitude
-          <input
-            type="number"
-            step="any"
-            value={form.latitude}
-            onChange={(event) => setForm({ ...form, latitude: event.target.value })}
-          />
-        </label>
-        <label>
-          Longitude
-          <input
-            type="number"
-            step="any"
-            value={form.longitude}
-            onChange={(event) => setForm({ ...form, longitude: event.target.value })}
-          />
-        </label>
-        <label className="check-label full-width">
-          <input
-            type="checkbox"
-            checked={form.active}
-            onChange={(event) => setForm({ ...form, active: event.target.checked })}
-          />
-          Active site
-        </label>
-        <div className="buttonrow full-width">
-          <button type="submit" className="primary" disabled={busy}>
-            Create site
-          </button>
-          <button
-            type="button"
-            className="secondary"
-            disabled={locating}
-            onClick={() =>
-              locate(({ coords }) =>
-                setForm((current) => ({
-                  ...current,
-                  latitude: String(coords.latitude),
-                  longitude: String(coords.longitude),
-                })),
-              )
-            }
-          >
-            Use current location
-          </button>
-        </div>
-      </form>
-    </section>
+      <TextField label="Latitude" type="number" step="any" {...field.text("latitude")} />
+      <TextField label="Longitude" type="number" step="any" {...field.text("longitude")} />
+      <CheckField label="Active site" className="check-label full-width" {...field.check("active")} />
+      <div className="buttonrow full-width">
+        <button type="submit" className="primary" disabled={busy}>
+          Create site
+        </button>
+        <button type="button" className="secondary" disabled={locating} onClick={locateNewSite}>
+          Use current location
+        </button>
+      </div>
+    </CreatePanel>
   );
 
   return (

@@ -1,11 +1,12 @@
-import { useState, type FormEvent } from "react";
-import { EmptyState } from "../../components/EmptyState";
+import { useState } from "react";
+import { CheckField, SelectField, TextField, bindFields, editing, type FieldBinding } from "../../components/form";
 import { PanelToolbar } from "../../components/PanelToolbar";
 import { StatusBadge } from "../../components/StatusBadge";
 import { ALL_ROLES } from "../../components/frame/roles";
 import { apiJson, apiPath } from "../../lib/api";
 import type { UserOut } from "../../lib/records";
 import { AdminLayout } from "./AdminLayout";
+import { CreatePanel, EditorPanel } from "./AdminPanels";
 import {
   FALLBACKS,
   MIN_PASSWORD_LENGTH,
@@ -19,12 +20,75 @@ import {
 } from "./adminView";
 import { useAdminDirectory } from "./useAdminDirectory";
 
-function RoleOptions() {
-  return ALL_ROLES.map((role) => (
-    <option key={role} value={role}>
-      {role}
-    </option>
-  ));
+interface PasswordReset {
+  password: string;
+  onPassword: (password: string) => void;
+  requireChange: boolean;
+  onRequireChange: (requireChange: boolean) => void;
+}
+
+/** The selected account's fields, and below them its administrative password reset. */
+function AccountEditor(props: {
+  account: FieldBinding<UserOut>;
+  busy: boolean;
+  onSave: () => void;
+  reset: PasswordReset;
+  onReset: () => void;
+}) {
+  const { account, busy, reset } = props;
+  return (
+    <>
+      <div className="form form-grid">
+        <TextField label="Email" {...account.text("email")} />
+        <SelectField label="Role" choices={ALL_ROLES} {...account.text("role")} />
+        <CheckField label="Active account" className="check-label full-width" {...account.check("active")} />
+        <CheckField
+          label="Require password change"
+          className="check-label full-width"
+          {...account.check("must_reset_password")}
+        />
+        <CheckField
+          label="Receive automatic end-of-shift summaries"
+          className="check-label full-width"
+          {...account.check("receive_eos_email")}
+        />
+        <div className="full-width">
+          <button type="button" className="primary" disabled={busy} onClick={props.onSave}>
+            Save account
+          </button>
+        </div>
+      </div>
+      <hr className="section-divider" />
+      <h3>Administrative password reset</h3>
+      <div className="form form-grid">
+        <TextField
+          label="Temporary password"
+          className="full-width"
+          type="password"
+          autoComplete="new-password"
+          placeholder="At least 8 characters"
+          value={reset.password}
+          onChange={reset.onPassword}
+        />
+        <CheckField
+          label="Require change at next login"
+          className="check-label full-width"
+          checked={reset.requireChange}
+          onChange={reset.onRequireChange}
+        />
+        <div className="full-width">
+          <button
+            type="button"
+            className="secondary"
+            disabled={busy || reset.password.length < MIN_PASSWORD_LENGTH}
+            onClick={props.onReset}
+          >
+            Reset password
+          </button>
+        </div>
+      </div>
+    </>
+  );
 }
 
 export default function UserManagementPage() {
@@ -40,15 +104,13 @@ export default function UserManagementPage() {
   const [resetPassword, setResetPassword] = useState("");
   const [requireChange, setRequireChange] = useState(true);
 
-  const create = (event: FormEvent) => {
-    event.preventDefault();
+  const create = () =>
     void change(async () => {
       const created = await apiJson<UserOut>("/users", { method: "POST", body: JSON.stringify(form) });
       answerSuccess(userCreatedText(created));
       setForm(NEW_USER);
       select(created);
     }, FALLBACKS.createUser);
-  };
 
   const save = () => {
     if (!selected) return;
@@ -106,159 +168,54 @@ export default function UserManagementPage() {
   );
 
   const editor = (
-    <div className="panel admin-editor">
-      <PanelToolbar title={selected ? `Edit ${selected.username}` : "Select an account"} />
+    <EditorPanel
+      title={selected ? `Edit ${selected.username}` : "Select an account"}
+      empty={{ title: "No account selected", text: "Choose an account from the directory to manage it." }}
+    >
       {selected ? (
-        <>
-          <div className="form form-grid">
-            <label>
-              Email
-              <input value={selected.email} onChange={(event) => edit({ email: event.target.value })} />
-            </label>
-            <label>
-              Role
-              <select value={selected.role} onChange={(event) => edit({ role: event.target.value })}>
-                <RoleOptions />
-              </select>
-            </label>
-            <label className="check-label full-width">
-              <input
-                type="checkbox"
-                checked={selected.active}
-                onChange={(event) => edit({ active: event.target.checked })}
-              />
-              Active account
-            </label>
-            <label className="check-label full-width">
-              <input
-                type="checkbox"
-                checked={selected.must_reset_password}
-                onChange={(event) => edit({ must_reset_password: event.target.checked })}
-              />
-              Require password change
-            </label>
-            <label className="check-label full-width">
-              <input
-                type="checkbox"
-                checked={selected.receive_eos_email}
-                onChange={(event) => edit({ receive_eos_email: event.target.checked })}
-              />
-              Receive automatic end-of-shift summaries
-            </label>
-            <div className="full-width">
-              <button type="button" className="primary" disabled={busy} onClick={save}>
-                Save account
-              </button>
-            </div>
-          </div>
-          <hr className="section-divider" />
-          <h3>Administrative password reset</h3>
-          <div className="form form-grid">
-            <label className="full-width">
-              Temporary password
-              <input
-                type="password"
-                autoComplete="new-password"
-                placeholder="At least 8 characters"
-                value={resetPassword}
-                onChange={(event) => setResetPassword(event.target.value)}
-              />
-            </label>
-            <label className="check-label full-width">
-              <input
-                type="checkbox"
-                checked={requireChange}
-                onChange={(event) => setRequireChange(event.target.checked)}
-              />
-              Require change at next login
-            </label>
-            <div className="full-width">
-              <button
-                type="button"
-                className="secondary"
-                disabled={busy || resetPassword.length < MIN_PASSWORD_LENGTH}
-                onClick={reset}
-              >
-                Reset password
-              </button>
-            </div>
-          </div>
-        </>
-      ) : (
-        <EmptyState title="No account selected" text="Choose an account from the directory to manage it." />
-      )}
-    </div>
+        <AccountEditor
+          account={bindFields(selected, edit)}
+          busy={busy}
+          onSave={save}
+          reset={{
+            password: resetPassword,
+            onPassword: setResetPassword,
+            requireChange,
+            onRequireChange: setRequireChange,
+          }}
+          onReset={reset}
+        />
+      ) : null}
+    </EditorPanel>
   );
 
+  const field = bindFields(form, editing(setForm));
   const createPanel = (
-    <section className="panel create-admin-panel">
-      <PanelToolbar
-        title="Create account"
-        text="New users receive role-based access immediately. Temporary-password reset can be required."
+    <CreatePanel
+      title="Create account"
+      text="New users receive role-based access immediately. Temporary-password reset can be required."
+      onSubmit={create}
+    >
+      <TextField label="Username" required minLength={3} autoComplete="off" {...field.text("username")} />
+      <TextField label="Email" type="email" {...field.text("email")} />
+      <SelectField label="Role" choices={ALL_ROLES} {...field.text("role")} />
+      <TextField
+        label="Temporary password"
+        type="password"
+        required
+        minLength={MIN_PASSWORD_LENGTH}
+        autoComplete="new-password"
+        {...field.text("password")}
       />
-      <form className="form form-grid" onSubmit={create}>
-        <label>
-          Username
-          <input
-            required
-            minLength={3}
-            autoComplete="off"
-            value={form.username}
-            onChange={(event) => setForm({ ...form, username: event.target.value })}
-          />
-        </label>
-        <label>
-          Email
-          <input type="email" value={form.email} onChange={(event) => setForm({ ...form, email: event.target.value })} />
-        </label>
-        <label>
-          Role
-          <select value={form.role} onChange={(event) => setForm({ ...form, role: event.target.value })}>
-            <RoleOptions />
-          </select>
-        </label>
-        <label>
-          Temporary password
-          <input
-            type="password"
-            required
-            minLength={MIN_PASSWORD_LENGTH}
-            autoComplete="new-password"
-            value={form.password}
-            onChange={(event) => setForm({ ...form, password: event.target.value })}
-          />
-        </label>
-        <label className="check-label">
-          <input
-            type="checkbox"
-            checked={form.active}
-            onChange={(event) => setForm({ ...form, active: event.target.checked })}
-          />
-          Active account
-        </label>
-        <label className="check-label">
-          <input
-            type="checkbox"
-            checked={form.must_reset_password}
-            onChange={(event) => setForm({ ...form, must_reset_password: event.target.checked })}
-          />
-          Require password change
-        </label>
-        <label className="check-label">
-          <input
-            type="checkbox"
-            checked={form.receive_eos_email}
-            onChange={(event) => setForm({ ...form, receive_eos_email: event.target.checked })}
-          />
-          Receive end-of-shift summaries
-        </label>
-        <div className="full-width">
-          <button type="submit" className="primary" disabled={busy}>
-            Create account
-          </button>
-        </div>
-      </form>
-    </section>
+      <CheckField label="Active account" {...field.check("active")} />
+      <CheckField label="Require password change" {...field.check("must_reset_password")} />
+      <CheckField label="Receive end-of-shift summaries" {...field.check("receive_eos_email")} />
+      <div className="full-width">
+        <button type="submit" className="primary" disabled={busy}>
+          Create account
+        </button>
+      </div>
+    </CreatePanel>
   );
 
   return (

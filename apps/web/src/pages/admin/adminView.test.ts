@@ -116,7 +116,14 @@ describe("success texts", () => {
     expect(userCreatedText(account)).toBe("guard.k created.");
     expect(userUpdatedText(account)).toBe("guard.k updated.");
     expect(passwordResetText("guard.k")).toBe("Password reset for guard.k.");
-    const site: SiteOut = { id: 1, name: "Main Facility", latitude: null, longitude: null, geofence_radius_m: 500, active: true };
+    const site: SiteOut = {
+      id: 1,
+      name: "Main Facility",
+      latitude: null,
+      longitude: null,
+      geofence_radius_m: 500,
+      active: true,
+    };
     expect(siteCreatedText(site)).toBe("Main Facility created.");
     expect(siteSavedText(site)).toBe("Main Facility saved.");
   });

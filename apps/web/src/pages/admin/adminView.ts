@@ -103,7 +103,9 @@ export function siteCreateBody(form: SiteForm): SiteCreate {
 }
 
 // An emptied radius goes out as null, for the service to refuse.
-export function siteUpdateBody(site: SiteDraft): Omit<SiteUpdate, "geofence_radius_m"> & { geofence_radius_m: number | null } {
+export function siteUpdateBody(
+  site: SiteDraft,
+): Omit<SiteUpdate, "geofence_radius_m"> & { geofence_radius_m: number | null } {
   return {
     name: site.name,
     latitude: site.latitude,
@@ -154,7 +156,10 @@ export function categoryRiskLine(definition: CategoryOut): string {
 }
 
 /** Whether a definition's category, subcategory or SOP holds the search text (any case, blanks around it ignored). */
-export function categoryMatches(definition: Pick<CategoryOut, "category" | "subcategory" | "sop">, search: string): boolean {
+export function categoryMatches(
+  definition: Pick<CategoryOut, "category" | "subcategory" | "sop">,
+  search: string,
+): boolean {
   const needle = search.trim().toLowerCase();
   if (needle === "") return true;
   return [definition.category, definition.subcategory, definition.sop].join(" ").toLowerCase().includes(needle);

@@ -37,7 +37,15 @@ const firstList: Row[] = [
 
 describe("useAdminDirectory", () => {
   it.each<[string, boolean, Row[], Row | null]>([
-    ["the same record's new copy", true, [{ id: 2, name: "renamed" }, { id: 3, name: "c" }], { id: 2, name: "renamed" }],
+    [
+      "the same record's new copy",
+      true,
+      [
+        { id: 2, name: "renamed" },
+        { id: 3, name: "c" },
+      ],
+      { id: 2, name: "renamed" },
+    ],
     ["nothing when the record is gone", true, [{ id: 3, name: "c" }], null],
     ["the editor's copy when loads are not followed", false, [{ id: 2, name: "renamed" }], { id: 2, name: "b" }],
   ])("a load puts back %s", async (_, followLoads, reloaded, selected) => {
@@ -79,9 +87,7 @@ describe("useAdminDirectory", () => {
     [false, "Earlier refusal"],
   ])("a load that clears the error first (%s) leaves %j", async (clearErrorOnLoad, error) => {
     directoryAnswers([], []);
-    const { result } = renderHook(() =>
-      useAdminDirectory<Row>({ ...rows, clearErrorOnLoad, followLoads: true }),
-    );
+    const { result } = renderHook(() => useAdminDirectory<Row>({ ...rows, clearErrorOnLoad, followLoads: true }));
     await waitFor(() => expect(fetch).toHaveBeenCalledTimes(1));
     act(() => result.current.setError("Earlier refusal"));
     await act(() => result.current.reload());
@@ -90,9 +96,7 @@ describe("useAdminDirectory", () => {
 
   it("shows a failed load's detail and keeps the list it had", async () => {
     directoryAnswers([{ id: 1, name: "a" }], { status: 403, detail: "Insufficient role" });
-    const { result } = renderHook(() =>
-      useAdminDirectory<Row>({ ...rows, clearErrorOnLoad: true, followLoads: true }),
-    );
+    const { result } = renderHook(() => useAdminDirectory<Row>({ ...rows, clearErrorOnLoad: true, followLoads: true }));
     await waitFor(() => expect(result.current.records).toHaveLength(1));
     await act(() => result.current.reload());
     expect(result.current.error).toBe("Insufficient role");
@@ -101,16 +105,17 @@ describe("useAdminDirectory", () => {
 
   it("after a change that succeeded loads again; after a refused one shows the refusal and loads nothing", async () => {
     const fetchMock = directoryAnswers([], [{ id: 5, name: "new" }]);
-    const { result } = renderHook(() =>
-      useAdminDirectory<Row>({ ...rows, clearErrorOnLoad: true, followLoads: true }),
-    );
+    const { result } = renderHook(() => useAdminDirectory<Row>({ ...rows, clearErrorOnLoad: true, followLoads: true }));
     await waitFor(() => expect(fetchMock).toHaveBeenCalledTimes(1));
     await act(() => result.current.change(async () => result.current.setSuccess("new created."), "Unable to create."));
     await waitFor(() => expect(result.current.records).toEqual([{ id: 5, name: "new" }]));
     expect(result.current.success).toBe("new created.");
 
     await act(() =>
-      result.current.change(async () => Promise.reject(new Error("A site with this name already exists")), "Unable to create."),
+      result.current.change(
+        async () => Promise.reject(new Error("A site with this name already exists")),
+        "Unable to create.",
+      ),
     );
     expect(result.current.error).toBe("A site with this name already exists");
     expect(result.current.busy).toBe(false);

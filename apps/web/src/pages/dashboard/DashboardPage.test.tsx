@@ -16,18 +16,56 @@ const SUMMARY = {
   roster_exceptions: 0,
 };
 const ORDERS = [
-  { dispatch_id: "DSP-2", title: "Check gate", priority: "Urgent", site: "Main Facility", location_area: "", assigned_to: "staff", status: "New" },
-  { dispatch_id: "DSP-1", title: "Escort", priority: "Routine", site: "Main Facility", location_area: "Lobby", assigned_to: "manager", status: "En Route" },
+  {
+    dispatch_id: "DSP-2",
+    title: "Check gate",
+    priority: "Urgent",
+    site: "Main Facility",
+    location_area: "",
+    assigned_to: "staff",
+    status: "New",
+  },
+  {
+    dispatch_id: "DSP-1",
+    title: "Escort",
+    priority: "Routine",
+    site: "Main Facility",
+    location_area: "Lobby",
+    assigned_to: "manager",
+    status: "En Route",
+  },
 ];
 const REPORTS = [
-  { report_id: "RPT-1", site: "Main Facility", risk: 4, comments: "Door forced", submitted_by: "client", status: "Open" },
+  {
+    report_id: "RPT-1",
+    site: "Main Facility",
+    risk: 4,
+    comments: "Door forced",
+    submitted_by: "client",
+    status: "Open",
+  },
 ];
 const STATUSES = [
   { username: "manager", status: "Available", site: "", post_assignment: "", current_dispatch_id: "" },
-  { username: "staff", status: "Assigned", site: "Main Facility", post_assignment: "Gate", current_dispatch_id: "DSP-2" },
+  {
+    username: "staff",
+    status: "Assigned",
+    site: "Main Facility",
+    post_assignment: "Gate",
+    current_dispatch_id: "DSP-2",
+  },
 ];
 const INBOX = {
-  counts: { total: 2, new_dispatch: 1, active_dispatch: 2, escalated_dispatch: 1, active_follow_up: 0, overdue_reports: 0, roster_alerts: 0, gps_alerts: 1 },
+  counts: {
+    total: 2,
+    new_dispatch: 1,
+    active_dispatch: 2,
+    escalated_dispatch: 1,
+    active_follow_up: 0,
+    overdue_reports: 0,
+    roster_alerts: 0,
+    gps_alerts: 1,
+  },
   items: [],
   generated_at: "2025-03-01T12:00:00Z",
 };

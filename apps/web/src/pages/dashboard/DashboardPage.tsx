@@ -1,5 +1,6 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { Link } from "react-router-dom";
+import { EmptyState } from "../../components/EmptyState";
 import { Notice } from "../../components/Notice";
 import { PageHeader } from "../../components/PageHeader";
 import { QuickCards } from "../../components/QuickCards";
@@ -58,25 +59,19 @@ function Panel(props: { title: string; line: string; link: string; to: string; c
   );
 }
 
-function EmptyState({ title, line }: { title: string; line: string }) {
-  return (
-    <div className="empty-state">
-      <h3>{title}</h3>
-      <p>{line}</p>
-    </div>
-  );
-}
-
 /** The command overview at "/": attention banner, counters, quick cards and three panels. */
 export default function DashboardPage() {
   const [data, setData] = useState<DashboardData | null>(null);
   const [error, setError] = useState("");
 
-  const { reload } = useReload(async () => {
-    setError("");
-    const answer = await fetchDashboard(apiJson);
-    return () => ("data" in answer ? setData(answer.data) : setError(answer.error));
-  }, { spacingMs: EVENT_RELOAD_SPACING_MS });
+  const { reload } = useReload(
+    async () => {
+      setError("");
+      const answer = await fetchDashboard(apiJson);
+      return () => ("data" in answer ? setData(answer.data) : setError(answer.error));
+    },
+    { spacingMs: EVENT_RELOAD_SPACING_MS },
+  );
   useEffect(() => void reload(), [reload]);
   useRealtime(() => void reload());
 
@@ -133,11 +128,16 @@ export default function DashboardPage() {
       <QuickCards cards={DASHBOARD_CARDS} />
 
       <div className={data === null ? "grid two awaiting-rows" : "grid two"}>
-        <Panel title="Active dispatch" line="Current field assignments and response status." link="View board" to="/dispatch">
+        <Panel
+          title="Active dispatch"
+          line="Current field assignments and response status."
+          link="View board"
+          to="/dispatch"
+        >
           {orders.length > 0 ? (
             <Records rows={orders} />
           ) : (
-            <EmptyState title="No active dispatch" line="There are no current field assignments." />
+            <EmptyState heading="h3" title="No active dispatch" text="There are no current field assignments." />
           )}
         </Panel>
         <Panel title="Officer status" line="Current availability and post assignment." link="GPS board" to="/gps">
@@ -146,13 +146,19 @@ export default function DashboardPage() {
       </div>
 
       <div style={{ marginTop: 16 }}>
-        <Panel title="Recent reports" line="Latest submitted operational records." link="Report directory" to="/reports">
+        <Panel
+          title="Recent reports"
+          line="Latest submitted operational records."
+          link="Report directory"
+          to="/reports"
+        >
           {reports.length > 0 ? (
             <Records rows={reports} />
           ) : (
             <EmptyState
+              heading="h3"
               title="No reports submitted"
-              line="Create the first operational report from the quick actions above."
+              text="Create the first operational report from the quick actions above."
             />
           )}
         </Panel>

@@ -39,10 +39,25 @@ const order = (n: number, fields: Partial<DispatchOut> = {}) =>
   }) as DispatchOut;
 
 const officer = (name: string, fields: Partial<OfficerStatusOut> = {}) =>
-  ({ username: name, status: "Available", site: "", post_assignment: "", current_dispatch_id: "", ...fields }) as OfficerStatusOut;
+  ({
+    username: name,
+    status: "Available",
+    site: "",
+    post_assignment: "",
+    current_dispatch_id: "",
+    ...fields,
+  }) as OfficerStatusOut;
 
 const report = (fields: Partial<ReportOut>) =>
-  ({ report_id: "RPT-1", site: "Main Facility", risk: 3, comments: "", submitted_by: "staff", status: "Open", ...fields }) as ReportOut;
+  ({
+    report_id: "RPT-1",
+    site: "Main Facility",
+    risk: 3,
+    comments: "",
+    submitted_by: "staff",
+    status: "Open",
+    ...fields,
+  }) as ReportOut;
 
 describe("attention banner", () => {
   it.each([
@@ -111,7 +126,9 @@ describe("panel rows", () => {
     const rows = statusRows(names.map((name) => officer(name)));
     expect(rows.map((row) => row.heading)).toEqual(names.slice(0, 7));
     expect(rows[0]).toMatchObject({ line: "No site · No post", small: "No active dispatch", status: "Available" });
-    const placed = statusRows([officer("ana", { site: "Main Facility", post_assignment: "Lobby", current_dispatch_id: "DSP-1" })]);
+    const placed = statusRows([
+      officer("ana", { site: "Main Facility", post_assignment: "Lobby", current_dispatch_id: "DSP-1" }),
+    ]);
     expect(placed[0]).toMatchObject({ line: "Main Facility · Lobby", small: "DSP-1" });
   });
 
@@ -147,7 +164,7 @@ describe("loading the five answers", () => {
   // A fake apiJson: the answers above, except the paths in `failing`, which reject.
   const fakeGet = (failing: Record<string, unknown> = {}) => {
     const asked: string[] = [];
-    const get = <T,>(path: string) => {
+    const get = <T>(path: string) => {
       asked.push(path);
       return path in failing ? Promise.reject(failing[path]) : Promise.resolve(ANSWERS[path] as T);
     };
@@ -184,7 +201,7 @@ describe("loading the five answers", () => {
 
   it("waits for every request and reports the first failure in request order", async () => {
     let lateSettled = false;
-    const get = <T,>(path: string): Promise<T> => {
+    const get = <T>(path: string): Promise<T> => {
       if (path === "/operations/inbox") return Promise.reject(new Error("inbox down"));
       if (path === "/dispatch?active_only=true")
         return new Promise((_resolve, reject) =>

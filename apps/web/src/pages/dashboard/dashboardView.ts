@@ -2,13 +2,7 @@
 // the attention banner, the counters and the rows of its three panels.
 
 import { failureText } from "../../lib/api";
-import type {
-  DashboardSummary,
-  DispatchOut,
-  OfficerStatusOut,
-  OperationsInboxOut,
-  ReportOut,
-} from "../../lib/records";
+import type { DashboardSummary, DispatchOut, OfficerStatusOut, OperationsInboxOut, ReportOut } from "../../lib/records";
 import type { QuickCard } from "../../components/QuickCards";
 
 export const DASHBOARD_FALLBACK = "Unable to load the operational dashboard.";

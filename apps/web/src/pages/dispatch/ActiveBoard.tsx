@@ -1,5 +1,7 @@
+import { EmptyState } from "../../components/EmptyState";
+import { onValue } from "../../components/form";
 import type { DispatchOut, SiteOut } from "../../lib/records";
-import { CardList, EmptyState, type CardActions } from "./CardList";
+import { CardList, type CardActions } from "./CardList";
 import { ALL, assigneeChoices, boardView, STATUS_CHOICES, type BoardFilters } from "./orders";
 import { matchingLine } from "./texts";
 
@@ -12,14 +14,19 @@ interface ActiveBoardProps {
   actions: CardActions;
 }
 
-function Choice({ label, value, choices, onChange }: {
+function Choice({
+  label,
+  value,
+  choices,
+  onChange,
+}: {
   label: string;
   value: string;
   choices: readonly string[];
   onChange: (value: string) => void;
 }) {
   return (
-    <select aria-label={label} value={value} onChange={(event) => onChange(event.target.value)}>
+    <select aria-label={label} value={value} onChange={onValue(onChange)}>
       {choices.map((choice) => (
         <option key={choice} value={choice}>
           {choice}
@@ -47,7 +54,7 @@ export function ActiveBoard({ orders, sites, loading, filters, onFilters, action
           aria-label="Search dispatch orders"
           placeholder="Search ID, title, site, officer, report, or narrative"
           value={filters.search}
-          onChange={(event) => set("search")(event.target.value)}
+          onChange={onValue(set("search"))}
         />
         <Choice label="Status filter" value={filters.status} choices={STATUS_CHOICES} onChange={set("status")} />
         <Choice
@@ -66,7 +73,7 @@ export function ActiveBoard({ orders, sites, loading, filters, onFilters, action
       {view.length > 0 ? (
         <CardList orders={view} actions={actions} />
       ) : (
-        <EmptyState title="No matching dispatch orders" line="Change the filters or issue a new order." />
+        <EmptyState title="No matching dispatch orders" text="Change the filters or issue a new order." />
       )}
     </section>
   );

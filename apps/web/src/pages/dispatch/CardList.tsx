@@ -26,13 +26,3 @@ export function CardList({ orders, actions }: { orders: readonly DispatchOut[]; 
     </div>
   );
 }
-
-/** The dashed box shown in place of an empty list. */
-export function EmptyState({ title, line }: { title: string; line: string }) {
-  return (
-    <div className="empty-state">
-      <strong>{title}</strong>
-      <p>{line}</p>
-    </div>
-  );
-}

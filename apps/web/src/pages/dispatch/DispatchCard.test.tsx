@@ -11,7 +11,12 @@ function card(changes: Parameters<typeof orderFixture>[0], busy = false) {
   const onOpen = vi.fn();
   const onStatus = vi.fn();
   const view = render(
-    <DispatchCard view={cardView(orderFixture(changes), officer, "4 min")} busy={busy} onOpen={onOpen} onStatus={onStatus} />,
+    <DispatchCard
+      view={cardView(orderFixture(changes), officer, "4 min")}
+      busy={busy}
+      onOpen={onOpen}
+      onStatus={onStatus}
+    />,
   );
   return { article: view.container.querySelector("article")!, onOpen, onStatus };
 }
@@ -58,7 +63,11 @@ describe("dispatch card", () => {
 
   it("offers only Open order for a finished order", () => {
     const { article, onOpen } = card({ status: "Completed", allowed_next_statuses: [] });
-    expect(within(article).getAllByRole("button").map((b) => b.textContent)).toEqual(["Open order"]);
+    expect(
+      within(article)
+        .getAllByRole("button")
+        .map((b) => b.textContent),
+    ).toEqual(["Open order"]);
     fireEvent.click(within(article).getByRole("button", { name: "Open order" }));
     expect(onOpen).toHaveBeenCalledWith("DSP-20260115-0000000A");
   });

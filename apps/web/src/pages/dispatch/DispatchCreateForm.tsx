@@ -1,4 +1,5 @@
 import { useState, type FormEvent } from "react";
+import { SelectField, TextAreaField, TextField, bindFields, editing } from "../../components/form";
 import type { DispatchAssignmentCheckOut, OfficerStatusOut, SiteOut, UserOut } from "../../lib/records";
 import { AssignmentWarning } from "./AssignmentWarning";
 import { assignableOfficers, PRIORITIES } from "./orders";
@@ -20,20 +21,33 @@ interface DispatchCreateFormProps {
   onCancel: () => void;
 }
 
+// A field's label marked as one that may stay empty.
+function Optional({ children }: { children: string }) {
+  return (
+    <span>
+      {children} <span className="muted">(optional)</span>
+    </span>
+  );
+}
+
 /** "Issue dispatch order": the create form with its assignment check. */
 export function DispatchCreateForm(props: DispatchCreateFormProps) {
   const { sites, users, statuses, lastCheck, busy, onChooseOfficer, onSubmit, onCancel } = props;
   const [inputs, setInputs] = useState<CreateInputs>(EMPTY_CREATE);
   // The site box starts on the first loaded site (or the default name) until one is chosen.
   const [siteTouched, setSiteTouched] = useState(false);
-  const set = (field: keyof CreateInputs) => (value: string) => setInputs((held) => ({ ...held, [field]: value }));
+  const edit = editing(setInputs);
+  const field = bindFields(inputs, edit);
   const site = siteTouched ? inputs.site : (sites[0]?.name ?? DEFAULT_SITE);
   const chooseSite = (value: string) => {
     setSiteTouched(true);
-    set("site")(value);
+    edit({ site: value });
   };
-  const flagged =
-    lastCheck !== null && lastCheck.username === inputs.officer && !lastCheck.available_without_override;
+  const chooseOfficer = (officer: string) => {
+    edit({ officer });
+    onChooseOfficer(officer);
+  };
+  const flagged = lastCheck !== null && lastCheck.username === inputs.officer && !lastCheck.available_without_override;
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -45,107 +59,55 @@ export function DispatchCreateForm(props: DispatchCreateFormProps) {
       <h2 id="dispatch-create-title">Issue dispatch order</h2>
       <p>Unavailable or busy officers require a documented command override.</p>
       <form className="form form-grid" onSubmit={submit}>
-        <label>
-          Priority
-          <select value={inputs.priority} onChange={(event) => set("priority")(event.target.value)}>
-            {PRIORITIES.map((priority) => (
-              <option key={priority} value={priority}>
-                {priority}
-              </option>
-            ))}
-          </select>
-        </label>
-        <label>
-          Site
-          {sites.length > 0 ? (
-            <select value={site} onChange={(event) => chooseSite(event.target.value)}>
-              {sites.map(({ id, name }) => (
-                <option key={id} value={name}>
-                  {name}
-                </option>
-              ))}
-            </select>
-          ) : (
-            <input required value={site} onChange={(event) => chooseSite(event.target.value)} />
+        <SelectField label="Priority" choices={PRIORITIES} {...field.text("priority")} />
+        {sites.length > 0 ? (
+          <SelectField label="Site" choices={sites.map(({ name }) => name)} value={site} onChange={chooseSite} />
+        ) : (
+          <TextField label="Site" required value={site} onChange={chooseSite} />
+        )}
+        <TextField label="Location" placeholder="Main entrance, Gallery 2, loading dock…" {...field.text("location")} />
+        <SelectField
+          label="Assigned officer"
+          required
+          choices={assignableOfficers(users).map(
+            (user) => [user.username, createOfficerText(user, statuses.get(user.username))] as const,
           )}
-        </label>
-        <label>
-          Location
-          <input
-            value={inputs.location}
-            placeholder="Main entrance, Gallery 2, loading dock…"
-            onChange={(event) => set("location")(event.target.value)}
-          />
-        </label>
-        <label>
-          Assigned officer
-          <select
-            required
-            value={inputs.officer}
-            onChange={(event) => {
-              set("officer")(event.target.value);
-              onChooseOfficer(event.target.value);
-            }}
-          >
-            <option value="" disabled>
-              Select an officer
-            </option>
-            {assignableOfficers(users).map((user) => (
-              <option key={user.username} value={user.username}>
-                {createOfficerText(user, statuses.get(user.username))}
-              </option>
-            ))}
-          </select>
-        </label>
-        <label className="full-width">
-          Dispatch title
-          <input
-            required
-            value={inputs.title}
-            placeholder="Respond to reported disturbance"
-            onChange={(event) => set("title")(event.target.value)}
-          />
-        </label>
-        <label className="full-width">
-          Instructions
-          <textarea
-            rows={4}
-            value={inputs.instructions}
-            placeholder="State the assignment, hazards, contact information, and response expectations."
-            onChange={(event) => set("instructions")(event.target.value)}
-          />
-        </label>
-        <label>
-          <span>
-            Linked report ID <span className="muted">(optional)</span>
-          </span>
-          <input
-            value={inputs.linkedReport}
-            placeholder="RPT-…"
-            onChange={(event) => set("linkedReport")(event.target.value)}
-          />
-        </label>
-        <label>
-          <span>
-            Completion email recipients <span className="muted">(optional)</span>
-          </span>
-          <input
-            value={inputs.recipients}
-            placeholder={RECIPIENTS_PLACEHOLDER}
-            onChange={(event) => set("recipients")(event.target.value)}
-          />
-        </label>
+          value={inputs.officer}
+          onChange={chooseOfficer}
+        >
+          <option value="" disabled>
+            Select an officer
+          </option>
+        </SelectField>
+        <TextField
+          label="Dispatch title"
+          className="full-width"
+          required
+          placeholder="Respond to reported disturbance"
+          {...field.text("title")}
+        />
+        <TextAreaField
+          label="Instructions"
+          className="full-width"
+          rows={4}
+          placeholder="State the assignment, hazards, contact information, and response expectations."
+          {...field.text("instructions")}
+        />
+        <TextField label={<Optional>Linked report ID</Optional>} placeholder="RPT-…" {...field.text("linkedReport")} />
+        <TextField
+          label={<Optional>Completion email recipients</Optional>}
+          placeholder={RECIPIENTS_PLACEHOLDER}
+          {...field.text("recipients")}
+        />
         {flagged ? <AssignmentWarning title="Assignment override required" issues={lastCheck.issues} /> : null}
-        <label className="full-width">
-          Assignment override reason
-          <textarea
-            rows={2}
-            required={flagged}
-            value={inputs.overrideReason}
-            placeholder="Required only when assigning an unavailable, off-duty, or already committed officer."
-            onChange={(event) => set("overrideReason")(event.target.value)}
-          />
-        </label>
+        <TextAreaField
+          label="Assignment override reason"
+          className="full-width"
+          rows={2}
+          required={flagged}
+          placeholder="Required only when assigning an unavailable, off-duty, or already committed officer."
+          {...field.text("overrideReason")}
+        />
         <div className="buttonrow full-width">
           <button type="submit" className="primary" disabled={busy}>
             {busy ? "Issuing…" : "Issue dispatch order"}

@@ -27,11 +27,13 @@ export function DispatchHistory({ orders, onOpen, onExport }: DispatchHistoryPro
         <table className="data-table dispatch-history-table">
           <thead>
             <tr>
-              {["Order", "Created", "Priority", "Site", "Officer", "Status", "Escalation", "Linked report"].map((head) => (
-                <th key={head} scope="col">
-                  {head}
-                </th>
-              ))}
+              {["Order", "Created", "Priority", "Site", "Officer", "Status", "Escalation", "Linked report"].map(
+                (head) => (
+                  <th key={head} scope="col">
+                    {head}
+                  </th>
+                ),
+              )}
               <th scope="col">
                 <span className="visually-hidden">Actions</span>
               </th>

@@ -9,7 +9,11 @@ interface DispatchMetricsProps {
 /** The five counters above the tabs. */
 export function DispatchMetrics({ active, summary, officers }: DispatchMetricsProps) {
   const tiles: Array<[string, number, string]> = [
-    ["Active orders", active.length, `${active.filter((order) => order.status === "New").length} awaiting acknowledgement`],
+    [
+      "Active orders",
+      active.length,
+      `${active.filter((order) => order.status === "New").length} awaiting acknowledgement`,
+    ],
     ["Watch", summary.watch, "Approaching threshold"],
     ["Overdue", summary.overdue, "Response stage late"],
     ["Critical", summary.critical, "Command attention required"],

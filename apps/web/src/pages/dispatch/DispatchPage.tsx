@@ -4,7 +4,7 @@ import { COMMAND_ROLES, roleIn, SETTINGS_EDITORS } from "../../components/frame/
 import { PageNotices } from "../../components/Notice";
 import { PageHeader } from "../../components/PageHeader";
 import { TabRow } from "../../components/TabRow";
-import { apiDownload, apiJson, apiPath, failureText, saveDownload } from "../../lib/api";
+import { apiJson, apiPath, downloadAndSave, failureText } from "../../lib/api";
 import { useDraft } from "../../lib/draft";
 import type { Answer } from "../../lib/notices";
 import { usePageActions } from "../../lib/pageActions";
@@ -50,7 +50,7 @@ interface Refill {
 
 /** The dispatch board at /dispatch, with the create form, the order workspace and the timer settings. */
 export default function DispatchPage() {
-  const { error, success, answered, busy, setError, answerError, answerSuccess, run } = usePageActions();
+  const { error, success, answered, busy, setError, answerError, answerSuccess, run, attempt } = usePageActions();
   const [tab, setTab] = useState<TabKey>("active");
   const [filters, setFilters] = useState<BoardFilters>(NO_FILTERS);
   const [createOpen, setCreateOpen] = useState(false);
@@ -148,7 +148,10 @@ export default function DispatchPage() {
   const issueOrder = (form: CreateInputs) =>
     run(
       async () => {
-        const created = await apiJson<DispatchOut>("/dispatch", { method: "POST", body: JSON.stringify(createBody(form)) });
+        const created = await apiJson<DispatchOut>("/dispatch", {
+          method: "POST",
+          body: JSON.stringify(createBody(form)),
+        });
         answerSuccess(`${created.dispatch_id} issued to ${created.assigned_to}.`);
         setLastCheck(null);
         setCreateOpen(false);
@@ -178,31 +181,25 @@ export default function DispatchPage() {
   };
 
   const saveSettings = async (body: DispatchEscalationSettingsUpdate): Promise<EscalationSettings | null> => {
-    let saved: EscalationSettings | null = null;
-    await run(
+    const saved = await run(
       async () => {
-        saved = await apiJson<EscalationSettings>("/dispatch/escalations/settings", {
+        const stored = await apiJson<EscalationSettings>("/dispatch/escalations/settings", {
           method: "PUT",
           body: JSON.stringify(body),
         });
-        data.setSettings(saved);
+        data.setSettings(stored);
         answerSuccess("Dispatch escalation settings saved.");
         await data.changed();
+        return stored;
       },
       "Unable to save escalation settings.",
       "none",
     );
-    return saved;
+    return saved ?? null;
   };
 
-  const exportHistory = async () => {
-    try {
-      const file = await apiDownload("/dispatch/export/csv");
-      saveDownload(file.bytes, file.filename);
-    } catch (failure) {
-      answerError(failureText(failure, "Unable to export dispatch history."));
-    }
-  };
+  const exportHistory = () =>
+    attempt(() => downloadAndSave("/dispatch/export/csv"), "Unable to export dispatch history.");
 
   // The cards' callbacks stay the same functions across renders, so memoised cards are drawn
   // again only when their own order, officer or the busy flag changes.
@@ -213,7 +210,8 @@ export default function DispatchPage() {
       statuses,
       busy,
       onOpen: (dispatchId) => void latest.current.openOrder(dispatchId),
-      onStatus: (dispatchId, status) => void latest.current.updateOrder(dispatchId, { status: word(dispatchStatusValues, status) }, moved),
+      onStatus: (dispatchId, status) =>
+        void latest.current.updateOrder(dispatchId, { status: word(dispatchStatusValues, status) }, moved),
     }),
     [statuses, busy],
   );
@@ -268,7 +266,7 @@ export default function DispatchPage() {
           detail={detail}
           inputs={inputs}
           opened={opened}
-          onInput={(field, value) => workspaceInputs.edit({ [field]: value })}
+          onInput={workspaceInputs.edit}
           command={command}
           busy={busy}
           users={users}

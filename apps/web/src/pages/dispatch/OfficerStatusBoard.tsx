@@ -11,8 +11,8 @@ export function OfficerStatusBoard({ officers }: { officers: readonly OfficerSta
         <div>
           <h2 id="officer-board-title">Officer status board</h2>
           <p>
-            Dispatch lifecycle changes synchronize these field states automatically. Open Live GPS for position
-            health and campus-boundary context.
+            Dispatch lifecycle changes synchronize these field states automatically. Open Live GPS for position health
+            and campus-boundary context.
           </p>
         </div>
         <Link className="secondary compact" to="/gps">

@@ -1,5 +1,6 @@
 import { useLayoutEffect, useRef } from "react";
 import { DefinitionList } from "../../components/DefinitionList";
+import { SelectField, TextField, bindFields, onValue } from "../../components/form";
 import { StatusBadge } from "../../components/StatusBadge";
 import { localDateTimeText } from "../../lib/localTime";
 import type { Answer } from "../../lib/notices";
@@ -23,7 +24,7 @@ interface OrderWorkspaceProps {
   inputs: WorkspaceInputs;
   // Each new value (the user opened an order) brings the workspace into view with the focus.
   opened: Answer | null;
-  onInput: (field: keyof WorkspaceInputs, value: string) => void;
+  onInput: (changes: Partial<WorkspaceInputs>) => void;
   command: boolean;
   busy: boolean;
   users: readonly UserOut[];
@@ -40,6 +41,11 @@ interface OrderWorkspaceProps {
 /** "ORDER WORKSPACE": one order moved through its statuses, annotated, reassigned, acknowledged. */
 export function OrderWorkspace(props: OrderWorkspaceProps) {
   const { detail, inputs, opened, onInput, command, busy, users, statuses, lastCheck } = props;
+  const field = bindFields(inputs, onInput);
+  const chooseOfficer = (reassignTo: string) => {
+    onInput({ reassignTo });
+    props.onChooseOfficer(reassignTo);
+  };
   const panel = useRef<HTMLElement>(null);
   // The workspace opens above the board, often far above the card whose "Open order" was
   // pressed: the view and the focus follow it there.
@@ -88,7 +94,7 @@ export function OrderWorkspace(props: OrderWorkspaceProps) {
               aria-labelledby={`${titleId}-note`}
               value={inputs.note}
               placeholder="Document radio traffic, observations, actions, disposition, and report linkage."
-              onChange={(event) => onInput("note", event.target.value)}
+              onChange={onValue((note) => onInput({ note }))}
             />
             <div className="buttonrow">
               <button type="button" className="secondary compact" disabled={busy} onClick={props.onSaveNote}>
@@ -134,7 +140,7 @@ export function OrderWorkspace(props: OrderWorkspaceProps) {
                     aria-label="Command acknowledgement note"
                     placeholder="Command acknowledgement note"
                     value={inputs.acknowledgementNote}
-                    onChange={(event) => onInput("acknowledgementNote", event.target.value)}
+                    onChange={onValue((acknowledgementNote) => onInput({ acknowledgementNote }))}
                   />
                   <div className="buttonrow">
                     <button type="button" className="secondary compact" disabled={busy} onClick={props.onAcknowledge}>
@@ -149,30 +155,19 @@ export function OrderWorkspace(props: OrderWorkspaceProps) {
             <section className="detail-section">
               <h3>Reassign order</h3>
               <div className="compact-form">
-                <label>
-                  Officer
-                  <select
-                    value={inputs.reassignTo}
-                    onChange={(event) => {
-                      onInput("reassignTo", event.target.value);
-                      props.onChooseOfficer(event.target.value);
-                    }}
-                  >
-                    {assignableOfficers(users).map((user) => (
-                      <option key={user.username} value={user.username}>
-                        {reassignOfficerText(user, statuses.get(user.username))}
-                      </option>
-                    ))}
-                  </select>
-                </label>
-                <label>
-                  Override reason
-                  <input
-                    value={inputs.overrideReason}
-                    placeholder="Required when availability check flags the officer"
-                    onChange={(event) => onInput("overrideReason", event.target.value)}
-                  />
-                </label>
+                <SelectField
+                  label="Officer"
+                  choices={assignableOfficers(users).map(
+                    (user) => [user.username, reassignOfficerText(user, statuses.get(user.username))] as const,
+                  )}
+                  value={inputs.reassignTo}
+                  onChange={chooseOfficer}
+                />
+                <TextField
+                  label="Override reason"
+                  placeholder="Required when availability check flags the officer"
+                  {...field.text("overrideReason")}
+                />
                 {checkFlags ? <AssignmentWarning issues={lastCheck.issues} /> : null}
               </div>
               <div className="buttonrow">

@@ -1,5 +1,6 @@
+import { EmptyState } from "../../components/EmptyState";
 import type { DispatchOut } from "../../lib/records";
-import { CardList, EmptyState, type CardActions } from "./CardList";
+import { CardList, type CardActions } from "./CardList";
 
 /** "Active timer alerts": the escalated active orders, most severe first. */
 export function TimerAlerts({ alerts, actions }: { alerts: readonly DispatchOut[]; actions: CardActions }) {
@@ -15,7 +16,7 @@ export function TimerAlerts({ alerts, actions }: { alerts: readonly DispatchOut[
       ) : (
         <EmptyState
           title="No active timer alerts"
-          line="All active dispatch orders are within their configured thresholds."
+          text="All active dispatch orders are within their configured thresholds."
         />
       )}
     </section>

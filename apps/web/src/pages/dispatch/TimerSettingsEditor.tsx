@@ -1,4 +1,5 @@
 import type { FormEvent } from "react";
+import { CheckField, TextField, onValue } from "../../components/form";
 import { Notice } from "../../components/Notice";
 import { useFollowingDraft } from "../../lib/draft";
 import { localDateTimeText } from "../../lib/localTime";
@@ -24,8 +25,9 @@ interface TimerSettingsEditorProps {
 export function TimerSettingsEditor({ settings, canEdit, busy, onSave }: TimerSettingsEditorProps) {
   const locked = !canEdit;
   const fields = useFollowingDraft(timerFields(settings));
-  const text = (name: string) => String(fields.values[name] ?? "");
-  const typed = (name: string) => (event: { target: HTMLInputElement }) => fields.edit({ [name]: event.target.value });
+  // A number field's value as typed, kept as text until the form is sent.
+  const numberText = (name: string) => String(fields.values[name] ?? "");
+  const editNumber = (name: string) => (typed: string) => fields.edit({ [name]: typed });
   const submit = async (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
     const sent = fields.values;
@@ -41,44 +43,37 @@ export function TimerSettingsEditor({ settings, canEdit, busy, onSave }: TimerSe
       </p>
       <form className="form" onSubmit={(event) => void submit(event)}>
         <div className="settings-inline">
-          <label className="check-label">
-            <input
-              type="checkbox"
-              name="enabled"
-              disabled={locked}
-              checked={fields.values.enabled === true}
-              onChange={(event) => fields.edit({ enabled: event.target.checked })}
-            />
-            {" Enable escalation timers"}
-          </label>
-          <label>
-            Watch percentage
-            <input
-              type="number"
-              name="watch_percent"
-              required
-              disabled={locked}
-              min={0}
-              max={99}
-              step={1}
-              value={text("watch_percent")}
-              onChange={typed("watch_percent")}
-            />
-          </label>
-          <label>
-            Critical multiplier
-            <input
-              type="number"
-              name="critical_multiplier"
-              required
-              disabled={locked}
-              min={1.1}
-              max={10}
-              step={0.1}
-              value={text("critical_multiplier")}
-              onChange={typed("critical_multiplier")}
-            />
-          </label>
+          <CheckField
+            label="Enable escalation timers"
+            name="enabled"
+            disabled={locked}
+            checked={fields.values.enabled === true}
+            onChange={(enabled) => fields.edit({ enabled })}
+          />
+          <TextField
+            label="Watch percentage"
+            type="number"
+            name="watch_percent"
+            required
+            disabled={locked}
+            min={0}
+            max={99}
+            step={1}
+            value={numberText("watch_percent")}
+            onChange={editNumber("watch_percent")}
+          />
+          <TextField
+            label="Critical multiplier"
+            type="number"
+            name="critical_multiplier"
+            required
+            disabled={locked}
+            min={1.1}
+            max={10}
+            step={0.1}
+            value={numberText("critical_multiplier")}
+            onChange={editNumber("critical_multiplier")}
+          />
         </div>
         <div className="table-wrap">
           <table className="data-table timer-settings-table">
@@ -109,8 +104,8 @@ export function TimerSettingsEditor({ settings, canEdit, busy, onSave }: TimerSe
                         min={1}
                         max={stage.max}
                         step={1}
-                        value={text(thresholdField(priority, stage.key))}
-                        onChange={typed(thresholdField(priority, stage.key))}
+                        value={numberText(thresholdField(priority, stage.key))}
+                        onChange={onValue(editNumber(thresholdField(priority, stage.key)))}
                       />
                     </td>
                   ))}

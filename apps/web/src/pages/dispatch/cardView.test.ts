@@ -17,7 +17,12 @@ describe("card redraws", () => {
   it.each([
     ["the status", { ...base, status: "Completed" }, "On Scene", "1 hr 20 min"],
     ["the timer", { ...base, escalation_timer: "11 min remaining" }, "On Scene", "1 hr 20 min"],
-    ["an acknowledgement", { ...base, escalation_acknowledged_at: "2026-01-15T15:00:00Z", escalation_acknowledged_by: "dispatcher" }, "On Scene", "1 hr 20 min"],
+    [
+      "an acknowledgement",
+      { ...base, escalation_acknowledged_at: "2026-01-15T15:00:00Z", escalation_acknowledged_by: "dispatcher" },
+      "On Scene",
+      "1 hr 20 min",
+    ],
     ["the allowed steps", { ...base, allowed_next_statuses: ["Cancelled"] }, "On Scene", "1 hr 20 min"],
     ["the officer's status", base, "Available", "1 hr 20 min"],
     ["the age", base, "On Scene", "1 hr 21 min"],

@@ -22,7 +22,8 @@ const board = [
   orderFixture({ dispatch_id: "D-DONE", status: "Completed", assigned_to: "staff", escalation_level: "Overdue" }),
   orderFixture({ dispatch_id: "D-OFF", status: "Cancelled", assigned_to: "supervisor" }),
 ];
-const ids = (filters: Partial<BoardFilters>) => boardView(board, { ...NO_FILTERS, ...filters }).map((o) => o.dispatch_id);
+const ids = (filters: Partial<BoardFilters>) =>
+  boardView(board, { ...NO_FILTERS, ...filters }).map((o) => o.dispatch_id);
 
 describe("board filters", () => {
   it.each([
@@ -121,7 +122,10 @@ describe("order actions", () => {
 
   it.each([
     [["Acknowledged", "Cancelled"], ["Mark Acknowledged"]],
-    [["En Route", "On Scene", "Completed", "Cancelled"], ["Mark En Route", "Mark On Scene", "Complete order"]],
+    [
+      ["En Route", "On Scene", "Completed", "Cancelled"],
+      ["Mark En Route", "Mark On Scene", "Complete order"],
+    ],
     [[], []],
   ])("the workspace allowing %j shows %j beside Cancel order", (allowed, labels) => {
     expect(workspaceActions(orderFixture({ allowed_next_statuses: allowed })).map((a) => a.label)).toEqual(labels);

@@ -118,7 +118,9 @@ export function workspaceActions(order: DispatchOut): StatusAction[] {
 
 /** Whether the workspace offers acknowledging the order's escalation (command roles aside). */
 export function acknowledgeable(order: DispatchOut): boolean {
-  return !order.escalation_acknowledged_at && (order.escalation_level === "Overdue" || order.escalation_level === "Critical");
+  return (
+    !order.escalation_acknowledged_at && (order.escalation_level === "Overdue" || order.escalation_level === "Critical")
+  );
 }
 
 const ASSIGNABLE_ROLES: readonly string[] = ["staff", "supervisor", "manager"];

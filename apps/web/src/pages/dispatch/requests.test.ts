@@ -60,7 +60,12 @@ describe("create body", () => {
 describe("workspace status step", () => {
   it.each([
     ["an untouched note", "Officer on site", "Officer on site", { status: "En Route" }],
-    ["a typed note", "Officer on site, door open", "Officer on site", { status: "En Route", response_note: "Officer on site, door open" }],
+    [
+      "a typed note",
+      "Officer on site, door open",
+      "Officer on site",
+      { status: "En Route", response_note: "Officer on site, door open" },
+    ],
     ["an emptied note", "", "Officer on site", { status: "En Route", response_note: "" }],
     ["a note typed into an empty one", "Arrived", "", { status: "En Route", response_note: "Arrived" }],
   ])("%s sends %o", (_case, input, whenOpened, body) => {

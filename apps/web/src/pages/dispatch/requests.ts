@@ -1,6 +1,7 @@
 // Request paths and bodies of the dispatch page's changes.
 import { apiPath } from "../../lib/api";
 import type { DispatchCreate, DispatchUpdate } from "../../lib/records";
+import { eventArea, realtimeEvent } from "../../lib/realtimeEvents";
 import { splitRecipients } from "../../lib/recipients";
 import { dispatchPriorityValues, dispatchStatusValues } from "../../lib/api-schema";
 import { word, wordOr } from "../../lib/vocabulary";
@@ -11,10 +12,16 @@ export function assignmentCheckPath(username: string, excludingDispatchId = ""):
   return excludingDispatchId ? path + apiPath`?excluding_dispatch_id=${excludingDispatchId}` : path;
 }
 
-/** Whether a realtime message should reload the board: types beginning "dispatch" or "officer". */
+/** Whether a realtime message should reload the board: the dispatch and officer events. */
 export function isDispatchEvent(message: unknown): boolean {
-  const type = (message as { type?: unknown } | null)?.type;
-  return typeof type === "string" && (type.startsWith("dispatch") || type.startsWith("officer"));
+  const event = realtimeEvent(message);
+  switch (event && eventArea(event)) {
+    case "dispatch":
+    case "officer":
+      return true;
+    default:
+      return false;
+  }
 }
 
 export interface CreateInputs {

@@ -32,7 +32,12 @@ describe("timer settings fields and body", () => {
   });
 
   it("sends the fields as numbers, every priority and stage, the stored ones unchanged", () => {
-    const body = settingsBody({ ...timerFields(settings), watch_percent: "75", Routine_acknowledge: "12", Emergency_on_scene: "4" });
+    const body = settingsBody({
+      ...timerFields(settings),
+      watch_percent: "75",
+      Routine_acknowledge: "12",
+      Emergency_on_scene: "4",
+    });
     expect(body).toEqual({
       enabled: true,
       watch_percent: 75,

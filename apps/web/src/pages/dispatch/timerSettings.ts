@@ -38,7 +38,8 @@ export function timerFields(settings: EscalationSettings): TimerFields {
     critical_multiplier: String(settings.critical_multiplier),
   };
   for (const priority of PRIORITIES) {
-    for (const { key } of STAGES) fields[thresholdField(priority, key)] = String(storedMinutes(settings.thresholds, priority, key));
+    for (const { key } of STAGES)
+      fields[thresholdField(priority, key)] = String(storedMinutes(settings.thresholds, priority, key));
   }
   return fields;
 }

@@ -1,10 +1,6 @@
 // The dispatch records as this page reads them: the generated types leave the settings'
 // threshold table and the detail's officer row untyped.
-import type {
-  DispatchDetailOut,
-  DispatchEscalationSettingsOut,
-  OfficerStatusOut,
-} from "../../lib/records";
+import type { DispatchDetailOut, DispatchEscalationSettingsOut, OfficerStatusOut } from "../../lib/records";
 
 /** Minutes per priority, then per stage key. */
 export type ThresholdTable = Record<string, Record<string, number>>;

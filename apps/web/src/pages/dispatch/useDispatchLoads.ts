@@ -6,13 +6,7 @@ import { COMMAND_ROLES, roleIn } from "../../components/frame/roles";
 import { apiJson, apiPath, failureText } from "../../lib/api";
 import { EVENT_RELOAD_SPACING_MS, useInterval, useReload, type Applier } from "../../lib/reload";
 import { useRealtime } from "../../lib/realtime";
-import type {
-  DispatchEscalationSummary,
-  DispatchOut,
-  OfficerStatusOut,
-  SiteOut,
-  UserOut,
-} from "../../lib/records";
+import type { DispatchEscalationSummary, DispatchOut, OfficerStatusOut, SiteOut, UserOut } from "../../lib/records";
 import { isDispatchEvent } from "./requests";
 import type { DispatchDetail, EscalationSettings } from "./types";
 
@@ -21,7 +15,7 @@ const NO_SUMMARY: DispatchEscalationSummary = { watch: 0, overdue: 0, critical: 
 
 type Settled<T> = { ok: true; value: T } | { ok: false; failure: unknown };
 
-const settle = <T,>(request: Promise<T>): Promise<Settled<T>> =>
+const settle = <T>(request: Promise<T>): Promise<Settled<T>> =>
   request.then(
     (value) => ({ ok: true as const, value }),
     (failure: unknown) => ({ ok: false as const, failure }),
@@ -100,10 +94,7 @@ export function useDispatchLoads({ openId, onDetail, setError }: LoadHooks) {
     }
     const me = user.current;
     const dispatchId = openId.current;
-    const [list, support] = await Promise.all([
-      settle(apiJson<DispatchOut[]>("/dispatch?limit=500")),
-      supportLoad(me),
-    ]);
+    const [list, support] = await Promise.all([settle(apiJson<DispatchOut[]>("/dispatch?limit=500")), supportLoad(me)]);
     const detail =
       list.ok && dispatchId ? await settle(apiJson<DispatchDetail>(apiPath`/dispatch/${dispatchId}`)) : null;
     return () => {

@@ -127,16 +127,24 @@ describe("end-of-shift page failures", { timeout: 30_000 }, () => {
       },
       FALLBACK.submit,
     ],
-    ["open", /^GET \/end-of-shift\/EOS/, async () => (await openHistory(), click(/EOS-20260115-0A1B2C3D/)), FALLBACK.open],
+    [
+      "open",
+      /^GET \/end-of-shift\/EOS/,
+      async () => (await openHistory(), click(/EOS-20260115-0A1B2C3D/)),
+      FALLBACK.open,
+    ],
     ["review", /review$/, async () => (await openSummary(), click("Save review")), FALLBACK.review],
     ["email", /email$/, async () => (await openSummary(), click("Send / resend email")), FALLBACK.email],
     ["PDF", /pdf$/, async () => (await openSummary(), click("Download PDF")), FALLBACK.pdf],
-  ])("a failed %s without a message shows its own sentence and keeps what was loaded", async (_step, failing, act, text) => {
-    const service = shiftService();
-    await openPage();
-    service.failFrom(failing);
-    await act();
-    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe(text), PATIENCE);
-    expect(screen.getByRole("tab", { name: "Submitted summaries 1" })).toBeTruthy();
-  });
+  ])(
+    "a failed %s without a message shows its own sentence and keeps what was loaded",
+    async (_step, failing, act, text) => {
+      const service = shiftService();
+      await openPage();
+      service.failFrom(failing);
+      await act();
+      await waitFor(() => expect(screen.getByRole("alert").textContent).toBe(text), PATIENCE);
+      expect(screen.getByRole("tab", { name: "Submitted summaries 1" })).toBeTruthy();
+    },
+  );
 });

@@ -1,14 +1,14 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { PageHeader } from "../../components/PageHeader";
+import { editing } from "../../components/form";
 import { PageNotices } from "../../components/Notice";
 import { TabPanel, TabRow } from "../../components/TabRow";
 import { MANAGERS_AND_REVIEWERS, roleIn } from "../../components/frame/roles";
-import { apiDownload, apiJson, apiPath, failureText, saveDownload } from "../../lib/api";
-import { useNotices } from "../../lib/notices";
+import { apiJson, apiPath, downloadAndSave, failureText } from "../../lib/api";
+import { usePageActions } from "../../lib/pageActions";
 import type { EndOfShiftDetailOut, EndOfShiftOut, EndOfShiftPreviewOut, SiteOut, UserOut } from "../../lib/records";
 import { useReload } from "../../lib/reload";
 import { ActivityPreview } from "./ActivityPreview";
-import type { FormChange } from "./formFields";
 import { FALLBACK, PREVIEW_DONE, emailResultText, reviewedText, submittedText } from "./messages";
 import { PassDownForm } from "./PassDownForm";
 import { defaultWindowForm, dispatcherChoices, previewRequest, shiftRequest, type WindowForm } from "./shiftRequest";
@@ -37,8 +37,7 @@ export default function EndOfShiftPage() {
   const [preview, setPreview] = useState<EndOfShiftPreviewOut | null>(null);
   const [detail, setDetail] = useState<EndOfShiftDetailOut | null>(null);
   const [tab, setTab] = useState<TabKey>("create");
-  const [busy, setBusy] = useState(false);
-  const { error, success, answered, setError, answerError, answerSuccess } = useNotices();
+  const { error, success, answered, busy, setError, answerSuccess, run, attempt } = usePageActions();
   // Answers that replace the opened summary count here; only the latest request's answer shows.
   const detailRequest = useRef(0);
 
@@ -62,52 +61,40 @@ export default function EndOfShiftPage() {
     void reload();
   }, [reload]);
 
-  const change: FormChange = useCallback((key, value) => setForm((current) => ({ ...current, [key]: value })), []);
+  const change = useMemo(() => editing(setForm), []);
 
-  const runPreview = async () => {
-    setBusy(true);
-    setError("");
-    try {
+  const runPreview = () =>
+    run(async () => {
       const body = previewRequest(shiftRequest(form));
       setPreview(await apiJson<EndOfShiftPreviewOut>("/end-of-shift/preview", post(body)));
       answerSuccess(PREVIEW_DONE);
-    } catch (failure) {
-      answerError(failureText(failure, FALLBACK.preview));
-    } finally {
-      setBusy(false);
-    }
-  };
+    }, FALLBACK.preview);
 
-  const openSummary = useCallback(async (id: string) => {
-    const request = ++detailRequest.current;
-    setBusy(true);
-    setError("");
-    try {
-      const answer = await apiJson<EndOfShiftDetailOut>(apiPath`/end-of-shift/${id}`);
-      if (request === detailRequest.current) setDetail(answer);
-    } catch (failure) {
-      if (request === detailRequest.current) answerError(failureText(failure, FALLBACK.open));
-    } finally {
-      setBusy(false);
-    }
-  }, [setError, answerError]);
+  const openSummary = useCallback(
+    (id: string) => {
+      const request = ++detailRequest.current;
+      return run(async () => {
+        try {
+          const answer = await apiJson<EndOfShiftDetailOut>(apiPath`/end-of-shift/${id}`);
+          if (request === detailRequest.current) setDetail(answer);
+        } catch (failure) {
+          // Only the latest request's failure shows.
+          if (request === detailRequest.current) throw failure;
+        }
+      }, FALLBACK.open);
+    },
+    [run],
+  );
 
-  const submit = async () => {
-    setBusy(true);
-    setError("");
-    try {
+  const submit = () =>
+    run(async () => {
       const created = await apiJson<EndOfShiftOut>("/end-of-shift", post(shiftRequest(form)));
       answerSuccess(submittedText(created.shift_report_id));
       setPreview(null);
       await changed();
       setTab("history");
       await openSummary(created.shift_report_id);
-    } catch (failure) {
-      answerError(failureText(failure, FALLBACK.submit));
-    } finally {
-      setBusy(false);
-    }
-  };
+    }, FALLBACK.submit);
 
   /**
    * A change of the opened summary whose answer is its new detail; the list loads again after
@@ -120,19 +107,18 @@ export default function EndOfShiftPage() {
     fallback: string,
   ): Promise<EndOfShiftOut | null> => {
     const request = ++detailRequest.current;
-    setBusy(true);
-    try {
-      const answer = await apiJson<EndOfShiftDetailOut>(path, options);
-      if (request === detailRequest.current) setDetail(answer);
-      answerSuccess(done(answer));
-      await changed();
-      return answer.report;
-    } catch (failure) {
-      answerError(failureText(failure, fallback));
-      return null;
-    } finally {
-      setBusy(false);
-    }
+    const changedReport = await run(
+      async () => {
+        const answer = await apiJson<EndOfShiftDetailOut>(path, options);
+        if (request === detailRequest.current) setDetail(answer);
+        answerSuccess(done(answer));
+        await changed();
+        return answer.report;
+      },
+      fallback,
+      "none",
+    );
+    return changedReport ?? null;
   };
 
   const openedId = detail?.report.shift_report_id;
@@ -157,14 +143,9 @@ export default function EndOfShiftPage() {
     );
   };
 
-  const downloadPdf = async () => {
+  const downloadPdf = () => {
     if (openedId === undefined) return;
-    try {
-      const { bytes, filename } = await apiDownload(apiPath`/end-of-shift/${openedId}/export/pdf`);
-      saveDownload(bytes, filename);
-    } catch (failure) {
-      answerError(failureText(failure, FALLBACK.pdf));
-    }
+    void attempt(() => downloadAndSave(apiPath`/end-of-shift/${openedId}/export/pdf`), FALLBACK.pdf);
   };
 
   const users = workspace?.users;
@@ -229,7 +210,7 @@ export default function EndOfShiftPage() {
             detail={detail}
             busy={busy}
             reviewer={roleIn(MANAGERS_AND_REVIEWERS, role)}
-            onDownloadPdf={() => void downloadPdf()}
+            onDownloadPdf={downloadPdf}
             onSendEmail={sendEmail}
             onSaveReview={saveReview}
           />

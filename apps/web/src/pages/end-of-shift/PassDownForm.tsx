@@ -1,12 +1,12 @@
 import type { FormEvent } from "react";
-import type { FormChange } from "./formFields";
+import { CheckField, TextAreaField, bindFields } from "../../components/form";
 import type { WindowForm } from "./shiftRequest";
 
 export const RECIPIENTS_PLACEHOLDER = "supervisor@example.com; operations@example.com";
 
 interface PassDownFormProps {
   form: WindowForm;
-  onChange: FormChange;
+  onChange: (changes: Partial<WindowForm>) => void;
   busy: boolean;
   // Submitting needs a preview on screen.
   canSubmit: boolean;
@@ -32,6 +32,7 @@ const NOTES: ReadonlyArray<{ key: NoteKey; label: string; rows: number; placehol
 
 /** The pass-down notes, the e-mail choice and the submit of the summary. */
 export function PassDownForm({ form, onChange, busy, canSubmit, onSubmit, onPreview }: PassDownFormProps) {
+  const field = bindFields(form, onChange);
   const submit = (event: FormEvent) => {
     event.preventDefault();
     if (canSubmit && !busy) onSubmit();
@@ -42,24 +43,20 @@ export function PassDownForm({ form, onChange, busy, canSubmit, onSubmit, onPrev
       <p>Document decisions, unresolved work, staffing concerns, and information required by the next shift.</p>
       <form className="form form-grid" onSubmit={submit}>
         {NOTES.map(({ key, label, rows, placeholder, wide }) => (
-          <label key={key} className={wide ? "full-width" : undefined}>
-            {label}
-            <textarea
-              rows={rows}
-              placeholder={placeholder}
-              value={form[key]}
-              onChange={(event) => onChange(key, event.target.value)}
-            />
-          </label>
-        ))}
-        <label className="check-label full-width">
-          <input
-            type="checkbox"
-            checked={form.send_email}
-            onChange={(event) => onChange("send_email", event.target.checked)}
+          <TextAreaField
+            key={key}
+            label={label}
+            className={wide ? "full-width" : undefined}
+            rows={rows}
+            placeholder={placeholder}
+            {...field.text(key)}
           />
-          Attempt email delivery immediately after submission
-        </label>
+        ))}
+        <CheckField
+          label="Attempt email delivery immediately after submission"
+          className="check-label full-width"
+          {...field.check("send_email")}
+        />
         <div className="full-width buttonrow">
           <button type="submit" className="primary" disabled={busy || !canSubmit}>
             {busy ? "Submitting…" : "Submit end-of-shift summary"}

@@ -1,4 +1,5 @@
 import type { FormEvent } from "react";
+import { SelectField, TextAreaField, bindFields } from "../../components/form";
 import { useFollowingDraft } from "../../lib/draft";
 import type { EndOfShiftOut } from "../../lib/records";
 import { REVIEW_STATUSES } from "./messages";
@@ -24,7 +25,7 @@ const reviewOf = (report: EndOfShiftOut): ReviewFields => ({ status: report.stat
  */
 export function ReviewBox({ report, busy, onSave }: ReviewBoxProps) {
   const fields = useFollowingDraft(reviewOf(report));
-  const { status, notes } = fields.values;
+  const field = bindFields(fields.values, fields.edit);
   const save = async (event: FormEvent) => {
     event.preventDefault();
     if (busy) return;
@@ -35,20 +36,8 @@ export function ReviewBox({ report, busy, onSave }: ReviewBoxProps) {
   return (
     <form className="eos-review-box form" onSubmit={(event) => void save(event)}>
       <h3 className="section-title">Supervisor / manager review</h3>
-      <label>
-        Status
-        <select value={status} onChange={(event) => fields.edit({ status: event.target.value })}>
-          {REVIEW_STATUSES.map((choice) => (
-            <option key={choice} value={choice}>
-              {choice}
-            </option>
-          ))}
-        </select>
-      </label>
-      <label>
-        Review notes
-        <textarea rows={4} value={notes} onChange={(event) => fields.edit({ notes: event.target.value })} />
-      </label>
+      <SelectField label="Status" choices={REVIEW_STATUSES} {...field.text("status")} />
+      <TextAreaField label="Review notes" rows={4} {...field.text("notes")} />
       <div className="buttonrow">
         <button type="submit" className="primary" disabled={busy}>
           Save review

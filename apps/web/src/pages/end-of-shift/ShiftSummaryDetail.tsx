@@ -1,4 +1,5 @@
 import { memo } from "react";
+import { EmptyState } from "../../components/EmptyState";
 import { StatusBadge } from "../../components/StatusBadge";
 import { WindowedList } from "../../components/WindowedRows";
 import type { EndOfShiftDetailOut, EndOfShiftOut } from "../../lib/records";
@@ -70,14 +71,21 @@ const Snapshots = memo(function Snapshots({ report }: { report: EndOfShiftOut })
 });
 
 /** One opened summary: its frozen record, the review box for reviewers, audit and deliveries. */
-export function ShiftSummaryDetail({ detail, busy, reviewer, onDownloadPdf, onSendEmail, onSaveReview }: ShiftSummaryDetailProps) {
+export function ShiftSummaryDetail({
+  detail,
+  busy,
+  reviewer,
+  onDownloadPdf,
+  onSendEmail,
+  onSaveReview,
+}: ShiftSummaryDetailProps) {
   if (!detail) {
     return (
       <section className="panel eos-detail-panel">
-        <div className="empty-state">
-          <strong>Select a summary</strong>
-          <p>Open a submitted end-of-shift record to review its preserved activity and delivery history.</p>
-        </div>
+        <EmptyState
+          title="Select a summary"
+          text="Open a submitted end-of-shift record to review its preserved activity and delivery history."
+        />
       </section>
     );
   }

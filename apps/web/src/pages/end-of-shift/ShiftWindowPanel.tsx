@@ -1,10 +1,10 @@
+import { DateTimeField, SelectField, bindFields } from "../../components/form";
 import type { SiteOut } from "../../lib/records";
-import type { FormChange } from "./formFields";
 import type { WindowForm } from "./shiftRequest";
 
 interface ShiftWindowPanelProps {
   form: WindowForm;
-  onChange: FormChange;
+  onChange: (changes: Partial<WindowForm>) => void;
   dispatchers: readonly string[];
   // A dispatcher works on his or her own summaries only.
   dispatcherLocked: boolean;
@@ -14,7 +14,16 @@ interface ShiftWindowPanelProps {
 }
 
 /** The shift window: bounds, dispatcher and site, and the preview button. */
-export function ShiftWindowPanel({ form, onChange, dispatchers, dispatcherLocked, sites, busy, onPreview }: ShiftWindowPanelProps) {
+export function ShiftWindowPanel({
+  form,
+  onChange,
+  dispatchers,
+  dispatcherLocked,
+  sites,
+  busy,
+  onPreview,
+}: ShiftWindowPanelProps) {
+  const field = bindFields(form, onChange);
   return (
     <section className="panel eos-window-panel">
       <div className="toolbar">
@@ -27,47 +36,17 @@ export function ShiftWindowPanel({ form, onChange, dispatchers, dispatcherLocked
         </button>
       </div>
       <div className="form form-grid">
-        <label>
-          Shift start
-          <input
-            type="datetime-local"
-            value={form.shift_start}
-            onChange={(event) => onChange("shift_start", event.target.value)}
-          />
-        </label>
-        <label>
-          Shift end
-          <input
-            type="datetime-local"
-            value={form.shift_end}
-            onChange={(event) => onChange("shift_end", event.target.value)}
-          />
-        </label>
-        <label>
-          Dispatcher
-          <select
-            value={form.dispatcher}
-            disabled={dispatcherLocked}
-            onChange={(event) => onChange("dispatcher", event.target.value)}
-          >
-            {dispatchers.map((name) => (
-              <option key={name} value={name}>
-                {name}
-              </option>
-            ))}
-          </select>
-        </label>
-        <label>
-          Site
-          <select value={form.site_filter} onChange={(event) => onChange("site_filter", event.target.value)}>
-            <option value="">All sites</option>
-            {sites.map((site) => (
-              <option key={site.id} value={site.name}>
-                {site.name}
-              </option>
-            ))}
-          </select>
-        </label>
+        <DateTimeField label="Shift start" {...field.text("shift_start")} />
+        <DateTimeField label="Shift end" {...field.text("shift_end")} />
+        <SelectField
+          label="Dispatcher"
+          disabled={dispatcherLocked}
+          choices={dispatchers}
+          {...field.text("dispatcher")}
+        />
+        <SelectField label="Site" choices={sites.map((site) => site.name)} {...field.text("site_filter")}>
+          <option value="">All sites</option>
+        </SelectField>
       </div>
     </section>
   );

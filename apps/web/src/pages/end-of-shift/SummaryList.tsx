@@ -1,4 +1,5 @@
 import { memo } from "react";
+import { EmptyState } from "../../components/EmptyState";
 import { StatusBadge } from "../../components/StatusBadge";
 import type { EndOfShiftOut } from "../../lib/records";
 import { scopeText, windowText } from "./shiftView";
@@ -16,10 +17,7 @@ export const SummaryList = memo(function SummaryList({ summaries, selectedId, on
       <h2>Submitted summaries</h2>
       <p>{summaries.length} permanent shift records.</p>
       {summaries.length === 0 ? (
-        <div className="empty-state">
-          <strong>No end-of-shift summaries</strong>
-          <p>Create the first summary from the shift window.</p>
-        </div>
+        <EmptyState title="No end-of-shift summaries" text="Create the first summary from the shift window." />
       ) : (
         <div className="records eos-records">
           {summaries.map((summary) => {

@@ -1,8 +1,18 @@
 import { describe, expect, it } from "vitest";
 import type { UserOut } from "../../lib/records";
-import { ALL_DISPATCHERS, defaultWindowForm, dispatcherChoices, previewRequest, shiftRequest, type WindowForm } from "./shiftRequest";
+import {
+  ALL_DISPATCHERS,
+  defaultWindowForm,
+  dispatcherChoices,
+  previewRequest,
+  shiftRequest,
+  type WindowForm,
+} from "./shiftRequest";
 
-const form = (changes: Partial<WindowForm>): WindowForm => ({ ...defaultWindowForm(new Date("2026-01-15T12:00:00Z")), ...changes });
+const form = (changes: Partial<WindowForm>): WindowForm => ({
+  ...defaultWindowForm(new Date("2026-01-15T12:00:00Z")),
+  ...changes,
+});
 
 describe("the window form's defaults (America/New_York)", () => {
   it("covers the eight hours before the page opened, as local wall-clock text, with nothing chosen", () => {
@@ -28,10 +38,28 @@ describe("the window form's defaults (America/New_York)", () => {
 
 describe("the request record (America/New_York)", () => {
   it.each([
-    ["a winter evening", "2026-01-15T16:00", "2026-01-16T00:30", "2026-01-15T21:00:00.000Z", "2026-01-16T05:30:00.000Z"],
+    [
+      "a winter evening",
+      "2026-01-15T16:00",
+      "2026-01-16T00:30",
+      "2026-01-15T21:00:00.000Z",
+      "2026-01-16T05:30:00.000Z",
+    ],
     ["a summer day", "2026-07-04T06:00", "2026-07-04T14:00", "2026-07-04T10:00:00.000Z", "2026-07-04T18:00:00.000Z"],
-    ["a night across the change to summer time", "2026-03-07T22:00", "2026-03-08T06:00", "2026-03-08T03:00:00.000Z", "2026-03-08T10:00:00.000Z"],
-    ["a night across the change back", "2026-10-31T22:00", "2026-11-01T06:00", "2026-11-01T02:00:00.000Z", "2026-11-01T11:00:00.000Z"],
+    [
+      "a night across the change to summer time",
+      "2026-03-07T22:00",
+      "2026-03-08T06:00",
+      "2026-03-08T03:00:00.000Z",
+      "2026-03-08T10:00:00.000Z",
+    ],
+    [
+      "a night across the change back",
+      "2026-10-31T22:00",
+      "2026-11-01T06:00",
+      "2026-11-01T02:00:00.000Z",
+      "2026-11-01T11:00:00.000Z",
+    ],
   ])("%s: both bounds go out as UTC with milliseconds and Z", (_when, start, end, startUtc, endUtc) => {
     const record = shiftRequest(form({ shift_start: start, shift_end: end }));
     expect([record.shift_start, record.shift_end]).toEqual([startUtc, endUtc]);
@@ -110,7 +138,12 @@ describe("dispatcher choices", () => {
     ["no dispatcher among them", [user("admin", "super-admin"), user("staff", "staff")], [ALL_DISPATCHERS]],
     [
       "dispatchers in the service's order, other roles left out",
-      [user("zoe", "dispatcher"), user("manager", "manager"), user("adam", "dispatcher"), user("dispatch2", "supervisor")],
+      [
+        user("zoe", "dispatcher"),
+        user("manager", "manager"),
+        user("adam", "dispatcher"),
+        user("dispatch2", "supervisor"),
+      ],
       [ALL_DISPATCHERS, "zoe", "adam"],
     ],
   ])("%s", (_case, users, choices) => {

@@ -94,7 +94,11 @@ describe("a summary's lines (America/New_York, en-US)", () => {
   });
 
   it("shows the figures and notes of an opened summary, empty notes as none recorded", () => {
-    const opened = summary({ site_filter: "North Gate", narrative: "Two alarms.\nBoth cleared.", follow_up_items: "Radio" });
+    const opened = summary({
+      site_filter: "North Gate",
+      narrative: "Two alarms.\nBoth cleared.",
+      follow_up_items: "Radio",
+    });
     expect(detailFigures(opened)).toEqual([
       ["Dispatcher", "All dispatchers"],
       ["Submitted by", "supervisor"],
@@ -112,10 +116,21 @@ describe("a summary's lines (America/New_York, en-US)", () => {
   it.each([
     [
       "a full order",
-      { dispatch_id: "DSP-1", title: "Door alarm", priority: "Urgent", site: "Main", assigned_to: "staff", status: "New" },
+      {
+        dispatch_id: "DSP-1",
+        title: "Door alarm",
+        priority: "Urgent",
+        site: "Main",
+        assigned_to: "staff",
+        status: "New",
+      },
       ["DSP-1 · Door alarm", "Urgent · Main · staff · New"],
     ],
-    ["an order without identifier, title or officer", { priority: "Routine", site: "Main", assigned_to: "", status: "Completed" }, ["— · —", "Routine · Main · — · Completed"]],
+    [
+      "an order without identifier, title or officer",
+      { priority: "Routine", site: "Main", assigned_to: "", status: "Completed" },
+      ["— · —", "Routine · Main · — · Completed"],
+    ],
   ])("%s", (_case, row, lines) => {
     expect(orderLines(row)).toEqual(lines);
   });
@@ -123,17 +138,33 @@ describe("a summary's lines (America/New_York, en-US)", () => {
   it.each([
     [
       "a shift",
-      { username: "staff", post_name: "Main Entrance", site: "Main", status: "Checked In", start_at: "2026-07-04T10:00:00Z" },
+      {
+        username: "staff",
+        post_name: "Main Entrance",
+        site: "Main",
+        status: "Checked In",
+        start_at: "2026-07-04T10:00:00Z",
+      },
       ["staff · Main Entrance", "Main · Checked In · 7/4/2026, 6:00:00 AM"],
     ],
-    ["a shift without post or start", { username: "staff", post_name: "", site: "Main", status: "Call-Off", start_at: null }, ["staff · —", "Main · Call-Off · —"]],
+    [
+      "a shift without post or start",
+      { username: "staff", post_name: "", site: "Main", status: "Call-Off", start_at: null },
+      ["staff · —", "Main · Call-Off · —"],
+    ],
   ])("%s", (_case, row, lines) => {
     expect(rosterLines(row)).toEqual(lines);
   });
 
   it("shows a delivery's recipients, or that it had none", () => {
     const delivery = (recipients: string[]) =>
-      ({ id: 1, status: "Skipped", subject: "End-of-shift summary X · All sites", created_at: "2026-01-15T20:05:00Z", recipients }) as EndOfShiftEmailDeliveryOut;
+      ({
+        id: 1,
+        status: "Skipped",
+        subject: "End-of-shift summary X · All sites",
+        created_at: "2026-01-15T20:05:00Z",
+        recipients,
+      }) as EndOfShiftEmailDeliveryOut;
     expect(deliveryLines(delivery(["a@x.org", "b@x.org"]))).toEqual([
       "Skipped · End-of-shift summary X · All sites",
       "1/15/2026, 3:05:00 PM · a@x.org, b@x.org",

@@ -37,7 +37,8 @@ function renderPage() {
   );
 }
 
-const counters = () => Array.from(document.querySelectorAll(".gps-metrics .stat-card strong")).map((n) => n.textContent);
+const counters = () =>
+  Array.from(document.querySelectorAll(".gps-metrics .stat-card strong")).map((n) => n.textContent);
 const tabNames = () => screen.getAllByRole("tab").map((tab) => tab.textContent);
 const bodiesOf = (path: string, method: string) =>
   vi
@@ -62,7 +63,10 @@ function fakeGeolocation() {
   };
   Object.defineProperty(navigator, "geolocation", { value: geo, configurable: true });
   const position = (latitude: number, timestamp = Date.UTC(2026, 2, 1, 12)) =>
-    ({ timestamp, coords: { latitude, longitude: -74, accuracy: 5, altitude: null, speed: null, heading: null } }) as unknown as GeolocationPosition;
+    ({
+      timestamp,
+      coords: { latitude, longitude: -74, accuracy: 5, altitude: null, speed: null, heading: null },
+    }) as unknown as GeolocationPosition;
   return {
     geo,
     async fix(latitude: number) {
@@ -168,8 +172,16 @@ describe("sharing", () => {
     fireEvent.click(screen.getByRole("button", { name: "Start live GPS" }));
     expect(screen.getByText("Requesting permission")).toBeTruthy();
     expect(screen.getByText("Running")).toBeTruthy();
-    expect(geo.geo.getCurrentPosition.mock.calls[0][2]).toEqual({ enableHighAccuracy: true, timeout: 20_000, maximumAge: 0 });
-    expect(geo.geo.watchPosition.mock.calls[0][2]).toEqual({ enableHighAccuracy: true, timeout: 20_000, maximumAge: 5_000 });
+    expect(geo.geo.getCurrentPosition.mock.calls[0][2]).toEqual({
+      enableHighAccuracy: true,
+      timeout: 20_000,
+      maximumAge: 0,
+    });
+    expect(geo.geo.watchPosition.mock.calls[0][2]).toEqual({
+      enableHighAccuracy: true,
+      timeout: 20_000,
+      maximumAge: 5_000,
+    });
     await geo.fix(40.1);
     expect(screen.getByText("Live GPS fix received.")).toBeTruthy();
     expect(screen.getByText("Granted")).toBeTruthy();
@@ -178,7 +190,11 @@ describe("sharing", () => {
     vi.setSystemTime(Date.UTC(2026, 2, 1, 12) + 14_800);
     await geo.fix(40.3);
     expect(bodiesOf("/gps/me", "PUT").map((body) => body.latitude)).toEqual([40.1, 40.3]);
-    expect(bodiesOf("/gps/me", "PUT")[0]).toMatchObject({ sharing_enabled: true, device_state: "Active", source: "Web browser" });
+    expect(bodiesOf("/gps/me", "PUT")[0]).toMatchObject({
+      sharing_enabled: true,
+      device_state: "Active",
+      source: "Web browser",
+    });
   });
 
   it("a refused permission stops tracking and reports 'Permission Denied'", async () => {
@@ -189,7 +205,12 @@ describe("sharing", () => {
     expect(screen.getByText("Permission Denied")).toBeTruthy();
     expect(screen.getByRole("alert").textContent).toBe("User denied Geolocation");
     expect(bodiesOf("/gps/me", "PUT")).toEqual([
-      { sharing_enabled: false, device_state: "Permission Denied", error_message: "User denied Geolocation", source: "Web browser" },
+      {
+        sharing_enabled: false,
+        device_state: "Permission Denied",
+        error_message: "User denied Geolocation",
+        source: "Web browser",
+      },
     ]);
   });
 
@@ -286,8 +307,38 @@ describe("sharing", () => {
 describe("history and settings", () => {
   it("loads the chosen officer's history and lists it newest first", async () => {
     const points = [
-      { id: 2, username: "staff", latitude: 40.2, longitude: -74, accuracy_meters: 4, altitude_meters: null, speed_mps: null, heading_degrees: null, captured_at: null, received_at: "2026-03-01T12:01:00Z", site: "", officer_status: "Available", current_dispatch_id: "", source: "Web browser" },
-      { id: 1, username: "staff", latitude: 40.1, longitude: -74, accuracy_meters: null, altitude_meters: null, speed_mps: null, heading_degrees: null, captured_at: null, received_at: "2026-03-01T12:00:00Z", site: "North", officer_status: "Available", current_dispatch_id: "DSP-1", source: "Web browser" },
+      {
+        id: 2,
+        username: "staff",
+        latitude: 40.2,
+        longitude: -74,
+        accuracy_meters: 4,
+        altitude_meters: null,
+        speed_mps: null,
+        heading_degrees: null,
+        captured_at: null,
+        received_at: "2026-03-01T12:01:00Z",
+        site: "",
+        officer_status: "Available",
+        current_dispatch_id: "",
+        source: "Web browser",
+      },
+      {
+        id: 1,
+        username: "staff",
+        latitude: 40.1,
+        longitude: -74,
+        accuracy_meters: null,
+        altitude_meters: null,
+        speed_mps: null,
+        heading_degrees: null,
+        captured_at: null,
+        received_at: "2026-03-01T12:00:00Z",
+        site: "North",
+        officer_status: "Available",
+        current_dispatch_id: "DSP-1",
+        source: "Web browser",
+      },
     ];
     fakeService(answersFor("staff", "staff", { "/gps/history/staff?hours=24&limit=2000": points }));
     renderPage();
@@ -298,7 +349,9 @@ describe("history and settings", () => {
     await settle();
     expect(screen.getByText("Loaded GPS history for staff.")).toBeTruthy();
     const rows = Array.from(document.querySelectorAll(".data-table tbody tr")).map((row) =>
-      Array.from(row.querySelectorAll("td")).slice(1).map((cell) => cell.textContent),
+      Array.from(row.querySelectorAll("td"))
+        .slice(1)
+        .map((cell) => cell.textContent),
     );
     expect(rows).toEqual([
       ["40.200000, -74.000000", "±4 m", "—", "Available", "—"],

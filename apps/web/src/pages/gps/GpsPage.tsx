@@ -7,7 +7,7 @@ import { PageNotices } from "../../components/Notice";
 import { PageHeader } from "../../components/PageHeader";
 import { TabRow, type Tab } from "../../components/TabRow";
 import { apiJson, apiPath, failureText } from "../../lib/api";
-import { useNotices } from "../../lib/notices";
+import { usePageActions } from "../../lib/pageActions";
 import { useRealtime } from "../../lib/realtime";
 import { EVENT_RELOAD_SPACING_MS, useInterval, useReload, type Applier } from "../../lib/reload";
 import type {
@@ -72,7 +72,7 @@ export default function GpsPage() {
   // clearing every error would wipe a refused permission's text at once: the report to the
   // service broadcasts "gps.updated", and every message reloads.) The lines that answer a button
   // come into view; the watch's fixes and errors, which come by themselves, show in place.
-  const { error, success, answered, setError, setSuccess, answerError, answerSuccess } = useNotices();
+  const { error, success, answered, setError, setSuccess, answerError, answerSuccess, attempt } = usePageActions();
   const [loadError, setLoadError] = useState("");
   const [loading, setLoading] = useState(true);
 
@@ -181,26 +181,24 @@ export default function GpsPage() {
     setPermission("Requesting permission");
   };
 
-  const stop = async () => {
+  const stop = () => {
     clearWatch();
     setTracking(false);
-    try {
+    void attempt(async () => {
       keepMine(await putMine(notSharingBody("Not Sharing", "")));
       answerSuccess("Live GPS sharing stopped.");
-    } catch (failure) {
-      answerError(failureText(failure, "Unable to stop GPS sharing."));
-    }
+    }, "Unable to stop GPS sharing.");
   };
 
-  const testPermission = async () => {
+  const testPermission = () => {
     setError("");
-    try {
-      if (!secure) {
-        setPermission("Insecure page");
-        return answerError("Open the web portal through HTTPS or localhost.");
-      }
-      const geo = geolocation();
-      if (!geo) return setPermission("Unavailable");
+    if (!secure) {
+      setPermission("Insecure page");
+      return answerError("Open the web portal through HTTPS or localhost.");
+    }
+    const geo = geolocation();
+    if (!geo) return setPermission("Unavailable");
+    void attempt(async () => {
       if (navigator.permissions?.query) {
         const status = await navigator.permissions.query({ name: "geolocation" });
         setPermission(permissionLabel(status.state));
@@ -210,41 +208,40 @@ export default function GpsPage() {
         (failure) => void onGeoError(failure),
         FIX_OPTIONS,
       );
-    } catch (failure) {
-      answerError(failureText(failure, "Permission test failed."));
-    }
+    }, "Permission test failed.");
   };
 
-  const loadHistory = async () => {
+  const loadHistory = () => {
     const officer = historyOfficer;
     if (!officer) return;
-    setError("");
-    try {
-      const points = await apiJson<GPSHistoryOut[]>(
-        `${apiPath`/gps/history/${officer}`}?hours=${historyHours}&limit=${HISTORY_LIMIT}`,
-      );
-      setHistory(points);
-      answerSuccess(`Loaded GPS history for ${officer}.`);
-    } catch (failure) {
-      answerError(failureText(failure, "Unable to load GPS history."));
-    }
+    void attempt(
+      async () => {
+        const points = await apiJson<GPSHistoryOut[]>(
+          `${apiPath`/gps/history/${officer}`}?hours=${historyHours}&limit=${HISTORY_LIMIT}`,
+        );
+        setHistory(points);
+        answerSuccess(`Loaded GPS history for ${officer}.`);
+      },
+      "Unable to load GPS history.",
+      "error",
+    );
   };
 
   /** Answers the stored settings, or null when the save failed. */
   const saveSettings = async (body: GPSSettingsUpdate): Promise<GPSSettingsOut | null> => {
-    setError("");
-    setSuccess("");
-    try {
-      const saved = await apiJson<GPSSettingsOut>("/gps/settings", { method: "PUT", body: JSON.stringify(body) });
-      setSettings(saved);
-      setMapStyle(settingsMapStyle(saved));
-      answerSuccess("GPS settings saved.");
-      void changed();
-      return saved;
-    } catch (failure) {
-      answerError(failureText(failure, "Unable to save GPS settings."));
-      return null;
-    }
+    const saved = await attempt(
+      async () => {
+        const stored = await apiJson<GPSSettingsOut>("/gps/settings", { method: "PUT", body: JSON.stringify(body) });
+        setSettings(stored);
+        setMapStyle(settingsMapStyle(stored));
+        answerSuccess("GPS settings saved.");
+        void changed();
+        return stored;
+      },
+      "Unable to save GPS settings.",
+      "both",
+    );
+    return saved ?? null;
   };
 
   // Without the service's list a page sees its own record alone, and counts it itself.
@@ -326,8 +323,8 @@ export default function GpsPage() {
             tracking={tracking}
             enabled={settings?.enabled === true}
             onStart={start}
-            onStop={() => void stop()}
-            onTest={() => void testPermission()}
+            onStop={stop}
+            onTest={testPermission}
           />
         ) : null}
         {openTab === "history" ? (
@@ -340,7 +337,7 @@ export default function GpsPage() {
             mapStyle={mapStyle}
             onOfficer={setHistoryOfficer}
             onHours={setHistoryHours}
-            onLoad={() => void loadHistory()}
+            onLoad={loadHistory}
           />
         ) : null}
         {openTab === "settings" && settings ? (

@@ -4,11 +4,19 @@
 import type { FormEvent } from "react";
 import { Link } from "react-router-dom";
 import { EmptyState } from "../../components/EmptyState";
+import { CheckField, SelectField, TextField, bindFields } from "../../components/form";
 import { LiveMap } from "../../components/LiveMap/LiveMap";
 import { StatusBadge } from "../../components/StatusBadge";
 import { useFollowingDraft } from "../../lib/draft";
 import { localDateTimeText } from "../../lib/localTime";
-import type { GPSHistoryOut, GPSOut, GPSSettingsOut, GPSSettingsUpdate, OfficerBoardOut, SiteOut } from "../../lib/records";
+import type {
+  GPSHistoryOut,
+  GPSOut,
+  GPSSettingsOut,
+  GPSSettingsUpdate,
+  OfficerBoardOut,
+  SiteOut,
+} from "../../lib/records";
 import {
   HISTORY_WINDOWS,
   accuracyText,
@@ -233,26 +241,13 @@ export function HistoryTab(props: {
       <h2>GPS history and playback path</h2>
       <p>History retention is limited by GPS settings. New points are saved while sharing is active.</p>
       <div className="history-controls">
-        <label>
-          Officer
-          <select value={props.officer} onChange={(event) => props.onOfficer(event.target.value)}>
-            {props.officers.map((name) => (
-              <option key={name} value={name}>
-                {name}
-              </option>
-            ))}
-          </select>
-        </label>
-        <label>
-          Window
-          <select value={props.hours} onChange={(event) => props.onHours(Number(event.target.value))}>
-            {HISTORY_WINDOWS.map((choice) => (
-              <option key={choice.hours} value={choice.hours}>
-                {choice.label}
-              </option>
-            ))}
-          </select>
-        </label>
+        <SelectField label="Officer" choices={props.officers} value={props.officer} onChange={props.onOfficer} />
+        <SelectField
+          label="Window"
+          choices={HISTORY_WINDOWS.map((choice) => [choice.hours, choice.label] as const)}
+          value={props.hours}
+          onChange={(hours) => props.onHours(Number(hours))}
+        />
         <button type="button" className="primary" onClick={props.onLoad}>
           Load history
         </button>
@@ -301,7 +296,10 @@ export function HistoryTab(props: {
   );
 }
 
-const NUMBER_FIELDS: ReadonlyArray<{ label: string; name: keyof GpsSettingsFields; min: number; max: number }> = [
+// The settings typed as numbers (held as text until sent).
+type NumberKey = Exclude<keyof GpsSettingsFields, "enabled" | "show_accuracy_circles" | "default_map_style">;
+
+const NUMBER_FIELDS: ReadonlyArray<{ label: string; name: NumberKey; min: number; max: number }> = [
   { label: "Update interval (seconds)", name: "update_interval_seconds", min: 10, max: 300 },
   { label: "Stale after (seconds)", name: "stale_after_seconds", min: 30, max: 1800 },
   { label: "Lost after (seconds)", name: "critical_after_seconds", min: 60, max: 7200 },
@@ -318,7 +316,7 @@ export function SettingsTab(props: {
   // The fields follow the stored settings except where the user has typed since; after a save
   // they show what the service stored.
   const fields = useFollowingDraft(gpsSettingsFields(settings));
-  const values = fields.values;
+  const field = bindFields(fields.values, fields.edit);
   const submit = async (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
     const sent = fields.values;
@@ -334,50 +332,29 @@ export function SettingsTab(props: {
           Updated by {settings.updated_by} · {localDateTimeText(settings.updated_at)}
         </small>
         <form className="form form-grid" onSubmit={(event) => void submit(event)}>
-          <label className="check-label">
-            <input
-              type="checkbox"
-              name="enabled"
-              checked={values.enabled}
-              onChange={(event) => fields.edit({ enabled: event.target.checked })}
+          <CheckField label="Enable live GPS" name="enabled" {...field.check("enabled")} />
+          <CheckField
+            label="Show accuracy circles"
+            name="show_accuracy_circles"
+            {...field.check("show_accuracy_circles")}
+          />
+          {NUMBER_FIELDS.map(({ label, name, min, max }) => (
+            <TextField
+              key={name}
+              label={label}
+              type="number"
+              name={name}
+              required
+              min={min}
+              max={max}
+              step={1}
+              {...field.text(name)}
             />
-            {" Enable live GPS"}
-          </label>
-          <label className="check-label">
-            <input
-              type="checkbox"
-              name="show_accuracy_circles"
-              checked={values.show_accuracy_circles}
-              onChange={(event) => fields.edit({ show_accuracy_circles: event.target.checked })}
-            />
-            {" Show accuracy circles"}
-          </label>
-          {NUMBER_FIELDS.map((field) => (
-            <label key={field.name}>
-              {field.label}
-              <input
-                type="number"
-                name={field.name}
-                required
-                min={field.min}
-                max={field.max}
-                step={1}
-                value={String(values[field.name])}
-                onChange={(event) => fields.edit({ [field.name]: event.target.value })}
-              />
-            </label>
           ))}
-          <label>
-            Default map style
-            <select
-              name="default_map_style"
-              value={values.default_map_style}
-              onChange={(event) => fields.edit({ default_map_style: event.target.value })}
-            >
-              <option value="satellite">Satellite</option>
-              <option value="street">Street</option>
-            </select>
-          </label>
+          <SelectField label="Default map style" name="default_map_style" {...field.text("default_map_style")}>
+            <option value="satellite">Satellite</option>
+            <option value="street">Street</option>
+          </SelectField>
           <button type="submit" className="primary full-width">
             Save GPS settings
           </button>

@@ -54,7 +54,15 @@ describe("own-record summary", () => {
   });
 
   it("counts nothing without a record", () => {
-    expect(ownSummary(null)).toEqual({ total: 0, live: 0, stale: 0, lost: 0, not_sharing: 0, outside_geofence: 0, attention: 0 });
+    expect(ownSummary(null)).toEqual({
+      total: 0,
+      live: 0,
+      stale: 0,
+      lost: 0,
+      not_sharing: 0,
+      outside_geofence: 0,
+      attention: 0,
+    });
   });
 });
 
@@ -180,7 +188,11 @@ describe("texts", () => {
 
 describe("history officers", () => {
   it("lists the user and the board's names once each, sorted, without empty names", () => {
-    const board = [boardEntry({ username: "staff" }), boardEntry({ username: "" }), boardEntry({ username: "manager" })];
+    const board = [
+      boardEntry({ username: "staff" }),
+      boardEntry({ username: "" }),
+      boardEntry({ username: "manager" }),
+    ];
     expect(historyOfficers("supervisor", board)).toEqual(["manager", "staff", "supervisor"]);
     expect(historyOfficers("staff", board)).toEqual(["manager", "staff"]);
     expect(historyOfficers(undefined, [])).toEqual([]);

@@ -49,12 +49,7 @@ export const readsOwnLocation = (role: string | undefined) => roleIn(FIELD_ROLES
 
 /** The requests of one load after GET /auth/me, for a role. */
 export function loadRequests(role: string | undefined): string[] {
-  const requests = [
-    ...(readsOwnLocation(role) ? ["/gps/me"] : []),
-    "/gps/settings",
-    "/sites",
-    "/officers/board",
-  ];
+  const requests = [...(readsOwnLocation(role) ? ["/gps/me"] : []), "/gps/settings", "/sites", "/officers/board"];
   if (isCommand(role)) requests.push("/gps", "/gps/summary");
   return requests;
 }
@@ -159,7 +154,8 @@ export function boardBoundary(gps: GPSOut | null): Boundary {
 /** The "Latest fix" list's "Boundary" value. */
 export function ownBoundary(gps: GPSOut): Boundary {
   if (gps.outside_geofence) return { text: "Outside campus", critical: true };
-  if (gps.site_latitude !== null && gps.site_latitude !== undefined) return { text: "Within boundary", critical: false };
+  if (gps.site_latitude !== null && gps.site_latitude !== undefined)
+    return { text: "Within boundary", critical: false };
   return { text: "Site center not configured", critical: false };
 }
 

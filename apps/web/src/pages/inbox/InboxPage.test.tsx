@@ -5,12 +5,51 @@ import { DEFAULT_API_BASE, setApiEndpoints } from "../../lib/api";
 import { fakeService, settle } from "../../testing/fakeService";
 import InboxPage from "./InboxPage";
 
-const COUNTS = { total: 3, new_dispatch: 1, active_dispatch: 2, escalated_dispatch: 1, active_follow_up: 1, overdue_reports: 1, roster_alerts: 2, gps_alerts: 1 };
+const COUNTS = {
+  total: 3,
+  new_dispatch: 1,
+  active_dispatch: 2,
+  escalated_dispatch: 1,
+  active_follow_up: 1,
+  overdue_reports: 1,
+  roster_alerts: 2,
+  gps_alerts: 1,
+};
 // In the service's order, which no key of the page reproduces: the page must keep it.
 const ITEMS = [
-  { kind: "sos", severity: "critical", title: "Emergency SOS: staff", description: "Active · Main Facility", entity_id: "SOS-1", route: "/sos", occurred_at: "2025-03-01T17:05:00Z", status: "Active", site: "Main Facility" },
-  { kind: "report", severity: "critical", title: "Overdue report follow-up: RPT 9#1", description: "", entity_id: "RPT 9#1", route: "/reports/RPT 9#1", occurred_at: null, status: "Open", site: "" },
-  { kind: "gps", severity: "warning", title: "GPS attention: manager", description: "Not Sharing", entity_id: "manager", route: "/gps", occurred_at: "2025-03-01T18:00:00Z", status: "", site: "" },
+  {
+    kind: "sos",
+    severity: "critical",
+    title: "Emergency SOS: staff",
+    description: "Active · Main Facility",
+    entity_id: "SOS-1",
+    route: "/sos",
+    occurred_at: "2025-03-01T17:05:00Z",
+    status: "Active",
+    site: "Main Facility",
+  },
+  {
+    kind: "report",
+    severity: "critical",
+    title: "Overdue report follow-up: RPT 9#1",
+    description: "",
+    entity_id: "RPT 9#1",
+    route: "/reports/RPT 9#1",
+    occurred_at: null,
+    status: "Open",
+    site: "",
+  },
+  {
+    kind: "gps",
+    severity: "warning",
+    title: "GPS attention: manager",
+    description: "Not Sharing",
+    entity_id: "manager",
+    route: "/gps",
+    occurred_at: "2025-03-01T18:00:00Z",
+    status: "",
+    site: "",
+  },
 ];
 const INBOX = { counts: COUNTS, items: ITEMS, generated_at: "2025-03-01T18:30:00Z" };
 
@@ -28,7 +67,8 @@ const queue = () => within(queueSection());
 const titles = () => Array.from(queueSection().querySelectorAll("h3")).map((heading) => heading.textContent);
 const counters = () => Array.from(document.querySelectorAll(".stat-card strong")).map((value) => value.textContent);
 const chip = (name: string) => screen.getByText(name, { selector: "button" });
-const pressed = () => Array.from(document.querySelectorAll("[aria-pressed='true']")).map((button) => button.textContent);
+const pressed = () =>
+  Array.from(document.querySelectorAll("[aria-pressed='true']")).map((button) => button.textContent);
 
 beforeEach(() => {
   window.localStorage.clear();
@@ -53,8 +93,16 @@ describe("InboxPage", { timeout: 30_000 }, () => {
     expect(queue().getByText("Updated 3/1/2025, 1:30:00 PM")).toBeTruthy();
     expect(titles()).toEqual(ITEMS.map((entry) => entry.title));
     const cards = Array.from(document.querySelectorAll(".inbox-card"));
-    expect(cards.map((card) => card.className)).toEqual(["inbox-card critical", "inbox-card critical", "inbox-card warning"]);
-    expect(cards.map((card) => card.querySelector(".status-badge")!.textContent)).toEqual(["Active", "Open", "warning"]);
+    expect(cards.map((card) => card.className)).toEqual([
+      "inbox-card critical",
+      "inbox-card critical",
+      "inbox-card warning",
+    ]);
+    expect(cards.map((card) => card.querySelector(".status-badge")!.textContent)).toEqual([
+      "Active",
+      "Open",
+      "warning",
+    ]);
     expect(within(cards[1] as HTMLElement).getByText("No additional details.")).toBeTruthy();
     expect(within(cards[1] as HTMLElement).getByText("No site · RPT 9#1 · No timestamp")).toBeTruthy();
     expect(within(cards[0] as HTMLElement).getByText("Main Facility · SOS-1 · 3/1/2025, 12:05:00 PM")).toBeTruthy();

@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
 import { Link } from "react-router-dom";
+import { EmptyState } from "../../components/EmptyState";
 import { Notice } from "../../components/Notice";
 import { PageHeader } from "../../components/PageHeader";
 import { QuickCards } from "../../components/QuickCards";
@@ -48,21 +49,24 @@ export default function InboxPage() {
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState("");
 
-  const { reload, loading: reloading } = useReload(async () => {
-    setError("");
-    try {
-      const answer = await apiJson<OperationsInboxOut>("/operations/inbox");
-      return () => {
-        setInbox(answer);
-        setLoading(false);
-      };
-    } catch (failure) {
-      return () => {
-        setError(failureText(failure, INBOX_FALLBACK));
-        setLoading(false);
-      };
-    }
-  }, { spacingMs: EVENT_RELOAD_SPACING_MS });
+  const { reload, loading: reloading } = useReload(
+    async () => {
+      setError("");
+      try {
+        const answer = await apiJson<OperationsInboxOut>("/operations/inbox");
+        return () => {
+          setInbox(answer);
+          setLoading(false);
+        };
+      } catch (failure) {
+        return () => {
+          setError(failureText(failure, INBOX_FALLBACK));
+          setLoading(false);
+        };
+      }
+    },
+    { spacingMs: EVENT_RELOAD_SPACING_MS },
+  );
   useEffect(() => void reload(), [reload]);
   useRealtime(() => void reload());
 
@@ -117,14 +121,15 @@ export default function InboxPage() {
         {items.length > 0 ? (
           <div className="inbox-list">
             {items.map((item, index) => (
-              <ItemCard key={`${item.kind}:${item.entity_id}:${index}`} item={item} generatedAt={inbox?.generated_at ?? ""} />
+              <ItemCard
+                key={`${item.kind}:${item.entity_id}:${index}`}
+                item={item}
+                generatedAt={inbox?.generated_at ?? ""}
+              />
             ))}
           </div>
         ) : loading ? null : (
-          <div className="empty-state">
-            <h3>Queue is clear</h3>
-            <p>No operational items match the selected filter.</p>
-          </div>
+          <EmptyState heading="h3" title="Queue is clear" text="No operational items match the selected filter." />
         )}
       </section>
     </>

@@ -42,14 +42,28 @@ const QUEUE: InboxItem[] = [
 
 describe("filter chips", () => {
   it("are the seven keys in order, with their labels", () => {
-    expect(FILTERS.map((filter) => filter.label)).toEqual(["All items", "Critical", "Sos", "Dispatch", "Report", "Roster", "Gps"]);
+    expect(FILTERS.map((filter) => filter.label)).toEqual([
+      "All items",
+      "Critical",
+      "Sos",
+      "Dispatch",
+      "Report",
+      "Roster",
+      "Gps",
+    ]);
   });
 
   it.each<[FilterKey, string[], string]>([
     ["all", QUEUE.map((entry) => entry.title), "9 items in this view."],
     [
       "critical",
-      ["Emergency dispatch: Fire", "Overdue report follow-up: RPT-1", "Late arrival: staff", "Emergency SOS: staff", "GPS attention: manager"],
+      [
+        "Emergency dispatch: Fire",
+        "Overdue report follow-up: RPT-1",
+        "Late arrival: staff",
+        "Emergency SOS: staff",
+        "GPS attention: manager",
+      ],
       "5 items in this view.",
     ],
     ["sos", ["Emergency SOS: staff", "Emergency SOS: supervisor"], "2 items in this view."],
@@ -76,9 +90,21 @@ describe("Open", () => {
       "/report-detail?reportId=RPT%201%232%2F3%3Fx",
     ],
     ["a report without id by its route", item("report", "info", "t", { route: "/reports/" }), "/reports/"],
-    ["a dispatch order by its route", item("dispatch", "warning", "t", { entity_id: "DSP-1", route: "/dispatch" }), "/dispatch"],
-    ["a shift by its route", item("roster", "warning", "t", { entity_id: "SHF-1", route: "/roster?shift=SHF-1" }), "/roster?shift=SHF-1"],
-    ["a vacant post by its route", item("roster", "critical", "t", { entity_id: "POST-1", route: "/roster?tab=coverage" }), "/roster?tab=coverage"],
+    [
+      "a dispatch order by its route",
+      item("dispatch", "warning", "t", { entity_id: "DSP-1", route: "/dispatch" }),
+      "/dispatch",
+    ],
+    [
+      "a shift by its route",
+      item("roster", "warning", "t", { entity_id: "SHF-1", route: "/roster?shift=SHF-1" }),
+      "/roster?shift=SHF-1",
+    ],
+    [
+      "a vacant post by its route",
+      item("roster", "critical", "t", { entity_id: "POST-1", route: "/roster?tab=coverage" }),
+      "/roster?tab=coverage",
+    ],
     ["an emergency by its route", item("sos", "critical", "t", { entity_id: "SOS-1", route: "/sos" }), "/sos"],
   ])("opens %s", (_case, given, target) => {
     expect(openTarget(given)).toBe(target);
@@ -109,19 +135,53 @@ describe("item texts", () => {
   const MADE = "2025-03-01T18:30:00.250000Z";
 
   it("small line names the site, or says there is none", () => {
-    const placed = item("sos", "critical", "t", { site: "Main Facility", entity_id: "SOS-1", occurred_at: "2025-03-01T17:05:00Z" });
+    const placed = item("sos", "critical", "t", {
+      site: "Main Facility",
+      entity_id: "SOS-1",
+      occurred_at: "2025-03-01T17:05:00Z",
+    });
     expect(itemPlace(placed, MADE)).toBe("Main Facility · SOS-1 · 3/1/2025, 12:05:00 PM");
     expect(itemPlace(item("gps", "warning", "t", { entity_id: "staff" }), MADE)).toBe("No site · staff · No timestamp");
   });
 
   // Read in America/New_York, where the report pages show a due "2024-01-02T09:30:00" as 9:30 AM.
   it.each<[string, InboxItem, boolean, string]>([
-    ["an overdue report: its due date", item("report", "critical", "Overdue report follow-up: RPT-1", { occurred_at: "2024-01-02T09:30:00Z" }), true, "1/2/2024, 9:30:00 AM"],
-    ["a follow-up due later: its due date", item("report", "warning", "Report follow-up: RPT-2", { occurred_at: "2025-03-02T09:30:00Z" }), true, "3/2/2025, 9:30:00 AM"],
-    ["a follow-up due the moment the queue was made", item("report", "info", "Report follow-up: RPT-3", { occurred_at: MADE }), true, "3/1/2025, 6:30:00 PM"],
-    ["a follow-up without a due date: its submission, a UTC moment", item("report", "info", "Report follow-up: RPT-4", { occurred_at: "2025-03-01T14:30:00.123456Z" }), false, "3/1/2025, 9:30:00 AM"],
-    ["a dispatch order's creation, a UTC moment", item("dispatch", "critical", "Emergency dispatch: Fire", { occurred_at: "2025-03-02T09:30:00Z" }), false, "3/2/2025, 4:30:00 AM"],
-    ["a report item without a time", item("report", "critical", "Overdue report follow-up: RPT-5"), false, "No timestamp"],
+    [
+      "an overdue report: its due date",
+      item("report", "critical", "Overdue report follow-up: RPT-1", { occurred_at: "2024-01-02T09:30:00Z" }),
+      true,
+      "1/2/2024, 9:30:00 AM",
+    ],
+    [
+      "a follow-up due later: its due date",
+      item("report", "warning", "Report follow-up: RPT-2", { occurred_at: "2025-03-02T09:30:00Z" }),
+      true,
+      "3/2/2025, 9:30:00 AM",
+    ],
+    [
+      "a follow-up due the moment the queue was made",
+      item("report", "info", "Report follow-up: RPT-3", { occurred_at: MADE }),
+      true,
+      "3/1/2025, 6:30:00 PM",
+    ],
+    [
+      "a follow-up without a due date: its submission, a UTC moment",
+      item("report", "info", "Report follow-up: RPT-4", { occurred_at: "2025-03-01T14:30:00.123456Z" }),
+      false,
+      "3/1/2025, 9:30:00 AM",
+    ],
+    [
+      "a dispatch order's creation, a UTC moment",
+      item("dispatch", "critical", "Emergency dispatch: Fire", { occurred_at: "2025-03-02T09:30:00Z" }),
+      false,
+      "3/2/2025, 4:30:00 AM",
+    ],
+    [
+      "a report item without a time",
+      item("report", "critical", "Overdue report follow-up: RPT-5"),
+      false,
+      "No timestamp",
+    ],
   ])("%s", (_case, queued, due, text) => {
     expect(isDueTime(queued, MADE)).toBe(due);
     expect(itemPlace({ ...queued, site: "North Gate", entity_id: "RPT-9" }, MADE)).toBe(`North Gate · RPT-9 · ${text}`);
@@ -134,7 +194,16 @@ describe("counters", () => {
   });
 
   it("show the counts, Roster / GPS as the sum of both", () => {
-    const counts = { total: 9, new_dispatch: 1, active_dispatch: 4, escalated_dispatch: 2, active_follow_up: 3, overdue_reports: 1, roster_alerts: 5, gps_alerts: 2 };
+    const counts = {
+      total: 9,
+      new_dispatch: 1,
+      active_dispatch: 4,
+      escalated_dispatch: 2,
+      active_follow_up: 3,
+      overdue_reports: 1,
+      roster_alerts: 5,
+      gps_alerts: 2,
+    };
     expect(inboxCounters({ counts, items: [], generated_at: "2025-03-01T12:00:00Z" })).toEqual([
       { label: "Priority items", value: "9" },
       { label: "New dispatch", value: "1" },

@@ -90,10 +90,26 @@ describe("LoginPage", () => {
   });
 
   it.each([
-    ["a network failure", async () => Promise.reject(new TypeError("Failed to fetch")), "Unable to reach the operations server. Check the desktop connection and try again."],
-    ["an answer that is not JSON", async () => new Response("<html>"), "Unable to reach the operations server. Check the desktop connection and try again."],
-    ["an answer without a token", async () => new Response('{"token_type":"bearer"}'), "The operations server returned an incomplete sign-in response. Contact an administrator."],
-    ["an empty token", async () => new Response('{"access_token":""}'), "The operations server returned an incomplete sign-in response. Contact an administrator."],
+    [
+      "a network failure",
+      async () => Promise.reject(new TypeError("Failed to fetch")),
+      "Unable to reach the operations server. Check the desktop connection and try again.",
+    ],
+    [
+      "an answer that is not JSON",
+      async () => new Response("<html>"),
+      "Unable to reach the operations server. Check the desktop connection and try again.",
+    ],
+    [
+      "an answer without a token",
+      async () => new Response('{"token_type":"bearer"}'),
+      "The operations server returned an incomplete sign-in response. Contact an administrator.",
+    ],
+    [
+      "an empty token",
+      async () => new Response('{"access_token":""}'),
+      "The operations server returned an incomplete sign-in response. Contact an administrator.",
+    ],
   ])("shows its sentence for %s and stays usable", async (_case, answer, text) => {
     stubLogin(answer);
     renderLogin();

@@ -5,10 +5,8 @@ import type { LoginRequest, TokenResponse } from "../../lib/records";
 
 export const SIGN_IN_TEXTS = {
   invalid: "Invalid username or password.",
-  notFound:
-    "The sign-in service was not found on the configured server. Check the desktop connection settings.",
-  incomplete:
-    "The operations server returned an incomplete sign-in response. Contact an administrator.",
+  notFound: "The sign-in service was not found on the configured server. Check the desktop connection settings.",
+  incomplete: "The operations server returned an incomplete sign-in response. Contact an administrator.",
   unreachable: "Unable to reach the operations server. Check the desktop connection and try again.",
 } as const;
 

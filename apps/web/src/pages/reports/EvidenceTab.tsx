@@ -1,4 +1,5 @@
 import type { ChangeEvent } from "react";
+import { EmptyState } from "../../components/EmptyState";
 import type { EvidenceOut } from "../../lib/records";
 import { EVIDENCE_ACCEPT } from "./evidence";
 import { EvidenceCard } from "./EvidenceCard";
@@ -25,7 +26,9 @@ export function EvidenceTab({ reportId, evidence, canAdd, canRemove, onAdd, onRe
       <div className="toolbar">
         <div>
           <h2 id="evidence-title">Photo and file evidence</h2>
-          <p>Authenticated evidence remains attached to the report and is included in detailed exports when supported.</p>
+          <p>
+            Authenticated evidence remains attached to the report and is included in detailed exports when supported.
+          </p>
         </div>
         {canAdd ? (
           <label className="secondary file-button">
@@ -36,13 +39,20 @@ export function EvidenceTab({ reportId, evidence, canAdd, canRemove, onAdd, onRe
       </div>
       <div className="evidence-grid">
         {evidence.length === 0 ? (
-          <div className="empty-state full-width">
-            <strong>No evidence attached</strong>
-            <p>Add photographs or supporting files from the workflow tab.</p>
-          </div>
+          <EmptyState
+            title="No evidence attached"
+            text="Add photographs or supporting files from the workflow tab."
+            className="full-width"
+          />
         ) : (
           evidence.map((item) => (
-            <EvidenceCard key={item.id} reportId={reportId} evidence={item} canRemove={canRemove} onRemoved={onRemoved} />
+            <EvidenceCard
+              key={item.id}
+              reportId={reportId}
+              evidence={item}
+              canRemove={canRemove}
+              onRemoved={onRemoved}
+            />
           ))
         )}
       </div>

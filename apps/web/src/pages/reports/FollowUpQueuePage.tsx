@@ -1,4 +1,6 @@
 import { useState } from "react";
+import { EmptyState } from "../../components/EmptyState";
+import { onValue } from "../../components/form";
 import { PageNotices } from "../../components/Notice";
 import { PageHeader } from "../../components/PageHeader";
 import { isOverdue } from "../../lib/overdue";
@@ -52,7 +54,7 @@ export default function FollowUpQueuePage() {
             aria-label="Search follow-up queue"
             placeholder="Search follow-up queue…"
             value={search}
-            onChange={(event) => setSearch(event.target.value)}
+            onChange={onValue(setSearch)}
           />
         </div>
         <div className="records">
@@ -67,10 +69,7 @@ export default function FollowUpQueuePage() {
             />
           ))}
           {queued.length === 0 ? (
-            <div className="empty-state">
-              <strong>No reports in this queue</strong>
-              <p>No follow-up records match the selected view.</p>
-            </div>
+            <EmptyState title="No reports in this queue" text="No follow-up records match the selected view." />
           ) : null}
         </div>
       </section>

@@ -29,7 +29,10 @@ export function FullReportTab({ report, onPdf, onWord, onCsv }: FullReportTabPro
     ["Submitted", shownMoment(report.submitted_at)],
     ["Last updated", shownMoment(report.last_updated)],
     ["Follow-up required", report.follow_up_required ? "Yes" : "No"],
-    ["Completion recipients", report.email_recipients.length > 0 ? report.email_recipients.join(", ") : "None assigned"],
+    [
+      "Completion recipients",
+      report.email_recipients.length > 0 ? report.email_recipients.join(", ") : "None assigned",
+    ],
   ];
   return (
     <div className="report-detail-grid">

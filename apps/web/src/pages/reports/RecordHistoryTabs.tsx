@@ -1,3 +1,4 @@
+import { EmptyState } from "../../components/EmptyState";
 import { StatusBadge } from "../../components/StatusBadge";
 import { localDateTimeText } from "../../lib/localTime";
 import type { AuditEventOut, EmailDeliveryOut } from "../../lib/records";
@@ -24,10 +25,7 @@ export function AuditTab({ audit }: { audit: readonly AuditEventOut[] }) {
         text="Creation, workflow, evidence, assignment, and status changes are recorded with actor and timestamp."
       />
       {audit.length === 0 ? (
-        <div className="empty-state">
-          <strong>No audit events</strong>
-          <p>This record has no imported or platform audit history.</p>
-        </div>
+        <EmptyState title="No audit events" text="This record has no imported or platform audit history." />
       ) : (
         <ol className="timeline">
           {audit.map((event) => {
@@ -63,10 +61,7 @@ export function DeliveryTab({ deliveries }: { deliveries: readonly EmailDelivery
         text="When a Resolved report is Closed, the platform attempts delivery and records the result without blocking closure."
       />
       {deliveries.length === 0 ? (
-        <div className="empty-state">
-          <strong>No delivery attempts</strong>
-          <p>Delivery history appears after this report is closed.</p>
-        </div>
+        <EmptyState title="No delivery attempts" text="Delivery history appears after this report is closed." />
       ) : (
         <div className="records">
           {deliveries.map((delivery) => (

@@ -8,7 +8,13 @@ import { report } from "./fixtures";
 
 const ID = "RPT-20260115-00000001";
 const DETAIL_PATH = `/reports/${ID}`;
-const DETAIL = { report: report({ status: "Resolved" }), evidence: [], follow_ups: [], audit: [], email_deliveries: [] };
+const DETAIL = {
+  report: report({ status: "Resolved" }),
+  evidence: [],
+  follow_ups: [],
+  audit: [],
+  email_deliveries: [],
+};
 const ME = { username: "dispatcher", role: "dispatcher", full_name: "Dispatcher", email: "", active: true };
 
 function renderDetail() {

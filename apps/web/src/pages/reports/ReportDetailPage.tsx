@@ -1,11 +1,12 @@
 import { useEffect, useState } from "react";
 import { Link, useSearchParams } from "react-router-dom";
+import { EmptyState } from "../../components/EmptyState";
 import { roleIn } from "../../components/frame/roles";
 import { PageNotices } from "../../components/Notice";
 import { PageHeader } from "../../components/PageHeader";
 import { TabRow } from "../../components/TabRow";
 import { apiJson, apiPath, downloadAndSave, failureText } from "../../lib/api";
-import { useNotices } from "../../lib/notices";
+import { usePageActions } from "../../lib/pageActions";
 import { useRealtime } from "../../lib/realtime";
 import type { ReportDetailOut, UserOut } from "../../lib/records";
 import { EVENT_RELOAD_SPACING_MS, useReload } from "../../lib/reload";
@@ -14,7 +15,15 @@ import { REPORTS_CSV_NAME } from "./reportLists";
 import { EvidenceTab } from "./EvidenceTab";
 import { FullReportTab } from "./FullReportTab";
 import { AuditTab, DeliveryTab } from "./RecordHistoryTabs";
-import { ASSIGNERS, EDITORS, EVIDENCE_REMOVERS, headerDescription, uploadRefusal, workflowRequest, type WorkflowInputs } from "./reportDetail";
+import {
+  ASSIGNERS,
+  EDITORS,
+  EVIDENCE_REMOVERS,
+  headerDescription,
+  uploadRefusal,
+  workflowRequest,
+  type WorkflowInputs,
+} from "./reportDetail";
 import { ReportSummary } from "./ReportSummary";
 import { WorkflowForm } from "./WorkflowForm";
 
@@ -36,21 +45,23 @@ function ReportDetail({ reportId, created }: { reportId: string; created: boolea
   const [me, setMe] = useState<UserOut | null>(null);
   const [users, setUsers] = useState<UserOut[]>([]);
   const [tab, setTab] = useState<TabKey>("report");
-  const { error, success, answered, setError, setSuccess, answerError, answerSuccess } = useNotices(
+  const { error, success, answered, busy, setSuccess, answerError, answerSuccess, run, attempt } = usePageActions(
     created ? "Report created successfully." : "",
   );
-  const [busy, setBusy] = useState(false);
 
-  const { reload } = useReload(async () => {
-    if (!known) return;
-    setLoadError("");
-    try {
-      const answer = await apiJson<ReportDetailOut>(apiPath`/reports/${reportId}`);
-      return () => setDetail(answer);
-    } catch (failure) {
-      return () => setLoadError(failureText(failure, "Unable to load report."));
-    }
-  }, { spacingMs: EVENT_RELOAD_SPACING_MS });
+  const { reload } = useReload(
+    async () => {
+      if (!known) return;
+      setLoadError("");
+      try {
+        const answer = await apiJson<ReportDetailOut>(apiPath`/reports/${reportId}`);
+        return () => setDetail(answer);
+      } catch (failure) {
+        return () => setLoadError(failureText(failure, "Unable to load report."));
+      }
+    },
+    { spacingMs: EVENT_RELOAD_SPACING_MS },
+  );
 
   useEffect(() => {
     if (!known) return;
@@ -66,56 +77,44 @@ function ReportDetail({ reportId, created }: { reportId: string; created: boolea
   const editor = roleIn(EDITORS, role);
   const assigner = roleIn(ASSIGNERS, role);
 
-  const download = async (what: () => Promise<void>, fallback: string) => {
-    try {
-      await what();
-    } catch (failure) {
-      answerError(failureText(failure, fallback));
-    }
-  };
   const exportReport = (format: "pdf" | "docx") =>
-    download(() => downloadAndSave(apiPath`/reports/${reportId}/export/${format}`, `${reportId}.${format}`), "Export failed.");
-  const exportCsv = () => download(() => downloadAndSave("/reports/export/csv", REPORTS_CSV_NAME), "CSV export failed.");
+    attempt(
+      () => downloadAndSave(apiPath`/reports/${reportId}/export/${format}`, `${reportId}.${format}`),
+      "Export failed.",
+    );
+  const exportCsv = () => attempt(() => downloadAndSave("/reports/export/csv", REPORTS_CSV_NAME), "CSV export failed.");
 
-  const saveWorkflow = async (inputs: WorkflowInputs, files: File[]) => {
+  const saveWorkflow = (inputs: WorkflowInputs, files: File[]) => {
     if (!detail) return;
-    setError("");
-    setSuccess("");
     // Refused before the follow-up goes out, so that a retry does not append it twice.
     const refusal = uploadRefusal(files);
     if (refusal !== "") {
+      setSuccess("");
       answerError(refusal);
       return;
     }
-    setBusy(true);
-    try {
-      const body = workflowRequest(inputs, detail.report, assigner);
-      await apiJson(apiPath`/reports/${reportId}/follow-ups`, { method: "POST", body: JSON.stringify(body) });
-      if (files.length > 0) await uploadEvidence(reportId, files);
-    } catch (failure) {
-      answerError(failureText(failure, "Unable to update report."));
-      return;
-    } finally {
-      setBusy(false);
-    }
-    answerSuccess("Workflow, action history, and evidence were saved.");
-    setTab("report");
-    void reload();
+    void run(
+      async () => {
+        const body = workflowRequest(inputs, detail.report, assigner);
+        await apiJson(apiPath`/reports/${reportId}/follow-ups`, { method: "POST", body: JSON.stringify(body) });
+        if (files.length > 0) await uploadEvidence(reportId, files);
+        answerSuccess("Workflow, action history, and evidence were saved.");
+        setTab("report");
+        void reload();
+      },
+      "Unable to update report.",
+      "both",
+    );
   };
 
-  const addEvidence = async (files: File[]) => {
+  const addEvidence = (files: File[]) => {
     const refusal = uploadRefusal(files);
-    if (refusal !== "") {
-      answerError(refusal);
-      return;
-    }
-    try {
+    if (refusal !== "") return answerError(refusal);
+    void attempt(async () => {
       await uploadEvidence(reportId, files);
       answerSuccess("Evidence uploaded.");
       void reload();
-    } catch (failure) {
-      answerError(failureText(failure, "Upload failed"));
-    }
+    }, "Upload failed");
   };
 
   return (
@@ -183,8 +182,8 @@ function ReportDetail({ reportId, created }: { reportId: string; created: boolea
                 <div>
                   <h2 id="workflow-title">Workflow update</h2>
                   <p>
-                    Append actions, record review notes, change workflow, and add new evidence. Every change is permanent
-                    and audited.
+                    Append actions, record review notes, change workflow, and add new evidence. Every change is
+                    permanent and audited.
                   </p>
                 </div>
               </div>
@@ -194,14 +193,14 @@ function ReportDetail({ reportId, created }: { reportId: string; created: boolea
                   assigner={assigner}
                   users={users}
                   busy={busy}
-                  onSave={(inputs, files) => void saveWorkflow(inputs, files)}
+                  onSave={saveWorkflow}
                   onCancel={() => setTab("report")}
                 />
               ) : (
-                <div className="empty-state">
-                  <strong>Read-only access</strong>
-                  <p>Your account can review this report but cannot alter its permanent workflow.</p>
-                </div>
+                <EmptyState
+                  title="Read-only access"
+                  text="Your account can review this report but cannot alter its permanent workflow."
+                />
               )}
             </section>
           ) : null}
@@ -211,7 +210,7 @@ function ReportDetail({ reportId, created }: { reportId: string; created: boolea
               evidence={detail.evidence}
               canAdd={editor}
               canRemove={roleIn(EVIDENCE_REMOVERS, role)}
-              onAdd={(files) => void addEvidence(files)}
+              onAdd={addEvidence}
               onRemoved={() => void reload()}
             />
           ) : null}

@@ -13,7 +13,9 @@ function stubService(uploadAnswers: Array<[number, unknown]> = [[201, []]], refu
   service.on(/^/, ({ method, path }) => {
     if (method === "GET") return { status: 403, body: { detail: "Insufficient role" } };
     if (path === "/reports") {
-      return refusal ? { status: refusal[0], body: refusal[1] } : { status: 201, body: { report_id: `RPT-${(created += 1)}` } };
+      return refusal
+        ? { status: refusal[0], body: refusal[1] }
+        : { status: 201, body: { report_id: `RPT-${(created += 1)}` } };
     }
     const [status, body] = uploadAnswers.shift() ?? [201, []];
     return { status, body };
@@ -78,7 +80,11 @@ describe("ReportForm without lookups", { timeout: 30_000 }, () => {
   });
 
   it.each([
-    ["six files", Array.from({ length: 6 }, (_, n) => file(`p${n}.png`, 10)), "Select no more than five evidence files for the initial submission."],
+    [
+      "six files",
+      Array.from({ length: 6 }, (_, n) => file(`p${n}.png`, 10)),
+      "Select no more than five evidence files for the initial submission.",
+    ],
     ["a file of 10,485,761 bytes", [file("big.pdf", 10_485_761)], "Each evidence file must be 10 MB or smaller."],
   ])("refuses %s and sends nothing", async (_case, files, text) => {
     const sent = stubService();
@@ -96,7 +102,12 @@ describe("ReportForm without lookups", { timeout: 30_000 }, () => {
     const [create, upload] = writes(sent);
     expect(writes(sent)).toHaveLength(2);
     expect(create.path).toBe("/reports");
-    expect(create.body).toMatchObject({ site: "Main Facility", category: "Safety", comments: "Door left open", risk: 3 });
+    expect(create.body).toMatchObject({
+      site: "Main Facility",
+      category: "Safety",
+      comments: "Door left open",
+      risk: 3,
+    });
     expect(upload.path).toBe("/reports/RPT-1/evidence");
     expect((upload.body as FormData).getAll("files")).toHaveLength(5);
     expect(screen.getByTestId("location").textContent).toBe("/report-detail?reportId=RPT-1&created=1");
@@ -135,8 +146,8 @@ describe("ReportForm without lookups", { timeout: 30_000 }, () => {
     expect(screen.getByRole("alert").textContent).toBe("Your role cannot assign a report during submission");
     expect((screen.getByLabelText("Assign follow-up to") as HTMLInputElement).value).toBe("manager");
     expect(narrative().value).toBe("Door left open");
-    expect(writes(sent).map((request) => [request.path, (request.body as { assigned_to: string }).assigned_to])).toEqual([
-      ["/reports", "manager"],
-    ]);
+    expect(
+      writes(sent).map((request) => [request.path, (request.body as { assigned_to: string }).assigned_to]),
+    ).toEqual([["/reports", "manager"]]);
   });
 });

@@ -1,6 +1,17 @@
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { useNavigate } from "react-router-dom";
+import {
+  CheckField,
+  DateTimeField,
+  SelectField,
+  TextAreaField,
+  TextField,
+  bindFields,
+  editing,
+  onFiles,
+} from "../../components/form";
 import { apiJson, failureText } from "../../lib/api";
+import { usePageActions } from "../../lib/pageActions";
 import type { CategoryOut, ReportOut, SiteOut, UserOut } from "../../lib/records";
 import { EVIDENCE_ACCEPT, uploadEvidence } from "./evidence";
 import {
@@ -84,54 +95,45 @@ export function ReportForm() {
   const users = useLookup<UserOut>("/users");
   const definitions = useLookup<CategoryOut>("/categories", (list) => setClassification(initialClassification(list)));
   const [files, setFiles] = useState<File[]>([]);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
+  const { error, busy, answerError, run } = usePageActions();
   // The report made by a submit whose evidence upload failed.
   const [createdId, setCreatedId] = useState<string | null>(null);
 
   const types = definitionsOf(definitions, classification.category);
+  const field = bindFields(classification, editing(setClassification));
 
-  const submit = async (event: FormEvent<HTMLFormElement>) => {
+  // The report of the form's fields; answers its identifier.
+  const createReport = async (form: HTMLFormElement) => {
+    const body = createRequest(readInputs(form), classification);
+    const created = await apiJson<ReportOut>("/reports", { method: "POST", body: JSON.stringify(body) });
+    return created.report_id;
+  };
+
+  const submit = (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
     const form = event.currentTarget;
     const refusal = evidenceRefusal(files);
-    if (refusal !== "") {
-      setError(refusal);
-      return;
-    }
-    setBusy(true);
-    setError("");
-    let reportId = createdId;
-    try {
-      if (reportId === null) {
-        const body = createRequest(readInputs(form), classification);
-        const created = await apiJson<ReportOut>("/reports", { method: "POST", body: JSON.stringify(body) });
-        reportId = created.report_id;
-      }
+    if (refusal !== "") return answerError(refusal);
+    void run(async () => {
+      const reportId = createdId ?? (await createReport(form));
       if (files.length > 0) {
         try {
           await uploadEvidence(reportId, files);
         } catch (failure) {
           setCreatedId(reportId);
-          setError(createdButText(reportId, failureText(failure, SUBMIT_FALLBACK)));
-          return;
+          throw new Error(createdButText(reportId, failureText(failure, SUBMIT_FALLBACK)), { cause: failure });
         }
       }
-    } catch (failure) {
-      setError(failureText(failure, SUBMIT_FALLBACK));
-      return;
-    } finally {
-      setBusy(false);
-    }
-    form.reset();
-    setFiles([]);
-    setCreatedId(null);
-    setClassification(initialClassification(definitions));
-    navigate(`${reportDetailPath(reportId)}&created=1`);
+      form.reset();
+      setFiles([]);
+      setCreatedId(null);
+      setClassification(initialClassification(definitions));
+      navigate(`${reportDetailPath(reportId)}&created=1`);
+    }, SUBMIT_FALLBACK);
   };
 
   return (
-    <form className="form form-grid report-create-form" onSubmit={(event) => void submit(event)}>
+    <form className="form form-grid report-create-form" onSubmit={submit}>
       {error ? (
         <p className="error full-width" role="alert">
           {error}
@@ -139,171 +141,133 @@ export function ReportForm() {
       ) : null}
 
       <SectionTitle title="Site and classification" text="Record where and when the event occurred." />
-      <label>
-        Site
-        {sites.length > 0 ? (
-          <select name="site" required defaultValue={sites[0].name}>
-            {sites.map((site) => (
-              <option key={site.id} value={site.name}>
-                {site.name}
-              </option>
-            ))}
-          </select>
-        ) : (
-          <input name="site" required defaultValue="Main Facility" />
-        )}
-      </label>
-      <label>
-        Specific location / area
-        <input name="location_area" placeholder="Main entrance, gallery, loading dock…" />
-      </label>
-      <label>
-        Category
-        {definitions.length > 0 ? (
-          <select
-            required
-            value={classification.category}
-            onChange={(event) => setClassification(chooseCategory(definitions, event.target.value))}
-          >
-            {categoryNames(definitions).map((name) => (
-              <option key={name} value={name}>
-                {name}
-              </option>
-            ))}
-          </select>
-        ) : (
-          <input
-            required
-            placeholder="Guest conduct, medical, property…"
-            value={classification.category}
-            onChange={(event) => setClassification({ ...classification, category: event.target.value })}
-          />
-        )}
-      </label>
-      <label>
-        Incident / observation type
-        {types.length > 0 ? (
-          <select
-            value={classification.subcategory}
-            onChange={(event) => setClassification(chooseType(definitions, classification, event.target.value))}
-          >
-            <option value="">General</option>
-            {types.map((type) => (
-              <option key={type.id} value={type.subcategory}>
-                {type.subcategory || "General"}
-              </option>
-            ))}
-          </select>
-        ) : (
-          <input
-            placeholder="General, injury, smoking, damage…"
-            value={classification.subcategory}
-            onChange={(event) => setClassification({ ...classification, subcategory: event.target.value })}
-          />
-        )}
-      </label>
-      <label>
-        Applicable SOP / procedure
-        <input
-          placeholder="Optional procedure reference"
-          value={classification.sop}
-          onChange={(event) => setClassification({ ...classification, sop: event.target.value })}
+      {sites.length > 0 ? (
+        <SelectField
+          label="Site"
+          name="site"
+          required
+          defaultValue={sites[0].name}
+          choices={sites.map((site) => site.name)}
         />
-      </label>
-      <label>
-        Observed date and time
-        <input name="occurred_at" type="datetime-local" />
-      </label>
-      <label>
-        External reference
-        <input name="external_reference" placeholder="Police report, work order, event number…" />
-      </label>
-      <label>
-        Risk level
-        <select
-          value={String(classification.risk)}
-          onChange={(event) => setClassification({ ...classification, risk: Number(event.target.value) })}
+      ) : (
+        <TextField label="Site" name="site" required defaultValue="Main Facility" />
+      )}
+      <TextField
+        label="Specific location / area"
+        name="location_area"
+        placeholder="Main entrance, gallery, loading dock…"
+      />
+      {definitions.length > 0 ? (
+        <SelectField
+          label="Category"
+          required
+          choices={categoryNames(definitions)}
+          value={classification.category}
+          onChange={(category) => setClassification(chooseCategory(definitions, category))}
+        />
+      ) : (
+        <TextField
+          label="Category"
+          required
+          placeholder="Guest conduct, medical, property…"
+          {...field.text("category")}
+        />
+      )}
+      {types.length > 0 ? (
+        <SelectField
+          label="Incident / observation type"
+          choices={types.map((type) => [type.subcategory, type.subcategory || "General"] as const)}
+          value={classification.subcategory}
+          onChange={(type) => setClassification(chooseType(definitions, classification, type))}
         >
-          {RISK_LEVELS.map(([value, text]) => (
-            <option key={value} value={String(value)}>
-              {text}
-            </option>
-          ))}
-        </select>
-      </label>
+          <option value="">General</option>
+        </SelectField>
+      ) : (
+        <TextField
+          label="Incident / observation type"
+          placeholder="General, injury, smoking, damage…"
+          {...field.text("subcategory")}
+        />
+      )}
+      <TextField label="Applicable SOP / procedure" placeholder="Optional procedure reference" {...field.text("sop")} />
+      <DateTimeField label="Observed date and time" name="occurred_at" />
+      <TextField
+        label="External reference"
+        name="external_reference"
+        placeholder="Police report, work order, event number…"
+      />
+      <SelectField label="Risk level" choices={RISK_LEVELS} {...field.number("risk")} />
 
       <SectionTitle title="Observation details" text="Use objective facts and identify unknown information clearly." />
-      <label className="full-width">
-        Observation / incident narrative
-        <textarea
-          name="comments"
-          required
-          rows={7}
-          placeholder="Describe who, what, when, where, and the objective facts."
-        />
-      </label>
-      <label className="full-width">
-        People involved / witnesses
-        <textarea name="people_involved" rows={4} placeholder="Names, descriptions, contact information, or unknown." />
-      </label>
-      <label className="full-width">
-        Notifications and escalation
-        <textarea name="notifications" rows={4} placeholder="Supervisor, client, police, EMS, maintenance…" />
-      </label>
-      <label className="full-width">
-        Actions taken
-        <textarea
-          name="actions_taken"
-          rows={5}
-          placeholder="Document assistance, instructions, warnings, area security, corrective actions, and escalation."
-        />
-      </label>
+      <TextAreaField
+        label="Observation / incident narrative"
+        className="full-width"
+        name="comments"
+        required
+        rows={7}
+        placeholder="Describe who, what, when, where, and the objective facts."
+      />
+      <TextAreaField
+        label="People involved / witnesses"
+        className="full-width"
+        name="people_involved"
+        rows={4}
+        placeholder="Names, descriptions, contact information, or unknown."
+      />
+      <TextAreaField
+        label="Notifications and escalation"
+        className="full-width"
+        name="notifications"
+        rows={4}
+        placeholder="Supervisor, client, police, EMS, maintenance…"
+      />
+      <TextAreaField
+        label="Actions taken"
+        className="full-width"
+        name="actions_taken"
+        rows={5}
+        placeholder="Document assistance, instructions, warnings, area security, corrective actions, and escalation."
+      />
 
       <SectionTitle title="Workflow and delivery" text="New reports enter the permanent workflow as Open." />
-      <label>
-        Assign follow-up to
-        {users.length > 0 ? (
-          <select name="assigned_to" defaultValue="">
-            <option value="">Unassigned</option>
-            {users.map((user) => (
-              <option key={user.username} value={user.username}>
-                {user.username} · {user.role}
-              </option>
-            ))}
-          </select>
-        ) : (
-          <input name="assigned_to" placeholder="Username (authorized command users only)" />
-        )}
-      </label>
-      <label>
-        Follow-up due date
-        <input name="due_date" type="date" />
-      </label>
-      <label className="check-label full-width">
-        <input name="follow_up_required" type="checkbox" /> Follow-up required
-      </label>
-      <label className="full-width">
-        Completion email recipients
-        <textarea
-          name="email_recipients"
-          rows={2}
-          placeholder={RECIPIENTS_PLACEHOLDER}
-          aria-describedby="report-recipients-hint"
+      {users.length > 0 ? (
+        <SelectField
+          label="Assign follow-up to"
+          name="assigned_to"
+          defaultValue=""
+          choices={users.map((user) => [user.username, `${user.username} · ${user.role}`] as const)}
+        >
+          <option value="">Unassigned</option>
+        </SelectField>
+      ) : (
+        <TextField
+          label="Assign follow-up to"
+          name="assigned_to"
+          placeholder="Username (authorized command users only)"
         />
-        <small id="report-recipients-hint">
-          When SMTP delivery is enabled, these recipients receive the completed PDF after the report moves from Resolved
-          to Closed.
-        </small>
-      </label>
+      )}
+      <DateTimeField label="Follow-up due date" kind="date" name="due_date" />
+      <CheckField label="Follow-up required" className="check-label full-width" name="follow_up_required" />
+      <TextAreaField
+        label="Completion email recipients"
+        className="full-width"
+        name="email_recipients"
+        rows={2}
+        placeholder={RECIPIENTS_PLACEHOLDER}
+        hint={
+          <>
+            When SMTP delivery is enabled, these recipients receive the completed PDF after the report moves from
+            Resolved to Closed.
+          </>
+        }
+      />
 
-      <SectionTitle title="Photo and file evidence" text="Attach up to five files now. Additional evidence can be added later." />
+      <SectionTitle
+        title="Photo and file evidence"
+        text="Attach up to five files now. Additional evidence can be added later."
+      />
       <label className="full-width evidence-picker">
-        <input
-          type="file"
-          multiple
-          accept={EVIDENCE_ACCEPT}
-          onChange={(event) => setFiles(Array.from(event.target.files ?? []))}
-        />
+        <input type="file" multiple accept={EVIDENCE_ACCEPT} onChange={onFiles(setFiles)} />
         <span>{selectionText(files)}</span>
       </label>
       {files.length > 0 ? (

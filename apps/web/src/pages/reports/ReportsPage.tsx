@@ -1,5 +1,7 @@
 import { useState } from "react";
 import { Link } from "react-router-dom";
+import { EmptyState } from "../../components/EmptyState";
+import { onValue } from "../../components/form";
 import { PageNotices } from "../../components/Notice";
 import { PageHeader } from "../../components/PageHeader";
 import { downloadAndSave, failureText } from "../../lib/api";
@@ -54,8 +56,8 @@ export default function ReportsPage() {
           <div>
             <h2 id="report-directory-title">Report directory</h2>
             <p>
-              {shown.length} of {reports.length} records shown. Select a report to open its complete record,
-              evidence, workflow, and audit trail.
+              {shown.length} of {reports.length} records shown. Select a report to open its complete record, evidence,
+              workflow, and audit trail.
             </p>
           </div>
           <button type="button" className="secondary" onClick={() => void reload()}>
@@ -68,9 +70,9 @@ export default function ReportsPage() {
             aria-label="Search reports"
             placeholder="Search report ID, site, category, narrative, action, or person…"
             value={search}
-            onChange={(event) => setSearch(event.target.value)}
+            onChange={onValue(setSearch)}
           />
-          <select aria-label="Status filter" value={status} onChange={(event) => setStatus(event.target.value)}>
+          <select aria-label="Status filter" value={status} onChange={onValue(setStatus)}>
             {[ALL_STATUSES, ...REPORT_STATUSES].map((choice) => (
               <option key={choice}>{choice}</option>
             ))}
@@ -88,10 +90,7 @@ export default function ReportsPage() {
             />
           ))}
           {shown.length === 0 ? (
-            <div className="empty-state">
-              <strong>No matching reports</strong>
-              <p>Change the search or status filter.</p>
-            </div>
+            <EmptyState title="No matching reports" text="Change the search or status filter." />
           ) : null}
         </div>
       </section>

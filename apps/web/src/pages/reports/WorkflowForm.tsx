@@ -1,4 +1,14 @@
 import { useState, type FormEvent } from "react";
+import {
+  CheckField,
+  DateTimeField,
+  SelectField,
+  TextAreaField,
+  TextField,
+  bindFields,
+  editing,
+  onFiles,
+} from "../../components/form";
 import type { ReportOut, UserOut } from "../../lib/records";
 import { EVIDENCE_ACCEPT } from "./evidence";
 import { REPORT_STATUSES } from "./reportLists";
@@ -18,7 +28,7 @@ interface WorkflowFormProps {
 export function WorkflowForm({ report, assigner, users, busy, onSave, onCancel }: WorkflowFormProps) {
   const [inputs, setInputs] = useState<WorkflowInputs>(() => workflowInputsOf(report));
   const [files, setFiles] = useState<File[]>([]);
-  const set = (change: Partial<WorkflowInputs>) => setInputs((current) => ({ ...current, ...change }));
+  const field = bindFields(inputs, editing(setInputs));
   // An assignee outside the loaded users is still the one the form holds, so it is shown too.
   const assigneeListed = inputs.assigned_to === "" || users.some((user) => user.username === inputs.assigned_to);
 
@@ -29,61 +39,40 @@ export function WorkflowForm({ report, assigner, users, busy, onSave, onCancel }
 
   return (
     <form className="form form-grid workflow-form" onSubmit={submit}>
-      <label>
-        Status
-        <select value={inputs.status} onChange={(event) => set({ status: event.target.value })} aria-describedby="workflow-status-hint">
-          {REPORT_STATUSES.map((status) => (
-            <option key={status}>{status}</option>
-          ))}
-        </select>
-        <small id="workflow-status-hint">A report must be Resolved before it can be Closed.</small>
-      </label>
-      <label>
-        Assigned to
-        {assigner ? (
-          <select value={inputs.assigned_to} onChange={(event) => set({ assigned_to: event.target.value })}>
-            <option value="">Unassigned</option>
-            {assigneeListed ? null : <option value={inputs.assigned_to}>{inputs.assigned_to}</option>}
-            {users.map((user) => (
-              <option key={user.username} value={user.username}>
-                {user.username} · {user.role}
-              </option>
-            ))}
-          </select>
-        ) : (
-          <input readOnly value={report.assigned_to || "Unassigned"} />
-        )}
-      </label>
-      <label>
-        Due date
-        <input type="date" value={inputs.due_date} onChange={(event) => set({ due_date: event.target.value })} />
-      </label>
-      <label className="check-label">
-        <input
-          type="checkbox"
-          checked={inputs.follow_up_required}
-          onChange={(event) => set({ follow_up_required: event.target.checked })}
-        />{" "}
-        Follow-up required
-      </label>
-      <label className="full-width">
-        Additional actions taken
-        <textarea
-          rows={5}
-          placeholder="Document the new action. It will be appended with your username and timestamp."
-          value={inputs.action_taken}
-          onChange={(event) => set({ action_taken: event.target.value })}
-        />
-      </label>
-      <label className="full-width">
-        Review note
-        <textarea
-          rows={3}
-          placeholder="Explain the review, assignment, status decision, or remaining work."
-          value={inputs.note}
-          onChange={(event) => set({ note: event.target.value })}
-        />
-      </label>
+      <SelectField
+        label="Status"
+        hint="A report must be Resolved before it can be Closed."
+        choices={REPORT_STATUSES}
+        {...field.text("status")}
+      />
+      {assigner ? (
+        <SelectField
+          label="Assigned to"
+          choices={users.map((user) => [user.username, `${user.username} · ${user.role}`] as const)}
+          {...field.text("assigned_to")}
+        >
+          <option value="">Unassigned</option>
+          {assigneeListed ? null : <option value={inputs.assigned_to}>{inputs.assigned_to}</option>}
+        </SelectField>
+      ) : (
+        <TextField label="Assigned to" readOnly value={report.assigned_to || "Unassigned"} />
+      )}
+      <DateTimeField label="Due date" kind="date" {...field.text("due_date")} />
+      <CheckField label="Follow-up required" {...field.check("follow_up_required")} />
+      <TextAreaField
+        label="Additional actions taken"
+        className="full-width"
+        rows={5}
+        placeholder="Document the new action. It will be appended with your username and timestamp."
+        {...field.text("action_taken")}
+      />
+      <TextAreaField
+        label="Review note"
+        className="full-width"
+        rows={3}
+        placeholder="Explain the review, assignment, status decision, or remaining work."
+        {...field.text("note")}
+      />
       <label className="full-width evidence-picker">
         Add follow-up evidence
         <input
@@ -91,7 +80,7 @@ export function WorkflowForm({ report, assigner, users, busy, onSave, onCancel }
           multiple
           accept={EVIDENCE_ACCEPT}
           aria-describedby="workflow-files-hint"
-          onChange={(event) => setFiles(Array.from(event.target.files ?? []))}
+          onChange={onFiles(setFiles)}
         />
         <small id="workflow-files-hint">{chosenFilesText(files.length)}</small>
       </label>

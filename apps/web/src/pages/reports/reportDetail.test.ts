@@ -50,7 +50,12 @@ describe("summary and display texts", () => {
 });
 
 describe("the workflow request", () => {
-  const stored = report({ status: "Monitoring", assigned_to: "staff", due_date: "2026-03-20T00:00:00", follow_up_required: true });
+  const stored = report({
+    status: "Monitoring",
+    assigned_to: "staff",
+    due_date: "2026-03-20T00:00:00",
+    follow_up_required: true,
+  });
 
   it("starts from the stored report", () => {
     expect(workflowInputsOf(stored)).toEqual({
@@ -68,13 +73,26 @@ describe("the workflow request", () => {
       "an assigner sends the assignee",
       { assigned_to: "manager", action_taken: "  Called the client \n", note: " ok " },
       true,
-      { status: "Monitoring", assigned_to: "manager", due_date: "2026-03-20T00:00:00.000Z", follow_up_required: true, action_taken: "Called the client", note: "ok" },
+      {
+        status: "Monitoring",
+        assigned_to: "manager",
+        due_date: "2026-03-20T00:00:00.000Z",
+        follow_up_required: true,
+        action_taken: "Called the client",
+        note: "ok",
+      },
     ],
     [
       "anyone else sends no assigned_to key",
       { assigned_to: "manager" },
       false,
-      { status: "Monitoring", due_date: "2026-03-20T00:00:00.000Z", follow_up_required: true, action_taken: "", note: "" },
+      {
+        status: "Monitoring",
+        due_date: "2026-03-20T00:00:00.000Z",
+        follow_up_required: true,
+        action_taken: "",
+        note: "",
+      },
     ],
     [
       "an emptied due date goes out as null",
@@ -86,7 +104,13 @@ describe("the workflow request", () => {
       "an empty status choice sends the stored one",
       { status: "" },
       false,
-      { status: "Monitoring", due_date: "2026-03-20T00:00:00.000Z", follow_up_required: true, action_taken: "", note: "" },
+      {
+        status: "Monitoring",
+        due_date: "2026-03-20T00:00:00.000Z",
+        follow_up_required: true,
+        action_taken: "",
+        note: "",
+      },
     ],
   ])("%s", (_case, change, assigner, body) => {
     const request = workflowRequest({ ...workflowInputsOf(stored), ...change }, stored, assigner);
@@ -116,9 +140,18 @@ describe("evidence and history entries", () => {
   });
 
   it.each([
-    [{ old_value: "Open", new_value: "Resolved" }, { from: "Open", to: "Resolved" }],
-    [{ old_value: "", new_value: "photo.png" }, { from: "—", to: "photo.png" }],
-    [{ old_value: "photo.png", new_value: "" }, { from: "photo.png", to: "—" }],
+    [
+      { old_value: "Open", new_value: "Resolved" },
+      { from: "Open", to: "Resolved" },
+    ],
+    [
+      { old_value: "", new_value: "photo.png" },
+      { from: "—", to: "photo.png" },
+    ],
+    [
+      { old_value: "photo.png", new_value: "" },
+      { from: "photo.png", to: "—" },
+    ],
     [{ old_value: "", new_value: "" }, null],
   ])("change %j", (event, change) => {
     expect(auditChange(event)).toEqual(change);
@@ -132,8 +165,8 @@ describe("evidence and history entries", () => {
     expect(deliveryLine({ created_at: "2026-01-15T14:05:00Z", initiated_by: "", error: "" })).toBe(
       "1/15/2026, 9:05:00 AM · Initiated by System",
     );
-    expect(deliveryLine({ created_at: "2026-01-15T14:05:00Z", initiated_by: "manager", error: "SMTP is disabled" })).toBe(
-      "1/15/2026, 9:05:00 AM · Initiated by manager · SMTP is disabled",
-    );
+    expect(
+      deliveryLine({ created_at: "2026-01-15T14:05:00Z", initiated_by: "manager", error: "SMTP is disabled" }),
+    ).toBe("1/15/2026, 9:05:00 AM · Initiated by manager · SMTP is disabled");
   });
 });

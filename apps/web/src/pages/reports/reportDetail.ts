@@ -68,7 +68,11 @@ export function workflowInputsOf(report: ReportOut): WorkflowInputs {
  * The follow-up request. Only assigners send `assigned_to`; an emptied due date goes out as
  * null, which leaves the stored date in place.
  */
-export function workflowRequest(inputs: WorkflowInputs, report: Pick<ReportOut, "status">, assigner: boolean): FollowUpCreate {
+export function workflowRequest(
+  inputs: WorkflowInputs,
+  report: Pick<ReportOut, "status">,
+  assigner: boolean,
+): FollowUpCreate {
   return {
     status: wordOrNothing(reportStatusValues, inputs.status || report.status || "Open"),
     ...(assigner ? { assigned_to: inputs.assigned_to } : {}),
@@ -103,7 +107,9 @@ export function removeQuestion(name: string): string {
 }
 
 /** An audit event's change, when it has an old or a new value ("—" for the empty side). */
-export function auditChange(event: Pick<AuditEventOut, "old_value" | "new_value">): { from: string; to: string } | null {
+export function auditChange(
+  event: Pick<AuditEventOut, "old_value" | "new_value">,
+): { from: string; to: string } | null {
   if (!event.old_value && !event.new_value) return null;
   return { from: event.old_value || "—", to: event.new_value || "—" };
 }

@@ -22,14 +22,23 @@ const definitions = [
 
 describe("category, type, SOP and risk", () => {
   it("starts from the first definition, or empty with risk 3 without any", () => {
-    expect(initialClassification(definitions)).toEqual({ category: "Safety", subcategory: "Hazard", sop: "Protect the area", risk: 3 });
+    expect(initialClassification(definitions)).toEqual({
+      category: "Safety",
+      subcategory: "Hazard",
+      sop: "Protect the area",
+      risk: 3,
+    });
     expect(initialClassification([])).toEqual(EMPTY_CLASSIFICATION);
     expect(EMPTY_CLASSIFICATION.risk).toBe(3);
     expect(categoryNames(definitions)).toEqual(["Safety", "Guest Conduct"]);
   });
 
   it.each([
-    ["a category takes its first definition", "Guest Conduct", { category: "Guest Conduct", subcategory: "Disruptive Behavior", sop: "De-escalate", risk: 2 }],
+    [
+      "a category takes its first definition",
+      "Guest Conduct",
+      { category: "Guest Conduct", subcategory: "Disruptive Behavior", sop: "De-escalate", risk: 2 },
+    ],
     ["an unknown category empties the rest", "Medical", { category: "Medical", subcategory: "", sop: "", risk: 3 }],
   ])("%s", (_case, category, expected) => {
     expect(chooseCategory(definitions, category)).toEqual(expected);
@@ -37,8 +46,16 @@ describe("category, type, SOP and risk", () => {
 
   const shown = { category: "Safety", subcategory: "Spill", sop: "Typed by hand", risk: 5 };
   it.each([
-    ["a definition's type takes its SOP and risk", "Hazard", { ...shown, subcategory: "Hazard", sop: "Protect the area", risk: 3 }],
-    ["General with a definition of its own takes it", "", { ...shown, subcategory: "", sop: "General safety SOP", risk: 4 }],
+    [
+      "a definition's type takes its SOP and risk",
+      "Hazard",
+      { ...shown, subcategory: "Hazard", sop: "Protect the area", risk: 3 },
+    ],
+    [
+      "General with a definition of its own takes it",
+      "",
+      { ...shown, subcategory: "", sop: "General safety SOP", risk: 4 },
+    ],
   ])("%s", (_case, subcategory, expected) => {
     expect(chooseType(definitions, shown, subcategory)).toEqual(expected);
   });
@@ -55,8 +72,16 @@ describe("evidence checks before any request", () => {
     ["five files of 10,485,760 bytes pass", files(5, 10_485_760), ""],
     ["no file passes", [], ""],
     ["six files are refused", files(6, 10), "Select no more than five evidence files for the initial submission."],
-    ["one of 10,485,761 bytes is refused", [...files(1, 10), { name: "big.pdf", size: 10_485_761 }], "Each evidence file must be 10 MB or smaller."],
-    ["six files, one too big: the count is named", [...files(5, 1), { name: "big.pdf", size: 10_485_761 }], "Select no more than five evidence files for the initial submission."],
+    [
+      "one of 10,485,761 bytes is refused",
+      [...files(1, 10), { name: "big.pdf", size: 10_485_761 }],
+      "Each evidence file must be 10 MB or smaller.",
+    ],
+    [
+      "six files, one too big: the count is named",
+      [...files(5, 1), { name: "big.pdf", size: 10_485_761 }],
+      "Select no more than five evidence files for the initial submission.",
+    ],
   ])("%s", (_case, chosen, refusal) => {
     expect(evidenceRefusal(chosen)).toBe(refusal);
   });
@@ -64,7 +89,13 @@ describe("evidence checks before any request", () => {
   it.each([
     [[], "Images, PDF, Word, text, or CSV. Maximum 10 MB per file."],
     [[{ name: "a.png", size: 1_572_864 }], "1 file selected · 1.50 MB total"],
-    [[{ name: "a.png", size: 1_048_576 }, { name: "b.txt", size: 5_000 }], "2 files selected · 1.00 MB total"],
+    [
+      [
+        { name: "a.png", size: 1_048_576 },
+        { name: "b.txt", size: 5_000 },
+      ],
+      "2 files selected · 1.00 MB total",
+    ],
   ])("selection of %j reads %j", (chosen, text) => {
     expect(selectionText(chosen)).toBe(text);
   });

@@ -59,8 +59,14 @@ export function chooseCategory(definitions: readonly Definition[], category: str
  * A chosen type takes SOP and risk from the category's definition with that subcategory; when
  * there is none ("General" without a definition of its own) SOP and risk stay as they were.
  */
-export function chooseType(definitions: readonly Definition[], current: Classification, subcategory: string): Classification {
-  const match = definitionsOf(definitions, current.category).find((definition) => definition.subcategory === subcategory);
+export function chooseType(
+  definitions: readonly Definition[],
+  current: Classification,
+  subcategory: string,
+): Classification {
+  const match = definitionsOf(definitions, current.category).find(
+    (definition) => definition.subcategory === subcategory,
+  );
   return match ? { ...current, subcategory, sop: match.sop, risk: match.default_risk } : { ...current, subcategory };
 }
 

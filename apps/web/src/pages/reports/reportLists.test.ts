@@ -25,7 +25,11 @@ describe("overdue marks on both lists", () => {
     ["due later today, Open", report({ due_date: "2026-01-15T18:00:00", follow_up_required: true }), 0],
     ["no due date", report({ follow_up_required: true }), 0],
   ])("%s", (_case, entry, overdue) => {
-    expect(directoryCounters([entry], NOW)[2]).toEqual({ label: "OVERDUE", figure: overdue, small: "Past due and active" });
+    expect(directoryCounters([entry], NOW)[2]).toEqual({
+      label: "OVERDUE",
+      figure: overdue,
+      small: "Past due and active",
+    });
     expect(queueCounters([entry], NOW)[3].figure).toBe(overdue);
     expect(queueReports([entry], "Overdue", "", NOW)).toHaveLength(overdue);
   });

@@ -53,7 +53,12 @@ export function inQueue(report: ReportOut): boolean {
  * The queue's reports in one view; a search text that is blank passes everything, any other is
  * matched as typed (lower-cased, blanks around it kept).
  */
-export function queueReports(reports: readonly ReportOut[], view: QueueView, search: string, now: Date = new Date()): ReportOut[] {
+export function queueReports(
+  reports: readonly ReportOut[],
+  view: QueueView,
+  search: string,
+  now: Date = new Date(),
+): ReportOut[] {
   const needle = search.trim() === "" ? "" : search.toLowerCase();
   return reports.filter(
     (report) =>
@@ -82,7 +87,11 @@ export function directoryCounters(reports: readonly ReportOut[], now: Date = new
   return [
     { label: "TOTAL RECORDS", figure: reports.length, small: "Permanent reports" },
     { label: "ACTIVE WORKFLOW", figure: reports.filter(isActive).length, small: "Open through monitoring" },
-    { label: "OVERDUE", figure: reports.filter((report) => isOverdue(report, now)).length, small: "Past due and active" },
+    {
+      label: "OVERDUE",
+      figure: reports.filter((report) => isOverdue(report, now)).length,
+      small: "Past due and active",
+    },
     {
       label: "EVIDENCE FILES",
       figure: reports.reduce((sum, report) => sum + report.image_names.length, 0),
@@ -98,7 +107,11 @@ export function queueCounters(reports: readonly ReportOut[], now: Date = new Dat
     { label: "OPEN", figure: withStatus("Open"), small: "Awaiting review" },
     { label: "UNDER REVIEW", figure: withStatus("Under Review"), small: "Active investigation" },
     { label: "MONITORING", figure: withStatus("Monitoring"), small: "Ongoing conditions" },
-    { label: "OVERDUE", figure: reports.filter((report) => isOverdue(report, now)).length, small: "Immediate attention" },
+    {
+      label: "OVERDUE",
+      figure: reports.filter((report) => isOverdue(report, now)).length,
+      small: "Immediate attention",
+    },
   ];
 }
 

@@ -14,15 +14,18 @@ export const REPORT_LIST_PATH = "/reports?limit=1000";
 export function useReportList(fallback: string) {
   const [reports, setReports] = useState<ReportOut[]>([]);
   const [error, setError] = useState("");
-  const { reload } = useReload(async () => {
-    setError("");
-    try {
-      const list = await apiJson<ReportOut[]>(REPORT_LIST_PATH);
-      return () => setReports(list);
-    } catch (failure) {
-      return () => setError(failureText(failure, fallback));
-    }
-  }, { spacingMs: EVENT_RELOAD_SPACING_MS });
+  const { reload } = useReload(
+    async () => {
+      setError("");
+      try {
+        const list = await apiJson<ReportOut[]>(REPORT_LIST_PATH);
+        return () => setReports(list);
+      } catch (failure) {
+        return () => setError(failureText(failure, fallback));
+      }
+    },
+    { spacingMs: EVENT_RELOAD_SPACING_MS },
+  );
   useEffect(() => {
     void reload();
   }, [reload]);

@@ -1,4 +1,12 @@
 import type { FormEvent } from "react";
+import {
+  DateTimeField,
+  SelectField,
+  SelectManyField,
+  TextAreaField,
+  TextField,
+  bindFields,
+} from "../../components/form";
 import type { PostOut, SiteOut, UserOut } from "../../lib/records";
 import { postsForSite, type BuildForm, type CopyForm } from "./rosterModel";
 
@@ -23,84 +31,42 @@ const submitted = (action: () => void) => (event: FormEvent) => {
 /** Scheduling officers into a post and window, and copying one day's roster onto another. */
 export function BuildTab(props: BuildTabProps) {
   const { busy, sites, posts, officers, build, onBuild, copy, onCopy } = props;
-  const setBuild = <Key extends keyof BuildForm>(key: Key, value: BuildForm[Key]) => onBuild({ ...build, [key]: value });
-  const buildText = (key: "start" | "end" | "postId" | "shiftRole" | "note" | "replacementFor") =>
-    (event: { target: { value: string } }) => setBuild(key, event.target.value);
-  const setCopy = (key: keyof CopyForm) => (event: { target: { value: string } }) =>
-    onCopy({ ...copy, [key]: event.target.value });
-  const siteOptions = sites.map((site) => (
-    <option key={site.id} value={site.name}>
-      {site.name}
-    </option>
-  ));
+  const field = bindFields(build, (edit) => onBuild({ ...build, ...edit }));
+  const copyField = bindFields(copy, (edit) => onCopy({ ...copy, ...edit }));
+  // Another site's posts are not this site's: a new site clears the post.
+  const chooseSite = (site: string) => onBuild({ ...build, site, postId: "" });
+  const siteChoices = sites.map((site) => site.name);
+  const postChoices = postsForSite(posts, build.site).map((post) => [post.post_id, post.post_name] as const);
   return (
     <div className="grid two roster-builder">
       <section className="panel" aria-labelledby="roster-build-heading">
         <h2 id="roster-build-heading">Create assignments</h2>
         <p>Schedule one officer or several officers into the same post and shift window.</p>
         <form className="form form-grid" onSubmit={submitted(props.onCreate)}>
-          <label>
-            Start
-            <input type="datetime-local" required value={build.start} onChange={buildText("start")} />
-          </label>
-          <label>
-            End
-            <input type="datetime-local" required value={build.end} onChange={buildText("end")} />
-          </label>
-          <label>
-            Site
-            <select value={build.site} onChange={(event) => onBuild({ ...build, site: event.target.value, postId: "" })}>
-              {siteOptions}
-            </select>
-          </label>
-          <label>
-            Post
-            <select value={build.postId} onChange={buildText("postId")}>
-              <option value="">Unassigned post</option>
-              {postsForSite(posts, build.site).map((post) => (
-                <option key={post.post_id} value={post.post_id}>
-                  {post.post_name}
-                </option>
-              ))}
-            </select>
-          </label>
+          <DateTimeField label="Start" required {...field.text("start")} />
+          <DateTimeField label="End" required {...field.text("end")} />
+          <SelectField label="Site" choices={siteChoices} value={build.site} onChange={chooseSite} />
+          <SelectField label="Post" choices={postChoices} {...field.text("postId")}>
+            <option value="">Unassigned post</option>
+          </SelectField>
           <div className="full-width">
-            <label>
-              Officers
-            <select
-              multiple
+            <SelectManyField
+              label="Officers"
               size={Math.min(6, Math.max(3, officers.length))}
+              choices={officers.map((officer) => officer.username)}
               value={build.usernames}
-              onChange={(event) =>
-                setBuild("usernames", Array.from(event.target.selectedOptions, (option) => option.value))
-              }
+              onChange={(usernames) => onBuild({ ...build, usernames })}
               aria-describedby="roster-officers-hint"
-            >
-              {officers.map((officer) => (
-                <option key={officer.username} value={officer.username}>
-                  {officer.username}
-                </option>
-              ))}
-            </select>
-            </label>
+            />
             <small id="roster-officers-hint">Hold Ctrl to select more than one officer.</small>
           </div>
-          <label>
-            Shift role
-            <input value={build.shiftRole} onChange={buildText("shiftRole")} />
-          </label>
-          <label>
-            Replacement for
-            <input
-              value={build.replacementFor}
-              placeholder="Original officer or shift ID"
-              onChange={buildText("replacementFor")}
-            />
-          </label>
-          <label className="full-width">
-            Instructions / note
-            <textarea rows={3} value={build.note} onChange={buildText("note")} />
-          </label>
+          <TextField label="Shift role" {...field.text("shiftRole")} />
+          <TextField
+            label="Replacement for"
+            placeholder="Original officer or shift ID"
+            {...field.text("replacementFor")}
+          />
+          <TextAreaField label="Instructions / note" className="full-width" rows={3} {...field.text("note")} />
           <button type="submit" className="primary" disabled={busy || build.usernames.length === 0}>
             {build.usernames.length === 1 ? "Create assignment" : "Create assignments"}
           </button>
@@ -110,21 +76,11 @@ export function BuildTab(props: BuildTabProps) {
         <h2 id="roster-copy-heading">Copy a roster day</h2>
         <p>Duplicate all eligible assignments from one date to another while protecting against overlaps.</p>
         <form className="form" onSubmit={submitted(props.onCopyDay)}>
-          <label>
-            Source date
-            <input type="date" required value={copy.sourceDate} onChange={setCopy("sourceDate")} />
-          </label>
-          <label>
-            Target date
-            <input type="date" required value={copy.targetDate} onChange={setCopy("targetDate")} />
-          </label>
-          <label>
-            Site filter
-            <select value={copy.site} onChange={setCopy("site")}>
-              <option value="">All sites</option>
-              {siteOptions}
-            </select>
-          </label>
+          <DateTimeField label="Source date" kind="date" required {...copyField.text("sourceDate")} />
+          <DateTimeField label="Target date" kind="date" required {...copyField.text("targetDate")} />
+          <SelectField label="Site filter" choices={siteChoices} {...copyField.text("site")}>
+            <option value="">All sites</option>
+          </SelectField>
           <button type="submit" className="primary" disabled={busy}>
             Copy roster day
           </button>

@@ -1,3 +1,4 @@
+import { CheckField, DateTimeField, SelectField, TextField, bindFields } from "../../components/form";
 import type { PostOut, SiteOut, UserOut } from "../../lib/records";
 import { SHIFT_STATUSES, postsForSite, type CommandForm } from "./rosterModel";
 
@@ -13,84 +14,36 @@ interface CommandUpdateProps {
 
 /** The command block of a selected shift; a plain button, its values sent as they stand. */
 export function CommandUpdate({ form, onChange, onSave, busy, officers, sites, posts }: CommandUpdateProps) {
-  const set = <Key extends keyof CommandForm>(key: Key, value: CommandForm[Key]) => onChange({ ...form, [key]: value });
-  const text = (key: Exclude<keyof CommandForm, "override">) => (event: { target: { value: string } }) =>
-    set(key, event.target.value);
+  const field = bindFields(form, (edit) => onChange({ ...form, ...edit }));
   return (
     <section className="command-roster-update" aria-labelledby="roster-command-heading">
       <h3 className="section-title" id="roster-command-heading">
         Command update
       </h3>
       <div className="form compact-form command-shift-form">
-        <label>
-          Officer
-          <select value={form.username} onChange={text("username")}>
-            {officers.map((officer) => (
-              <option key={officer.username} value={officer.username}>
-                {officer.username}
-              </option>
-            ))}
-          </select>
-        </label>
-        <label>
-          Site
-          <select value={form.site} onChange={text("site")}>
-            {sites.map((site) => (
-              <option key={site.id} value={site.name}>
-                {site.name}
-              </option>
-            ))}
-          </select>
-        </label>
-        <label>
-          Post
-          <select value={form.postId} onChange={text("postId")}>
-            <option value="">Unassigned post</option>
-            {postsForSite(posts, form.site).map((post) => (
-              <option key={post.post_id} value={post.post_id}>
-                {post.post_name}
-              </option>
-            ))}
-          </select>
-        </label>
-        <label>
-          Role
-          <input value={form.shiftRole} onChange={text("shiftRole")} />
-        </label>
-        <label>
-          Start
-          <input type="datetime-local" value={form.start} onChange={text("start")} />
-        </label>
-        <label>
-          End
-          <input type="datetime-local" value={form.end} onChange={text("end")} />
-        </label>
-        <label>
-          Status
-          <select value={form.status} onChange={text("status")}>
-            {SHIFT_STATUSES.map((status) => (
-              <option key={status} value={status}>
-                {status}
-              </option>
-            ))}
-          </select>
-        </label>
-        <label>
-          Replacement for
-          <input
-            value={form.replacementFor}
-            placeholder="Officer or shift ID"
-            onChange={text("replacementFor")}
-          />
-        </label>
-        <label className="check-label full-width">
-          <input
-            type="checkbox"
-            checked={form.override}
-            onChange={(event) => set("override", event.target.checked)}
-          />
-          Override active-dispatch checkout protection
-        </label>
+        <SelectField
+          label="Officer"
+          choices={officers.map((officer) => officer.username)}
+          {...field.text("username")}
+        />
+        <SelectField label="Site" choices={sites.map((site) => site.name)} {...field.text("site")} />
+        <SelectField
+          label="Post"
+          choices={postsForSite(posts, form.site).map((post) => [post.post_id, post.post_name] as const)}
+          {...field.text("postId")}
+        >
+          <option value="">Unassigned post</option>
+        </SelectField>
+        <TextField label="Role" {...field.text("shiftRole")} />
+        <DateTimeField label="Start" {...field.text("start")} />
+        <DateTimeField label="End" {...field.text("end")} />
+        <SelectField label="Status" choices={SHIFT_STATUSES} {...field.text("status")} />
+        <TextField label="Replacement for" placeholder="Officer or shift ID" {...field.text("replacementFor")} />
+        <CheckField
+          label="Override active-dispatch checkout protection"
+          className="check-label full-width"
+          {...field.check("override")}
+        />
         <button type="button" className="primary" disabled={busy} onClick={onSave}>
           Save command update
         </button>

@@ -1,9 +1,16 @@
+import { EmptyState } from "../../components/EmptyState";
 import { StatusBadge } from "../../components/StatusBadge";
 import type { RosterCoverageOut } from "../../lib/records";
 import { coverageBadge, onDutyLine } from "./rosterTexts";
 
 /** Live staffing of every active post against its minimum. */
-export function CoverageTab({ coverage, onRefresh }: { coverage: readonly RosterCoverageOut[]; onRefresh: () => void }) {
+export function CoverageTab({
+  coverage,
+  onRefresh,
+}: {
+  coverage: readonly RosterCoverageOut[];
+  onRefresh: () => void;
+}) {
   return (
     <section className="panel" aria-labelledby="roster-coverage-heading">
       <div className="toolbar">
@@ -22,10 +29,7 @@ export function CoverageTab({ coverage, onRefresh }: { coverage: readonly Roster
           ))}
         </div>
       ) : (
-        <div className="empty-state">
-          <h3>No active posts</h3>
-          <p>Create posts to begin coverage monitoring.</p>
-        </div>
+        <EmptyState heading="h3" title="No active posts" text="Create posts to begin coverage monitoring." />
       )}
     </section>
   );

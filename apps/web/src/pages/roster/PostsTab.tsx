@@ -1,4 +1,5 @@
 import type { FormEvent } from "react";
+import { CheckField, DateTimeField, SelectField, TextAreaField, TextField, bindFields } from "../../components/form";
 import { StatusBadge } from "../../components/StatusBadge";
 import type { PostOut, SiteOut } from "../../lib/records";
 import type { PostForm } from "./rosterModel";
@@ -16,8 +17,7 @@ interface PostsTabProps {
 
 /** The post definitions with their switches, and the form for a new post. */
 export function PostsTab({ busy, posts, sites, onToggle, form, onForm, onCreate }: PostsTabProps) {
-  const set = (key: Exclude<keyof PostForm, "criticalPost">) => (event: { target: { value: string } }) =>
-    onForm({ ...form, [key]: event.target.value });
+  const field = bindFields(form, (edit) => onForm({ ...form, ...edit }));
   const submit = (event: FormEvent) => {
     event.preventDefault();
     onCreate();
@@ -48,44 +48,13 @@ export function PostsTab({ busy, posts, sites, onToggle, form, onForm, onCreate 
       <section className="panel" aria-labelledby="roster-new-post-heading">
         <h2 id="roster-new-post-heading">Create post</h2>
         <form className="form form-grid" onSubmit={submit}>
-          <label>
-            Site
-            <select value={form.site} onChange={set("site")}>
-              {sites.map((site) => (
-                <option key={site.id} value={site.name}>
-                  {site.name}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label>
-            Post name
-            <input required value={form.postName} onChange={set("postName")} />
-          </label>
-          <label>
-            Minimum staff
-            <input type="number" required min={0} max={100} value={form.minimumStaff} onChange={set("minimumStaff")} />
-          </label>
-          <label className="checkbox-label">
-            <input
-              type="checkbox"
-              checked={form.criticalPost}
-              onChange={(event) => onForm({ ...form, criticalPost: event.target.checked })}
-            />
-            Critical post
-          </label>
-          <label>
-            Normal start
-            <input type="time" value={form.defaultStart} onChange={set("defaultStart")} />
-          </label>
-          <label>
-            Normal end
-            <input type="time" value={form.defaultEnd} onChange={set("defaultEnd")} />
-          </label>
-          <label className="full-width">
-            Duty description
-            <textarea rows={4} value={form.description} onChange={set("description")} />
-          </label>
+          <SelectField label="Site" choices={sites.map((site) => site.name)} {...field.text("site")} />
+          <TextField label="Post name" required {...field.text("postName")} />
+          <TextField label="Minimum staff" type="number" required min={0} max={100} {...field.text("minimumStaff")} />
+          <CheckField label="Critical post" className="checkbox-label" {...field.check("criticalPost")} />
+          <DateTimeField label="Normal start" kind="time" {...field.text("defaultStart")} />
+          <DateTimeField label="Normal end" kind="time" {...field.text("defaultEnd")} />
+          <TextAreaField label="Duty description" className="full-width" rows={4} {...field.text("description")} />
           <button type="submit" className="primary" disabled={busy}>
             Create post
           </button>

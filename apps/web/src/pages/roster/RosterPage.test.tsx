@@ -19,11 +19,25 @@ function stubService(overrides: Record<string, Handler> = {}, role = "dispatcher
     "GET /posts": () => ({ body: [] }),
     "GET /roster": () => ({ body: [] }),
     "GET /roster/coverage": () => ({ body: [coverageRow()] }),
-    "GET /roster/alerts": () => ({ body: { vacancies: 1, late: 0, call_offs: 0, no_shows: 0, unconfirmed: 0, total: 1 } }),
+    "GET /roster/alerts": () => ({
+      body: { vacancies: 1, late: 0, call_offs: 0, no_shows: 0, unconfirmed: 0, total: 1 },
+    }),
     "GET /roster/summary": () => ({ body: { assignments: 0, checked_in: 0 } }),
-    "GET /roster/settings": () => ({ body: { id: 1, early_check_in_minutes: 120, late_grace_minutes: 10, upcoming_confirmation_hours: 24 } }),
-    "GET /sites": () => ({ body: [{ id: 1, name: "Main Facility" }, { id: 2, name: "North Campus" }] }),
-    "GET /users": () => ({ body: [{ username: "staff", role: "staff" }, { username: "manager", role: "manager" }] }),
+    "GET /roster/settings": () => ({
+      body: { id: 1, early_check_in_minutes: 120, late_grace_minutes: 10, upcoming_confirmation_hours: 24 },
+    }),
+    "GET /sites": () => ({
+      body: [
+        { id: 1, name: "Main Facility" },
+        { id: 2, name: "North Campus" },
+      ],
+    }),
+    "GET /users": () => ({
+      body: [
+        { username: "staff", role: "staff" },
+        { username: "manager", role: "manager" },
+      ],
+    }),
     ...overrides,
   };
   const service = fakeService({}, { token: null });
@@ -43,8 +57,7 @@ function deferred<T>() {
 // Generous: the page's first render loads its module, which takes long on a busy machine.
 const until = (check: () => void) => waitFor(check, { timeout: 15_000 });
 
-const entryTitles = () =>
-  Array.from(document.querySelectorAll(".roster-record strong"), (title) => title.textContent);
+const entryTitles = () => Array.from(document.querySelectorAll(".roster-record strong"), (title) => title.textContent);
 const listRequests = (calls: ReturnType<typeof stubService>) =>
   calls.filter((call) => call.method === "GET" && call.url.pathname.endsWith("/roster"));
 
@@ -103,11 +116,17 @@ describe("loading", { timeout: 30_000 }, () => {
   it("puts a staff user back on the first tab after every load, asking for active posts and no officers", async () => {
     const calls = stubService({}, "staff");
     render(<RosterPage />);
-    await until(() => expect(screen.getAllByRole("tab").map((tab) => tab.textContent)).toEqual(["My schedule", "Current coverage"]));
+    await until(() =>
+      expect(screen.getAllByRole("tab").map((tab) => tab.textContent)).toEqual(["My schedule", "Current coverage"]),
+    );
     fireEvent.click(screen.getByRole("tab", { name: "Current coverage" }));
     const loads = calls.length;
-    fireEvent.click(within(screen.getByRole("region", { name: "Current post coverage" })).getByRole("button", { name: "Refresh" }));
-    await until(() => expect(screen.getByRole("tab", { name: "My schedule" }).getAttribute("aria-selected")).toBe("true"));
+    fireEvent.click(
+      within(screen.getByRole("region", { name: "Current post coverage" })).getByRole("button", { name: "Refresh" }),
+    );
+    await until(() =>
+      expect(screen.getByRole("tab", { name: "My schedule" }).getAttribute("aria-selected")).toBe("true"),
+    );
     expect(calls.length).toBeGreaterThan(loads);
     expect(screen.getByRole("heading", { name: "Upcoming assignments" })).toBeTruthy();
     expect(screen.queryByRole("form", { name: "Roster filters" })).toBeNull();
@@ -125,7 +144,9 @@ describe("selection and actions", { timeout: 30_000 }, () => {
     const calls = stubService({
       "GET /roster": () => ({ body: [first, second] }),
       "GET /roster/:id": (url) =>
-        url.pathname.endsWith("SHF-1") ? { body: { shift: first, audit: [] } } : { status: 500, body: { detail: "Lost" } },
+        url.pathname.endsWith("SHF-1")
+          ? { body: { shift: first, audit: [] } }
+          : { status: 500, body: { detail: "Lost" } },
     });
     render(<RosterPage />);
     fireEvent.click(await screen.findByRole("button", { name: /first · Unassigned post/ }, { timeout: 15_000 }));
@@ -169,7 +190,10 @@ describe("selection and actions", { timeout: 30_000 }, () => {
     expect(callOff.disabled).toBe(false);
     fireEvent.click(callOff);
     await until(() => expect(screen.getByRole("status").textContent).toBe("Shift call off saved."));
-    expect(calls.find((call) => call.method === "POST")?.body).toEqual({ note: " Sick ", override_active_dispatch: false });
+    expect(calls.find((call) => call.method === "POST")?.body).toEqual({
+      note: " Sick ",
+      override_active_dispatch: false,
+    });
     expect(note.value).toBe("");
   });
 });

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { Notice, revealOf } from "../../components/Notice";
 import { PageHeader } from "../../components/PageHeader";
 import { TabRow } from "../../components/TabRow";
-import { apiDownload, apiJson, apiPath, failureText, saveDownload } from "../../lib/api";
+import { apiJson, apiPath, downloadAndSave, failureText } from "../../lib/api";
 import { useDraft } from "../../lib/draft";
 import { usePageActions } from "../../lib/pageActions";
 import type { PostOut, RosterSettingsOut, ShiftDetailOut, ShiftOut } from "../../lib/records";
@@ -39,13 +39,7 @@ import {
   shiftActionRequest,
   type ShiftAction,
 } from "./rosterRequests";
-import {
-  actionSavedText,
-  copiedText,
-  createdText,
-  postToggledText,
-  rosterFigures,
-} from "./rosterTexts";
+import { actionSavedText, copiedText, createdText, postToggledText, rosterFigures } from "./rosterTexts";
 
 const EMPTY: never[] = [];
 
@@ -56,7 +50,7 @@ export default function RosterPage() {
   const [workspace, setWorkspace] = useState<RosterWorkspace | null>(null);
   const [tab, setTab] = useState<RosterTab>("schedule");
   const [filters, setFilters] = useState<ListFilters>(NO_FILTERS);
-  const { error, success, answered, busy, setError, answerError, answerSuccess, run } = usePageActions();
+  const { error, success, answered, busy, setError, answerSuccess, run, attempt } = usePageActions();
   const [detail, setDetail] = useState<ShiftDetailOut | null>(null);
   const [commandForm, setCommandForm] = useState<CommandForm | null>(null);
   const [actionNote, setActionNote] = useState("");
@@ -99,10 +93,6 @@ export default function RosterPage() {
     [showDetail],
   );
 
-  /** One action: busy, texts cleared (the success text too with `clearSuccess`), `work` run; its failure shown with `fallback`. */
-  const act = (fallback: string, clearSuccess: boolean, work: () => Promise<void>) =>
-    run(work, fallback, clearSuccess ? "both" : "error");
-
   /** After a change of the selected shift: its line, the page reloaded, the shift read again (unless another was chosen meanwhile). */
   const afterShiftChange = async (shiftId: string, ticket: number, text: string) => {
     answerSuccess(text);
@@ -116,10 +106,14 @@ export default function RosterPage() {
     const shiftId = detail.shift.shift_id;
     const request = shiftActionRequest(shiftId, action, actionNote);
     const ticket = selection.current;
-    void act("Roster action failed", true, async () => {
-      await apiJson<ShiftOut>(request.path, requestOptions(request));
-      await afterShiftChange(shiftId, ticket, actionSavedText(action));
-    });
+    void run(
+      async () => {
+        await apiJson<ShiftOut>(request.path, requestOptions(request));
+        await afterShiftChange(shiftId, ticket, actionSavedText(action));
+      },
+      "Roster action failed",
+      "both",
+    );
   };
 
   const saveCommandUpdate = () => {
@@ -127,72 +121,81 @@ export default function RosterPage() {
     const shiftId = detail.shift.shift_id;
     const body = commandUpdateBody(commandForm, actionNote);
     const ticket = selection.current;
-    void act("Unable to update shift", true, async () => {
-      await apiJson<ShiftOut>(apiPath`/roster/${shiftId}`, { method: "PATCH", body: JSON.stringify(body) });
-      await afterShiftChange(shiftId, ticket, "Command roster update saved.");
-    });
+    void run(
+      async () => {
+        await apiJson<ShiftOut>(apiPath`/roster/${shiftId}`, { method: "PATCH", body: JSON.stringify(body) });
+        await afterShiftChange(shiftId, ticket, "Command roster update saved.");
+      },
+      "Unable to update shift",
+      "both",
+    );
   };
 
   const createShifts = () => {
     const request = createShiftsRequest(build, workspace?.posts ?? EMPTY);
     const count = build.usernames.length;
-    void act("Unable to create shift", true, async () => {
-      await apiJson<unknown>(request.path, requestOptions(request));
-      answerSuccess(createdText(count));
-      await reload();
-    });
+    void run(
+      async () => {
+        await apiJson<unknown>(request.path, requestOptions(request));
+        answerSuccess(createdText(count));
+        await reload();
+      },
+      "Unable to create shift",
+      "both",
+    );
   };
 
   const copyDay = () => {
     const body = copyDayBody(copy);
-    void act("Unable to copy roster day", true, async () => {
-      const created = await postJson<ShiftOut[]>("/roster/copy-day", body);
-      answerSuccess(copiedText(created.length, body.target_date));
-      await reload();
-    });
+    void run(
+      async () => {
+        const created = await postJson<ShiftOut[]>("/roster/copy-day", body);
+        answerSuccess(copiedText(created.length, body.target_date));
+        await reload();
+      },
+      "Unable to copy roster day",
+      "both",
+    );
   };
 
   const createPost = () => {
     const body = postCreateBody(postForm);
-    void act("Unable to create post", true, async () => {
-      await postJson<PostOut>("/posts", body);
-      setPostForm((form) => ({ ...form, postName: "", description: "" }));
-      answerSuccess("Post created.");
-      await reload();
-    });
+    void run(
+      async () => {
+        await postJson<PostOut>("/posts", body);
+        setPostForm((form) => ({ ...form, postName: "", description: "" }));
+        answerSuccess("Post created.");
+        await reload();
+      },
+      "Unable to create post",
+      "both",
+    );
   };
 
   const togglePost = (target: PostOut) => {
-    void act("Unable to update post", false, async () => {
+    void run(async () => {
       await apiJson<PostOut>(apiPath`/posts/${target.post_id}`, {
         method: "PATCH",
         body: JSON.stringify({ active: !target.active }),
       });
       answerSuccess(postToggledText(target));
       await reload();
-    });
+    }, "Unable to update post");
   };
 
   const saveSettings = () => {
     const sent = settingsForm.values;
     if (!sent) return;
     const body = settingsBody(sent);
-    void act("Unable to save settings", false, async () => {
+    void run(async () => {
       const saved = await apiJson<RosterSettingsOut>("/roster/settings", { method: "PUT", body: JSON.stringify(body) });
       setWorkspace((held) => held && { ...held, settings: saved });
       settingsForm.saved(sent, settingsFormFrom(saved));
       answerSuccess("Roster settings saved.");
-    });
+    }, "Unable to save settings");
   };
 
-  const exportCsv = async () => {
-    try {
-      const file = await apiDownload("/roster/export/csv");
-      saveDownload(file.bytes, file.filename);
-    } catch (failure) {
-      answerError(failureText(failure, "Unable to export roster"));
-    }
-  };
+  const exportCsv = () => attempt(() => downloadAndSave("/roster/export/csv"), "Unable to export roster");
 
   const role = workspace?.user.role;
   const command = isCommandRole(role);
@@ -228,7 +231,13 @@ export default function RosterPage() {
         <RosterMetrics
           figures={rosterFigures(workspace?.summary ?? null, workspace?.coverage ?? EMPTY, workspace?.alerts ?? null)}
         />
-        <TabRow className="workspace-tabs roster-tabs" label="Roster workspaces" tabs={tabs} active={shown} onChoose={setTab} />
+        <TabRow
+          className="workspace-tabs roster-tabs"
+          label="Roster workspaces"
+          tabs={tabs}
+          active={shown}
+          onChoose={setTab}
+        />
         {shown === "schedule" ? (
           <div className="grid roster-layout">
             <ShiftList

@@ -1,4 +1,5 @@
 import type { FormEvent } from "react";
+import { TextField, bindFields } from "../../components/form";
 import type { SettingsForm } from "./rosterModel";
 
 interface SettingsTabProps {
@@ -16,6 +17,7 @@ const FIELDS: ReadonlyArray<[keyof SettingsForm, string, number, number]> = [
 
 /** The roster timing settings; the browser refuses values out of their bounds before sending. */
 export function SettingsTab({ busy, form, onForm, onSave }: SettingsTabProps) {
+  const field = bindFields(form, (edit) => onForm({ ...form, ...edit }));
   const submit = (event: FormEvent) => {
     event.preventDefault();
     onSave();
@@ -26,17 +28,7 @@ export function SettingsTab({ busy, form, onForm, onSave }: SettingsTabProps) {
       <p>Control check-in availability, late-arrival detection, and upcoming confirmation alerts.</p>
       <form className="form form-grid" onSubmit={submit}>
         {FIELDS.map(([key, label, min, max]) => (
-          <label key={key}>
-            {label}
-            <input
-              type="number"
-              required
-              min={min}
-              max={max}
-              value={form[key]}
-              onChange={(event) => onForm({ ...form, [key]: event.target.value })}
-            />
-          </label>
+          <TextField key={key} label={label} type="number" required min={min} max={max} {...field.text(key)} />
         ))}
         <button type="submit" className="primary full-width" disabled={busy}>
           Save roster settings

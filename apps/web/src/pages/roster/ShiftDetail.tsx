@@ -1,4 +1,6 @@
 import { Fragment } from "react";
+import { EmptyState } from "../../components/EmptyState";
+import { TextAreaField } from "../../components/form";
 import { StatusBadge } from "../../components/StatusBadge";
 import { localDateTimeText } from "../../lib/localTime";
 import type { PostOut, ShiftDetailOut, SiteOut, UserOut } from "../../lib/records";
@@ -28,10 +30,11 @@ export function ShiftDetail(props: ShiftDetailProps) {
   if (!detail) {
     return (
       <section className="panel roster-detail-panel" aria-label="Shift detail">
-        <div className="empty-state">
-          <h2>Select an assignment</h2>
-          <p>Review shift details, actions, and permanent audit history.</p>
-        </div>
+        <EmptyState
+          heading="h2"
+          title="Select an assignment"
+          text="Review shift details, actions, and permanent audit history."
+        />
       </section>
     );
   }
@@ -77,15 +80,14 @@ export function ShiftDetail(props: ShiftDetailProps) {
           {shift.call_off_reason}
         </div>
       ) : null}
-      <label className="standalone-label">
-        Action note
-        <textarea
-          rows={3}
-          placeholder="Reason, notification, or command note"
-          value={actionNote}
-          onChange={(event) => onActionNote(event.target.value)}
-        />
-      </label>
+      <TextAreaField
+        label="Action note"
+        className="standalone-label"
+        rows={3}
+        placeholder="Reason, notification, or command note"
+        value={actionNote}
+        onChange={onActionNote}
+      />
       <div className="buttonrow roster-action-row">
         {shift.can_confirm ? (
           <button type="button" className="secondary" disabled={busy} onClick={() => onAction("confirm")}>

@@ -1,4 +1,6 @@
 import { memo } from "react";
+import { EmptyState } from "../../components/EmptyState";
+import { SelectField, bindFields } from "../../components/form";
 import { StatusBadge } from "../../components/StatusBadge";
 import { WindowedList } from "../../components/WindowedRows";
 import type { ShiftOut, SiteOut, UserOut } from "../../lib/records";
@@ -20,8 +22,7 @@ interface ShiftListProps {
 /** The list panel of the first tab: heading, filters for command roles, one button per shift. */
 export function ShiftList(props: ShiftListProps) {
   const { staff, command, shifts, filters, onFilters, sites, officers, selectedId, onSelect } = props;
-  const choose = (key: keyof ListFilters) => (event: { target: { value: string } }) =>
-    onFilters({ ...filters, [key]: event.target.value });
+  const field = bindFields(filters, (edit) => onFilters({ ...filters, ...edit }));
   return (
     <section className="panel" aria-labelledby="roster-list-heading">
       <div className="toolbar">
@@ -36,48 +37,29 @@ export function ShiftList(props: ShiftListProps) {
           aria-label="Roster filters"
           onSubmit={(event) => event.preventDefault()}
         >
-          <label>
-            Site
-            <select value={filters.site} onChange={choose("site")}>
-              <option value="">All sites</option>
-              {sites.map((site) => (
-                <option key={site.id} value={site.name}>
-                  {site.name}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label>
-            Officer
-            <select value={filters.username} onChange={choose("username")}>
-              <option value="">All officers</option>
-              {officers.map((officer) => (
-                <option key={officer.username} value={officer.username}>
-                  {officer.username}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label>
-            Status
-            <select value={filters.status} onChange={choose("status")}>
-              <option value="">All statuses</option>
-              {SHIFT_STATUSES.map((status) => (
-                <option key={status} value={status}>
-                  {status}
-                </option>
-              ))}
-            </select>
-          </label>
+          <SelectField label="Site" choices={sites.map((site) => site.name)} {...field.text("site")}>
+            <option value="">All sites</option>
+          </SelectField>
+          <SelectField
+            label="Officer"
+            choices={officers.map((officer) => officer.username)}
+            {...field.text("username")}
+          >
+            <option value="">All officers</option>
+          </SelectField>
+          <SelectField label="Status" choices={SHIFT_STATUSES} {...field.text("status")}>
+            <option value="">All statuses</option>
+          </SelectField>
         </form>
       ) : null}
       {shifts.length ? (
         <ShiftEntries shifts={shifts} selectedId={selectedId} onSelect={onSelect} />
       ) : (
-        <div className="empty-state">
-          <h3>No assignments found</h3>
-          <p>Create a roster assignment or adjust the filters.</p>
-        </div>
+        <EmptyState
+          heading="h3"
+          title="No assignments found"
+          text="Create a roster assignment or adjust the filters."
+        />
       )}
     </section>
   );

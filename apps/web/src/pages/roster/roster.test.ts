@@ -44,9 +44,23 @@ describe("tabs by role", () => {
   });
 
   it("offers field roles only as officers, in the service's order", () => {
-    const users = ["admin:super-admin", "supervisor:supervisor", "client:client", "staff:staff", "dispatcher:dispatcher", "manager:manager"]
+    const users = [
+      "admin:super-admin",
+      "supervisor:supervisor",
+      "client:client",
+      "staff:staff",
+      "dispatcher:dispatcher",
+      "manager:manager",
+    ]
       .map((pair) => pair.split(":"))
-      .map(([username, role]) => ({ username, role, email: "", active: true, must_reset_password: false, receive_eos_email: false }));
+      .map(([username, role]) => ({
+        username,
+        role,
+        email: "",
+        active: true,
+        must_reset_password: false,
+        receive_eos_email: false,
+      }));
     expect(officersOf(users).map((user) => user.username)).toEqual(["supervisor", "staff", "manager"]);
   });
 });
@@ -60,7 +74,12 @@ describe("form defaults", () => {
   ])("build form %s: %s starts %s and ends %s", (_case, now, start, end) => {
     const form = buildFormDefaults(new Date(now));
     expect([form.start, form.end]).toEqual([start, end]);
-    expect(form).toMatchObject({ usernames: ["staff"], site: "Main Facility", postId: "", shiftRole: "Security Officer" });
+    expect(form).toMatchObject({
+      usernames: ["staff"],
+      site: "Main Facility",
+      postId: "",
+      shiftRole: "Security Officer",
+    });
   });
 
   it("copies today's UTC date onto itself, which in New York's evening is already tomorrow", () => {
@@ -72,14 +91,25 @@ describe("form defaults", () => {
   });
 
   it("takes a selected shift's times into the command form as local wall-clock text", () => {
-    const form = commandFormFrom(shift({ start_at: "2026-07-15T13:00:00Z", end_at: "2026-07-15T21:30:00Z", status: "Confirmed" }));
-    expect(form).toMatchObject({ start: "2026-07-15T09:00", end: "2026-07-15T17:30", status: "Confirmed", override: false });
+    const form = commandFormFrom(
+      shift({ start_at: "2026-07-15T13:00:00Z", end_at: "2026-07-15T21:30:00Z", status: "Confirmed" }),
+    );
+    expect(form).toMatchObject({
+      start: "2026-07-15T09:00",
+      end: "2026-07-15T17:30",
+      status: "Confirmed",
+      override: false,
+    });
   });
 });
 
 describe("header figures", () => {
   const figures = (...rows: Parameters<typeof coverageRow>[0][]) =>
-    rosterFigures(null, rows.map((row) => coverageRow(row)), null).map((item) => [item.figure, item.small]);
+    rosterFigures(
+      null,
+      rows.map((row) => coverageRow(row)),
+      null,
+    ).map((item) => [item.figure, item.small]);
 
   it("reads 0 and 0/0 before anything is loaded", () => {
     expect(figures()).toEqual([
@@ -101,10 +131,25 @@ describe("header figures", () => {
   });
 
   it("shows the day summary and the alert counters", () => {
-    const summary = { assignments: 5, checked_in: 2, scheduled: 3, confirmed: 0, completed: 0, call_offs: 0, no_shows: 0, cancelled: 0, late: 1 };
+    const summary = {
+      assignments: 5,
+      checked_in: 2,
+      scheduled: 3,
+      confirmed: 0,
+      completed: 0,
+      call_offs: 0,
+      no_shows: 0,
+      cancelled: 0,
+      late: 1,
+    };
     const alerts = { vacancies: 0, late: 1, call_offs: 2, no_shows: 0, unconfirmed: 4, total: 3 };
     const shown = rosterFigures(summary, [], alerts);
-    expect([shown[0].figure, shown[0].small, shown[3].figure, shown[3].small]).toEqual(["5", "2 checked in", "3", "1 late · 2 call-offs"]);
+    expect([shown[0].figure, shown[0].small, shown[3].figure, shown[3].small]).toEqual([
+      "5",
+      "2 checked in",
+      "3",
+      "1 late · 2 call-offs",
+    ]);
   });
 });
 
@@ -186,11 +231,17 @@ describe("load requests", () => {
   });
 
   it("leaves empty filters out and the officer out for other roles", () => {
-    expect(Object.keys(query(rosterListPath(now, { site: "", status: "", username: "staff" }, false)))).toEqual(["start", "end"]);
+    expect(Object.keys(query(rosterListPath(now, { site: "", status: "", username: "staff" }, false)))).toEqual([
+      "start",
+      "end",
+    ]);
   });
 
   it("asks for inactive posts only for command roles", () => {
-    expect([postsPath(true), postsPath(false)]).toEqual(["/posts?include_inactive=true", "/posts?include_inactive=false"]);
+    expect([postsPath(true), postsPath(false)]).toEqual([
+      "/posts?include_inactive=true",
+      "/posts?include_inactive=false",
+    ]);
   });
 });
 
@@ -225,9 +276,16 @@ describe("create request", () => {
   });
 
   it("sends two officers to /roster/bulk with usernames and no username", () => {
-    const request = createShiftsRequest(form({ usernames: ["staff", "manager"], start: "2026-07-15T09:00", end: "2026-07-15T17:00" }), posts);
+    const request = createShiftsRequest(
+      form({ usernames: ["staff", "manager"], start: "2026-07-15T09:00", end: "2026-07-15T17:00" }),
+      posts,
+    );
     expect(request.path).toBe("/roster/bulk");
-    expect(request.body).toMatchObject({ usernames: ["staff", "manager"], start_at: "2026-07-15T13:00:00.000Z", end_at: "2026-07-15T21:00:00.000Z" });
+    expect(request.body).toMatchObject({
+      usernames: ["staff", "manager"],
+      start_at: "2026-07-15T13:00:00.000Z",
+      end_at: "2026-07-15T21:00:00.000Z",
+    });
     expect(request.body).not.toHaveProperty("username");
   });
 
@@ -250,7 +308,11 @@ describe("command update body", () => {
   it.each([[""], ["   "], ["\n"]])("sends no note for the blank note %j, so the shift keeps its own", (note) => {
     const body = commandUpdateBody(form, note);
     expect(body).not.toHaveProperty("note");
-    expect(body).toMatchObject({ start_at: "2026-01-15T14:00:00.000Z", end_at: "2026-01-15T22:00:00.000Z", status: "Scheduled" });
+    expect(body).toMatchObject({
+      start_at: "2026-01-15T14:00:00.000Z",
+      end_at: "2026-01-15T22:00:00.000Z",
+      status: "Scheduled",
+    });
   });
 
   it("sends a typed note as typed, with the override as checked", () => {
@@ -268,7 +330,10 @@ describe("command update body", () => {
 describe("shift actions", () => {
   it.each([
     ["confirm", { path: "/roster/SHF%201/confirm", method: "POST" }],
-    ["check-out", { path: "/roster/SHF%201/check-out", method: "POST", body: { note: "done", override_active_dispatch: false } }],
+    [
+      "check-out",
+      { path: "/roster/SHF%201/check-out", method: "POST", body: { note: "done", override_active_dispatch: false } },
+    ],
   ] as const)("%s", (action, request) => {
     expect(shiftActionRequest("SHF 1", action, "done")).toEqual(request);
   });

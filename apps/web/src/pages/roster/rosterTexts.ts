@@ -1,13 +1,7 @@
 // The roster page's texts: header figures, list entries, coverage and post lines, success lines.
 
 import { durationText, localDateTimeText, localTimeText } from "../../lib/localTime";
-import type {
-  PostOut,
-  RosterAlertSummary,
-  RosterCoverageOut,
-  RosterSummary,
-  ShiftOut,
-} from "../../lib/records";
+import type { PostOut, RosterAlertSummary, RosterCoverageOut, RosterSummary, ShiftOut } from "../../lib/records";
 import type { ShiftAction } from "./rosterRequests";
 
 export interface Figure {
@@ -25,7 +19,10 @@ export function rosterFigures(
   const sum = (rows: readonly RosterCoverageOut[], value: (row: RosterCoverageOut) => number) =>
     rows.reduce((total, row) => total + value(row), 0);
   const checkedIn = sum(coverage, (row) => row.checked_in_now);
-  const required = sum(coverage.filter((row) => row.active_now), (row) => row.minimum_staff);
+  const required = sum(
+    coverage.filter((row) => row.active_now),
+    (row) => row.minimum_staff,
+  );
   const vacant = sum(coverage, (row) => row.vacant_positions);
   const criticalAffected = coverage.filter((row) => row.vacant_positions > 0 && row.critical_post).length;
   return [

@@ -1,8 +1,10 @@
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useState, type ReactNode } from "react";
+import { CheckField, TextField, onValue } from "../../components/form";
 import { PageNotices } from "../../components/Notice";
 import { PanelToolbar } from "../../components/PanelToolbar";
 import { StatusBadge } from "../../components/StatusBadge";
-import { LOGIN_PATH, TOKEN_KEY, failureText, setApiEndpoints } from "../../lib/api";
+import { failureText, setApiEndpoints, signOut } from "../../lib/api";
+import { usePageActions } from "../../lib/pageActions";
 import {
   CONFIRMATION_WORD,
   desktopContext,
@@ -24,6 +26,34 @@ import {
 
 const yesNo = (flag: boolean) => (flag ? "Yes" : "No");
 
+interface ModeCardProps {
+  mode: ConnectionMode;
+  chosen: ConnectionMode;
+  onChoose: (mode: ConnectionMode) => void;
+  title: string;
+  // What the mode does.
+  children: ReactNode;
+}
+
+/** One connection mode as a card to choose with its radio button. */
+function ModeCard({ mode, chosen, onChoose, title, children }: ModeCardProps) {
+  return (
+    <label className="connection-mode-card">
+      <input
+        type="radio"
+        name="connection-mode"
+        value={mode}
+        checked={mode === chosen}
+        onChange={() => onChoose(mode)}
+      />
+      <span>
+        <strong>{title}</strong>
+        <small>{children}</small>
+      </span>
+    </label>
+  );
+}
+
 /**
  * The workstation's connection: standalone or a site server, tested and saved through the
  * desktop program. Everything it holds is its own and goes when the tab closes.
@@ -35,9 +65,7 @@ export function DesktopConnectionPanel() {
   const [address, setAddress] = useState("");
   const [lockAfterSave, setLockAfterSave] = useState(true);
   const [confirmation, setConfirmation] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
-  const [success, setSuccess] = useState("");
+  const { error, success, busy, setError, setSuccess, run } = usePageActions();
   const [testState, setTestState] = useState<TestState>("idle");
 
   const takeContext = useCallback((next: DesktopContext) => {
@@ -58,7 +86,7 @@ export function DesktopConnectionPanel() {
     } finally {
       setAnswered(true);
     }
-  }, [takeContext]);
+  }, [takeContext, setError]);
 
   useEffect(() => {
     void readProfile();
@@ -66,50 +94,52 @@ export function DesktopConnectionPanel() {
 
   const allowed = editingAllowed(context, confirmation);
 
-  const testConnection = async () => {
-    setBusy(true);
-    setError("");
-    setSuccess("");
+  const changeAddress = (typed: string) => {
+    setAddress(typed);
     setTestState("idle");
-    try {
-      setSuccess(await testSiteServer(address));
-      setTestState("passed");
-    } catch (failure) {
-      setTestState("failed");
-      setError(failureText(failure, PANEL_FALLBACKS.test));
-    } finally {
-      setBusy(false);
-    }
   };
 
-  const save = async () => {
+  const testConnection = () =>
+    run(
+      async () => {
+        setTestState("idle");
+        try {
+          setSuccess(await testSiteServer(address));
+          setTestState("passed");
+        } catch (failure) {
+          setTestState("failed");
+          throw failure;
+        }
+      },
+      PANEL_FALLBACKS.test,
+      "both",
+    );
+
+  const save = () => {
     if (!context) return;
-    setBusy(true);
-    setError("");
-    setSuccess("");
     const previousApi = context.api_url;
-    try {
-      const next = await updateDesktopConnectionConfig({
-        connectionMode: mode,
-        siteServerUrl: address,
-        configurationLocked: lockAfterSave,
-        administratorConfirmed: allowed,
-      });
-      takeContext(next);
-      setConfirmation("");
-      setApiEndpoints(next.api_url, next.ws_url);
-      if (next.api_url !== previousApi) {
-        window.localStorage.removeItem(TOKEN_KEY);
-        setSuccess(endpointChangedText(next.connection_mode));
-        window.setTimeout(() => window.location.assign(LOGIN_PATH), RETURN_TO_LOGIN_MS);
-      } else {
-        setSuccess(SAVED_SAME_ENDPOINT);
-      }
-    } catch (failure) {
-      setError(failureText(failure, PANEL_FALLBACKS.save));
-    } finally {
-      setBusy(false);
-    }
+    void run(
+      async () => {
+        const next = await updateDesktopConnectionConfig({
+          connectionMode: mode,
+          siteServerUrl: address,
+          configurationLocked: lockAfterSave,
+          administratorConfirmed: allowed,
+        });
+        takeContext(next);
+        setConfirmation("");
+        setApiEndpoints(next.api_url, next.ws_url);
+        if (next.api_url !== previousApi) {
+          // Signed out at once; the sign-in page of the new service follows once the text is read.
+          signOut((loginPath) => window.setTimeout(() => window.location.assign(loginPath), RETURN_TO_LOGIN_MS));
+          setSuccess(endpointChangedText(next.connection_mode));
+        } else {
+          setSuccess(SAVED_SAME_ENDPOINT);
+        }
+      },
+      PANEL_FALLBACKS.save,
+      "both",
+    );
   };
 
   if (!answered) return <p>Loading desktop connection profile…</p>;
@@ -138,68 +168,40 @@ export function DesktopConnectionPanel() {
               placeholder="Administrative confirmation"
               autoComplete="off"
               value={confirmation}
-              onChange={(event) => setConfirmation(event.target.value)}
+              onChange={onValue(setConfirmation)}
             />
           </div>
         ) : null}
 
         <fieldset className="connection-mode-options" disabled={!allowed || busy}>
           <legend className="visually-hidden">Connection mode</legend>
-          <label className="connection-mode-card">
-            <input
-              type="radio"
-              name="connection-mode"
-              value="standalone"
-              checked={mode === "standalone"}
-              onChange={() => setMode("standalone")}
-            />
-            <span>
-              <strong>Standalone/Demo Mode</strong>
-              <small>
-                Starts the encrypted API embedded with this Windows application. Intended for demonstrations, isolated
-                testing, and emergency standalone use.
-              </small>
-            </span>
-          </label>
-          <label className="connection-mode-card">
-            <input
-              type="radio"
-              name="connection-mode"
-              value="site_server"
-              checked={mode === "site_server"}
-              onChange={() => setMode("site_server")}
-            />
-            <span>
-              <strong>Site Server Mode</strong>
-              <small>Connects this workstation to the dedicated on-premise TESKAR server over trusted HTTPS.</small>
-            </span>
-          </label>
+          <ModeCard mode="standalone" chosen={mode} onChoose={setMode} title="Standalone/Demo Mode">
+            Starts the encrypted API embedded with this Windows application. Intended for demonstrations, isolated
+            testing, and emergency standalone use.
+          </ModeCard>
+          <ModeCard mode="site_server" chosen={mode} onChoose={setMode} title="Site Server Mode">
+            Connects this workstation to the dedicated on-premise TESKAR server over trusted HTTPS.
+          </ModeCard>
           {mode === "site_server" ? (
-            <label>
-              Approved site-server API address
-              <input
-                placeholder="https://teskar.example.com/api/v1"
-                autoCapitalize="off"
-                value={address}
-                onChange={(event) => {
-                  setAddress(event.target.value);
-                  setTestState("idle");
-                }}
-              />
-              <small>
-                HTTPS is required. The address must end with <code>/api/v1</code>; it will be added automatically when
-                omitted.
-              </small>
-            </label>
-          ) : null}
-          <label className="check-label">
-            <input
-              type="checkbox"
-              checked={lockAfterSave}
-              onChange={(event) => setLockAfterSave(event.target.checked)}
+            <TextField
+              label="Approved site-server API address"
+              placeholder="https://teskar.example.com/api/v1"
+              autoCapitalize="off"
+              value={address}
+              onChange={changeAddress}
+              hint={
+                <>
+                  HTTPS is required. The address must end with <code>/api/v1</code>; it will be added automatically when
+                  omitted.
+                </>
+              }
             />
-            Lock connection settings after saving
-          </label>
+          ) : null}
+          <CheckField
+            label="Lock connection settings after saving"
+            checked={lockAfterSave}
+            onChange={setLockAfterSave}
+          />
         </fieldset>
 
         <div className="button-row">
@@ -213,7 +215,7 @@ export function DesktopConnectionPanel() {
               {busy ? "Checking…" : "Test HTTPS connection"}
             </button>
           ) : null}
-          <button type="button" className="primary" disabled={!allowed || busy} onClick={() => void save()}>
+          <button type="button" className="primary" disabled={!allowed || busy} onClick={save}>
             Save desktop connection
           </button>
         </div>

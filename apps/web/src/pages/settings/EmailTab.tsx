@@ -1,5 +1,6 @@
 import type { FormEvent } from "react";
 import { EmptyState } from "../../components/EmptyState";
+import { CheckField, SelectField, TextAreaField, TextField, bindFields } from "../../components/form";
 import { PanelToolbar } from "../../components/PanelToolbar";
 import { StatusBadge } from "../../components/StatusBadge";
 import { localDateTimeText } from "../../lib/localTime";
@@ -30,7 +31,7 @@ export function EmailTab(props: EmailTabProps) {
     event.preventDefault();
     props.onSave();
   };
-  const change = props.onFields;
+  const field = fields ? bindFields(fields, props.onFields) : null;
   return (
     <>
       <section className="grid email-settings-layout">
@@ -41,103 +42,43 @@ export function EmailTab(props: EmailTabProps) {
           >
             {fields ? <StatusBadge value={fields.enabled ? "Enabled" : "Disabled"} /> : null}
           </PanelToolbar>
-          {record && fields ? (
+          {record && field ? (
             <div className="form-grid grid">
-              <label className="check-label full-width">
-                <input
-                  type="checkbox"
-                  checked={fields.enabled}
-                  onChange={(event) => change({ enabled: event.target.checked })}
-                />
-                Enable automatic email delivery
-              </label>
-              <label>
-                SMTP host
-                <input
-                  placeholder="smtp.example.com"
-                  value={fields.smtp_host}
-                  onChange={(event) => change({ smtp_host: event.target.value })}
-                />
-              </label>
-              <label>
-                SMTP port
-                <input
-                  type="number"
-                  min={1}
-                  max={65535}
-                  value={fields.port}
-                  onChange={(event) => change({ port: event.target.value })}
-                />
-              </label>
-              <label>
-                Security
-                <select value={fields.security} onChange={(event) => change({ security: event.target.value })}>
-                  {SECURITY_CHOICES.map((choice) => (
-                    <option key={choice} value={choice}>
-                      {choice}
-                    </option>
-                  ))}
-                </select>
-              </label>
-              <label>
-                SMTP username
-                <input
-                  autoComplete="off"
-                  value={fields.smtp_username}
-                  onChange={(event) => change({ smtp_username: event.target.value })}
-                />
-              </label>
-              <label>
-                Sender name
-                <input value={fields.sender_name} onChange={(event) => change({ sender_name: event.target.value })} />
-              </label>
-              <label>
-                Sender email
-                <input
-                  type="email"
-                  value={fields.sender_email}
-                  onChange={(event) => change({ sender_email: event.target.value })}
-                />
-              </label>
-              <label>
-                New SMTP password
-                <input
-                  type="password"
-                  autoComplete="new-password"
-                  placeholder="Leave blank to keep current credential"
-                  value={password}
-                  onChange={(event) => props.onPassword(event.target.value)}
-                />
-              </label>
-              <label className="check-label">
-                <input
-                  type="checkbox"
-                  checked={clearPassword}
-                  onChange={(event) => props.onClearPassword(event.target.checked)}
-                />
-                Clear the stored SMTP credential
-              </label>
+              <CheckField
+                label="Enable automatic email delivery"
+                className="check-label full-width"
+                {...field.check("enabled")}
+              />
+              <TextField label="SMTP host" placeholder="smtp.example.com" {...field.text("smtp_host")} />
+              <TextField label="SMTP port" type="number" min={1} max={65535} {...field.text("port")} />
+              <SelectField label="Security" choices={SECURITY_CHOICES} {...field.text("security")} />
+              <TextField label="SMTP username" autoComplete="off" {...field.text("smtp_username")} />
+              <TextField label="Sender name" {...field.text("sender_name")} />
+              <TextField label="Sender email" type="email" {...field.text("sender_email")} />
+              <TextField
+                label="New SMTP password"
+                type="password"
+                autoComplete="new-password"
+                placeholder="Leave blank to keep current credential"
+                value={password}
+                onChange={props.onPassword}
+              />
+              <CheckField
+                label="Clear the stored SMTP credential"
+                checked={clearPassword}
+                onChange={props.onClearPassword}
+              />
               <p className="credential-state full-width">
                 Credential source <strong>{record.password_source}</strong>
               </p>
               {RECIPIENT_FIELDS.map(([key, label]) => (
-                <label key={key} className="full-width">
-                  {label}
-                  <textarea
-                    rows={2}
-                    value={fields[key]}
-                    onChange={(event) => change({ [key]: event.target.value })}
-                  />
-                </label>
+                <TextAreaField key={key} label={label} className="full-width" rows={2} {...field.text(key)} />
               ))}
-              <label className="check-label full-width">
-                <input
-                  type="checkbox"
-                  checked={fields.send_eos_on_submit}
-                  onChange={(event) => change({ send_eos_on_submit: event.target.checked })}
-                />
-                Send end-of-shift summaries automatically on submission
-              </label>
+              <CheckField
+                label="Send end-of-shift summaries automatically on submission"
+                className="check-label full-width"
+                {...field.check("send_eos_on_submit")}
+              />
               <div className="full-width">
                 <button type="submit" className="primary" disabled={busy}>
                   Save email settings
@@ -155,10 +96,7 @@ export function EmailTab(props: EmailTabProps) {
             text="Uses the saved server configuration and the current password source."
           />
           <div className="form">
-            <label>
-              Recipient
-              <input type="email" value={recipient} onChange={(event) => props.onRecipient(event.target.value)} />
-            </label>
+            <TextField label="Recipient" type="email" value={recipient} onChange={props.onRecipient} />
             <div>
               <button
                 type="button"

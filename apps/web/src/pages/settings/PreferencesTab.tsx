@@ -1,10 +1,11 @@
 import type { FormEvent } from "react";
+import { CheckField, SelectField, bindFields } from "../../components/form";
 import { PanelToolbar } from "../../components/PanelToolbar";
 import { StatusBadge } from "../../components/StatusBadge";
 import { getApiBase } from "../../lib/api";
 import { localDateTimeText } from "../../lib/localTime";
 import type { UserOut, UserPreferenceOut } from "../../lib/records";
-import { LANGUAGE_CHOICES, THEME_CHOICES, TIMEZONE_CHOICES, type Choice } from "./settingsView";
+import { LANGUAGE_CHOICES, THEME_CHOICES, TIMEZONE_CHOICES } from "./settingsView";
 
 interface PreferencesTabProps {
   user: UserOut | null;
@@ -14,23 +15,13 @@ interface PreferencesTabProps {
   onSave: () => void;
 }
 
-function Options({ choices }: { choices: readonly Choice[] }) {
-  return choices.map(([value, label]) => (
-    <option key={value} value={value}>
-      {label}
-    </option>
-  ));
-}
-
 /** The user's own workspace preferences and the signed-in account. */
 export function PreferencesTab({ user, preferences, busy, onChange, onSave }: PreferencesTabProps) {
   const submit = (event: FormEvent) => {
     event.preventDefault();
     onSave();
   };
-  const change = (edit: Partial<UserPreferenceOut>) => {
-    if (preferences) onChange({ ...preferences, ...edit });
-  };
+  const field = preferences ? bindFields(preferences, (edit) => onChange({ ...preferences, ...edit })) : null;
   return (
     <section className="grid settings-management-grid">
       <form className="panel form" onSubmit={submit}>
@@ -38,42 +29,13 @@ export function PreferencesTab({ user, preferences, busy, onChange, onSave }: Pr
           title="Workspace preferences"
           text="These settings follow your account across browsers and future desktop or mobile clients."
         />
-        {preferences ? (
+        {field ? (
           <>
-            <label>
-              Appearance
-              <select value={preferences.theme} onChange={(event) => change({ theme: event.target.value })}>
-                <Options choices={THEME_CHOICES} />
-              </select>
-            </label>
-            <label>
-              Language
-              <select value={preferences.language} onChange={(event) => change({ language: event.target.value })}>
-                <Options choices={LANGUAGE_CHOICES} />
-              </select>
-            </label>
-            <label>
-              Timezone
-              <select value={preferences.timezone} onChange={(event) => change({ timezone: event.target.value })}>
-                <Options choices={TIMEZONE_CHOICES} />
-              </select>
-            </label>
-            <label className="check-label">
-              <input
-                type="checkbox"
-                checked={preferences.compact_mode}
-                onChange={(event) => change({ compact_mode: event.target.checked })}
-              />
-              Use compact operations spacing
-            </label>
-            <label className="check-label">
-              <input
-                type="checkbox"
-                checked={preferences.receive_eos_email}
-                onChange={(event) => change({ receive_eos_email: event.target.checked })}
-              />
-              Receive automatic end-of-shift summaries
-            </label>
+            <SelectField label="Appearance" choices={THEME_CHOICES} {...field.text("theme")} />
+            <SelectField label="Language" choices={LANGUAGE_CHOICES} {...field.text("language")} />
+            <SelectField label="Timezone" choices={TIMEZONE_CHOICES} {...field.text("timezone")} />
+            <CheckField label="Use compact operations spacing" {...field.check("compact_mode")} />
+            <CheckField label="Receive automatic end-of-shift summaries" {...field.check("receive_eos_email")} />
             <div>
               <button type="submit" className="primary" disabled={busy}>
                 Save preferences

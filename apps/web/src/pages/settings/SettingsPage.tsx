@@ -3,10 +3,11 @@ import { PageNotices } from "../../components/Notice";
 import { PageHeader } from "../../components/PageHeader";
 import { TabRow } from "../../components/TabRow";
 import { SETTINGS_EDITORS, roleIn } from "../../components/frame/roles";
-import { apiDownload, apiJson, apiPath, failureText, saveDownload } from "../../lib/api";
+import { apiJson, apiPath, downloadAndSave, failureText } from "../../lib/api";
 import { isDesktopApp } from "../../lib/desktop";
 import { useDraft } from "../../lib/draft";
 import { usePageActions } from "../../lib/pageActions";
+import { applyPreferences } from "../../lib/preferences";
 import type {
   BackupOut,
   EmailSettingsOut,
@@ -25,7 +26,6 @@ import {
   FALLBACKS,
   PREFERENCES_RELOAD_MS,
   PREFERENCES_SAVED,
-  applySavedPreferences,
   backupCreatedText,
   emailFields,
   emailSettingsBody,
@@ -59,7 +59,8 @@ export default function SettingsPage() {
   const [password, setPassword] = useState("");
   const [clearPassword, setClearPassword] = useState(false);
   const [recipient, setRecipient] = useState("");
-  const { error, success, answered, busy, setError, setSuccess, answerError, answerSuccess, run } = usePageActions();
+  const { error, success, answered, busy, setError, setSuccess, answerError, answerSuccess, run, attempt } =
+    usePageActions();
 
   const account = useReload(async () => {
     setError("");
@@ -123,7 +124,7 @@ export default function SettingsPage() {
       const sent = preferenceBody(preferences);
       const saved = await apiJson<UserPreferenceOut>("/preferences/me", json("PUT", sent));
       preferenceForm.saved(sent, saved);
-      applySavedPreferences(saved);
+      applyPreferences(saved);
       answerSuccess(PREFERENCES_SAVED);
       window.setTimeout(() => window.location.reload(), PREFERENCES_RELOAD_MS);
     }, FALLBACKS.savePreferences);
@@ -167,14 +168,8 @@ export default function SettingsPage() {
     }, FALLBACKS.createBackup);
   };
 
-  const download = async (filename: string) => {
-    try {
-      const file = await apiDownload(apiPath`/system/backups/${filename}`);
-      saveDownload(file.bytes, file.filename);
-    } catch (failure) {
-      answerError(failureText(failure, FALLBACKS.downloadBackup));
-    }
-  };
+  const download = (filename: string) =>
+    attempt(() => downloadAndSave(apiPath`/system/backups/${filename}`), FALLBACKS.downloadBackup);
 
   return (
     <>

@@ -54,7 +54,10 @@ interface HealthAnswer {
 /** "Connection passed: {service or TESKAR server} v{version}", without the version part when there is none. */
 export function connectionPassedText(answer: HealthAnswer): string {
   const service = typeof answer.service === "string" && answer.service !== "" ? answer.service : "TESKAR server";
-  const version = answer.version === undefined || answer.version === null || answer.version === "" ? "" : `v${String(answer.version)}`;
+  const version =
+    answer.version === undefined || answer.version === null || answer.version === ""
+      ? ""
+      : `v${String(answer.version)}`;
   return `Connection passed: ${service} ${version}`.trimEnd();
 }
 

@@ -1,7 +1,6 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
-import type { EmailSettingsOut, UserPreferenceOut } from "../../lib/records";
+import { describe, expect, it } from "vitest";
+import type { EmailSettingsOut } from "../../lib/records";
 import {
-  applySavedPreferences,
   backupContentsText,
   backupSizeText,
   countLabel,
@@ -68,48 +67,6 @@ describe("tabs", () => {
     [undefined, true, ["preferences"]],
   ])("%s, desktop %s", (role, desktop, keys) => {
     expect(settingsTabs(role, desktop).map((tab) => tab.key)).toEqual(keys);
-  });
-});
-
-const PREFERENCES: UserPreferenceOut = {
-  username: "client",
-  theme: "night",
-  language: "en",
-  timezone: "America/New_York",
-  compact_mode: false,
-  receive_eos_email: false,
-  updated_at: "2026-03-01T12:00:00Z",
-};
-
-describe("saved preferences", () => {
-  afterEach(() => {
-    window.localStorage.clear();
-    document.documentElement.removeAttribute("lang");
-    delete document.documentElement.dataset.compact;
-  });
-
-  const darkScheme = (dark: boolean) =>
-    vi.stubGlobal("matchMedia", (query: string) => ({ matches: dark && query === "(prefers-color-scheme: dark)", media: query }));
-
-  it.each([
-    ["system", true, "night"],
-    ["system", false, "day"],
-    ["day", true, "day"],
-    ["night", false, "night"],
-  ])("theme %s on a device that prefers dark: %s stores %s", (theme, dark, stored) => {
-    darkScheme(dark);
-    applySavedPreferences({ ...PREFERENCES, theme });
-    expect(window.localStorage.getItem("teskar_theme")).toBe(stored);
-  });
-
-  it("stores the language and marks the document's language and density", () => {
-    darkScheme(false);
-    applySavedPreferences({ ...PREFERENCES, language: "es", compact_mode: true });
-    expect(window.localStorage.getItem("teskar_language")).toBe("es");
-    expect(document.documentElement.lang).toBe("es");
-    expect(document.documentElement.dataset.compact).toBe("true");
-    applySavedPreferences({ ...PREFERENCES, language: "fr", compact_mode: false });
-    expect(document.documentElement.dataset.compact).toBe("false");
   });
 });
 
@@ -181,7 +138,12 @@ describe("e-mail settings", () => {
     ["a stored password: the editor alone", "admin", "admin", null],
     ["another editor's earlier failure is not this save's", written("manager", "Vault locked."), "admin", null],
     ["a reason that fits whole", written("admin", "Vault locked."), "admin", "Vault locked."],
-    ["a reason cut short: up to its last whole sentence", written("admin", NO_VAULT), "admin", "The operating-system credential provider is unavailable."],
+    [
+      "a reason cut short: up to its last whole sentence",
+      written("admin", NO_VAULT),
+      "admin",
+      "The operating-system credential provider is unavailable.",
+    ],
     [
       "a long editor name leaves no whole sentence",
       written("night-shift-supervisor-north-campus", NO_VAULT),

@@ -1,6 +1,6 @@
 // What the settings page shows and sends, free of React: choices, tabs, texts, request bodies.
 
-import { LANGUAGE_KEY, THEME_KEY, resolveTheme } from "../../components/AppShell";
+import type { Choice } from "../../components/form";
 import { SETTINGS_EDITORS, roleIn } from "../../components/frame/roles";
 import type { Tab } from "../../components/TabRow";
 import { joinRecipients, splitRecipients } from "../../lib/recipients";
@@ -34,8 +34,6 @@ export const PREFERENCES_SAVED = "Preferences saved. Refreshing the workspace…
 export const EMAIL_SAVED = "Email settings saved.";
 // The whole page reloads this long after saved preferences, so the frame applies them.
 export const PREFERENCES_RELOAD_MS = 450;
-
-export type Choice = readonly [value: string, label: string];
 
 export const THEME_CHOICES: readonly Choice[] = [
   ["night", "Night mode"],
@@ -82,17 +80,6 @@ export function preferenceBody(preferences: UserPreferenceOut): UserPreferenceUp
     compact_mode: preferences.compact_mode,
     receive_eos_email: preferences.receive_eos_email,
   };
-}
-
-/**
- * Puts saved preferences where the frame reads them on the next page load: the theme ("system"
- * as the device's scheme now), the language, and the document's language and density.
- */
-export function applySavedPreferences(saved: UserPreferenceOut): void {
-  window.localStorage.setItem(THEME_KEY, resolveTheme(saved.theme));
-  window.localStorage.setItem(LANGUAGE_KEY, saved.language);
-  document.documentElement.lang = saved.language;
-  document.documentElement.dataset.compact = saved.compact_mode ? "true" : "false";
 }
 
 export const RECIPIENT_FIELDS = [

@@ -92,29 +92,34 @@ describe("SosPage", { timeout: 30_000 }, () => {
       expect(service.count("/sites")).toBe(1);
     });
 
-    it.each(["staff", "client"])("%s follows the emergency list live too, never asking for the command-only positions", async (role) => {
-      vi.useFakeTimers({ shouldAdvanceTime: true });
-      const service = serve(role, { [ACTIVE_PATH]: [NEWER] });
-      await renderCenter();
-      expect([...service.asked].sort()).toEqual([...FIRST].sort());
-      await act(async () => vi.advanceTimersByTime(3_000));
-      await settle();
-      expect(service.count(ACTIVE_PATH)).toBe(2);
-      await service.message({ type: "sos.acknowledged", entity_id: "SOS-NEW" });
-      await settle();
-      expect(service.count(ACTIVE_PATH)).toBe(3);
-      await service.message({ type: "dispatch.updated", entity_id: "DSP-1" });
-      await act(async () => window.dispatchEvent(new Event("focus")));
-      await settle();
-      expect(service.count(ACTIVE_PATH)).toBe(4);
-      expect(service.count("/gps")).toBe(0);
-      expect(stageOfficer()).toBe("staff");
-    });
+    it.each(["staff", "client"])(
+      "%s follows the emergency list live too, never asking for the command-only positions",
+      async (role) => {
+        vi.useFakeTimers({ shouldAdvanceTime: true });
+        const service = serve(role, { [ACTIVE_PATH]: [NEWER] });
+        await renderCenter();
+        expect([...service.asked].sort()).toEqual([...FIRST].sort());
+        await act(async () => vi.advanceTimersByTime(3_000));
+        await settle();
+        expect(service.count(ACTIVE_PATH)).toBe(2);
+        await service.message({ type: "sos.acknowledged", entity_id: "SOS-NEW" });
+        await settle();
+        expect(service.count(ACTIVE_PATH)).toBe(3);
+        await service.message({ type: "dispatch.updated", entity_id: "DSP-1" });
+        await act(async () => window.dispatchEvent(new Event("focus")));
+        await settle();
+        expect(service.count(ACTIVE_PATH)).toBe(4);
+        expect(service.count("/gps")).toBe(0);
+        expect(stageOfficer()).toBe("staff");
+      },
+    );
   });
 
   describe("focus", () => {
     it("opens on the newest Active one, remembers it, and shows its live fix", async () => {
-      serve("dispatcher", { "/gps": [position({ username: "staff", state: "Live", age_seconds: 59.6, accuracy_meters: 5 })] });
+      serve("dispatcher", {
+        "/gps": [position({ username: "staff", state: "Live", age_seconds: 59.6, accuracy_meters: 5 })],
+      });
       await renderCenter();
       expect(stageOfficer()).toBe("staff");
       expect(window.sessionStorage.getItem(FOCUS_KEY)).toBe("SOS-NEW");
@@ -167,7 +172,12 @@ describe("SosPage", { timeout: 30_000 }, () => {
     it("acknowledges without asking; the answer replaces the emergency and silences its button", async () => {
       const service = serve("dispatcher");
       const confirm = vi.spyOn(window, "confirm");
-      const acknowledged = { ...NEWER, status: "Acknowledged", acknowledged_by: "dispatcher", acknowledged_at: "2025-03-01T11:05:00Z" };
+      const acknowledged = {
+        ...NEWER,
+        status: "Acknowledged",
+        acknowledged_by: "dispatcher",
+        acknowledged_at: "2025-03-01T11:05:00Z",
+      };
       service.answer("/mobile/sos/SOS-NEW/acknowledge", acknowledged);
       await renderCenter();
       service.answer(ACTIVE_PATH, [OLDER, acknowledged]);
@@ -190,7 +200,12 @@ describe("SosPage", { timeout: 30_000 }, () => {
 
     it("resolves only after both confirmations; cancelling the second sends nothing", async () => {
       const service = serve("dispatcher");
-      service.answer("/mobile/sos/SOS-NEW/resolve", { ...NEWER, status: "Resolved", resolved_by: "dispatcher", resolved_at: "2025-03-01T11:09:00Z" });
+      service.answer("/mobile/sos/SOS-NEW/resolve", {
+        ...NEWER,
+        status: "Resolved",
+        resolved_by: "dispatcher",
+        resolved_at: "2025-03-01T11:09:00Z",
+      });
       await renderCenter();
       const confirm = vi.spyOn(window, "confirm").mockReturnValueOnce(true).mockReturnValueOnce(false);
       fireEvent.click(button("Resolve SOS"));
@@ -203,12 +218,20 @@ describe("SosPage", { timeout: 30_000 }, () => {
       confirm.mockReturnValue(true);
       fireEvent.click(button("Resolve SOS"));
       await settle();
-      expect(posts().map((post) => post.body.note)).toEqual(["Command confirmed officer disposition and resolved SOS."]);
+      expect(posts().map((post) => post.body.note)).toEqual([
+        "Command confirmed officer disposition and resolved SOS.",
+      ]);
       expect(document.querySelector(".sos-command-stage")?.className).toBe("sos-command-stage resolved");
       expect(screen.getByRole("status").className).toBe("success notice");
-      expect(screen.getByRole("status").textContent).toBe("SOS RESOLVED — staff's safety and disposition were confirmed.");
+      expect(screen.getByRole("status").textContent).toBe(
+        "SOS RESOLVED — staff's safety and disposition were confirmed.",
+      );
       // The other one is still open: the queue shows beside the resolved screen.
-      expect(within(screen.getByRole("region", { name: "Active SOS queue" })).getByText("1 active or acknowledged emergency event")).toBeTruthy();
+      expect(
+        within(screen.getByRole("region", { name: "Active SOS queue" })).getByText(
+          "1 active or acknowledged emergency event",
+        ),
+      ).toBeTruthy();
     });
 
     it("shows a refusal with the page's suffix and keeps the emergency as it was", async () => {

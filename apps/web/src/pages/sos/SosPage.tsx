@@ -185,8 +185,8 @@ export default function SosPage() {
         }
       />
       <Notice kind="warning" text={center.gpsWarning}>
-        <strong>GPS connection warning:</strong> {center.gpsWarning}. SOS controls and previously loaded location details
-        remain available.
+        <strong>GPS connection warning:</strong> {center.gpsWarning}. SOS controls and previously loaded location
+        details remain available.
       </Notice>
       <Notice kind={closed ? "success" : "warning"} text={message} reveal={revealOf(answered, "success")} />
       <div className="sos-command-center" aria-busy={loading}>

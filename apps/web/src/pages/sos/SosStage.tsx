@@ -28,7 +28,13 @@ const SAFETY_MESSAGE =
 
 const NO_SITES: readonly SiteOut[] = [];
 
-function AlertPane({ emergency, runningAction, onAcknowledge, onResolve, onDismiss }: Omit<StageProps, "location" | "sites">) {
+function AlertPane({
+  emergency,
+  runningAction,
+  onAcknowledge,
+  onResolve,
+  onDismiss,
+}: Omit<StageProps, "location" | "sites">) {
   const closed = isClosed(emergency);
   const texts = stageTexts(emergency);
   const acknowledging = runningAction === actionKey(emergency, "acknowledge");
@@ -55,7 +61,8 @@ function AlertPane({ emergency, runningAction, onAcknowledge, onResolve, onDismi
           {closed ? (
             <>
               This SOS has been resolved. Officer safety and disposition were confirmed by{" "}
-              <strong>{emergency.resolved_by || "command"}</strong> at <strong>{timeText(emergency.resolved_at)}</strong>.
+              <strong>{emergency.resolved_by || "command"}</strong> at{" "}
+              <strong>{timeText(emergency.resolved_at)}</strong>.
             </>
           ) : (
             "Maintain radio contact, verify the officer's condition, coordinate the response, and do not resolve the alert until safety and disposition are confirmed."

@@ -14,7 +14,7 @@ type Answer = { body: unknown } | { failure: string };
 /** A service of fixed answers by path; records what was asked. */
 function service(answers: Record<string, Answer>) {
   const asked: string[] = [];
-  const get = async <T,>(path: string): Promise<T> => {
+  const get = async <T>(path: string): Promise<T> => {
     asked.push(path);
     const answer = answers[path] ?? { failure: "Emergency event not found" };
     if ("failure" in answer) throw new Error(answer.failure);
@@ -38,13 +38,7 @@ describe("which emergency a refresh focuses", () => {
   it.each<[string, Partial<RefreshInputs>, Record<string, Answer>, string | null, string[]]>([
     ["the newest Active one with nothing asked for", {}, {}, "SOS-ACTIVE", []],
     ["the requested one when queued", { requestedId: "SOS-ACK" }, {}, "SOS-ACK", []],
-    [
-      "the focused one over the requested one",
-      { focused: NEWER_ACK, requestedId: "SOS-ACTIVE" },
-      {},
-      "SOS-ACK",
-      [],
-    ],
+    ["the focused one over the requested one", { focused: NEWER_ACK, requestedId: "SOS-ACTIVE" }, {}, "SOS-ACK", []],
     [
       "a requested one no longer open, fetched by its id",
       { requestedId: "SOS-DONE" },
@@ -52,7 +46,13 @@ describe("which emergency a refresh focuses", () => {
       "SOS-DONE",
       ["/mobile/sos/SOS-DONE"],
     ],
-    ["the first queued when the requested one cannot be fetched", { requestedId: "SOS-GONE" }, {}, "SOS-ACTIVE", ["/mobile/sos/SOS-GONE"]],
+    [
+      "the first queued when the requested one cannot be fetched",
+      { requestedId: "SOS-GONE" },
+      {},
+      "SOS-ACTIVE",
+      ["/mobile/sos/SOS-GONE"],
+    ],
     [
       "a focused one resolved elsewhere, fetched in its new state",
       { focused: emergency({ sos_id: "SOS-DONE", status: "Active" }) },
@@ -72,7 +72,9 @@ describe("which emergency a refresh focuses", () => {
     const fake = service({ ...LISTS, ...extra });
     const outcome = await fetchCommandData(fake.get, inputs(given));
     expect(outcome.ok && outcome.focused?.sos_id).toBe(focusedId);
-    expect(fake.asked.filter((path) => path.startsWith("/mobile/sos/") && path !== "/mobile/sos/active")).toEqual(lookups);
+    expect(fake.asked.filter((path) => path.startsWith("/mobile/sos/") && path !== "/mobile/sos/active")).toEqual(
+      lookups,
+    );
   });
 
   it("focuses none with an empty queue and nothing asked for", async () => {
@@ -92,11 +94,14 @@ describe("failures and what they keep", () => {
   });
 
   it("a failure without a message shows the page's own sentences", async () => {
-    const get = async <T,>(path: string): Promise<T> => {
+    const get = async <T>(path: string): Promise<T> => {
       throw path === "/gps" ? new Error("") : "not an error";
     };
-    expect(await fetchCommandData(get, inputs())).toEqual({ ok: false, error: "Unable to load emergency command data" });
-    const listOnly = async <T,>(path: string): Promise<T> => {
+    expect(await fetchCommandData(get, inputs())).toEqual({
+      ok: false,
+      error: "Unable to load emergency command data",
+    });
+    const listOnly = async <T>(path: string): Promise<T> => {
       if (path === "/gps") throw new Error("");
       return [] as T;
     };
@@ -106,10 +111,16 @@ describe("failures and what they keep", () => {
 
   it("a failed position list keeps the old positions under the warning; the next one clears it", async () => {
     const failing = service({ ...LISTS, "/gps": { failure: "Insufficient role" } });
-    const warned = applyRefresh({ ...shown, error: "earlier" }, await fetchCommandData(failing.get, inputs({ focused: ACTIVE })));
+    const warned = applyRefresh(
+      { ...shown, error: "earlier" },
+      await fetchCommandData(failing.get, inputs({ focused: ACTIVE })),
+    );
     expect(warned).toMatchObject({ positions: shown.positions, gpsWarning: "Insufficient role", error: "" });
     const fresh: GPSOut[] = [position({ age_seconds: 1 })];
-    const healed = applyRefresh(warned, await fetchCommandData(service({ ...LISTS, "/gps": { body: fresh } }).get, inputs()));
+    const healed = applyRefresh(
+      warned,
+      await fetchCommandData(service({ ...LISTS, "/gps": { body: fresh } }).get, inputs()),
+    );
     expect(healed).toMatchObject({ positions: fresh, gpsWarning: "" });
   });
 

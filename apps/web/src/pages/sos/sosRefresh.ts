@@ -1,6 +1,7 @@
 // One refresh of the command center: the open emergencies and the officer positions together,
 // then the emergency to focus (the focused one, else the requested one, else the first queued).
 import { apiPath, failureText } from "../../lib/api";
+import { eventArea, realtimeEvent } from "../../lib/realtimeEvents";
 import type { EmergencyOut, GPSOut } from "../../lib/records";
 import { isClosed, openQueue } from "./sosView";
 
@@ -52,7 +53,8 @@ export async function fetchCommandData(get: Get, inputs: RefreshInputs): Promise
     else focused = await get<EmergencyOut>(apiPath`/mobile/sos/${wantedId}`).catch(() => null);
   }
   const outcome: RefreshOutcome = { ok: true, queue, focused: focused ?? queue[0] ?? null };
-  if (positions.status === "rejected") outcome.positions = { ok: false, warning: failureText(positions.reason, GPS_FALLBACK) };
+  if (positions.status === "rejected")
+    outcome.positions = { ok: false, warning: failureText(positions.reason, GPS_FALLBACK) };
   else if (positions.value) outcome.positions = { ok: true, list: positions.value };
   return outcome;
 }
@@ -72,8 +74,14 @@ export function applyRefresh(held: CenterState, outcome: RefreshOutcome): Center
  * events, nothing for the rest.
  */
 export function realtimeTrigger(message: unknown): "change" | "refresh" | null {
-  const type = (message as { type?: unknown } | null)?.type;
-  if (typeof type !== "string") return null;
-  if (type === "sos.activated") return "change";
-  return type.startsWith("sos.") || type === "gps.updated" ? "refresh" : null;
+  const event = realtimeEvent(message);
+  if (event === null) return null;
+  switch (eventArea(event)) {
+    case "sos":
+      return event.type === "sos.activated" ? "change" : "refresh";
+    case "gps":
+      return event.type === "gps.updated" ? "refresh" : null;
+    default:
+      return null;
+  }
 }

@@ -64,7 +64,14 @@ describe("requested emergency", () => {
 });
 
 describe("officer location and the map marker", () => {
-  const withFix = emergency({ created_at: CREATED, latitude: 40.75, longitude: -73.99, accuracy_meters: 12.6, post_assignment: "Gate", current_dispatch_id: "DSP-1" });
+  const withFix = emergency({
+    created_at: CREATED,
+    latitude: 40.75,
+    longitude: -73.99,
+    accuracy_meters: 12.6,
+    post_assignment: "Gate",
+    current_dispatch_id: "DSP-1",
+  });
 
   it("prefers the officer's live fix; another officer's fix does not count", () => {
     const live = position({ latitude: 40.71, longitude: -74.01 });
@@ -106,7 +113,11 @@ describe("officer location and the map marker", () => {
   });
 
   it("has no marker without coordinates on either side", () => {
-    expect(officerLocation(emergency({ latitude: 40.7 }), [], NOW)).toEqual({ source: "none", live: null, marker: null });
+    expect(officerLocation(emergency({ latitude: 40.7 }), [], NOW)).toEqual({
+      source: "none",
+      live: null,
+      marker: null,
+    });
   });
 });
 
@@ -174,31 +185,61 @@ describe("map pane", () => {
       "a live fix of an active emergency",
       fix,
       [position({ state: "Stale", age_seconds: 3725, accuracy_meters: 4.4 })],
-      { badge: "Stale", sourceText: "Live GPS feed", lastReceived: "1 hr 2 min ago", accuracy: "±4 m", statusClass: "live", statusLead: "Live GPS synchronized" },
+      {
+        badge: "Stale",
+        sourceText: "Live GPS feed",
+        lastReceived: "1 hr 2 min ago",
+        accuracy: "±4 m",
+        statusClass: "live",
+        statusLead: "Live GPS synchronized",
+      },
     ],
     [
       "a live fix without a state",
       fix,
       [position({ state: "", accuracy_meters: null })],
-      { badge: "Live GPS", sourceText: "Live GPS feed", lastReceived: "4 sec ago", accuracy: "Unknown", statusClass: "live" },
+      {
+        badge: "Live GPS",
+        sourceText: "Live GPS feed",
+        lastReceived: "4 sec ago",
+        accuracy: "Unknown",
+        statusClass: "live",
+      },
     ],
     [
       "only the emergency's fix",
       fix,
       [],
-      { badge: "SOS location", sourceText: "SOS activation fix", accuracy: "±30 m", statusClass: "warning", statusLead: "Fallback location displayed" },
+      {
+        badge: "SOS location",
+        sourceText: "SOS activation fix",
+        accuracy: "±30 m",
+        statusClass: "warning",
+        statusLead: "Fallback location displayed",
+      },
     ],
     [
       "no coordinates at all",
       emergency({}),
       [],
-      { badge: "Location pending", sourceText: "No coordinates available", accuracy: "Unknown", statusClass: "warning", statusLead: "Location unavailable" },
+      {
+        badge: "Location pending",
+        sourceText: "No coordinates available",
+        accuracy: "Unknown",
+        statusClass: "warning",
+        statusLead: "Location unavailable",
+      },
     ],
     [
       "a resolved emergency with a live fix",
       { ...fix, status: "Resolved" },
       [position()],
-      { badge: "Live", statusClass: "resolved", statusLead: "SOS resolved", statusLine: "The last available officer location remains displayed for command review." },
+      {
+        badge: "Live",
+        statusClass: "resolved",
+        statusLead: "SOS resolved",
+        statusLine: "The last available officer location remains displayed for command review.",
+      },
     ],
   ])("%s", (_case, focused, positions, expected) => {
     expect(mapPaneTexts(focused, officerLocation(focused, positions, NOW))).toMatchObject(expected);
@@ -206,7 +247,9 @@ describe("map pane", () => {
 
   it("says when the map shows the activation fix rather than a track", () => {
     const texts = mapPaneTexts(fix, officerLocation(fix, [], NOW));
-    expect(texts.statusLine).toBe("The map is showing the coordinate captured when the SOS was activated, not a continuing live track.");
+    expect(texts.statusLine).toBe(
+      "The map is showing the coordinate captured when the SOS was activated, not a continuing live track.",
+    );
     expect(texts.lastReceived).toMatch(/^3\/1\/2025, 7:00:00\sAM$/);
   });
 });

@@ -28,7 +28,8 @@ export function centerAddress(sosId: string | null | undefined): string {
 }
 
 /** Resolved and cancelled emergencies are final: the stage shows them closed. */
-export const isClosed = (emergency: EmergencyOut) => emergency.status === "Resolved" || emergency.status === "Cancelled";
+export const isClosed = (emergency: EmergencyOut) =>
+  emergency.status === "Resolved" || emergency.status === "Cancelled";
 export const isActive = (emergency: EmergencyOut) => emergency.status === "Active";
 
 const hasCoordinates = (record: { latitude: number | null; longitude: number | null }) =>
@@ -96,7 +97,10 @@ export function ageText(ageSeconds: unknown): string {
 export const timeText = localDateTimeText;
 
 /** "{latitude}, {longitude}" with six decimals, or `missing` without both. */
-export function coordinatesText(record: { latitude: number | null; longitude: number | null }, missing: string): string {
+export function coordinatesText(
+  record: { latitude: number | null; longitude: number | null },
+  missing: string,
+): string {
   return hasCoordinates(record) ? `${record.latitude!.toFixed(6)}, ${record.longitude!.toFixed(6)}` : missing;
 }
 
@@ -125,7 +129,11 @@ export function stageTexts(emergency: EmergencyOut): StageTexts {
     return { kicker: "EMERGENCY CLOSED", heading: "SOS RESOLVED", informationTitle: "RESOLUTION CONFIRMED" };
   }
   if (isActive(emergency)) {
-    return { kicker: "OFFICER EMERGENCY", heading: "SOS ACTIVATED", informationTitle: "IMMEDIATE COMMAND ACTION REQUIRED" };
+    return {
+      kicker: "OFFICER EMERGENCY",
+      heading: "SOS ACTIVATED",
+      informationTitle: "IMMEDIATE COMMAND ACTION REQUIRED",
+    };
   }
   return {
     kicker: "ACKNOWLEDGED — RESPONSE ACTIVE",
@@ -161,7 +169,8 @@ export function emergencyDetails(emergency: EmergencyOut): Detail[] {
         : "Not yet acknowledged",
     },
   ];
-  if (isClosed(emergency)) details.push({ term: "Resolved", value: actorText(emergency.resolved_by, emergency.resolved_at) });
+  if (isClosed(emergency))
+    details.push({ term: "Resolved", value: actorText(emergency.resolved_by, emergency.resolved_at) });
   return details;
 }
 
@@ -175,20 +184,27 @@ export interface MapPaneTexts {
   statusLine: string;
 }
 
-const FIX_ONLY_LINE = "The map is showing the coordinate captured when the SOS was activated, not a continuing live track.";
+const FIX_ONLY_LINE =
+  "The map is showing the coordinate captured when the SOS was activated, not a continuing live track.";
 
 /** The map pane's badge, GPS strip and status line for the focused emergency and its officer's location. */
 export function mapPaneTexts(emergency: EmergencyOut, location: OfficerLocation): MapPaneTexts {
   const live = location.live;
   const closed = isClosed(emergency);
-  const lead =
-    closed ? "SOS resolved"
-    : live ? "Live GPS synchronized"
-    : location.source === "fallback" ? "Fallback location displayed"
-    : "Location unavailable";
+  const lead = closed
+    ? "SOS resolved"
+    : live
+      ? "Live GPS synchronized"
+      : location.source === "fallback"
+        ? "Fallback location displayed"
+        : "Location unavailable";
   return {
     badge: live ? live.state || "Live GPS" : location.source === "fallback" ? "SOS location" : "Location pending",
-    sourceText: live ? "Live GPS feed" : location.source === "fallback" ? "SOS activation fix" : "No coordinates available",
+    sourceText: live
+      ? "Live GPS feed"
+      : location.source === "fallback"
+        ? "SOS activation fix"
+        : "No coordinates available",
     lastReceived: live ? ageText(live.age_seconds) : timeText(emergency.created_at),
     accuracy: accuracyText(location.marker?.accuracy_meters, "Unknown"),
     statusClass: closed ? "resolved" : live ? "live" : "warning",
