@@ -510,8 +510,8 @@ void serve(const RouteTable& routes, const AppContext& app, const ServerOptions&
     SocketRegistry sockets;
     const TrustedHostFilter hosts(options.trusted_hosts);
     const HeadRules head_rules(routes, options.body_limits, {hosts, app.tokens, app.clock});
-    Dispatcher dispatcher(app, head_rules.routes(), options.worker_threads,
-                          options.delivery_lanes, options.cors_origins, io, sockets);
+    Dispatcher dispatcher(app, head_rules.routes(), options.worker_threads, options.delivery_lanes,
+                          options.cors_origins, io, sockets);
 
     // Requests over a limit are answered and their connection ends: the rest of what
     // they sent is not read.

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/app_context.hpp"
-#include "app/http/head_rules.hpp"
 #include "app/http/delivery_lanes.hpp"
+#include "app/http/head_rules.hpp"
 #include "app/http/route.hpp"
 
 namespace teskar::api::http {
