@@ -314,8 +314,11 @@ TEST_P(RosterPosts, TheListIsBySiteThenNameWithInactivePostsOnRequest) {
 TEST_P(RosterPosts, TwoRacingCreationsStoreOnePost) {
     const User manager{.username = "manager", .role = "manager"};
     const auto body = [](const char* name) {
-        return schemas::validate_json(schemas::PostCreate,
-                                      {{"site", "Harbour"}, {"post_name", name}});
+        return roster::NewPost{.site = "Harbour",
+                               .post_name = name,
+                               .minimum_staff = 1,
+                               .default_start = "08:00",
+                               .default_end = "16:00"};
     };
     const DateTime now = app_->clock().now();
     db::Session first(app_->engine());

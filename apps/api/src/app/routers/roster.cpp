@@ -73,6 +73,29 @@ roster::ShiftEdit edit_of(const schemas::Record& body) {
             .override_checkout = body.boolean("override_active_dispatch")};
 }
 
+roster::NewPost new_post_of(const schemas::Record& body) {
+    return {.site = body.text("site"),
+            .post_name = body.text("post_name"),
+            .description = body.text("description"),
+            .minimum_staff = static_cast<int>(body.integer("minimum_staff")),
+            .critical_post = body.boolean("critical_post"),
+            .default_start = body.text("default_start"),
+            .default_end = body.text("default_end")};
+}
+
+roster::PostEdit post_edit_of(const schemas::Record& body) {
+    const auto staff = body.optional_integer("minimum_staff");
+    return {.site = body.optional_text("site"),
+            .post_name = body.optional_text("post_name"),
+            .description = body.optional_text("description"),
+            .minimum_staff = staff ? std::optional<int>(static_cast<int>(*staff)) : std::nullopt,
+            .critical_post = body.optional_boolean("critical_post"),
+            .default_start = body.optional_text("default_start"),
+            .default_end = body.optional_text("default_end"),
+            .active = body.optional_boolean("active"),
+            .sent_fields = body.values()};
+}
+
 roster::ShiftFilter range_filter(const RouteContext& ctx) {
     return {.site = site_query(ctx),
             .start = ctx.query().datetime("start"),
@@ -87,14 +110,15 @@ http::Answer list_posts(RouteContext& ctx) {
 }
 
 http::Answer create_post(RouteContext& ctx) {
-    const Post post = roster::create_post(ctx.session, ctx.body(), ctx.user(), ctx.now());
+    const Post post =
+        roster::create_post(ctx.session, new_post_of(ctx.body()), ctx.user(), ctx.now());
     ctx.broadcast_after_commit(events::roster_post(post.post_id, events::kPostCreated));
     return db::row_to_json(post);
 }
 
 http::Answer update_post(RouteContext& ctx) {
-    const Post post =
-        roster::update_post(ctx.session, ctx.path("post_id"), ctx.body(), ctx.user(), ctx.now());
+    const Post post = roster::update_post(ctx.session, ctx.path("post_id"),
+                                          post_edit_of(ctx.body()), ctx.user(), ctx.now());
     ctx.broadcast_after_commit(events::roster_post(post.post_id, events::kPostUpdated));
     return db::row_to_json(post);
 }

@@ -79,22 +79,21 @@ std::vector<Post> list_posts(db::Session& session, bool include_inactive, const 
     return query.order_by(&Post::site).order_by(&Post::post_name).order_by(&Post::post_id).all();
 }
 
-Post create_post(db::Session& session, const schemas::Record& body, const User& actor,
-                 DateTime now) {
-    const std::string site = trim(body.text("site"));
+Post create_post(db::Session& session, const NewPost& sent, const User& actor, DateTime now) {
+    const std::string site = trim(sent.site);
     lock_site(session, site, true);
-    const std::string name = required_post_name(body.text("post_name"));
+    const std::string name = required_post_name(sent.post_name);
     refuse_twin(session, site, name);
 
     Post post;
-    post.default_start = validate_clock(body.text("default_start"), kDefaultStartLabel);
-    post.default_end = validate_clock(body.text("default_end"), kDefaultEndLabel);
+    post.default_start = validate_clock(sent.default_start, kDefaultStartLabel);
+    post.default_end = validate_clock(sent.default_end, kDefaultEndLabel);
     post.post_id = public_id(kPostIdPrefix, now);
     post.site = site;
     post.post_name = name;
-    post.description = trim(body.text("description"));
-    post.minimum_staff = static_cast<int>(body.integer("minimum_staff"));
-    post.critical_post = body.boolean("critical_post");
+    post.description = trim(sent.description);
+    post.minimum_staff = sent.minimum_staff;
+    post.critical_post = sent.critical_post;
     post.active = true;
     post.created_at = now;
     post.created_by = actor.username;
@@ -105,34 +104,31 @@ Post create_post(db::Session& session, const schemas::Record& body, const User& 
     return post;
 }
 
-Post update_post(db::Session& session, const std::string& post_id, const schemas::Record& body,
+Post update_post(db::Session& session, const std::string& post_id, const PostEdit& edit,
                  const User& actor, DateTime now) {
     const Post stored = found_post(session, post_id);
-    const std::string site = trim(body.has("site") ? body.text("site") : stored.site);
-    const bool active = body.has("active") ? body.boolean("active") : stored.active;
+    const std::string site = trim(edit.site.value_or(stored.site));
+    const bool active = edit.active.value_or(stored.active);
     const bool site_kept = site == stored.site;
     lock_site(session, site, active || !site_kept);
-    const std::string name =
-        required_post_name(body.has("post_name") ? body.text("post_name") : stored.post_name);
+    const std::string name = required_post_name(edit.post_name.value_or(stored.post_name));
     refuse_twin(session, site, name, stored.post_id);
 
     Post post = stored;
-    if (body.has("default_start"))
-        post.default_start = validate_clock(body.text("default_start"), kDefaultStartLabel);
-    if (body.has("default_end"))
-        post.default_end = validate_clock(body.text("default_end"), kDefaultEndLabel);
-    if (body.has("site")) post.site = site;
-    if (body.has("post_name")) post.post_name = name;
-    if (body.has("description")) post.description = trim(body.text("description"));
-    if (body.has("minimum_staff"))
-        post.minimum_staff = static_cast<int>(body.integer("minimum_staff"));
-    if (body.has("critical_post")) post.critical_post = body.boolean("critical_post");
+    if (edit.default_start)
+        post.default_start = validate_clock(*edit.default_start, kDefaultStartLabel);
+    if (edit.default_end) post.default_end = validate_clock(*edit.default_end, kDefaultEndLabel);
+    if (edit.site) post.site = site;
+    if (edit.post_name) post.post_name = name;
+    if (edit.description) post.description = trim(*edit.description);
+    if (edit.minimum_staff) post.minimum_staff = *edit.minimum_staff;
+    if (edit.critical_post) post.critical_post = *edit.critical_post;
     post.active = active;
     post.updated_at = now;
     post.updated_by = actor.username;
     session.update(post);
     audit_post(session, post, actor, audit_action::kPostUpdated, trail_text(stored),
-               trail_text(post), python_literal(body.values()));
+               trail_text(post), python_literal(edit.sent_fields));
     return post;
 }
 
