@@ -36,6 +36,20 @@ http::Answer preview(RouteContext& ctx) {
                             body.text("dispatcher"), body.text("site_filter"))));
 }
 
+eos::Submission submission_of(const schemas::Record& body) {
+    return {.shift_start = body.datetime("shift_start"),
+            .shift_end = body.datetime("shift_end"),
+            .shift_start_sent = body.text("shift_start"),
+            .shift_end_sent = body.text("shift_end"),
+            .dispatcher = body.text("dispatcher"),
+            .site_filter = body.text("site_filter"),
+            .narrative = body.text("narrative"),
+            .handoff_notes = body.text("handoff_notes"),
+            .staffing_issues = body.text("staffing_issues"),
+            .follow_up_items = body.text("follow_up_items"),
+            .email_recipients = body.texts("email_recipients")};
+}
+
 http::Answer list(RouteContext& ctx) {
     const http::QueryValues& query = ctx.query();
     static const schemas::RowPlan plan(schemas::EndOfShiftOut, EndOfShift::table().info());
@@ -49,7 +63,7 @@ http::Answer list(RouteContext& ctx) {
 // Stored and committed first; the optional e-mail follows (it commits its own record);
 // the event goes out last.
 http::Answer submit(RouteContext& ctx) {
-    EndOfShift report = eos::submit_report(ctx.session, ctx.body(), ctx.user());
+    EndOfShift report = eos::submit_report(ctx.session, submission_of(ctx.body()), ctx.user());
     ctx.between_transactions(db::TransactionMode::Read, [&] {
         if (eos::emails_on_submission(ctx.session, ctx.app.settings,
                                       ctx.body().boolean("send_email")))
@@ -62,9 +76,15 @@ http::Answer submit(RouteContext& ctx) {
     return db::row_to_json(report);
 }
 
+Json detail_json(const eos::ReportDetail& detail) {
+    return {{"report", db::row_to_json(detail.report)},
+            {"audit", db::rows_to_json(detail.audit)},
+            {"email_deliveries", db::rows_to_json(detail.email_deliveries)}};
+}
+
 http::Answer detail(RouteContext& ctx) {
     const EndOfShift report = eos::find_report(ctx.session, ctx.path("report_id"), ctx.user());
-    return eos::report_detail(ctx.session, report);
+    return detail_json(eos::report_detail(ctx.session, report));
 }
 
 http::Answer review(RouteContext& ctx) {
@@ -72,7 +92,7 @@ http::Answer review(RouteContext& ctx) {
         eos::review_report(ctx.session, ctx.path("report_id"), ctx.body().text("status"),
                            ctx.body().text("review_notes"), ctx.user());
     ctx.broadcast_after_commit(realtime::events::end_of_shift_reviewed(report.shift_report_id));
-    return eos::report_detail(ctx.session, report);
+    return detail_json(eos::report_detail(ctx.session, report));
 }
 
 // Sent whatever the send-on-submit switch says; e-mail trouble is recorded, not refused.
@@ -85,7 +105,7 @@ http::Answer email(RouteContext& ctx) {
     ctx.session.switch_mode(db::TransactionMode::Write);
     eos::audit_email_request(ctx.session, report, ctx.user());
     ctx.broadcast_after_commit(realtime::events::end_of_shift_email(report.shift_report_id));
-    return eos::report_detail(ctx.session, report);
+    return detail_json(eos::report_detail(ctx.session, report));
 }
 
 // Drawn in the caller's zone on the document threads, once the read transaction ended.

@@ -1,7 +1,6 @@
 #include "app/services/end_of_shift/end_of_shift_reports.hpp"
 
 #include "app/db/query.hpp"
-#include "app/db/row_json.hpp"
 #include "app/errors.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/email/email_admin_service.hpp"
@@ -18,10 +17,6 @@ bool is_dispatcher(const User& user) { return user.role == roles::kDispatcher; }
 std::string report_dispatcher(const std::string& sent, const User& submitter) {
     if (is_dispatcher(submitter)) return submitter.username;
     return sent.empty() ? std::string(kAllDispatchers) : sent;
-}
-
-std::string sent_text(const schemas::Record& body, const char* name) {
-    return body.values().at(name).get<std::string>();
 }
 
 // Where the offset of a sent date-time begins (its "Z" or sign), or npos without one.
@@ -60,12 +55,12 @@ db::TableRows<EndOfShift> list_reports(db::Session& session, const User& viewer,
         .rows();
 }
 
-EndOfShift submit_report(db::Session& session, const schemas::Record& body, const User& submitter) {
+EndOfShift submit_report(db::Session& session, const Submission& sent, const User& submitter) {
     EndOfShift report;
-    report.shift_start = body.datetime("shift_start");
-    report.shift_end = body.datetime("shift_end");
-    report.dispatcher = report_dispatcher(body.text("dispatcher"), submitter);
-    const std::string site = body.text("site_filter");
+    report.shift_start = sent.shift_start;
+    report.shift_end = sent.shift_end;
+    report.dispatcher = report_dispatcher(sent.dispatcher, submitter);
+    const std::string site = sent.site_filter;
     report.site_filter = site == kAllSites ? "" : site;
     const Snapshot snapshot = build_snapshot(session, report.shift_start, report.shift_end,
                                              report.dispatcher, report.site_filter);
@@ -73,22 +68,22 @@ EndOfShift submit_report(db::Session& session, const schemas::Record& body, cons
     report.shift_report_id = public_id(kEndOfShiftIdPrefix, session.now());
     report.submitted_by = submitter.username;
     report.status = std::string(kSubmitted);
-    report.narrative = body.text("narrative");
-    report.handoff_notes = body.text("handoff_notes");
-    report.staffing_issues = body.text("staffing_issues");
-    report.follow_up_items = body.text("follow_up_items");
+    report.narrative = sent.narrative;
+    report.handoff_notes = sent.handoff_notes;
+    report.staffing_issues = sent.staffing_issues;
+    report.follow_up_items = sent.follow_up_items;
     report.metrics = metrics_json(snapshot.metrics);
     report.order_snapshot = rows_json(snapshot.orders);
     report.roster_snapshot = rows_json(snapshot.roster);
-    report.email_recipients = body.texts("email_recipients");
+    report.email_recipients = sent.email_recipients;
     report.email_status = std::string(kEmailNotSent);
 
     session.switch_mode(db::TransactionMode::Write);
     session.add(report);
     audit(session, {std::string(audit_entity::kEndOfShift), report.shift_report_id,
                     submitter.username, std::string(audit_action::kEndOfShiftSubmitted), "", "", "",
-                    bound_as_sent(sent_text(body, "shift_start")) + " through " +
-                        bound_as_sent(sent_text(body, "shift_end"))});
+                    bound_as_sent(sent.shift_start_sent) + " through " +
+                        bound_as_sent(sent.shift_end_sent)});
     return report;
 }
 
@@ -118,18 +113,18 @@ void audit_email_request(db::Session& session, const EndOfShift& report, const U
                     report.email_status, report.email_error});
 }
 
-Json report_detail(db::Session& session, const EndOfShift& report) {
-    const auto deliveries =
-        session.query<EndOfShiftEmailDelivery>()
-            .where(db::eq(&EndOfShiftEmailDelivery::shift_report_id, report.shift_report_id))
-            .order_by(&EndOfShiftEmailDelivery::created_at, db::Order::Desc)
-            .order_by(&EndOfShiftEmailDelivery::id, db::Order::Desc)
-            .all();
+ReportDetail report_detail(db::Session& session, const EndOfShift& report) {
     return {
-        {"report", db::row_to_json(report)},
-        {"audit", db::rows_to_json(audit_trail(session, audit_entity::kEndOfShift,
-                                               report.shift_report_id, AuditOrder::NewestFirst))},
-        {"email_deliveries", db::rows_to_json(deliveries)}};
+        .report = report,
+        .audit = audit_trail(session, audit_entity::kEndOfShift, report.shift_report_id,
+                             AuditOrder::NewestFirst),
+        .email_deliveries =
+            session.query<EndOfShiftEmailDelivery>()
+                .where(db::eq(&EndOfShiftEmailDelivery::shift_report_id, report.shift_report_id))
+                .order_by(&EndOfShiftEmailDelivery::created_at, db::Order::Desc)
+                .order_by(&EndOfShiftEmailDelivery::id, db::Order::Desc)
+                .all(),
+    };
 }
 
 std::string bound_as_sent(std::string_view sent) {
