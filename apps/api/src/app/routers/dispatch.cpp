@@ -7,7 +7,9 @@
 #include "app/routers/escalation_step.hpp"
 #include "app/routers/routers.hpp"
 #include "app/schemas/audit.hpp"
+#include "app/schemas/officers.hpp"
 #include "app/schemas/row_plan.hpp"
+#include "app/schemas/writer.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/dispatch/dispatch_service.hpp"
 #include "app/services/dispatch/order_list.hpp"
@@ -106,11 +108,28 @@ http::Answer assignment_check(RouteContext& ctx) {
         {"username", username}, {"available_without_override", issues.empty()}, {"issues", issues}};
 }
 
+// The order's answer first: reading the escalation settings may add their row.
+Json detail_answer(RouteContext& ctx, const DispatchOrder& order, DateTime now) {
+    Json answer = Json::object();
+    answer["order"] = dispatch::order_answer(ctx.session, order, now);
+    const dispatch::OrderDetail detail = dispatch::order_detail(ctx.session, order, now);
+    answer["audit"] = db::rows_to_json(detail.audit);
+    Json& deliveries = answer["email_deliveries"] = Json::array();
+    for (std::size_t i = 0; i < detail.email_deliveries.size(); ++i)
+        deliveries.push_back(db::row_to_json(detail.email_deliveries.row(i)));
+    answer["assigned_officer"] =
+        detail.assigned_officer
+            ? schemas::write(schemas::OfficerStatusOut, db::row_to_json(*detail.assigned_officer))
+            : Json();
+    answer["assignment_issues"] = detail.assignment_issues;
+    return answer;
+}
+
 http::Answer detail(RouteContext& ctx) {
     const DateTime now = ctx.now();
     const DispatchOrder order =
         dispatch::get_order(ctx.session, ctx.path("dispatch_id"), ctx.user());
-    return dispatch::order_detail(ctx.session, order, now);
+    return detail_answer(ctx, order, now);
 }
 
 http::Answer audit_events(RouteContext& ctx) {
@@ -131,9 +150,41 @@ http::Answer email_deliveries(RouteContext& ctx) {
         schemas::rows_text(plan, dispatch::order_deliveries(ctx.session, order.dispatch_id)));
 }
 
+dispatch::NewOrder new_order_of(const schemas::Record& body) {
+    return {.priority = body.text("priority"),
+            .site = body.text("site"),
+            .location_area = body.text("location_area"),
+            .title = body.text("title"),
+            .instructions = body.text("instructions"),
+            .assigned_to = body.text("assigned_to"),
+            .linked_report_id = body.text("linked_report_id"),
+            .email_recipients = body.texts("email_recipients"),
+            .assignment_override_reason = body.text("assignment_override_reason")};
+}
+
+dispatch::OrderEdit order_edit_of(const schemas::Record& body) {
+    dispatch::OrderEdit edit{
+        .status = body.optional_text("status"),
+        .assigned_to = body.optional_text("assigned_to"),
+        .priority = body.optional_text("priority"),
+        .site = body.optional_text("site"),
+        .location_area = body.optional_text("location_area"),
+        .title = body.optional_text("title"),
+        .instructions = body.optional_text("instructions"),
+        .response_note = body.optional_text("response_note"),
+        .linked_report_id = body.optional_text("linked_report_id"),
+        .assignment_override_reason = body.optional_text("assignment_override_reason")};
+    if (body.has("email_recipients") && !body.is_null("email_recipients"))
+        edit.email_recipients = body.texts("email_recipients");
+    for (const schemas::Field& field : body.spec().fields)
+        if (body.has(field.name)) edit.named_fields.push_back(field.name);
+    return edit;
+}
+
 http::Answer create(RouteContext& ctx) {
     const DateTime now = ctx.now();
-    const DispatchOrder order = dispatch::create_order(ctx.session, ctx.body(), ctx.user(), now);
+    const DispatchOrder order =
+        dispatch::create_order(ctx.session, new_order_of(ctx.body()), ctx.user(), now);
     ctx.broadcast_after_commit(
         realtime::events::dispatch_created(order.dispatch_id, order.assigned_to));
     ctx.after_answer(http::DeliveryLane::Push, [&app = ctx.app, &session = ctx.session, order] {
@@ -146,8 +197,8 @@ http::Answer create(RouteContext& ctx) {
 
 http::Answer update(RouteContext& ctx) {
     const DateTime now = ctx.now();
-    const dispatch::OrderUpdate result =
-        dispatch::update_order(ctx.session, ctx.path("dispatch_id"), ctx.body(), ctx.user(), now);
+    const dispatch::OrderUpdate result = dispatch::update_order(
+        ctx.session, ctx.path("dispatch_id"), order_edit_of(ctx.body()), ctx.user(), now);
     if (!result.changed) return dispatch::order_answer(ctx.session, result.order, now);
     Json event = realtime::events::dispatch_updated(result.order.dispatch_id, result.order.status);
     if (!result.completed && !result.reassigned) {
@@ -177,7 +228,7 @@ http::Answer acknowledge_escalation(RouteContext& ctx) {
         ctx.session, ctx.path("dispatch_id"), ctx.body().text("note"), ctx.user(), now);
     ctx.broadcast_after_commit(
         realtime::events::dispatch_escalation_acknowledged(order.dispatch_id));
-    return dispatch::order_detail(ctx.session, order, now);
+    return detail_answer(ctx, order, now);
 }
 
 }  // namespace

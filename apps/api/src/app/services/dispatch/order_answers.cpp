@@ -3,9 +3,6 @@
 #include "app/db/condition.hpp"
 #include "app/db/query.hpp"
 #include "app/db/row_json.hpp"
-#include "app/models/officer_status.hpp"
-#include "app/schemas/officers.hpp"
-#include "app/schemas/writer.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/dispatch/assignment_checks.hpp"
 #include "app/services/dispatch/escalation_refresh.hpp"
@@ -42,21 +39,13 @@ db::TableRows<DispatchEmailDelivery> order_deliveries(db::Session& session,
         .rows();
 }
 
-Json order_detail(db::Session& session, const DispatchOrder& order, DateTime now) {
-    Json detail = Json::object();
-    detail["order"] = order_answer(session, order, now);
-    detail["audit"] = db::rows_to_json(
-        audit_trail(session, audit_entity::kDispatch, order.dispatch_id, AuditOrder::NewestFirst));
-    const auto deliveries = order_deliveries(session, order.dispatch_id);
-    Json& delivery_list = detail["email_deliveries"] = Json::array();
-    for (std::size_t i = 0; i < deliveries.size(); ++i)
-        delivery_list.push_back(db::row_to_json(deliveries.row(i)));
-    const auto officer = session.get<OfficerStatus>(order.assigned_to);
-    detail["assigned_officer"] =
-        officer ? schemas::write(schemas::OfficerStatusOut, db::row_to_json(*officer)) : Json();
-    detail["assignment_issues"] =
-        assignment_issues(session, order.assigned_to, order.dispatch_id, now);
-    return detail;
+OrderDetail order_detail(db::Session& session, const DispatchOrder& order, DateTime now) {
+    return {
+        .audit = audit_trail(session, audit_entity::kDispatch, order.dispatch_id,
+                             AuditOrder::NewestFirst),
+        .email_deliveries = order_deliveries(session, order.dispatch_id),
+        .assigned_officer = session.get<OfficerStatus>(order.assigned_to),
+        .assignment_issues = assignment_issues(session, order.assigned_to, order.dispatch_id, now)};
 }
 
 void refresh_and_commit(db::Session& session, DateTime now) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,7 +8,9 @@
 #include "app/db/session.hpp"
 #include "app/db/table_rows.hpp"
 #include "app/json.hpp"
+#include "app/models/audit_event.hpp"
 #include "app/models/dispatch_order.hpp"
+#include "app/models/officer_status.hpp"
 #include "app/services/dispatch/order_states.hpp"
 
 // What the dispatch routes answer about orders: the stored fields with the live
@@ -36,11 +39,18 @@ Json order_answer(db::Session& session, const DispatchOrder& order, DateTime now
 db::TableRows<DispatchEmailDelivery> order_deliveries(db::Session& session,
                                                       const std::string& dispatch_id);
 
-// The source of a DispatchDetailOut: `order` (order_answer), `audit` (its "dispatch"
-// trail, newest first), `email_deliveries` (newest first), `assigned_officer` (the
-// assignee's status row as an OfficerStatusOut, or null without one) and
-// `assignment_issues` (the assignee's, this order set aside). Reads only.
-Json order_detail(db::Session& session, const DispatchOrder& order, DateTime now);
+// What a DispatchDetailOut answers besides the order itself: its "dispatch" trail and
+// its e-mail records (newest first), the assignee's status row if there is one, and the
+// assignee's assignment issues with this order set aside.
+struct OrderDetail {
+    std::vector<AuditEvent> audit;
+    db::TableRows<DispatchEmailDelivery> email_deliveries;
+    std::optional<OfficerStatus> assigned_officer;
+    std::vector<std::string> assignment_issues;
+};
+
+// Reads only.
+OrderDetail order_detail(db::Session& session, const DispatchOrder& order, DateTime now);
 
 // The read routes' escalation refresh: stores the levels of `now` as "System timer",
 // commits at once (so that a later refusal keeps it), and leaves the session reading.

@@ -58,16 +58,12 @@ std::optional<DateTime>* entry_stamp(DispatchOrder& order, std::string_view stat
     return nullptr;
 }
 
-bool names_any_field(const schemas::Record& body) {
-    const auto& fields = body.spec().fields;
-    return std::any_of(fields.begin(), fields.end(),
-                       [&](const schemas::Field& field) { return body.has(field.name); });
-}
-
-void check_officer_fields(const schemas::Record& body, const User& actor) {
+void check_officer_fields(const OrderEdit& edit, const User& actor) {
     if (roles::in_group(actor.role, kCommandRoles)) return;
     for (const std::string_view field : kCommandOnlyFields)
-        if (body.has(field)) throw forbidden(std::string(message::kOfficerFieldsOnly));
+        if (std::find(edit.named_fields.begin(), edit.named_fields.end(), field) !=
+            edit.named_fields.end())
+            throw forbidden(std::string(message::kOfficerFieldsOnly));
 }
 
 void check_move(const DispatchOrder& order, const std::string& status) {
@@ -85,39 +81,33 @@ void lock_officers(db::Session& session, std::set<std::string> usernames) {
         if (!username.empty()) roster::lock_officer(session, username);
 }
 
-// Optional list values of a body, as stored: a JSON list of texts.
-std::optional<Json> optional_list(const schemas::Record& body, std::string_view name) {
-    if (!body.has(name) || body.is_null(name)) return std::nullopt;
-    return Json(body.texts(name));
-}
-
 }  // namespace
 
-DispatchOrder create_order(db::Session& session, const schemas::Record& body, const User& actor,
+DispatchOrder create_order(db::Session& session, const NewOrder& sent, const User& actor,
                            DateTime now) {
-    const std::string priority = body.text("priority");
+    const std::string priority = sent.priority;
     validate_priority(priority);
-    const std::string assignee = body.text("assigned_to");
+    const std::string assignee = sent.assigned_to;
     lock_officers(session, {assignee});
     validate_assignee(session, assignee);
-    const std::string linked_report_id = trim(body.text("linked_report_id"));
+    const std::string linked_report_id = trim(sent.linked_report_id);
     validate_linked_report(session, linked_report_id);
-    const std::string reason = trim(body.text("assignment_override_reason"));
+    const std::string reason = trim(sent.assignment_override_reason);
     const std::vector<std::string> issues =
         require_assignment_override(session, assignee, reason, "", now);
 
     DispatchOrder order{.dispatch_id = public_id(kDispatchIdPrefix, now),
                         .created_at = now,
                         .priority = priority,
-                        .site = body.text("site"),
-                        .location_area = body.text("location_area"),
-                        .title = body.text("title"),
-                        .instructions = body.text("instructions"),
+                        .site = sent.site,
+                        .location_area = sent.location_area,
+                        .title = sent.title,
+                        .instructions = sent.instructions,
                         .assigned_to = assignee,
                         .created_by = actor.username,
                         .updated_by = actor.username,
                         .linked_report_id = linked_report_id,
-                        .email_recipients = Json(body.texts("email_recipients")),
+                        .email_recipients = Json(sent.email_recipients),
                         .assignment_override_reason = reason,
                         .last_updated = now};
     AuditEntry created = dispatch_entry(order, actor, audit_action::kDispatchOrderCreated);
@@ -137,34 +127,32 @@ DispatchOrder create_order(db::Session& session, const schemas::Record& body, co
 }
 
 OrderUpdate update_order(db::Session& session, const std::string& dispatch_id,
-                         const schemas::Record& body, const User& actor, DateTime now) {
+                         const OrderEdit& edit, const User& actor, DateTime now) {
     // Before the order is read and before any order write: one change of orders at a
     // time, and never holding an order a refresh waits for.
     get_escalation_settings(session, now);
     lock_escalation_refresh(session);
     OrderUpdate result{get_order(session, dispatch_id, actor)};
     DispatchOrder& order = result.order;
-    if (!names_any_field(body)) return result;
-    check_officer_fields(body, actor);
+    if (edit.named_fields.empty()) return result;
+    check_officer_fields(edit, actor);
 
-    const auto priority = body.optional_text("priority");
+    const auto& priority = edit.priority;
     if (priority) validate_priority(*priority);
-    auto linked_report_id = body.optional_text("linked_report_id");
+    auto linked_report_id = edit.linked_report_id;
     if (linked_report_id) {
         *linked_report_id = trim(*linked_report_id);
         validate_linked_report(session, *linked_report_id);
     }
-    const std::optional<Json> recipients = optional_list(body, "email_recipients");
-    const auto status = body.optional_text("status");
+    const auto& status = edit.status;
     if (status) check_move(order, *status);
 
-    const auto assignee = body.optional_text("assigned_to");
+    const auto& assignee = edit.assigned_to;
     result.reassigned = assignee && *assignee != order.assigned_to;
     lock_officers(session, {order.assigned_to, result.reassigned ? *assignee : ""});
     if (result.reassigned) {
         validate_assignee(session, *assignee);
-        const std::string reason =
-            trim(body.optional_text("assignment_override_reason").value_or(""));
+        const std::string reason = trim(edit.assignment_override_reason.value_or(""));
         const std::vector<std::string> issues =
             require_assignment_override(session, *assignee, reason, order.dispatch_id, now);
         if (!issues.empty()) {
@@ -189,16 +177,17 @@ OrderUpdate update_order(db::Session& session, const std::string& dispatch_id,
     change_text("status", order.status, status);
     change_text("assigned_to", order.assigned_to, assignee);
     change_text("priority", order.priority, priority);
-    change_text("site", order.site, body.optional_text("site"));
-    change_text("location_area", order.location_area, body.optional_text("location_area"));
-    change_text("title", order.title, body.optional_text("title"));
-    change_text("instructions", order.instructions, body.optional_text("instructions"));
-    change_text("response_note", order.response_note, body.optional_text("response_note"));
+    change_text("site", order.site, edit.site);
+    change_text("location_area", order.location_area, edit.location_area);
+    change_text("title", order.title, edit.title);
+    change_text("instructions", order.instructions, edit.instructions);
+    change_text("response_note", order.response_note, edit.response_note);
     change_text("linked_report_id", order.linked_report_id, linked_report_id);
-    if (recipients) changes.change("email_recipients", order.email_recipients, *recipients);
+    if (edit.email_recipients)
+        changes.change("email_recipients", order.email_recipients, Json(*edit.email_recipients));
     // Stored as sent: only the override check reads it trimmed.
     change_text("assignment_override_reason", order.assignment_override_reason,
-                body.optional_text("assignment_override_reason"));
+                edit.assignment_override_reason);
 
     if (order.status != old_status) {
         if (std::optional<DateTime>* stamp = entry_stamp(order, order.status); stamp && !*stamp)
