@@ -61,27 +61,98 @@ http::Answer export_csv(RouteContext& ctx) {
         ctx.session, ctx.user(), {ctx.query().text("status"), ctx.query().text("site")}));
 }
 
+reports::NewReport new_report_of(const schemas::Record& body) {
+    return {.occurred_at = body.optional_datetime("occurred_at"),
+            .site = body.text("site"),
+            .location_area = body.text("location_area"),
+            .category = body.text("category"),
+            .subcategory = body.text("subcategory"),
+            .sop = body.text("sop"),
+            .risk = body.number("risk"),
+            .comments = body.text("comments"),
+            .actions_taken = body.text("actions_taken"),
+            .people_involved = body.text("people_involved"),
+            .notifications = body.text("notifications"),
+            .external_reference = body.text("external_reference"),
+            .assigned_to = body.text("assigned_to"),
+            .due_date = body.optional_datetime("due_date"),
+            .follow_up_required = body.boolean("follow_up_required"),
+            .email_recipients = body.texts("email_recipients")};
+}
+
+std::optional<reports::SentDateTime> sent_datetime(const schemas::Record& body,
+                                                   std::string_view name) {
+    if (!body.has(name)) return std::nullopt;
+    return reports::SentDateTime{.value = body.optional_datetime(name),
+                                 .text = body.optional_text(name).value_or("")};
+}
+
+reports::ReportEdit report_edit_of(const schemas::Record& body) {
+    return {.status = body.optional_text("status"),
+            .assigned_to = body.optional_text("assigned_to"),
+            .actions_taken = body.optional_text("actions_taken"),
+            .follow_up_required = body.optional_boolean("follow_up_required"),
+            .due_date = sent_datetime(body, "due_date"),
+            .site = body.optional_text("site"),
+            .location_area = body.optional_text("location_area"),
+            .category = body.optional_text("category"),
+            .subcategory = body.optional_text("subcategory"),
+            .sop = body.optional_text("sop"),
+            .risk = body.optional_number("risk"),
+            .comments = body.optional_text("comments"),
+            .people_involved = body.optional_text("people_involved"),
+            .notifications = body.optional_text("notifications"),
+            .external_reference = body.optional_text("external_reference"),
+            .email_recipients = body.has("email_recipients")
+                                    ? std::optional(body.texts("email_recipients"))
+                                    : std::nullopt,
+            .occurred_at = sent_datetime(body, "occurred_at"),
+            .review_note = body.optional_text("review_note").value_or("")};
+}
+
+reports::NewFollowUp new_follow_up_of(const schemas::Record& body) {
+    return {.note = body.text("note"),
+            .action_taken = body.text("action_taken"),
+            .status = body.optional_text("status"),
+            .assigned_to = body.optional_text("assigned_to"),
+            .due_date = body.optional_datetime("due_date"),
+            .follow_up_required = body.optional_boolean("follow_up_required"),
+            .names_workflow_key = body.has("status") || body.has("assigned_to") ||
+                                  body.has("due_date") || body.has("follow_up_required")};
+}
+
 http::Answer create(RouteContext& ctx) {
-    const Report report = reports::create_report(ctx.session, ctx.body(), ctx.user(), ctx.now());
+    const Report report =
+        reports::create_report(ctx.session, new_report_of(ctx.body()), ctx.user(), ctx.now());
     ctx.broadcast_after_commit(realtime::events::report_created(report.report_id));
     return db::row_to_json(report);
 }
 
+Json detail_json(const reports::ReportDetail& detail) {
+    return {
+        {"report", db::row_to_json(detail.report)},
+        {"evidence", db::rows_to_json(detail.evidence)},
+        {"follow_ups", db::rows_to_json(detail.follow_ups)},
+        {"audit", db::rows_to_json(detail.audit)},
+        {"email_deliveries", db::rows_to_json(detail.email_deliveries)},
+    };
+}
+
 http::Answer detail(RouteContext& ctx) {
     const Report report = reports::get_report(ctx.session, ctx.path("report_id"), ctx.user());
-    return reports::report_detail(ctx.session, report);
+    return detail_json(reports::report_detail(ctx.session, report));
 }
 
 http::Answer update(RouteContext& ctx) {
-    const reports::ReportChange change =
-        reports::update_report(ctx.session, ctx.path("report_id"), ctx.body(), ctx.user());
+    const reports::ReportChange change = reports::update_report(
+        ctx.session, ctx.path("report_id"), report_edit_of(ctx.body()), ctx.user());
     after_change(ctx, change, realtime::events::report_updated(change.report.report_id));
     return db::row_to_json(change.report);
 }
 
 http::Answer follow_up(RouteContext& ctx) {
-    const reports::FollowUpChange added = reports::add_follow_up(ctx.session, ctx.path("report_id"),
-                                                                 ctx.body(), ctx.user(), ctx.now());
+    const reports::FollowUpChange added = reports::add_follow_up(
+        ctx.session, ctx.path("report_id"), new_follow_up_of(ctx.body()), ctx.user(), ctx.now());
     after_change(ctx, added.change,
                  realtime::events::report_followup(added.change.report.report_id));
     return db::row_to_json(added.follow_up);

@@ -1,9 +1,7 @@
 #include "app/services/reports/report_changes.hpp"
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <variant>
 
 #include "app/errors.hpp"
 #include "app/python_literal.hpp"
@@ -22,33 +20,6 @@ constexpr std::string_view kWorkflowUpdate = "Workflow update";
 constexpr std::string_view kFollowUp = "Follow-up";
 constexpr std::size_t kCreatedNoteLength = 500;
 constexpr std::size_t kFollowUpNoteLength = 1500;
-
-// The report fields an update may change, in the record's field order.
-using ReportMember = std::variant<std::string Report::*, bool Report::*, double Report::*,
-                                  std::optional<DateTime> Report::*, Json Report::*>;
-struct UpdatableField {
-    std::string_view name;
-    ReportMember member;
-};
-const std::array<UpdatableField, 17> kUpdatableFields = {{
-    {"status", &Report::status},
-    {"assigned_to", &Report::assigned_to},
-    {"actions_taken", &Report::actions_taken},
-    {"follow_up_required", &Report::follow_up_required},
-    {"due_date", &Report::due_date},
-    {"site", &Report::site},
-    {"location_area", &Report::location_area},
-    {"category", &Report::category},
-    {"subcategory", &Report::subcategory},
-    {"sop", &Report::sop},
-    {"risk", &Report::risk},
-    {"comments", &Report::comments},
-    {"people_involved", &Report::people_involved},
-    {"notifications", &Report::notifications},
-    {"external_reference", &Report::external_reference},
-    {"email_recipients", &Report::email_recipients},
-    {"occurred_at", &Report::occurred_at},
-}};
 
 // "YYYY-MM-DD HH:MM:SS", the fraction only when not zero.
 std::string plain_datetime_text(const DateTime& value) {
@@ -94,50 +65,57 @@ std::string change_text(const std::optional<DateTime>& value,
 // The changes of one update: each sent field that differs is stored and audited.
 class FieldChanges {
   public:
-    FieldChanges(db::Session& session, Report& report, const schemas::Record& body, AuditEntry base)
-        : report_(report), body_(body), audit_(session, std::move(base)) {}
+    FieldChanges(db::Session& session, AuditEntry base) : audit_(session, std::move(base)) {}
 
-    void apply(const UpdatableField& field) {
-        if (!body_.has(field.name)) return;
-        std::visit([&](auto member) { change(field.name, report_.*member); }, field.member);
+    template <class T>
+    void apply(std::string_view name, T& stored, const std::optional<T>& sent) {
+        if (sent) record(name, stored, *sent, change_text(stored), change_text(*sent));
+    }
+    void apply(std::string_view name, Json& stored,
+               const std::optional<std::vector<std::string>>& sent) {
+        if (!sent) return;
+        const Json next(*sent);
+        record(name, stored, next, change_text(stored), change_text(next));
+    }
+    void apply(std::string_view name, std::optional<DateTime>& stored,
+               const std::optional<SentDateTime>& sent) {
+        if (!sent) return;
+        const auto offset = sent->value ? sent_offset_minutes(sent->text) : std::nullopt;
+        record(name, stored, sent->value, change_text(stored), change_text(sent->value, offset));
     }
     int changed() const { return audit_.changed(); }
 
   private:
-    void change(std::string_view name, std::string& stored) {
-        record(name, stored, body_.text(name), change_text(stored), change_text(body_.text(name)));
-    }
-    void change(std::string_view name, bool& stored) {
-        const bool next = body_.boolean(name);
-        record(name, stored, next, change_text(stored), change_text(next));
-    }
-    void change(std::string_view name, double& stored) {
-        const double next = body_.number(name);
-        record(name, stored, next, change_text(stored), change_text(next));
-    }
-    void change(std::string_view name, Json& stored) {
-        const Json& next = body_.value(name);
-        record(name, stored, next, change_text(stored), change_text(next));
-    }
-    void change(std::string_view name, std::optional<DateTime>& stored) {
-        const std::optional<DateTime> next = body_.optional_datetime(name);
-        const Json& sent = body_.values().at(std::string(name));
-        const auto offset =
-            sent.is_string() ? sent_offset_minutes(sent.get<std::string>()) : std::nullopt;
-        record(name, stored, next, change_text(stored), change_text(next, offset));
-    }
-
     template <class T>
     void record(std::string_view name, T& stored, const T& next, std::string old_text,
                 std::string new_text) {
         audit_.change_as(name, stored, next, std::move(old_text), std::move(new_text));
     }
 
-    Report& report_;
-    const schemas::Record& body_;
     // The texts are the report trail's own (change_text), given to each change.
     ChangeAudit<PlainChangeText> audit_;
 };
+
+// Each field the edit sent, in the record's field order (the order of its audit rows).
+void apply_edit(FieldChanges& changes, Report& report, const ReportEdit& edit) {
+    changes.apply("status", report.status, edit.status);
+    changes.apply("assigned_to", report.assigned_to, edit.assigned_to);
+    changes.apply("actions_taken", report.actions_taken, edit.actions_taken);
+    changes.apply("follow_up_required", report.follow_up_required, edit.follow_up_required);
+    changes.apply("due_date", report.due_date, edit.due_date);
+    changes.apply("site", report.site, edit.site);
+    changes.apply("location_area", report.location_area, edit.location_area);
+    changes.apply("category", report.category, edit.category);
+    changes.apply("subcategory", report.subcategory, edit.subcategory);
+    changes.apply("sop", report.sop, edit.sop);
+    changes.apply("risk", report.risk, edit.risk);
+    changes.apply("comments", report.comments, edit.comments);
+    changes.apply("people_involved", report.people_involved, edit.people_involved);
+    changes.apply("notifications", report.notifications, edit.notifications);
+    changes.apply("external_reference", report.external_reference, edit.external_reference);
+    changes.apply("email_recipients", report.email_recipients, edit.email_recipients);
+    changes.apply("occurred_at", report.occurred_at, edit.occurred_at);
+}
 
 AuditEntry report_audit(const Report& report, const User& user, std::string_view action) {
     return {std::string(audit_entity::kReport), report.report_id, user.username,
@@ -167,38 +145,33 @@ bool entered_closed(const Report& before, const Report& now) {
     return now.status == kClosed && before.status != kClosed;
 }
 
-// A workflow key of the body with a value (a null asks for nothing).
-std::optional<std::string> requested(const schemas::Record& body, std::string_view name) {
-    return body.optional_text(name);
-}
-
 }  // namespace
 
-Report create_report(db::Session& session, const schemas::Record& body, const User& user,
+Report create_report(db::Session& session, const NewReport& sent, const User& user,
                      const DateTime& now) {
-    const std::string assignee = body.text("assigned_to");
+    const std::string& assignee = sent.assigned_to;
     if (!assignee.empty() && !roles::in_group(user.role, roles::kCommandRoles))
         throw forbidden(std::string(kCannotAssignOnSubmission));
     Report report;
     report.report_id = public_id(kReportIdPrefix, now);
-    report.occurred_at = body.optional_datetime("occurred_at");
+    report.occurred_at = sent.occurred_at;
     report.submitted_at = now;
-    report.site = body.text("site");
-    report.location_area = body.text("location_area");
-    report.category = body.text("category");
-    report.subcategory = body.text("subcategory");
-    report.sop = body.text("sop");
-    report.risk = body.number("risk");
-    report.comments = body.text("comments");
-    report.actions_taken = body.text("actions_taken");
-    report.people_involved = body.text("people_involved");
-    report.notifications = body.text("notifications");
-    report.external_reference = body.text("external_reference");
+    report.site = sent.site;
+    report.location_area = sent.location_area;
+    report.category = sent.category;
+    report.subcategory = sent.subcategory;
+    report.sop = sent.sop;
+    report.risk = sent.risk;
+    report.comments = sent.comments;
+    report.actions_taken = sent.actions_taken;
+    report.people_involved = sent.people_involved;
+    report.notifications = sent.notifications;
+    report.external_reference = sent.external_reference;
     report.submitted_by = user.username;
     report.assigned_to = assignee;
-    report.due_date = body.optional_datetime("due_date");
-    report.follow_up_required = body.boolean("follow_up_required");
-    report.email_recipients = body.value("email_recipients");
+    report.due_date = sent.due_date;
+    report.follow_up_required = sent.follow_up_required;
+    report.email_recipients = Json(sent.email_recipients);
     report.last_updated = now;
     session.add(report);
     AuditEntry entry = report_audit(report, user, audit_action::kReportCreated);
@@ -207,18 +180,18 @@ Report create_report(db::Session& session, const schemas::Record& body, const Us
     return report;
 }
 
-ReportChange update_report(db::Session& session, std::string_view report_id,
-                           const schemas::Record& body, const User& user) {
+ReportChange update_report(db::Session& session, std::string_view report_id, const ReportEdit& edit,
+                           const User& user) {
     Report report = lock_report(session, report_id, user);
     require_edit(report, user);
-    const std::string note = trim(body.optional_text("review_note").value_or(""));
-    validate_workflow(report, user, requested(body, "status"), requested(body, "assigned_to"));
+    const std::string note = trim(edit.review_note);
+    validate_workflow(report, user, edit.status, edit.assigned_to);
     const Report before = report;
 
     AuditEntry base = report_audit(report, user, audit_action::kReportUpdated);
     base.note = note;
-    FieldChanges changes(session, report, body, base);
-    for (const UpdatableField& field : kUpdatableFields) changes.apply(field);
+    FieldChanges changes(session, base);
+    apply_edit(changes, report, edit);
     if (changes.changed()) session.update(report);
     if (!note.empty() && !changes.changed()) {
         AuditEntry entry = report_audit(report, user, audit_action::kReviewNoteAdded);
@@ -233,25 +206,23 @@ ReportChange update_report(db::Session& session, std::string_view report_id,
 }
 
 FollowUpChange add_follow_up(db::Session& session, std::string_view report_id,
-                             const schemas::Record& body, const User& user, const DateTime& now) {
+                             const NewFollowUp& sent, const User& user, const DateTime& now) {
     Report report = lock_report(session, report_id, user);
     require_edit(report, user);
-    validate_workflow(report, user, requested(body, "status"), requested(body, "assigned_to"));
+    validate_workflow(report, user, sent.status, sent.assigned_to);
     const Report before = report;
-    const std::string note = trim(body.text("note"));
-    const std::string action = trim(body.text("action_taken"));
-    const bool workflow_key = body.has("status") || body.has("assigned_to") ||
-                              body.has("due_date") || body.has("follow_up_required");
-    if (note.empty() && action.empty() && !workflow_key) throw invalid(std::string(kEmptyFollowUp));
+    const std::string note = trim(sent.note);
+    const std::string action = trim(sent.action_taken);
+    if (note.empty() && action.empty() && !sent.names_workflow_key)
+        throw invalid(std::string(kEmptyFollowUp));
 
     if (!action.empty())
         report.actions_taken = append_action(report.actions_taken, action, user.username,
                                              user_display_zone(session, user.username), now);
-    if (const auto status = body.optional_text("status")) report.status = *status;
-    if (const auto assignee = body.optional_text("assigned_to")) report.assigned_to = *assignee;
-    if (const auto due = body.optional_datetime("due_date")) report.due_date = *due;
-    if (const auto flag = body.optional_boolean("follow_up_required"))
-        report.follow_up_required = *flag;
+    if (sent.status) report.status = *sent.status;
+    if (sent.assigned_to) report.assigned_to = *sent.assigned_to;
+    if (sent.due_date) report.due_date = *sent.due_date;
+    if (sent.follow_up_required) report.follow_up_required = *sent.follow_up_required;
     const bool changed =
         report.actions_taken != before.actions_taken || report.status != before.status ||
         report.assigned_to != before.assigned_to || report.due_date != before.due_date ||

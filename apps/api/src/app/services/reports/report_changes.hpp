@@ -1,12 +1,14 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/datetime.hpp"
 #include "app/db/session.hpp"
 #include "app/models/report.hpp"
 #include "app/models/user.hpp"
-#include "app/schemas/validation.hpp"
 
 // Filing a report, changing it and adding follow-ups: the rows and audit events each
 // change writes. Nothing here commits; the caller commits and then sends what the
@@ -30,26 +32,87 @@ struct FollowUpChange {
     ReportChange change;
 };
 
-// POST /reports with a ReportCreate `body`: a new "Open" report submitted by `user`,
+// A ReportCreate body.
+struct NewReport {
+    std::optional<DateTime> occurred_at;
+    std::string site;
+    std::string location_area;
+    std::string category;
+    std::string subcategory;
+    std::string sop;
+    double risk = 0;
+    std::string comments;
+    std::string actions_taken;
+    std::string people_involved;
+    std::string notifications;
+    std::string external_reference;
+    std::string assigned_to;
+    std::optional<DateTime> due_date;
+    bool follow_up_required = false;
+    std::vector<std::string> email_recipients;
+};
+
+// A date-time an update sent: none for a null, and the text as sent, whose offset the
+// audit row keeps.
+struct SentDateTime {
+    std::optional<DateTime> value;
+    std::string text;
+};
+
+// The fields a ReportUpdate body sent, in the record's field order.
+struct ReportEdit {
+    std::optional<std::string> status;
+    std::optional<std::string> assigned_to;
+    std::optional<std::string> actions_taken;
+    std::optional<bool> follow_up_required;
+    std::optional<SentDateTime> due_date;
+    std::optional<std::string> site;
+    std::optional<std::string> location_area;
+    std::optional<std::string> category;
+    std::optional<std::string> subcategory;
+    std::optional<std::string> sop;
+    std::optional<double> risk;
+    std::optional<std::string> comments;
+    std::optional<std::string> people_involved;
+    std::optional<std::string> notifications;
+    std::optional<std::string> external_reference;
+    std::optional<std::vector<std::string>> email_recipients;
+    std::optional<SentDateTime> occurred_at;
+    std::string review_note;
+};
+
+// A FollowUpCreate body: the workflow keys with a value, and whether it named any of
+// them (a null included).
+struct NewFollowUp {
+    std::string note;
+    std::string action_taken;
+    std::optional<std::string> status;
+    std::optional<std::string> assigned_to;
+    std::optional<DateTime> due_date;
+    std::optional<bool> follow_up_required;
+    bool names_workflow_key = false;
+};
+
+// POST /reports: a new "Open" report submitted by `user`,
 // audited "Report created". A non-empty assignee from a role outside the command roles
 // is refused with forbidden("Your role cannot assign a report during submission").
-Report create_report(db::Session& session, const schemas::Record& body, const User& user,
+Report create_report(db::Session& session, const NewReport& sent, const User& user,
                      const DateTime& now);
 
-// PATCH /reports/{report_id} with a ReportUpdate `body`: the lookup (row locked), edit
+// PATCH /reports/{report_id}: the lookup (row locked), edit
 // right and workflow check, then each sent field that differs from the stored one (date-
 // times compared as instants) stored and audited "Report updated" in the record's field
 // order, "Review note added" for a note without changes, and one "Workflow update" row
 // when anything changed or a note was given.
-ReportChange update_report(db::Session& session, std::string_view report_id,
-                           const schemas::Record& body, const User& user);
+ReportChange update_report(db::Session& session, std::string_view report_id, const ReportEdit& edit,
+                           const User& user);
 
-// POST /reports/{report_id}/follow-ups with a FollowUpCreate `body`: the lookup (row
-// locked), edit right and workflow check; refuses a body without action, note or
-// workflow key with invalid("Enter an action, review note, or workflow change"). The
-// action is stamped onto the report's actions in the actor's zone at `now`; workflow
-// keys sent as null change nothing. Writes one "Follow-up" row, audited "Follow-up added".
+// POST /reports/{report_id}/follow-ups: the lookup (row locked), edit right and
+// workflow check; refuses a follow-up without action, note or workflow key with invalid("Enter an
+// action, review note, or workflow change"). The action is stamped onto the report's actions in the
+// actor's zone at `now`; workflow keys sent as null change nothing. Writes one "Follow-up" row,
+// audited "Follow-up added".
 FollowUpChange add_follow_up(db::Session& session, std::string_view report_id,
-                             const schemas::Record& body, const User& user, const DateTime& now);
+                             const NewFollowUp& sent, const User& user, const DateTime& now);
 
 }  // namespace teskar::api::reports

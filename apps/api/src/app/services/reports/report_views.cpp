@@ -1,7 +1,6 @@
 #include "app/services/reports/report_views.hpp"
 
 #include "app/db/query.hpp"
-#include "app/db/row_json.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/reports/report_access.hpp"
 #include "app/services/reports/report_search.hpp"
@@ -27,29 +26,26 @@ db::TableRows<Report> list_reports(db::Session& session, const User& user,
     return search_reports(session, std::move(conditions), text, filters.limit);
 }
 
-Json report_detail(db::Session& session, const Report& report) {
-    const auto evidence = session.query<ReportPhoto>()
-                              .where(db::eq(&ReportPhoto::report_id, report.report_id))
-                              .order_by(&ReportPhoto::uploaded_at, db::Order::Desc)
-                              .order_by(&ReportPhoto::id, db::Order::Desc)
-                              .all();
-    const auto follow_ups = session.query<ReportFollowUp>()
-                                .where(db::eq(&ReportFollowUp::report_id, report.report_id))
-                                .order_by(&ReportFollowUp::created_at, db::Order::Desc)
-                                .order_by(&ReportFollowUp::id, db::Order::Desc)
-                                .all();
-    const auto deliveries = session.query<EmailDelivery>()
+ReportDetail report_detail(db::Session& session, const Report& report) {
+    return {
+        .report = report,
+        .evidence = session.query<ReportPhoto>()
+                        .where(db::eq(&ReportPhoto::report_id, report.report_id))
+                        .order_by(&ReportPhoto::uploaded_at, db::Order::Desc)
+                        .order_by(&ReportPhoto::id, db::Order::Desc)
+                        .all(),
+        .follow_ups = session.query<ReportFollowUp>()
+                          .where(db::eq(&ReportFollowUp::report_id, report.report_id))
+                          .order_by(&ReportFollowUp::created_at, db::Order::Desc)
+                          .order_by(&ReportFollowUp::id, db::Order::Desc)
+                          .all(),
+        .audit =
+            audit_trail(session, audit_entity::kReport, report.report_id, AuditOrder::NewestFirst),
+        .email_deliveries = session.query<EmailDelivery>()
                                 .where(db::eq(&EmailDelivery::report_id, report.report_id))
                                 .order_by(&EmailDelivery::created_at, db::Order::Desc)
                                 .order_by(&EmailDelivery::id, db::Order::Desc)
-                                .all();
-    return Json{
-        {"report", db::row_to_json(report)},
-        {"evidence", db::rows_to_json(evidence)},
-        {"follow_ups", db::rows_to_json(follow_ups)},
-        {"audit", db::rows_to_json(audit_trail(session, audit_entity::kReport, report.report_id,
-                                               AuditOrder::NewestFirst))},
-        {"email_deliveries", db::rows_to_json(deliveries)},
+                                .all(),
     };
 }
 

@@ -7,7 +7,7 @@
 
 #include "app/db/session.hpp"
 #include "app/db/table_rows.hpp"
-#include "app/json.hpp"
+#include "app/models/audit_event.hpp"
 #include "app/models/report.hpp"
 #include "app/models/user.hpp"
 
@@ -30,8 +30,17 @@ struct ReportListFilters {
 db::TableRows<Report> list_reports(db::Session& session, const User& user,
                                    const ReportListFilters& filters);
 
-// The source of ReportDetailOut: the report, then its evidence, follow-ups, audit events
-// and closed-report e-mail attempts, each newest first. Reads only.
-Json report_detail(db::Session& session, const Report& report);
+// A report with its evidence, follow-ups, audit events and closed-report e-mail
+// attempts, each newest first: what ReportDetailOut answers.
+struct ReportDetail {
+    Report report;
+    std::vector<ReportPhoto> evidence;
+    std::vector<ReportFollowUp> follow_ups;
+    std::vector<AuditEvent> audit;
+    std::vector<EmailDelivery> email_deliveries;
+};
+
+// Reads only.
+ReportDetail report_detail(db::Session& session, const Report& report);
 
 }  // namespace teskar::api::reports
