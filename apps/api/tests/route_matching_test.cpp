@@ -10,6 +10,7 @@
 
 #include "app/http/route.hpp"
 #include "app/http/route_context.hpp"
+#include "app/http/route_index.hpp"
 #include "support/in_process_server.hpp"
 #include "support/raw_tcp.hpp"
 #include "support/test_app.hpp"
@@ -269,6 +270,23 @@ TEST_F(EchoRouteMatching, OverlongTargetsAre414) {
     for (int i = 0; i < 2000; ++i) deep += "/a";
     const RawAnswer answer = raw_exchange(server_.port(), request_line("GET", deep), kPatience);
     EXPECT_EQ(answer.status(), 404) << answer.bytes.substr(0, 300);
+}
+
+// A declared path the matcher cannot read stops the start instead of never matching.
+TEST(RouteIndexPaths, PathsItCannotMatchAreRefusedWhenTheTableIsRead) {
+    for (const std::string path : {"items", "/items//notes", "/items/", "/items/x{item_id}",
+                                   "/items/{item_id}.json", "/items/{1st}", "/items/{}"}) {
+        SCOPED_TRACE(path);
+        http::RouteTable table;
+        table.add(echo(http::Method::Get, path));
+        EXPECT_THROW(http::RouteIndex{table}, std::logic_error);
+    }
+    http::RouteTable table;
+    table.add(echo(http::Method::Get, "/items/{item_id}/notes/{note_2}"));
+    const http::RouteIndex index(table);
+    const auto match = index.find("GET", "/items/a/notes/b");
+    ASSERT_NE(match.route, nullptr);
+    EXPECT_EQ(match.parameters, (http::PathParameters{{"item_id", "a"}, {"note_2", "b"}}));
 }
 
 // The application's own table: the probes, the documentation pages, the WebSocket route,
