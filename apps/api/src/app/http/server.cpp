@@ -147,6 +147,7 @@ Request request_value(const restinio::request_handle_t& req, const PathParameter
     request.method = req->header().method().c_str();
     request.path = std::string(req->header().path());
     request.query_parameters = parse_query_string(req->header().query());
+    request.headers.reserve(req->header().fields_count());
     for (const auto& field : req->header())
         request.headers.emplace_back(field.name(), field.value());
     for (const auto& [name, value] : parameters)
