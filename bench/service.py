@@ -322,9 +322,11 @@ class PostgresDatabase:
 
 class Service:
     """teskar-api on a fresh data directory and on the backend's database: `with` starts
-    it (again, on the same data, when it was stopped) and stops it."""
+    it (again, on the same data, when it was stopped) and stops it. `wrapper` runs it
+    under another program that keeps its process (valgrind)."""
 
-    def __init__(self, bin_dir, environment=None, backend="sqlite", postgres=None):
+    def __init__(self, bin_dir, environment=None, backend="sqlite", postgres=None, wrapper=()):
+        self.wrapper = list(wrapper)
         self.backend = backend
         self.name = NAMES[backend]
         self.environment = environment or {}
@@ -345,9 +347,9 @@ class Service:
                "TESKAR_DESKTOP_DATA_DIR": self._folder.name,
                "TESKAR_DESKTOP_API_PORT": str(self.port), "TESKAR_SEED_PASSWORD": PASSWORD,
                "TESKAR_SIMULATE_PUSH": "1", **self.environment}
-        self.process = subprocess.Popen([self.binary], env=env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 60
+        self.process = subprocess.Popen(self.wrapper + [self.binary], env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + (600 if self.wrapper else 60)
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
                 sys.exit(f"{self.binary} exited with {self.process.returncode}")

@@ -1,8 +1,7 @@
 #include "app/http/request_filters.hpp"
 
 #include <algorithm>
-
-#include "app/text.hpp"
+#include <restinio/impl/string_caseless_compare.hpp>
 
 namespace teskar::api::http {
 namespace {
@@ -21,9 +20,10 @@ bool TrustedHostFilter::accepts(std::optional<std::string_view> host_header) con
     if (names_.empty()) return true;
     if (!host_header) return false;
     // Host names are compared without regard to letter case (RFC 3986).
-    const std::string host = to_lower(host_part(*host_header));
-    return std::any_of(names_.begin(), names_.end(),
-                       [&](const std::string& name) { return to_lower(name) == host; });
+    const std::string_view host = host_part(*host_header);
+    return std::any_of(names_.begin(), names_.end(), [&](const std::string& name) {
+        return restinio::impl::is_equal_caseless(name, host);
+    });
 }
 
 bool CorsPolicy::allows(std::string_view origin) const {

@@ -103,7 +103,7 @@ Reply written(const Route& route, Answer answer) {
 // What a request's handler works with; shared with the work that follows its answer,
 // which uses the session and the context after the frame is done.
 struct RouteRun {
-    RouteRun(Request request, db::Session session)
+    RouteRun(Request&& request, db::Session session)
         : request(std::move(request)), session(std::move(session)) {}
 
     Request request;
@@ -112,7 +112,8 @@ struct RouteRun {
 };
 
 // `fresh`: the session the route runs in, none of its statements run yet.
-FramedReply answer(const Route& route, const AppContext& app, Request request, db::Session fresh) {
+FramedReply answer(const Route& route, const AppContext& app, Request&& request,
+                   db::Session fresh) {
     const auto run = std::make_shared<RouteRun>(std::move(request), std::move(fresh));
     db::Session& session = run->session;
     std::optional<User> user;
@@ -152,7 +153,7 @@ FramedReply answer(const Route& route, const AppContext& app, Request request, d
 // The answer, or nothing when the disk was full (the transaction was rolled back and
 // files are written whole or not at all).
 std::optional<FramedReply> answer_unless_full(const Route& route, const AppContext& app,
-                                              Request request) {
+                                              Request&& request) {
     const std::string path = request.path;
     try {
         return answer(route, app, std::move(request),

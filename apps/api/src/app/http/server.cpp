@@ -1,12 +1,10 @@
 #include "app/http/server.hpp"
 
-#include <restinio/all.hpp>
-#define PCRE2_CODE_UNIT_WIDTH 8
+#include <asio/post.hpp>
 #include <asio/signal_set.hpp>
 #include <condition_variable>
 #include <mutex>
-#include <regex>
-#include <restinio/router/pcre2_regex_engine.hpp>
+#include <restinio/all.hpp>
 #include <restinio/websocket/websocket.hpp>
 #include <thread>
 
@@ -32,33 +30,11 @@
 namespace teskar::api::http {
 namespace {
 
-using Router = restinio::router::express_router_t<restinio::router::pcre2_regex_engine_t<>>;
 using Traits = ServerTraits;
 
 // Requests of one connection read ahead of their answers; past this the connection is
 // read again only as answers are written.
 constexpr std::size_t kMaxPipelinedRequests = 16;
-
-std::string express_path(const std::string& path) {
-    static const std::regex parameter(R"(\{([A-Za-z_][A-Za-z0-9_]*)\})");
-    return std::regex_replace(path, parameter, ":$1");
-}
-
-restinio::http_method_id_t restinio_method(Method method) {
-    switch (method) {
-        case Method::Get:
-            return restinio::http_method_get();
-        case Method::Post:
-            return restinio::http_method_post();
-        case Method::Put:
-            return restinio::http_method_put();
-        case Method::Patch:
-            return restinio::http_method_patch();
-        case Method::Delete:
-            return restinio::http_method_delete();
-    }
-    return restinio::http_method_get();
-}
 
 std::optional<std::string_view> header_value(const restinio::request_handle_t& req,
                                              std::string_view name) {
@@ -152,11 +128,6 @@ Reply error_reply(int status, const char* detail) {
     return Reply::error(HttpError(status, detail));
 }
 
-// Matches every method: the catch-all that answers 405 on a known path.
-struct AnyMethod final : restinio::router::method_matcher_t {
-    bool match(const restinio::http_method_id_t&) const noexcept override { return true; }
-};
-
 constexpr const char* kBadPath = "The URL path is not valid percent-encoded UTF-8 text";
 
 // A path segment as the route reads it. Every character RFC 3986 allows in a segment
@@ -172,18 +143,16 @@ std::string path_parameter(std::string_view raw) {
 
 // The plain request value handlers see, from the wire. Throws HttpError for a path or
 // query that cannot be decoded.
-Request request_value(const restinio::request_handle_t& req,
-                      const restinio::router::route_params_t& params,
-                      const std::vector<std::string>& parameter_names) {
+Request request_value(const restinio::request_handle_t& req, const PathParameters& parameters) {
     Request request;
     request.method = req->header().method().c_str();
     request.path = std::string(req->header().path());
     request.query_parameters = parse_query_string(req->header().query());
+    request.headers.reserve(req->header().fields_count());
     for (const auto& field : req->header())
         request.headers.emplace_back(field.name(), field.value());
-    for (const std::string& name : parameter_names)
-        if (const auto value = params.get_param(name))
-            request.path_parameters.emplace(name, path_parameter(*value));
+    for (const auto& [name, value] : parameters)
+        request.path_parameters.emplace(name, path_parameter(value));
     request.body = req->body();
     return request;
 }
@@ -234,32 +203,51 @@ class Dispatcher {
 
     const CorsPolicy& cors() const { return cors_; }
 
-    restinio::request_handling_status_t dispatch(const Route& route,
-                                                 const std::vector<std::string>& parameter_names,
-                                                 restinio::request_handle_t req,
-                                                 restinio::router::route_params_t params) {
+    // Answers the request by its route: 400 for a path that does not decode, 405 with
+    // Allow for a known path taking another method, 404 for any other.
+    restinio::request_handling_status_t route(const restinio::request_handle_t& req) {
+        RouteIndex::Match match =
+            routes_.find(req->header().method().c_str(), req->header().path());
+        if (!match.decodable) return refuse(req, 400, kBadPath);
+        if (match.route) return dispatch(*match.route, std::move(match.parameters), req);
+        if (match.socket) return open_socket(*match.socket, match.parameters, req);
+        if (match.known_path) return refuse_method(req);
+        return refuse(req, 404, "Not Found");
+    }
+
+    // Answers what was received, then delivers every mail and push still queued (each
+    // waits up to its own time-outs).
+    void stop() {
+        heap_trimmer_.stop();
+        workers_.join();
+        {
+            // Lent jobs may still hand the work after their answers to the lanes.
+            std::unique_lock lock(lent_mutex_);
+            lent_done_.wait(lock, [this] { return lent_ == 0; });
+        }
+        lanes_.join();
+    }
+
+  private:
+    restinio::request_handling_status_t dispatch(const Route& route, PathParameters parameters,
+                                                 const restinio::request_handle_t& req) {
         heap_trimmer_.note_request();
-        // Shared so that the job stays copyable (the hashing queue holds std::function).
-        auto shared_params = std::make_shared<restinio::router::route_params_t>(std::move(params));
-        auto respond = [this, &route, &parameter_names, req, shared_params] {
-            deliver(req, *answer(route, req, *shared_params, parameter_names, Waiting::Allowed));
+        // Where a read on the loop would wait, the workers answer it from the start.
+        if (route.execution == Execution::EventLoopRead && reads_on_loop_) {
+            if (auto framed = answer(route, req, parameters, Waiting::Never)) {
+                deliver(req, std::move(*framed));
+                return restinio::request_accepted();
+            }
+        }
+        auto respond = [this, &route, req, parameters = std::move(parameters)] {
+            deliver(req, *answer(route, req, parameters, Waiting::Allowed));
         };
         switch (route.execution) {
             case Execution::EventLoop:
                 respond();
                 break;
             case Execution::WorkerPool:
-                workers_.post(std::move(respond));
-                break;
             case Execution::EventLoopRead:
-                // Where it would wait, the workers answer it from the start.
-                if (reads_on_loop_) {
-                    if (auto framed =
-                            answer(route, req, *shared_params, parameter_names, Waiting::Never)) {
-                        deliver(req, std::move(*framed));
-                        break;
-                    }
-                }
                 workers_.post(std::move(respond));
                 break;
             case Execution::MailDelivery:
@@ -293,9 +281,8 @@ class Dispatcher {
     // the worker pool, where the route may block (and refuse it); only then are the
     // peer's frames read, so that a refused socket costs nothing of what it sends.
     restinio::request_handling_status_t open_socket(const SocketRoute& route,
-                                                    const std::vector<std::string>& parameter_names,
-                                                    restinio::request_handle_t req,
-                                                    restinio::router::route_params_t params) {
+                                                    const PathParameters& parameters,
+                                                    const restinio::request_handle_t& req) {
         if (!asks_for_websocket(req)) return refuse(req, 400, "Expected a WebSocket upgrade");
         if (const auto version = header_value(req, "Sec-WebSocket-Version");
             !version || trim(*version) != kWebSocketVersion) {
@@ -307,7 +294,7 @@ class Dispatcher {
         }
         std::shared_ptr<Request> request;
         try {
-            request = std::make_shared<Request>(request_value(req, params, parameter_names));
+            request = std::make_shared<Request>(request_value(req, parameters));
             if (route.admit) route.admit(*request);
         } catch (const HttpError& error) {
             send(req, Reply::error(error), cors_.response_headers(header_value(req, "Origin")));
@@ -336,20 +323,6 @@ class Dispatcher {
         return restinio::request_accepted();
     }
 
-    // Answers what was received, then delivers every mail and push still queued (each
-    // waits up to its own time-outs).
-    void stop() {
-        heap_trimmer_.stop();
-        workers_.join();
-        {
-            // Lent jobs may still hand the work after their answers to the lanes.
-            std::unique_lock lock(lent_mutex_);
-            lent_done_.wait(lock, [this] { return lent_ == 0; });
-        }
-        lanes_.join();
-    }
-
-  private:
     // Hands `job` to one of the application's pools, which outlive this server: stop()
     // waits for it. False when the pool's queue is full.
     bool lend(BoundedPool& pool, std::function<void()> job) {
@@ -408,11 +381,9 @@ class Dispatcher {
 
     // The framed answer; with Waiting::Never nothing where the route would have to wait.
     std::optional<FramedReply> answer(const Route& route, const restinio::request_handle_t& req,
-                                      const restinio::router::route_params_t& params,
-                                      const std::vector<std::string>& parameter_names,
-                                      Waiting waiting) {
+                                      const PathParameters& parameters, Waiting waiting) {
         try {
-            Request request = request_value(req, params, parameter_names);
+            Request request = request_value(req, parameters);
             if (waiting == Waiting::Never)
                 return run_route_without_waiting(route, app_, std::move(request));
             return run_route_deferred(route, app_, std::move(request));
@@ -441,41 +412,6 @@ class Dispatcher {
     std::condition_variable lent_done_;
     std::size_t lent_ = 0;
 };
-
-std::unique_ptr<Router> build_router(const RouteTable& routes, Dispatcher& dispatcher) {
-    auto router = std::make_unique<Router>();
-    std::vector<std::string> paths;
-    for (const Route& route : routes.routes()) {
-        const std::string path = express_path(route.path);
-        auto handler = [&dispatcher, &route, names = path_parameter_names(route.path)](
-                           auto req, auto params) {
-            return dispatcher.dispatch(route, names, std::move(req), std::move(params));
-        };
-        router->add_handler(restinio_method(route.method), path, handler);
-        // HEAD runs the GET's handler; the answer drops the body (see send).
-        if (route.method == Method::Get)
-            router->add_handler(restinio::http_method_head(), path, std::move(handler));
-        if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
-    }
-    for (const SocketRoute& route : routes.socket_routes()) {
-        const std::string path = express_path(route.path);
-        router->add_handler(
-            restinio::http_method_get(), path,
-            [&dispatcher, &route, names = path_parameter_names(route.path)](auto req, auto params) {
-                return dispatcher.open_socket(route, names, std::move(req), std::move(params));
-            });
-        if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
-    }
-    // A known path with another method is answered after every real route had its turn.
-    for (const std::string& path : paths) {
-        router->add_handler(AnyMethod{}, path, [&dispatcher](auto req, auto) {
-            return dispatcher.refuse_method(req);
-        });
-    }
-    router->non_matched_request_handler(
-        [&dispatcher](auto req) { return dispatcher.refuse(req, 404, "Not Found"); });
-    return router;
-}
 
 }  // namespace
 
@@ -542,14 +478,8 @@ void serve(const RouteTable& routes, const AppContext& app, const ServerOptions&
         }
         return restinio::request_accepted();
     };
-    auto router = build_router(routes, dispatcher);
-    auto route = [&router, &dispatcher](const restinio::request_handle_t& req) {
-        try {
-            return (*router)(req);
-        } catch (const std::exception&) {
-            // The router decodes the path to match it; a broken escape matches nothing.
-            return dispatcher.refuse(req, 400, kBadPath);
-        }
+    auto route = [&dispatcher](const restinio::request_handle_t& req) {
+        return dispatcher.route(req);
     };
 
     MessageLimits limits;

@@ -42,9 +42,9 @@ struct OrderEdit {
     std::optional<std::string> instructions;
     std::optional<std::string> response_note;
     std::optional<std::string> linked_report_id;
-    std::optional<std::vector<std::string>> email_recipients;
+    std::optional<std::vector<std::string>> email_recipients = std::nullopt;
     std::optional<std::string> assignment_override_reason;
-    std::vector<std::string> named_fields;
+    std::vector<std::string> named_fields = {};
 };
 
 // A new order, created and updated by `actor`, assigned and

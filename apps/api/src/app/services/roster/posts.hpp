@@ -22,7 +22,7 @@ std::vector<Post> list_posts(db::Session& session, bool include_inactive, const 
 struct NewPost {
     std::string site;
     std::string post_name;
-    std::string description;
+    std::string description = {};
     int minimum_staff = 0;
     bool critical_post = false;
     std::string default_start;

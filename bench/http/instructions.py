@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Instructions the service executes per answer of GET /health and GET /auth/me, for two
+builds of teskar-api (on SQLite), under callgrind: one keep-alive connection, requests one
+after another, the first WARM uncounted. Instruction counts do not move with the
+machine's load as rates do.
+
+Usage: bench/http/instructions.py BEFORE_BIN_DIR AFTER_BIN_DIR   (needs valgrind)
+"""
+import glob
+import http.client
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from service import Service  # noqa: E402
+
+WARM = 300
+COUNTED = 2000
+PATHS = ("/health", "/api/v1/auth/me")
+
+
+def ask(connection, path, token, times):
+    for _ in range(times):
+        connection.request("GET", path, headers={"Authorization": f"Bearer {token}"})
+        response = connection.getresponse()
+        response.read()
+        if response.status != 200:
+            sys.exit(f"GET {path}: {response.status}")
+
+
+def instructions(service, folder, path, token):
+    """Instructions per answer of `path`, counted from a zeroed point to a dump."""
+    pid = str(service.process.pid)
+    connection = http.client.HTTPConnection("127.0.0.1", service.port, timeout=600)
+    ask(connection, path, token, WARM)
+    subprocess.run(["callgrind_control", "-z", pid], check=True, capture_output=True)
+    ask(connection, path, token, COUNTED)
+    before = set(glob.glob(os.path.join(folder, "callgrind.out.*")))
+    subprocess.run(["callgrind_control", "-d", pid], check=True, capture_output=True)
+    connection.close()
+    total = 0
+    for dump in set(glob.glob(os.path.join(folder, "callgrind.out.*"))) - before:
+        with open(dump) as lines:
+            for line in lines:
+                if line.startswith("summary:") or line.startswith("totals:"):
+                    total += int(line.split()[1])
+                    break
+    return total / COUNTED
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    builds = {"before": sys.argv[1], "after": sys.argv[2]}
+    figures = {}
+    for name, bin_dir in builds.items():
+        with tempfile.TemporaryDirectory(prefix="teskar-callgrind.") as folder:
+            wrapper = ["valgrind", "--tool=callgrind", "--separate-threads=no",
+                       f"--callgrind-out-file={folder}/callgrind.out.%p"]
+            with Service(bin_dir, wrapper=wrapper) as service:
+                token = service.sign_in()
+                for path in PATHS:
+                    figures[path, name] = instructions(service, folder, path, token)
+    print(f"| instructions per answer ({COUNTED} on one connection) | before | after | after/before |")
+    print("|---|---|---|---|")
+    for path in PATHS:
+        before, after = figures[path, "before"], figures[path, "after"]
+        print(f"| GET {path} | {before:,.0f} | {after:,.0f} | {after / before:.3f} |")
+
+
+if __name__ == "__main__":
+    main()
