@@ -39,8 +39,23 @@ void publish(RouteContext& ctx, Json event, std::vector<std::string> recipients 
                          });
 }
 
+mobile::DeviceRegistration registration_of(const schemas::Record& body) {
+    return {.expo_push_token = body.text("expo_push_token"),
+            .platform = body.text("platform"),
+            .device_name = body.text("device_name"),
+            .app_version = body.text("app_version")};
+}
+
+mobile::EmergencyAlert alert_of(const schemas::Record& body) {
+    return {.latitude = body.optional_number("latitude"),
+            .longitude = body.optional_number("longitude"),
+            .accuracy_meters = body.optional_number("accuracy_meters"),
+            .note = body.text("note")};
+}
+
 http::Answer register_device(RouteContext& ctx) {
-    return db::row_to_json(mobile::register_device(ctx.session, ctx.user().username, ctx.body()));
+    return db::row_to_json(
+        mobile::register_device(ctx.session, ctx.user().username, registration_of(ctx.body())));
 }
 
 http::Answer my_devices(RouteContext& ctx) {
@@ -70,16 +85,16 @@ http::Answer emergency(RouteContext& ctx) {
 
 http::Answer raise(RouteContext& ctx) {
     const mobile::RaisedEmergency raised =
-        mobile::raise_emergency(ctx.session, ctx.user(), ctx.body(), ctx.now());
+        mobile::raise_emergency(ctx.session, ctx.user(), alert_of(ctx.body()), ctx.now());
     if (raised.created)
-        publish(ctx, mobile::activation_event(raised.emergency),
+        publish(ctx, realtime::events::sos_activated(mobile::activation_of(raised.emergency)),
                 mobile::command_usernames(ctx.session), mobile::raised_push(raised.emergency));
     return db::row_to_json(raised.emergency);
 }
 
 EmergencyEvent change(RouteContext& ctx, mobile::EmergencyAction action) {
-    return mobile::change_emergency(ctx.session, action, ctx.user(), ctx.path("sos_id"), ctx.body(),
-                                    ctx.now());
+    return mobile::change_emergency(ctx.session, action, ctx.user(), ctx.path("sos_id"),
+                                    ctx.body().text("note"), ctx.now());
 }
 
 http::Answer acknowledge(RouteContext& ctx) {
