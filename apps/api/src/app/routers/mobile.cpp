@@ -9,9 +9,9 @@
 #include "app/realtime/events.hpp"
 #include "app/routers/routers.hpp"
 #include "app/schemas/row_plan.hpp"
-#include "app/services/mobile/emergencies.hpp"
 #include "app/services/mobile/push_devices.hpp"
 #include "app/services/push/push.hpp"
+#include "app/services/sos/emergencies.hpp"
 
 namespace teskar::api::routers {
 namespace {

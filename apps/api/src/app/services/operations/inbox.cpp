@@ -8,11 +8,11 @@
 #include "app/security/roles.hpp"
 #include "app/services/dispatch/dispatch_rules.hpp"
 #include "app/services/gps/gps_service.hpp"
-#include "app/services/mobile/emergencies.hpp"
 #include "app/services/operations/picked_rows.hpp"
 #include "app/services/operations/roster_attention.hpp"
 #include "app/services/people_time.hpp"
 #include "app/services/reports/report_access.hpp"
+#include "app/services/sos/emergencies.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api::operations {

@@ -1,4 +1,4 @@
-#include "app/services/mobile/emergencies.hpp"
+#include "app/services/sos/emergencies.hpp"
 
 #include "app/db/query.hpp"
 #include "app/errors.hpp"
