@@ -116,7 +116,7 @@ Inbox build_inbox(db::Session& session, const User& caller, DateTime now) {
         for (const roster::CoverageRow& row : roster.posts)
             if (row.vacant_positions > 0) items.push_back(vacant_post_item(row, now));
 
-    for (const EmergencyEvent& emergency : mobile::active_emergencies(session, caller))
+    for (const EmergencyEvent& emergency : sos::active_emergencies(session, caller))
         items.push_back(sos_item(emergency));
 
     if (command)

@@ -8,7 +8,7 @@
 #include "app/services/identifiers.hpp"
 #include "app/text.hpp"
 
-namespace teskar::api::mobile {
+namespace teskar::api::sos {
 namespace {
 
 constexpr const char* kSosUrl = "/sos";
@@ -188,4 +188,4 @@ PushMessage resolved_push(const EmergencyEvent& emergency, const std::string& ac
                    {{"url", kSosUrl}, {"sos_id", emergency.sos_id}});
 }
 
-}  // namespace teskar::api::mobile
+}  // namespace teskar::api::sos

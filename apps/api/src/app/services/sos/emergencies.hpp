@@ -18,7 +18,7 @@
 // SOS emergencies: raised by any user for themself, answered by the command roles.
 // Active and Acknowledged are open; Resolved and Cancelled are final. Nothing here
 // commits.
-namespace teskar::api::mobile {
+namespace teskar::api::sos {
 
 inline constexpr std::string_view kSosActive = "Active";
 inline constexpr std::string_view kSosAcknowledged = "Acknowledged";
@@ -80,4 +80,4 @@ PushMessage raised_push(const EmergencyEvent& emergency);
 PushMessage acknowledged_push(const EmergencyEvent& emergency, const std::string& actor);
 PushMessage resolved_push(const EmergencyEvent& emergency, const std::string& actor);
 
-}  // namespace teskar::api::mobile
+}  // namespace teskar::api::sos
