@@ -43,7 +43,7 @@ http::Answer deactivate_device(RouteContext& ctx) {
 }
 
 http::Answer test_push(RouteContext& ctx) {
-    return ctx.app.push.send_test_push(ctx.session, ctx.user().username);
+    return push_outcome_json(ctx.app.push.send_test_push(ctx.session, ctx.user().username));
 }
 
 }  // namespace
