@@ -506,6 +506,26 @@ TEST_F(AdminRoutes, RacingCreationsOfOneNameGiveOneUserAndOne409) {
     EXPECT_EQ(audit_rows("user", "race.twin", "User created").size(), 1u);
 }
 
+// One field at a time, so that a value landing on another column shows.
+TEST_F(AdminRoutes, EachUserFieldChangesItsOwnColumnAlone) {
+    Json expected =
+        create_user({{"username", "desk.lane"}, {"password", "desk-password"}, {"role", "client"}});
+    const std::vector<std::pair<Json, std::string>> cases = {
+        {{{"email", "lane@example.com"}}, "email||lane@example.com"},
+        {{{"role", "staff"}}, "role|client|staff"},
+        {{{"must_reset_password", false}}, "must_reset_password|True|False"},
+        {{{"receive_eos_email", true}}, "receive_eos_email|False|True"},
+        {{{"active", false}}, "active|True|False"},
+    };
+    for (const auto& [body, audited] : cases) {
+        SCOPED_TRACE(body.dump());
+        expected.update(body);
+        EXPECT_EQ(expect_status(send(admin_, "PATCH", "/users/desk.lane", body), 200), expected);
+        EXPECT_EQ(audit_rows("user", "desk.lane", "User updated").back(), "user1|" + audited + "|");
+    }
+    EXPECT_EQ(listed("/users", "username", "desk.lane"), expected);
+}
+
 TEST_F(AdminRoutes, UserUpdatesApplyPresentFieldsAndAuditFlagsAsText) {
     create_user({{"username", "desk.ortiz"}, {"password", "desk-password"}, {"role", "client"}});
     const Json updated = expect_status(send(admin_, "PATCH", "/users/desk.ortiz",

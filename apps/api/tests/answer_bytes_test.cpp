@@ -29,6 +29,7 @@
 #include "app/schemas/reports.hpp"
 #include "app/schemas/roster.hpp"
 #include "app/schemas/sites.hpp"
+#include "app/schemas/sos.hpp"
 #include "app/schemas/users.hpp"
 #include "app/schemas/writer.hpp"
 #include "app/security/roles.hpp"
@@ -48,7 +49,6 @@
 #include "app/services/end_of_shift/snapshot_json.hpp"
 #include "app/services/gps/gps_operations.hpp"
 #include "app/services/gps/gps_service.hpp"
-#include "app/services/mobile/emergencies.hpp"
 #include "app/services/mobile/push_devices.hpp"
 #include "app/services/operations/inbox.hpp"
 #include "app/services/people_time.hpp"
@@ -58,6 +58,7 @@
 #include "app/services/roster/roster_vocabulary.hpp"
 #include "app/services/roster/shift_checks.hpp"
 #include "app/services/roster/shift_state.hpp"
+#include "app/services/sos/emergencies.hpp"
 #include "app/text.hpp"
 #include "support/stored_rows.hpp"
 #include "support/test_app.hpp"
@@ -841,7 +842,7 @@ api::operations::Inbox inbox_from_full_reads(Session& s, const api::User& caller
         for (const api::roster::CoverageRow& row : api::roster::coverage_snapshot(s, now))
             if (row.vacant_positions > 0) inbox.items.push_back(ops::vacant_post_item(row, now));
 
-    for (const api::EmergencyEvent& emergency : api::mobile::active_emergencies(s, caller))
+    for (const api::EmergencyEvent& emergency : api::sos::active_emergencies(s, caller))
         inbox.items.push_back(ops::sos_item(emergency));
     if (command)
         for (const Json& serialised : api::gps::list_locations(s, now)) {
@@ -1102,7 +1103,7 @@ TEST_P(ListAnswerBytes, PushDevicesAndOpenEmergencies) {
         const api::User viewer = user(s, name);
         const Json expected = api::schemas::write_list(
             api::schemas::EmergencyOut,
-            api::db::rows_to_json(api::mobile::active_emergencies(s, viewer)));
+            api::db::rows_to_json(api::sos::active_emergencies(s, viewer)));
         if (name == "dispatcher") {
             ASSERT_GE(expected.size(), 4u);
         }

@@ -106,7 +106,7 @@ class PushDelivery : public ::testing::Test {
         message.title = "Dispatch D-104";
         message.body = "Alarm at Gate 3 · respond";
         message.data = {{"url", "/dispatch/D-104"}, {"dispatch_id", "D-104"}};
-        return PushService(url).send_user_push(session, users, message);
+        return push_outcome_json(PushService(url).send_user_push(session, users, message));
     }
 
     test::TestDatabase database_{Backend::Sqlite, test::Schema::AllTables};
@@ -290,7 +290,8 @@ TEST_F(PushDelivery, SimulatedDeliverySendsNothing) {
 TEST_F(PushDelivery, DeviceTestGoesToTheCallersDevicesOnly) {
     const TestHttpsServer server(HttpsAnswer{200, R"({"data":[{"status":"ok"},{"status":"ok"}]})"});
     db::Session session = db::Session(database_.engine());
-    const Json result = PushService(server.url(kPushPath)).send_test_push(session, "alice");
+    const Json result =
+        push_outcome_json(PushService(server.url(kPushPath)).send_test_push(session, "alice"));
     EXPECT_EQ(result["sent"], 2);
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);

@@ -20,6 +20,7 @@
 #include "app/schemas/roster.hpp"
 #include "app/schemas/row_writer.hpp"
 #include "app/schemas/sites.hpp"
+#include "app/schemas/sos.hpp"
 #include "app/schemas/users.hpp"
 #include "app/schemas/validation.hpp"
 #include "support/db_all_models.hpp"

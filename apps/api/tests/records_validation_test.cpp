@@ -16,6 +16,7 @@
 #include "app/schemas/reports.hpp"
 #include "app/schemas/roster.hpp"
 #include "app/schemas/sites.hpp"
+#include "app/schemas/sos.hpp"
 #include "app/schemas/users.hpp"
 #include "app/schemas/validation.hpp"
 

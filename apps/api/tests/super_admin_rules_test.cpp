@@ -13,8 +13,6 @@
 #include "app/db/query.hpp"
 #include "app/db/session.hpp"
 #include "app/models/user.hpp"
-#include "app/schemas/users.hpp"
-#include "app/schemas/validation.hpp"
 #include "app/services/admin/users.hpp"
 #include "support/api_client.hpp"
 #include "support/db_test_database.hpp"
@@ -198,9 +196,7 @@ TEST_P(SuperAdminRace, TwoDemotionsAtOnceLeaveOneSuperAdmin) {
                            .where(api::db::eq(&api::User::username, std::string("admin")))
                            .first();
     ASSERT_TRUE(actor);
-    api::update_user(first, "second.owner",
-                     api::schemas::validate(api::schemas::UserUpdate, R"({"role":"admin"})"),
-                     *actor);
+    api::update_user(first, "second.owner", api::UserEdit{.role = "admin"}, *actor);
 
     auto second = std::async(std::launch::async, [&] {
         return app_->call("PATCH", "/api/v1/users/admin",

@@ -15,6 +15,22 @@ using http::Transaction;
 
 constexpr roles::RoleGroup kCategoryRoles = roles::kSettingsEditors;
 
+NewCategory new_category_of(const schemas::Record& body) {
+    return {.category = body.text("category"),
+            .subcategory = body.text("subcategory"),
+            .sop = body.text("sop"),
+            .default_risk = body.number("default_risk"),
+            .active = body.boolean("active")};
+}
+
+CategoryEdit category_edit_of(const schemas::Record& body) {
+    return {.category = body.optional_text("category"),
+            .subcategory = body.optional_text("subcategory"),
+            .sop = body.optional_text("sop"),
+            .default_risk = body.optional_number("default_risk"),
+            .active = body.optional_boolean("active")};
+}
+
 http::Answer list(RouteContext& ctx) {
     static const schemas::RowPlan plan(schemas::CategoryOut, CategoryDefinition::table().info());
     return http::Reply::json_text(schemas::rows_text(
@@ -22,12 +38,12 @@ http::Answer list(RouteContext& ctx) {
 }
 
 http::Answer create(RouteContext& ctx) {
-    return db::row_to_json(create_category(ctx.session, ctx.body(), ctx.user()));
+    return db::row_to_json(create_category(ctx.session, new_category_of(ctx.body()), ctx.user()));
 }
 
 http::Answer update(RouteContext& ctx) {
-    return db::row_to_json(
-        update_category(ctx.session, ctx.path_integer("category_id"), ctx.body(), ctx.user()));
+    return db::row_to_json(update_category(ctx.session, ctx.path_integer("category_id"),
+                                           category_edit_of(ctx.body()), ctx.user()));
 }
 
 }  // namespace

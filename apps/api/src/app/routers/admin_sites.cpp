@@ -15,6 +15,31 @@ using http::Transaction;
 
 constexpr roles::RoleGroup kSiteRoles = roles::kSettingsEditors;
 
+NewSite new_site_of(const schemas::Record& body) {
+    return {.name = body.text("name"),
+            .latitude = body.optional_number("latitude"),
+            .longitude = body.optional_number("longitude"),
+            .geofence_radius_m = static_cast<int>(body.integer("geofence_radius_m")),
+            .active = body.boolean("active")};
+}
+
+// Left out: nothing; sent as null: a cleared coordinate.
+std::optional<std::optional<double>> sent_coordinate(const schemas::Record& body,
+                                                     std::string_view name) {
+    if (!body.has(name)) return std::nullopt;
+    return body.optional_number(name);
+}
+
+SiteEdit site_edit_of(const schemas::Record& body) {
+    const std::optional<std::int64_t> radius = body.optional_integer("geofence_radius_m");
+    return {
+        .name = body.optional_text("name"),
+        .latitude = sent_coordinate(body, "latitude"),
+        .longitude = sent_coordinate(body, "longitude"),
+        .geofence_radius_m = radius ? std::optional<int>(static_cast<int>(*radius)) : std::nullopt,
+        .active = body.optional_boolean("active")};
+}
+
 http::Answer list(RouteContext& ctx) {
     static const schemas::RowPlan plan(schemas::SiteOut, Site::table().info());
     return http::Reply::json_text(
@@ -22,12 +47,12 @@ http::Answer list(RouteContext& ctx) {
 }
 
 http::Answer create(RouteContext& ctx) {
-    return db::row_to_json(create_site(ctx.session, ctx.body(), ctx.user()));
+    return db::row_to_json(create_site(ctx.session, new_site_of(ctx.body()), ctx.user()));
 }
 
 http::Answer update(RouteContext& ctx) {
-    return db::row_to_json(
-        update_site(ctx.session, ctx.path_integer("site_id"), ctx.body(), ctx.user()));
+    return db::row_to_json(update_site(ctx.session, ctx.path_integer("site_id"),
+                                       site_edit_of(ctx.body()), ctx.user()));
 }
 
 }  // namespace

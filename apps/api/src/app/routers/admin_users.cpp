@@ -29,6 +29,23 @@ std::string hash_between_transactions(RouteContext& ctx, const std::string& pass
     });
 }
 
+NewUser new_user_of(const schemas::Record& body) {
+    return {.username = body.text("username"),
+            .email = body.text("email"),
+            .role = body.text("role"),
+            .active = body.boolean("active"),
+            .must_reset_password = body.boolean("must_reset_password"),
+            .receive_eos_email = body.boolean("receive_eos_email")};
+}
+
+UserEdit user_edit_of(const schemas::Record& body) {
+    return {.email = body.optional_text("email"),
+            .role = body.optional_text("role"),
+            .active = body.optional_boolean("active"),
+            .must_reset_password = body.optional_boolean("must_reset_password"),
+            .receive_eos_email = body.optional_boolean("receive_eos_email")};
+}
+
 http::Answer list(RouteContext& ctx) {
     static const schemas::RowPlan plan(schemas::UserOut, User::table().info());
     return http::Reply::json_text(
@@ -36,7 +53,7 @@ http::Answer list(RouteContext& ctx) {
 }
 
 http::Answer create(RouteContext& ctx) {
-    User user = new_user(ctx.session, ctx.body(), ctx.user());
+    User user = new_user(ctx.session, new_user_of(ctx.body()), ctx.user());
     user.password_hash = hash_between_transactions(ctx, ctx.body().text("password"));
     store_new_user(ctx.session, user, ctx.user());
     return db::row_to_json(user);
@@ -44,7 +61,7 @@ http::Answer create(RouteContext& ctx) {
 
 http::Answer update(RouteContext& ctx) {
     const UserUpdateResult result =
-        update_user(ctx.session, ctx.path("username"), ctx.body(), ctx.user());
+        update_user(ctx.session, ctx.path("username"), user_edit_of(ctx.body()), ctx.user());
     if (result.deactivated)
         ctx.after_commit([&realtime = ctx.app.realtime, username = result.user.username] {
             realtime.close_user(username, realtime::kUnauthorizedCloseCode);

@@ -28,13 +28,52 @@ Json preferences_source(const UserPreference& preference, const User& user) {
     return source;
 }
 
+PreferenceChange preference_change_of(const schemas::Record& body) {
+    return {.theme = body.text("theme"),
+            .language = body.text("language"),
+            .timezone = body.text("timezone"),
+            .compact_mode = body.boolean("compact_mode"),
+            .receive_eos_email = body.boolean("receive_eos_email")};
+}
+
+EmailSettingsChange email_settings_change_of(const schemas::Record& body) {
+    return {.enabled = body.boolean("enabled"),
+            .smtp_host = body.text("smtp_host"),
+            .smtp_port = static_cast<int>(body.integer("smtp_port")),
+            .security = body.text("security"),
+            .smtp_username = body.text("smtp_username"),
+            .sender_email = body.text("sender_email"),
+            .sender_name = body.text("sender_name"),
+            .report_recipients = body.texts("report_recipients"),
+            .dispatch_recipients = body.texts("dispatch_recipients"),
+            .eos_recipients = body.texts("eos_recipients"),
+            .send_eos_on_submit = body.boolean("send_eos_on_submit"),
+            .smtp_password = body.optional_text("smtp_password"),
+            .clear_password = body.boolean("clear_password")};
+}
+
+// Row 1 as EmailSettingsOut reads it: its columns and where the password comes from.
+Json email_settings_source(const EmailSettings& row, const EmailSources& sources) {
+    Json source = db::row_to_json(row);
+    source["password_source"] = password_source(sources);
+    return source;
+}
+
+Json test_email_answer(const TestEmailOutcome& outcome) {
+    Json answer{{"status", outcome.status}};
+    if (outcome.recipients) answer["recipients"] = *outcome.recipients;
+    answer["error"] = outcome.error;
+    return answer;
+}
+
 http::Answer my_preferences(RouteContext& ctx) {
     return preferences_source(own_preferences(ctx.session, ctx.user().username), ctx.user());
 }
 
 http::Answer replace_my_preferences(RouteContext& ctx) {
     User user = ctx.user();
-    const UserPreference preference = replace_preferences(ctx.session, user, ctx.body());
+    const UserPreference preference =
+        replace_preferences(ctx.session, user, preference_change_of(ctx.body()));
     return preferences_source(preference, user);
 }
 
@@ -46,12 +85,14 @@ http::Answer email_settings(RouteContext& ctx) {
 http::Answer replace_settings(RouteContext& ctx) {
     const EmailSources sources = email_sources(ctx);
     return email_settings_source(
-        replace_email_settings(ctx.session, sources, ctx.body(), ctx.user()), sources);
+        replace_email_settings(ctx.session, sources, email_settings_change_of(ctx.body()),
+                               ctx.user()),
+        sources);
 }
 
 http::Answer test_email(RouteContext& ctx) {
-    return send_test_email(ctx.session, email_sources(ctx), ctx.user(),
-                           ctx.body().text("recipient"));
+    return test_email_answer(
+        send_test_email(ctx.session, email_sources(ctx), ctx.user(), ctx.body().text("recipient")));
 }
 
 http::Answer log(RouteContext& ctx) {

@@ -9,6 +9,7 @@
 #include "app/services/backup/backups.hpp"
 #include "app/services/backup/database_target.hpp"
 #include "app/services/system/system_health.hpp"
+#include "app/services/system/system_version.hpp"
 #include "app/settings.hpp"
 
 namespace teskar::api::routers {
@@ -32,9 +33,36 @@ std::filesystem::path backup_folder(const RouteContext& ctx) {
     return folder;
 }
 
+Json health_answer(const SystemHealth& health) {
+    Json counts = Json::object();
+    for (const auto& [key, count] : health.counts) counts[key] = count ? Json(*count) : Json();
+    return {{"status", health.warnings.empty() ? "ok" : "warning"},
+            {"version", system::kVersion},
+            {"generated_at", to_api_text(health.generated_at)},
+            {"database",
+             {{"status", health.database.ok ? "ok" : "error"},
+              {"backend", health.database.backend},
+              {"location", health.database.location}}},
+            {"storage",
+             {{"path", health.storage.path},
+              {"exists", health.storage.exists},
+              {"writable", health.storage.writable}}},
+            {"backups",
+             {{"path", health.backups.path},
+              {"writable", health.backups.writable},
+              {"count", health.backups.count}}},
+            {"email",
+             {{"enabled", health.email.enabled},
+              {"host_configured", health.email.host_configured},
+              {"sender_configured", health.email.sender_configured},
+              {"password_source", health.email.password_source}}},
+            {"counts", counts},
+            {"warnings", health.warnings}};
+}
+
 http::Answer health(RouteContext& ctx) {
-    return system_health_report(ctx.session, {ctx.app.settings, ctx.app.vault},
-                                ctx.app.space_reserve, ctx.now());
+    return health_answer(system_health_report(ctx.session, {ctx.app.settings, ctx.app.vault},
+                                              ctx.app.space_reserve, ctx.now()));
 }
 
 http::Answer list_backup_files(RouteContext& ctx) {

@@ -25,14 +25,15 @@ UserPreference own_preferences(db::Session& session, const std::string& username
     throw db::DatabaseError("The preference row of " + username + " could not be created");
 }
 
-UserPreference replace_preferences(db::Session& session, User& user, const schemas::Record& body) {
+UserPreference replace_preferences(db::Session& session, User& user,
+                                   const PreferenceChange& change) {
     UserPreference preference = own_preferences(session, user.username);
-    preference.theme = body.text("theme");
-    preference.language = body.text("language");
-    preference.timezone = body.text("timezone");
-    preference.compact_mode = body.boolean("compact_mode");
+    preference.theme = change.theme;
+    preference.language = change.language;
+    preference.timezone = change.timezone;
+    preference.compact_mode = change.compact_mode;
     session.update(preference);
-    user.receive_eos_email = body.boolean("receive_eos_email");
+    user.receive_eos_email = change.receive_eos_email;
     session.update_columns(user, &User::receive_eos_email);
     audit(session, {std::string(audit_entity::kPreference), user.username, user.username,
                     std::string(audit_action::kPreferencesUpdated), "", "", "",

@@ -5,7 +5,6 @@
 #include "app/db/session.hpp"
 #include "app/models/user.hpp"
 #include "app/models/user_preference.hpp"
-#include "app/schemas/validation.hpp"
 
 namespace teskar::api {
 
@@ -16,8 +15,18 @@ void ensure_preferences(db::Session& session, const std::string& username);
 // at once, on reads too (a read session switches to writes for it).
 UserPreference own_preferences(db::Session& session, const std::string& username);
 
-// Replaces the four preferences and the user's receive_eos_email with a
-// UserPreferenceUpdate body, audited "Preferences updated". Not committed.
-UserPreference replace_preferences(db::Session& session, User& user, const schemas::Record& body);
+// What a UserPreferenceUpdate body describes.
+struct PreferenceChange {
+    std::string theme;
+    std::string language;
+    std::string timezone;
+    bool compact_mode = false;
+    bool receive_eos_email = false;
+};
+
+// Replaces the four preferences and the user's receive_eos_email, audited "Preferences
+// updated". Not committed.
+UserPreference replace_preferences(db::Session& session, User& user,
+                                   const PreferenceChange& change);
 
 }  // namespace teskar::api

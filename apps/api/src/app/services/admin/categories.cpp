@@ -39,15 +39,15 @@ db::TableRows<CategoryDefinition> list_categories(db::Session& session, bool inc
         .rows();
 }
 
-CategoryDefinition create_category(db::Session& session, const schemas::Record& body,
+CategoryDefinition create_category(db::Session& session, const NewCategory& request,
                                    const User& actor) {
     CategoryDefinition definition;
-    definition.category = category_name(body.text("category"));
-    definition.subcategory = trim(body.text("subcategory"));
+    definition.category = category_name(request.category);
+    definition.subcategory = trim(request.subcategory);
     require_unique_pair(session, definition.category, definition.subcategory);
-    definition.sop = body.text("sop");
-    definition.default_risk = body.number("default_risk");
-    definition.active = body.boolean("active");
+    definition.sop = request.sop;
+    definition.default_risk = request.default_risk;
+    definition.active = request.active;
     definition.created_by = definition.updated_by = actor.username;
     refuse_duplicates(kDuplicatePair, [&] { session.add(definition); });
     audit(session, {std::string(audit_entity::kCategory), std::to_string(definition.id),
@@ -57,24 +57,24 @@ CategoryDefinition create_category(db::Session& session, const schemas::Record& 
 }
 
 CategoryDefinition update_category(db::Session& session, std::int64_t category_id,
-                                   const schemas::Record& body, const User& actor) {
+                                   const CategoryEdit& edit, const User& actor) {
     auto found = session.get<CategoryDefinition>(category_id);
     if (!found) throw not_found("Category definition not found");
     CategoryDefinition definition = *found;
     const std::string category =
-        body.has("category") ? category_name(body.text("category")) : definition.category;
+        edit.category ? category_name(*edit.category) : definition.category;
     const std::string subcategory =
-        body.has("subcategory") ? trim(body.text("subcategory")) : definition.subcategory;
+        edit.subcategory ? trim(*edit.subcategory) : definition.subcategory;
     require_unique_pair(session, category, subcategory, definition.id);
     ChangeAudit<PlainChangeText> changes(
         session, {std::string(audit_entity::kCategory), std::to_string(definition.id),
                   actor.username, std::string(audit_action::kCategoryUpdated)});
     changes.change("category", definition.category, category);
     changes.change("subcategory", definition.subcategory, subcategory);
-    if (body.has("sop")) changes.change("sop", definition.sop, body.text("sop"));
-    if (body.has("default_risk"))
-        changes.change("default_risk", definition.default_risk, body.number("default_risk"));
-    if (body.has("active")) changes.change("active", definition.active, body.boolean("active"));
+    if (edit.sop) changes.change("sop", definition.sop, *edit.sop);
+    if (edit.default_risk)
+        changes.change("default_risk", definition.default_risk, *edit.default_risk);
+    if (edit.active) changes.change("active", definition.active, *edit.active);
     definition.updated_by = actor.username;
     refuse_duplicates(kDuplicatePair, [&] { session.update(definition); });
     return definition;

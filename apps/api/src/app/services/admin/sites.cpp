@@ -35,21 +35,21 @@ db::TableRows<Site> list_sites(db::Session& session, bool include_inactive) {
     return query.order_by(&Site::name).rows();
 }
 
-Site create_site(db::Session& session, const schemas::Record& body, const User& actor) {
+Site create_site(db::Session& session, const NewSite& request, const User& actor) {
     Site site;
-    site.name = site_name(body.text("name"));
+    site.name = site_name(request.name);
     require_unique_name(session, site.name);
-    site.latitude = body.optional_number("latitude");
-    site.longitude = body.optional_number("longitude");
-    site.geofence_radius_m = static_cast<int>(body.integer("geofence_radius_m"));
-    site.active = body.boolean("active");
+    site.latitude = request.latitude;
+    site.longitude = request.longitude;
+    site.geofence_radius_m = request.geofence_radius_m;
+    site.active = request.active;
     refuse_duplicates(kDuplicateSite, [&] { session.add(site); });
     audit(session, {std::string(audit_entity::kSite), std::to_string(site.id), actor.username,
                     std::string(audit_action::kSiteCreated), "", "", site.name});
     return site;
 }
 
-Site update_site(db::Session& session, std::int64_t site_id, const schemas::Record& body,
+Site update_site(db::Session& session, std::int64_t site_id, const SiteEdit& edit,
                  const User& actor) {
     auto found = session.get<Site>(site_id);
     if (!found) throw not_found("Site not found");
@@ -57,19 +57,16 @@ Site update_site(db::Session& session, std::int64_t site_id, const schemas::Reco
     ChangeAudit<FalsyAsEmptyChangeText> changes(
         session, {std::string(audit_entity::kSite), std::to_string(site.id), actor.username,
                   std::string(audit_action::kSiteUpdated)});
-    if (body.has("name")) {
-        const std::string name = site_name(body.text("name"));
+    if (edit.name) {
+        const std::string name = site_name(*edit.name);
         require_unique_name(session, name, site.id);
         changes.change("name", site.name, name);
     }
-    if (body.has("latitude"))
-        changes.change("latitude", site.latitude, body.optional_number("latitude"));
-    if (body.has("longitude"))
-        changes.change("longitude", site.longitude, body.optional_number("longitude"));
-    if (body.has("geofence_radius_m"))
-        changes.change("geofence_radius_m", site.geofence_radius_m,
-                       static_cast<int>(body.integer("geofence_radius_m")));
-    if (body.has("active")) changes.change("active", site.active, body.boolean("active"));
+    if (edit.latitude) changes.change("latitude", site.latitude, *edit.latitude);
+    if (edit.longitude) changes.change("longitude", site.longitude, *edit.longitude);
+    if (edit.geofence_radius_m)
+        changes.change("geofence_radius_m", site.geofence_radius_m, *edit.geofence_radius_m);
+    if (edit.active) changes.change("active", site.active, *edit.active);
     refuse_duplicates(kDuplicateSite, [&] { session.update(site); });
     return site;
 }

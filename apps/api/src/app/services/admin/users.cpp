@@ -1,6 +1,7 @@
 #include "app/services/admin/users.hpp"
 
 #include <algorithm>
+#include <tuple>
 
 #include "app/db/query.hpp"
 #include "app/errors.hpp"
@@ -59,18 +60,18 @@ db::TableRows<User> list_users(db::Session& session, bool include_inactive) {
     return query.order_by(&User::username).rows();
 }
 
-User new_user(db::Session& session, const schemas::Record& body, const User& actor) {
+User new_user(db::Session& session, const NewUser& request, const User& actor) {
     User user;
-    user.username = body.text("username");
+    user.username = request.username;
     if (session.query<User>().where(db::eq(&User::username, user.username)).first())
         throw conflict(kDuplicateUser);
-    user.role = body.text("role");
+    user.role = request.role;
     require_valid_role(user.role);
     require_super_admin_for(actor, is_super_admin(user.role));
-    user.email = trim(body.text("email"));
-    user.active = body.boolean("active");
-    user.must_reset_password = body.boolean("must_reset_password");
-    user.receive_eos_email = body.boolean("receive_eos_email");
+    user.email = trim(request.email);
+    user.active = request.active;
+    user.must_reset_password = request.must_reset_password;
+    user.receive_eos_email = request.receive_eos_email;
     return user;
 }
 
@@ -83,15 +84,15 @@ void store_new_user(db::Session& session, User& user, const User& actor) {
 }
 
 UserUpdateResult update_user(db::Session& session, const std::string& username,
-                             const schemas::Record& body, const User& actor) {
+                             const UserEdit& edit, const User& actor) {
     User user = existing_user(session, username);
-    if (body.has("role")) require_valid_role(body.text("role"));
-    const bool deactivating = body.has("active") && !body.boolean("active");
+    if (edit.role) require_valid_role(*edit.role);
+    const bool deactivating = edit.active && !*edit.active;
     if (user.username == actor.username && deactivating)
         throw conflict("You cannot deactivate your own active session");
-    const bool demoting = body.has("role") && !is_super_admin(body.text("role"));
-    require_super_admin_for(actor, is_super_admin(user.role) ||
-                                       (body.has("role") && is_super_admin(body.text("role"))));
+    const bool demoting = edit.role && !is_super_admin(*edit.role);
+    require_super_admin_for(actor,
+                            is_super_admin(user.role) || (edit.role && is_super_admin(*edit.role)));
     if (is_super_admin(user.role) && user.active && (demoting || deactivating)) {
         const std::size_t owners = locked_active_super_admins(session);
         user = existing_user(session, username);  // as it is now that it is locked
@@ -103,13 +104,13 @@ UserUpdateResult update_user(db::Session& session, const std::string& username,
     ChangeAudit<PlainChangeText> changes(
         session, {std::string(audit_entity::kUser), user.username, actor.username,
                   std::string(audit_action::kUserUpdated)});
-    if (body.has("email")) changes.change("email", user.email, trim(body.text("email")));
-    if (body.has("role")) changes.change("role", user.role, body.text("role"));
-    for (const auto& [field, member] :
-         {std::pair{"active", &User::active},
-          std::pair{"must_reset_password", &User::must_reset_password},
-          std::pair{"receive_eos_email", &User::receive_eos_email}})
-        if (body.has(field)) changes.change(field, user.*member, body.boolean(field));
+    if (edit.email) changes.change("email", user.email, trim(*edit.email));
+    if (edit.role) changes.change("role", user.role, *edit.role);
+    for (const auto& [field, member, sent] :
+         {std::tuple{"active", &User::active, edit.active},
+          std::tuple{"must_reset_password", &User::must_reset_password, edit.must_reset_password},
+          std::tuple{"receive_eos_email", &User::receive_eos_email, edit.receive_eos_email}})
+        if (sent) changes.change(field, user.*member, *sent);
     session.update_columns(user, &User::email, &User::role, &User::active,
                            &User::must_reset_password, &User::receive_eos_email);
     ensure_field_records(session, user.username, user.role, kNewOfficerStatus);

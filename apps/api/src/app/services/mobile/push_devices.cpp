@@ -38,8 +38,8 @@ std::string trimmed_or(const std::string& text, const char* fallback) {
 }  // namespace
 
 PushDevice register_device(db::Session& session, const std::string& owner,
-                           const schemas::Record& body) {
-    const std::string token = checked_token(body.text("expo_push_token"));
+                           const DeviceRegistration& registration) {
+    const std::string token = checked_token(registration.expo_push_token);
     std::optional<PushDevice> found = locked_device(session, token);
     if (!found) {
         PushDevice fresh;
@@ -50,9 +50,9 @@ PushDevice register_device(db::Session& session, const std::string& owner,
     }
     PushDevice device = *found;
     device.username = owner;
-    device.platform = to_lower(trimmed_or(body.text("platform"), "ios"));
-    device.device_name = trimmed_or(body.text("device_name"), "iPhone");
-    device.app_version = trim(body.text("app_version"));
+    device.platform = to_lower(trimmed_or(registration.platform, "ios"));
+    device.device_name = trimmed_or(registration.device_name, "iPhone");
+    device.app_version = trim(registration.app_version);
     device.active = true;
     session.update(device);  // stamps last_seen_at
     return device;

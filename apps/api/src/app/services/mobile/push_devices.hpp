@@ -6,19 +6,26 @@
 #include "app/db/session.hpp"
 #include "app/db/table_rows.hpp"
 #include "app/models/push_device.hpp"
-#include "app/schemas/validation.hpp"
 
 // The mobile devices that receive pushes. A token belongs to at most one user at a
 // time; devices are never deleted, only deactivated.
 namespace teskar::api::mobile {
 
-// Binds the trimmed token of a PushDeviceCreate body to `owner` (taking it over from
-// another user), active, seen now: platform trimmed and lower-cased or "ios", name
+// What a PushDeviceCreate body describes, as sent.
+struct DeviceRegistration {
+    std::string expo_push_token;
+    std::string platform;
+    std::string device_name;
+    std::string app_version;
+};
+
+// Binds the trimmed token of `registration` to `owner` (taking it over from another
+// user), active, seen now: platform trimmed and lower-cased or "ios", name
 // trimmed or "iPhone", version trimmed. The device of that token is added when missing
 // (or read when another session adds it meanwhile). Refusal: 422 when the trimmed
 // token is shorter than 20 characters.
 PushDevice register_device(db::Session& session, const std::string& owner,
-                           const schemas::Record& body);
+                           const DeviceRegistration& registration);
 
 // The owner's devices, active and inactive, most recently seen first.
 db::TableRows<PushDevice> own_devices(db::Session& session, const std::string& owner);

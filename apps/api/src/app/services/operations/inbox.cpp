@@ -8,11 +8,11 @@
 #include "app/security/roles.hpp"
 #include "app/services/dispatch/dispatch_rules.hpp"
 #include "app/services/gps/gps_service.hpp"
-#include "app/services/mobile/emergencies.hpp"
 #include "app/services/operations/picked_rows.hpp"
 #include "app/services/operations/roster_attention.hpp"
 #include "app/services/people_time.hpp"
 #include "app/services/reports/report_access.hpp"
+#include "app/services/sos/emergencies.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api::operations {
@@ -116,7 +116,7 @@ Inbox build_inbox(db::Session& session, const User& caller, DateTime now) {
         for (const roster::CoverageRow& row : roster.posts)
             if (row.vacant_positions > 0) items.push_back(vacant_post_item(row, now));
 
-    for (const EmergencyEvent& emergency : mobile::active_emergencies(session, caller))
+    for (const EmergencyEvent& emergency : sos::active_emergencies(session, caller))
         items.push_back(sos_item(emergency));
 
     if (command)

@@ -12,14 +12,6 @@
 namespace teskar::api {
 namespace {
 
-Json result(std::size_t sent, std::size_t failed, const char* key, Json value) {
-    Json answer = Json::object();
-    answer["sent"] = sent;
-    answer["failed"] = failed;
-    answer[key] = std::move(value);
-    return answer;
-}
-
 bool simulation_requested() {
     const char* value = std::getenv(kPushSimulationVariable);
     if (!value) return false;
@@ -64,6 +56,17 @@ std::size_t error_tickets(const Json& answer, std::size_t messages) {
 
 }  // namespace
 
+Json push_outcome_json(const PushOutcome& outcome) {
+    Json answer = Json::object();
+    answer["sent"] = outcome.sent;
+    answer["failed"] = outcome.failed;
+    if (outcome.response)
+        answer["response"] = *outcome.response;
+    else
+        answer["detail"] = outcome.detail;
+    return answer;
+}
+
 std::vector<std::string> active_tokens(db::Session& session,
                                        const std::vector<std::string>& usernames) {
     std::set<std::string> names;
@@ -81,17 +84,18 @@ std::vector<std::string> active_tokens(db::Session& session,
     return tokens;
 }
 
-Json PushService::send_user_push(db::Session& session, const std::vector<std::string>& usernames,
-                                 const PushMessage& message) const {
+PushOutcome PushService::send_user_push(db::Session& session,
+                                        const std::vector<std::string>& usernames,
+                                        const PushMessage& message) const {
     const std::vector<std::string> tokens = active_tokens(session, usernames);
     // No transaction (on SQLite: the write lock) stays open while the network is awaited,
     // and no pooled connection waits with it.
     session.commit_and_release();
-    if (tokens.empty()) return result(0, 0, "detail", "No active push devices");
+    if (tokens.empty()) return {.detail = "No active push devices"};
     Json messages = Json::array();
     for (const std::string& token : tokens) messages.push_back(message_for(token, message));
     if (simulation_requested() || all_test_tokens(tokens))
-        return result(tokens.size(), 0, "detail", "Simulated test delivery");
+        return {.sent = tokens.size(), .detail = "Simulated test delivery"};
     try {
         Json answer = post_push_messages(service_url_, messages);
         const std::size_t failed = error_tickets(answer, tokens.size());
@@ -99,15 +103,15 @@ Json PushService::send_user_push(db::Session& session, const std::vector<std::st
             get_logger("teskar.push")
                 ->warn("{} of {} push messages were refused by the push service", failed,
                        tokens.size());
-        return result(tokens.size() - failed, failed, "response", std::move(answer));
+        return {.sent = tokens.size() - failed, .failed = failed, .response = std::move(answer)};
     } catch (const std::exception& error) {
         get_logger("teskar.push")
             ->warn("Push delivery to {} devices failed: {}", tokens.size(), error.what());
-        return result(0, tokens.size(), "detail", error.what());
+        return {.failed = tokens.size(), .detail = error.what()};
     }
 }
 
-Json PushService::send_test_push(db::Session& session, const std::string& username) const {
+PushOutcome PushService::send_test_push(db::Session& session, const std::string& username) const {
     PushMessage message;
     message.title = "TESKAR notification test";
     message.body = "Push notifications are connected to this device.";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,13 +27,24 @@ inline constexpr const char* kPushSimulationVariable = "TESKAR_SIMULATE_PUSH";
 std::vector<std::string> active_tokens(db::Session& session,
                                        const std::vector<std::string>& usernames);
 
-// Delivers pushes to the push service at one address. Never throws for delivery
-// problems: the answer is one of the result records
-//   {"sent": 0, "failed": 0, "detail": "No active push devices"}
-//   {"sent": n, "failed": 0, "detail": "Simulated test delivery"}
-//   {"sent": n - e, "failed": e, "response": <the service's JSON answer>}
-//   {"sent": 0, "failed": n, "detail": <error text>}
+// How a push went, one of
+//   0 sent, 0 failed, detail "No active push devices"
+//   n sent, 0 failed, detail "Simulated test delivery"
+//   n - e sent, e failed, the push service's answer as `response`
+//   0 sent, n failed, detail the error text
 // where e counts the messages whose ticket reports an error.
+struct PushOutcome {
+    std::size_t sent = 0;
+    std::size_t failed = 0;
+    std::string detail{};
+    std::optional<Json> response{};  // the push service's JSON as it came
+};
+
+// {"sent", "failed", then "response" or "detail"}: what the test push answers.
+Json push_outcome_json(const PushOutcome& outcome);
+
+// Delivers pushes to the push service at one address. Never throws for delivery
+// problems: they are told by the outcome.
 class PushService {
   public:
     explicit PushService(std::string service_url) : service_url_(std::move(service_url)) {}
@@ -40,11 +53,11 @@ class PushService {
     // or none when simulated. Blocks its thread while it waits. Commits `session` after
     // reading the tokens and gives back its connection, so that neither waits with it:
     // call it after committing your own changes.
-    Json send_user_push(db::Session& session, const std::vector<std::string>& usernames,
-                        const PushMessage& message) const;
+    PushOutcome send_user_push(db::Session& session, const std::vector<std::string>& usernames,
+                               const PushMessage& message) const;
 
     // The test push to the devices of `username`.
-    Json send_test_push(db::Session& session, const std::string& username) const;
+    PushOutcome send_test_push(db::Session& session, const std::string& username) const;
 
   private:
     std::string service_url_;

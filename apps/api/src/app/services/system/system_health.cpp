@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/datetime.hpp"
 #include "app/db/sql_text.hpp"
 #include "app/models/audit_event.hpp"
 #include "app/models/category_definition.hpp"
@@ -22,7 +21,6 @@
 #include "app/services/email/email_admin_service.hpp"
 #include "app/services/storage.hpp"
 #include "app/services/system/data_disks.hpp"
-#include "app/services/system/system_version.hpp"
 
 namespace teskar::api {
 namespace {
@@ -62,22 +60,24 @@ std::vector<DataDisk> service_disks(const fs::path& evidence, const fs::path& ba
     return data_disks(folders, reserve);
 }
 
-Json row_counts(db::Session& session, bool database_ok) {
-    Json counts = Json::object();
+std::vector<std::pair<std::string, std::optional<long long>>> row_counts(db::Session& session,
+                                                                         bool database_ok) {
+    std::vector<std::pair<std::string, std::optional<long long>>> counts;
     for (const auto& [key, table] : counted_tables()) {
-        counts[key] = database_ok ? Json(session
-                                             .scalar<long long>("SELECT COUNT(*) FROM " +
-                                                                db::quote_identifier(*table))
-                                             .value_or(0))
-                                  : Json(nullptr);
+        std::optional<long long> count;
+        if (database_ok)
+            count =
+                session.scalar<long long>("SELECT COUNT(*) FROM " + db::quote_identifier(*table))
+                    .value_or(0);
+        counts.emplace_back(key, count);
     }
     return counts;
 }
 
 // What the report says of e-mail, from row 1, or from the SMTP settings the row would be
 // created from when the database cannot be read.
-Json email_readiness(db::Session& session, const EmailSources& sources, bool database_ok,
-                     std::vector<std::string>& warnings) {
+SystemHealth::Email email_readiness(db::Session& session, const EmailSources& sources,
+                                    bool database_ok, std::vector<std::string>& warnings) {
     const Settings& settings = sources.settings;
     bool enabled = settings.smtp_enabled;
     std::string host = settings.smtp_host, sender = settings.smtp_sender_email;
@@ -94,16 +94,16 @@ Json email_readiness(db::Session& session, const EmailSources& sources, bool dat
         warnings.emplace_back("Email is enabled, but the SMTP host or sender email is missing.");
     if (!username.empty() && source == "Not configured")
         warnings.emplace_back("SMTP authentication is configured, but no password is available.");
-    return Json{{"enabled", enabled},
-                {"host_configured", !host.empty()},
-                {"sender_configured", !sender.empty()},
-                {"password_source", source}};
+    return {.enabled = enabled,
+            .host_configured = !host.empty(),
+            .sender_configured = !sender.empty(),
+            .password_source = source};
 }
 
 }  // namespace
 
-Json system_health_report(db::Session& session, const EmailSources& sources, SpaceReserve& reserve,
-                          DateTime now) {
+SystemHealth system_health_report(db::Session& session, const EmailSources& sources,
+                                  SpaceReserve& reserve, DateTime now) {
     const Settings& settings = sources.settings;
     std::vector<std::string> warnings;
 
@@ -126,28 +126,23 @@ Json system_health_report(db::Session& session, const EmailSources& sources, Spa
     for (const DataDisk& disk : service_disks(evidence, backups, reserve))
         if (auto warning = disk_warning(disk)) warnings.push_back(std::move(*warning));
 
-    const Json email = email_readiness(session, sources, database_ok, warnings);
-    const Json counts = row_counts(session, database_ok);
+    SystemHealth::Email email = email_readiness(session, sources, database_ok, warnings);
+    auto counts = row_counts(session, database_ok);
     if (database_ok) session.commit();
 
-    return Json{{"status", warnings.empty() ? "ok" : "warning"},
-                {"version", system::kVersion},
-                {"generated_at", to_api_text(now)},
-                {"database",
-                 {{"status", database_ok ? "ok" : "error"},
-                  {"backend", backend_name(session.dialect())},
-                  {"location", database_location(settings.database_url)}}},
-                {"storage",
-                 {{"path", evidence.string()},
-                  {"exists", fs::is_directory(evidence)},
-                  {"writable", evidence_writable}}},
-                {"backups",
-                 {{"path", backups.string()},
-                  {"writable", backups_writable},
-                  {"count", backup_files(backups).size()}}},
-                {"email", email},
-                {"counts", counts},
-                {"warnings", warnings}};
+    return {.generated_at = now,
+            .database = {.ok = database_ok,
+                         .backend = backend_name(session.dialect()),
+                         .location = database_location(settings.database_url)},
+            .storage = {.path = evidence.string(),
+                        .exists = fs::is_directory(evidence),
+                        .writable = evidence_writable},
+            .backups = {.path = backups.string(),
+                        .writable = backups_writable,
+                        .count = backup_files(backups).size()},
+            .email = std::move(email),
+            .counts = std::move(counts),
+            .warnings = std::move(warnings)};
 }
 
 }  // namespace teskar::api

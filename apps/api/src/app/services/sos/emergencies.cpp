@@ -1,15 +1,14 @@
-#include "app/services/mobile/emergencies.hpp"
+#include "app/services/sos/emergencies.hpp"
 
 #include "app/db/query.hpp"
 #include "app/errors.hpp"
 #include "app/models/officer_status.hpp"
-#include "app/realtime/events.hpp"
 #include "app/security/roles.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/identifiers.hpp"
 #include "app/text.hpp"
 
-namespace teskar::api::mobile {
+namespace teskar::api::sos {
 namespace {
 
 constexpr const char* kSosUrl = "/sos";
@@ -86,7 +85,7 @@ db::TableRows<EmergencyEvent> active_emergency_rows(db::Session& session, const 
 }
 
 RaisedEmergency raise_emergency(db::Session& session, const User& caller,
-                                const schemas::Record& body, DateTime now) {
+                                const EmergencyAlert& alert, DateTime now) {
     session.query<User>().where(db::eq(&User::username, caller.username)).for_update().first();
     if (std::optional<EmergencyEvent> open =
             session.query<EmergencyEvent>()
@@ -100,15 +99,15 @@ RaisedEmergency raise_emergency(db::Session& session, const User& caller,
     emergency.username = caller.username;
     emergency.created_at = now;
     emergency.status = kSosActive;
-    emergency.latitude = body.optional_number("latitude");
-    emergency.longitude = body.optional_number("longitude");
-    emergency.accuracy_meters = body.optional_number("accuracy_meters");
+    emergency.latitude = alert.latitude;
+    emergency.longitude = alert.longitude;
+    emergency.accuracy_meters = alert.accuracy_meters;
     if (officer) {
         emergency.site = officer->site;
         emergency.post_assignment = officer->post_assignment;
         emergency.current_dispatch_id = officer->current_dispatch_id;
     }
-    emergency.note = trim(body.text("note"));
+    emergency.note = trim(alert.note);
     emergency.last_updated = now;
     session.add(emergency);
     audit_sos(session, emergency, caller, audit_action::kSosActivated, emergency.note);
@@ -116,8 +115,7 @@ RaisedEmergency raise_emergency(db::Session& session, const User& caller,
 }
 
 EmergencyEvent change_emergency(db::Session& session, EmergencyAction action, const User& actor,
-                                const std::string& sos_id, const schemas::Record& body,
-                                DateTime now) {
+                                const std::string& sos_id, const std::string& note, DateTime now) {
     EmergencyEvent emergency = locked_emergency(session, sos_id);
     if (action == EmergencyAction::Cancel) require_visible(actor, emergency);
     if (!is_open(emergency)) throw conflict("Emergency event is no longer active");
@@ -139,10 +137,10 @@ EmergencyEvent change_emergency(db::Session& session, EmergencyAction action, co
             break;
         }
     }
-    const std::string note = trim(body.text("note"));
-    emergency.note = appended(emergency.note, note);
+    const std::string trimmed = trim(note);
+    emergency.note = appended(emergency.note, trimmed);
     session.update(emergency);  // stamps last_updated
-    audit_sos(session, emergency, actor, audited, note);
+    audit_sos(session, emergency, actor, audited, trimmed);
     return emergency;
 }
 
@@ -159,12 +157,18 @@ std::vector<std::string> command_usernames(db::Session& session) {
     return names;
 }
 
-Json activation_event(const EmergencyEvent& emergency) {
-    return realtime::events::sos_activated(
-        {emergency.sos_id, emergency.username, emergency.status,
-         to_utc_offset_text(emergency.created_at), emergency.site, emergency.post_assignment,
-         emergency.current_dispatch_id, emergency.latitude, emergency.longitude,
-         emergency.accuracy_meters, emergency.note});
+realtime::events::SosActivation activation_of(const EmergencyEvent& emergency) {
+    return {emergency.sos_id,
+            emergency.username,
+            emergency.status,
+            to_utc_offset_text(emergency.created_at),
+            emergency.site,
+            emergency.post_assignment,
+            emergency.current_dispatch_id,
+            emergency.latitude,
+            emergency.longitude,
+            emergency.accuracy_meters,
+            emergency.note};
 }
 
 PushMessage raised_push(const EmergencyEvent& emergency) {
@@ -184,4 +188,4 @@ PushMessage resolved_push(const EmergencyEvent& emergency, const std::string& ac
                    {{"url", kSosUrl}, {"sos_id", emergency.sos_id}});
 }
 
-}  // namespace teskar::api::mobile
+}  // namespace teskar::api::sos

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,17 +9,16 @@
 #include "app/datetime.hpp"
 #include "app/db/session.hpp"
 #include "app/db/table_rows.hpp"
-#include "app/json.hpp"
 #include "app/models/emergency_event.hpp"
 #include "app/models/user.hpp"
-#include "app/schemas/validation.hpp"
+#include "app/realtime/events.hpp"
 #include "app/schemas/vocabulary.hpp"
 #include "app/services/push/push.hpp"
 
 // SOS emergencies: raised by any user for themself, answered by the command roles.
 // Active and Acknowledged are open; Resolved and Cancelled are final. Nothing here
 // commits.
-namespace teskar::api::mobile {
+namespace teskar::api::sos {
 
 inline constexpr std::string_view kSosActive = "Active";
 inline constexpr std::string_view kSosAcknowledged = "Acknowledged";
@@ -43,29 +43,36 @@ struct RaisedEmergency {
     bool created = false;  // false: the caller's open emergency, unchanged
 };
 
+// What an EmergencyCreate body describes.
+struct EmergencyAlert {
+    std::optional<double> latitude{};
+    std::optional<double> longitude{};
+    std::optional<double> accuracy_meters{};
+    std::string note;
+};
+
 // The caller's newest open emergency when there is one (nothing written); otherwise a
-// new Active one from an EmergencyCreate body, with the site, post and order of the
+// new Active one from `alert` with its note trimmed, with the site, post and order of the
 // caller's status row, audited "Emergency SOS activated". The caller's user row is
 // locked from the check to the commit, so one user never holds two open emergencies.
 RaisedEmergency raise_emergency(db::Session& session, const User& caller,
-                                const schemas::Record& body, DateTime now);
+                                const EmergencyAlert& alert, DateTime now);
 
 enum class EmergencyAction { Acknowledge, Resolve, Cancel };
 
 // Moves an open emergency by `action` for `actor` (acknowledge and resolve for the
 // command roles, which the route checks; cancel also for the raiser), appending the
-// trimmed note of an EmergencyAction body, audited. Refusals: those of
+// trimmed `note` (an EmergencyAction body's), audited. Refusals: those of
 // visible_emergency (cancel; acknowledge and resolve only 404), then 409 "Emergency
 // event is no longer active".
 EmergencyEvent change_emergency(db::Session& session, EmergencyAction action, const User& actor,
-                                const std::string& sos_id, const schemas::Record& body,
-                                DateTime now);
+                                const std::string& sos_id, const std::string& note, DateTime now);
 
 // User names of the active users in the command roles.
 std::vector<std::string> command_usernames(db::Session& session);
 
-// The "sos.activated" event of a new emergency.
-Json activation_event(const EmergencyEvent& emergency);
+// What the "sos.activated" event tells of a new emergency.
+realtime::events::SosActivation activation_of(const EmergencyEvent& emergency);
 
 // The push to the command users about a new emergency, and the pushes to the raiser
 // after `actor` acknowledged or resolved it.
@@ -73,4 +80,4 @@ PushMessage raised_push(const EmergencyEvent& emergency);
 PushMessage acknowledged_push(const EmergencyEvent& emergency, const std::string& actor);
 PushMessage resolved_push(const EmergencyEvent& emergency, const std::string& actor);
 
-}  // namespace teskar::api::mobile
+}  // namespace teskar::api::sos
