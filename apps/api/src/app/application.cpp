@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/config/settings.hpp"
 #include "app/data_model/runtime_schema.hpp"
 #include "app/db/engine.hpp"
 #include "app/docs/docs_routes.hpp"
@@ -14,7 +15,6 @@
 #include "app/routers/routers.hpp"
 #include "app/services/backup/backups.hpp"
 #include "app/services/reports/evidence_leftovers.hpp"
-#include "app/settings.hpp"
 #include "app/space_reserve.hpp"
 
 namespace teskar::api {

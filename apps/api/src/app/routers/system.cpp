@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <string>
 
+#include "app/config/settings.hpp"
 #include "app/http/route_context.hpp"
 #include "app/routers/routers.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/backup/backups.hpp"
 #include "app/services/backup/database_target.hpp"
 #include "app/services/system/system_health.hpp"
-#include "app/settings.hpp"
 
 namespace teskar::api::routers {
 namespace {

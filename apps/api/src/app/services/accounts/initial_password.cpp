@@ -4,10 +4,10 @@
 #include <sstream>
 
 #include "app/atomic_file.hpp"
-#include "app/dotenv.hpp"
+#include "app/config/dotenv.hpp"
+#include "app/config/settings.hpp"
 #include "app/logging.hpp"
 #include "app/secure_random.hpp"
-#include "app/settings.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "app/config/settings.hpp"
 #include "app/services/email/smtp_client.hpp"
-#include "app/settings.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api {

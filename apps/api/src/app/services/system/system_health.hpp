@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/config/settings.hpp"
 #include "app/db/session.hpp"
 #include "app/json.hpp"
 #include "app/services/email/email_admin_service.hpp"
-#include "app/settings.hpp"
 #include "app/space_reserve.hpp"
 
 namespace teskar::api {

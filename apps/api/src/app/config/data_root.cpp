@@ -1,11 +1,11 @@
-#include "app/data_root.hpp"
+#include "app/config/data_root.hpp"
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "app/atomic_file.hpp"
-#include "app/paths.hpp"
+#include "app/config/paths.hpp"
 #include "app/secure_random.hpp"
 #include "app/text.hpp"
 
