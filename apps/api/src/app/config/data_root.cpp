@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/atomic_file.hpp"
 #include "app/config/paths.hpp"
-#include "app/secure_random.hpp"
+#include "app/platform/atomic_file.hpp"
+#include "app/platform/secure_random.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api {

@@ -3,8 +3,8 @@
 #include "app/config/settings.hpp"
 #include "app/db/session.hpp"
 #include "app/json.hpp"
+#include "app/platform/space_reserve.hpp"
 #include "app/services/email/email_admin_service.hpp"
-#include "app/space_reserve.hpp"
 
 namespace teskar::api {
 
