@@ -8,7 +8,6 @@
 #include "app/schemas/writer.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/dispatch/assignment_checks.hpp"
-#include "app/services/dispatch/escalation_refresh.hpp"
 
 namespace teskar::api::dispatch {
 
@@ -57,12 +56,6 @@ Json order_detail(db::Session& session, const DispatchOrder& order, DateTime now
     detail["assignment_issues"] =
         assignment_issues(session, order.assigned_to, order.dispatch_id, now);
     return detail;
-}
-
-void refresh_and_commit(db::Session& session, DateTime now) {
-    refresh_dispatch_escalations(session, now, kSystemTimerActor);
-    session.commit();
-    session.switch_mode(db::TransactionMode::Read);
 }
 
 }  // namespace teskar::api::dispatch
