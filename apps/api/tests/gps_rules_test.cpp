@@ -10,7 +10,13 @@
 #include "app/db/query.hpp"
 #include "app/db/session.hpp"
 #include "app/models/user.hpp"
-#include "app/services/gps/gps_service.hpp"
+#include "app/services/gps/distance.hpp"
+#include "app/services/gps/gps_settings.hpp"
+#include "app/services/gps/location_context.hpp"
+#include "app/services/gps/location_history.hpp"
+#include "app/services/gps/location_list.hpp"
+#include "app/services/gps/location_view.hpp"
+#include "app/services/gps/tracking_state.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::test {

@@ -8,7 +8,8 @@
 #include "app/routers/routers.hpp"
 #include "app/schemas/row_plan.hpp"
 #include "app/services/gps/gps_operations.hpp"
-#include "app/services/gps/gps_service.hpp"
+#include "app/services/gps/gps_settings.hpp"
+#include "app/services/gps/location_list.hpp"
 #include "app/services/gps/location_report.hpp"
 #include "app/services/gps/location_text.hpp"
 

@@ -14,7 +14,7 @@
 #include "app/models/settings_tables.hpp"
 #include "app/models/user.hpp"
 #include "app/schemas/validation.hpp"
-#include "app/services/gps/gps_service.hpp"
+#include "app/services/gps/location_view.hpp"
 
 // What the GPS routes do with the tracking rules besides reports (location_report.hpp):
 // reading one's own location, the history with its scope, clearing it, storing the
