@@ -30,10 +30,10 @@ void audit_gps(db::Session& session, std::string_view entity_type, const std::st
 
 }  // namespace
 
-Json own_location(db::Session& session, const std::string& username, DateTime now) {
+LocationView own_location(db::Session& session, const std::string& username, DateTime now) {
     const GPSSettings settings = get_settings(session);
-    const TrackedLocation tracked = ensure_location(session, username, now);
-    return serialize_location(tracked.location, tracked.context, settings, now);
+    TrackedLocation tracked = ensure_location(session, username, now);
+    return view_location(std::move(tracked.location), tracked.context, settings, now);
 }
 
 db::TableRows<GPSHistory> history_of(db::Session& session, const User& caller,

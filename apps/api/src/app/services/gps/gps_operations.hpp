@@ -22,7 +22,7 @@
 namespace teskar::api::gps {
 
 // The caller's location, created on first use with the context copied.
-Json own_location(db::Session& session, const std::string& username, DateTime now);
+LocationView own_location(db::Session& session, const std::string& username, DateTime now);
 
 // The history points of `username` received at or after now minus `hours`, newest
 // first, at most `limit`. Refusal: 403 "GPS history outside user scope" for another

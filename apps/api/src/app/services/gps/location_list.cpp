@@ -49,29 +49,33 @@ Json list_locations(db::Session& session, DateTime now) {
     return locations;
 }
 
-Json gps_summary(const Json& locations) {
-    std::int64_t live = 0, stale = 0, lost = 0, not_sharing = 0, outside = 0, attention = 0;
-    for (const Json& location : locations) {
-        const std::string& state = location.at("state").get_ref<const std::string&>();
-        const bool is_outside = location.at("outside_geofence").get<bool>();
+GPSSummary gps_summary(const std::vector<LocationView>& locations) {
+    GPSSummary summary{.total = static_cast<std::int64_t>(locations.size())};
+    for (const LocationView& location : locations) {
+        const std::string& state = location.tracking.state;
+        const bool is_outside = location.outside_geofence;
         const bool without_fix = state == kWaiting || state == kUnavailable ||
                                  state == kNotSharing || state == kPermissionDenied;
-        live += state == kLive;
-        stale += state == kStale;
-        lost += state == kLost;
-        not_sharing += without_fix;
-        outside += is_outside;
-        attention += state == kLost || state == kStale || without_fix || is_outside;
+        summary.live += state == kLive;
+        summary.stale += state == kStale;
+        summary.lost += state == kLost;
+        summary.not_sharing += without_fix;
+        summary.outside_geofence += is_outside;
+        summary.attention += state == kLost || state == kStale || without_fix || is_outside;
     }
-    Json summary = Json::object();
-    summary["total"] = static_cast<std::int64_t>(locations.size());
-    summary["live"] = live;
-    summary["stale"] = stale;
-    summary["lost"] = lost;
-    summary["not_sharing"] = not_sharing;
-    summary["outside_geofence"] = outside;
-    summary["attention"] = attention;
     return summary;
+}
+
+Json summary_json(const GPSSummary& summary) {
+    Json out = Json::object();
+    out["total"] = summary.total;
+    out["live"] = summary.live;
+    out["stale"] = summary.stale;
+    out["lost"] = summary.lost;
+    out["not_sharing"] = summary.not_sharing;
+    out["outside_geofence"] = summary.outside_geofence;
+    out["attention"] = summary.attention;
+    return out;
 }
 
 }  // namespace teskar::api::gps
