@@ -18,15 +18,10 @@ bool repair(GPSSettings& settings) {
 }  // namespace
 
 GPSSettings get_settings(db::Session& session) {
-    const std::optional<GPSSettings> found = session.get<GPSSettings>(kSettingsId);
+    const auto defaults = [&session] { return GPSSettings{.updated_at = session.now()}; };
     const bool writable = session.mode() == db::TransactionMode::Write;
-    GPSSettings settings = found.value_or(GPSSettings{});
-    if (!found) {
-        settings.updated_at = session.now();
-        // Another session may add row 1 at the same moment: then read that one.
-        if (writable && !session.add_if_absent(settings))
-            settings = *session.get<GPSSettings>(kSettingsId);
-    }
+    GPSSettings settings = writable ? session.get_or_add<GPSSettings>(kSettingsId, defaults)
+                                    : session.get<GPSSettings>(kSettingsId).value_or(defaults());
     if (repair(settings) && writable)
         session.update_columns(settings, &GPSSettings::critical_after_seconds);
     return settings;
