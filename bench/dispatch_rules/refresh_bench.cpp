@@ -22,7 +22,8 @@
 #include "app/db/condition.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
-#include "app/services/dispatch/dispatch_service.hpp"
+#include "app/services/dispatch/dispatch_rules.hpp"
+#include "app/services/dispatch/escalation_refresh.hpp"
 #include "app/services/dispatch/escalation_schedule.hpp"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "app/data_root.hpp"
-#include "app/desktop_environment.hpp"
+#include "app/config/data_root.hpp"
+#include "app/config/desktop_environment.hpp"
 
 namespace teskar::api {
 

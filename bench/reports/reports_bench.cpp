@@ -34,6 +34,7 @@
 
 #include "app/app_resources.hpp"
 #include "app/application.hpp"
+#include "app/config/settings.hpp"
 #include "app/db/session.hpp"
 #include "app/db/statement.hpp"
 #include "app/http/server.hpp"
@@ -41,7 +42,6 @@
 #include "app/models/report.hpp"
 #include "app/security/tokens.hpp"
 #include "app/services/accounts/sample_data.hpp"
-#include "app/settings.hpp"
 
 namespace {
 

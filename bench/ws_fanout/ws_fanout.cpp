@@ -16,11 +16,11 @@
 #include <thread>
 
 #include "app/app_resources.hpp"
+#include "app/config/settings.hpp"
 #include "app/http/server.hpp"
 #include "app/realtime/manager.hpp"
 #include "app/realtime/operations_socket.hpp"
 #include "app/services/email/memory_credential_vault.hpp"
-#include "app/settings.hpp"
 #include "support/service_process.hpp"
 #include "support/ws_client.hpp"
 

@@ -12,17 +12,17 @@
 
 #include "app/app_resources.hpp"
 #include "app/application.hpp"
-#include "app/atomic_file.hpp"
+#include "app/config/data_root.hpp"
+#include "app/config/desktop_environment.hpp"
+#include "app/config/settings.hpp"
 #include "app/data_model/first_run.hpp"
-#include "app/data_root.hpp"
 #include "app/db/engine.hpp"
-#include "app/desktop_environment.hpp"
-#include "app/error_trace.hpp"
 #include "app/logging.hpp"
-#include "app/open_file_limit.hpp"
+#include "app/platform/atomic_file.hpp"
+#include "app/platform/error_trace.hpp"
+#include "app/platform/open_file_limit.hpp"
 #include "app/services/accounts/initial_password.hpp"
 #include "app/services/accounts/sample_data.hpp"
-#include "app/settings.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api {

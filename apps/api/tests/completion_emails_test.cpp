@@ -7,10 +7,10 @@
 
 #include <cstdlib>
 
+#include "app/config/settings.hpp"
 #include "app/db/query.hpp"
 #include "app/db/session.hpp"
 #include "app/services/email/memory_credential_vault.hpp"
-#include "app/settings.hpp"
 #include "support/db_test_database.hpp"
 #include "support/document_reader.hpp"
 #include "support/every_script.hpp"

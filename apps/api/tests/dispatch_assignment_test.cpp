@@ -2,7 +2,8 @@
 // orders, with real rows on SQLite and PostgreSQL.
 #include <gtest/gtest.h>
 
-#include "app/services/dispatch/dispatch_service.hpp"
+#include "app/services/dispatch/assignment_checks.hpp"
+#include "app/services/dispatch/officer_sync.hpp"
 #include "support/roster_fixture.hpp"
 
 namespace teskar::test {

@@ -9,7 +9,10 @@
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
 #include "app/services/audit.hpp"
-#include "app/services/dispatch/dispatch_service.hpp"
+#include "app/services/dispatch/dispatch_rules.hpp"
+#include "app/services/dispatch/escalation_refresh.hpp"
+#include "app/services/dispatch/escalation_settings.hpp"
+#include "app/services/dispatch/order_states.hpp"
 #include "support/db_test_database.hpp"
 #include "support/session_waits.hpp"
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <optional>
 
+#include "app/config/settings.hpp"
 #include "app/db/schema.hpp"
 #include "app/services/email/email_admin_service.hpp"
 #include "app/services/email/memory_credential_vault.hpp"
-#include "app/settings.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::api {

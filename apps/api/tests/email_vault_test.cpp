@@ -3,9 +3,9 @@
 #include <memory>
 #include <optional>
 
+#include "app/config/settings.hpp"
 #include "app/services/email/email_admin_service.hpp"
 #include "app/services/email/secret_service_vault.hpp"
-#include "app/settings.hpp"
 #include "support/private_session_bus.hpp"
 #include "support/temp_dir.hpp"
 

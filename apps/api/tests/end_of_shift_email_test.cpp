@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/config/settings.hpp"
 #include "app/db/query.hpp"
 #include "app/models/user.hpp"
 #include "app/models/user_preference.hpp"
 #include "app/services/email/memory_credential_vault.hpp"
-#include "app/settings.hpp"
 #include "support/db_test_database.hpp"
 #include "support/document_reader.hpp"
 #include "support/smtp_server.hpp"

@@ -10,7 +10,13 @@
 #include "app/db/query.hpp"
 #include "app/db/session.hpp"
 #include "app/models/user.hpp"
-#include "app/services/gps/gps_service.hpp"
+#include "app/services/gps/distance.hpp"
+#include "app/services/gps/gps_settings.hpp"
+#include "app/services/gps/location_context.hpp"
+#include "app/services/gps/location_history.hpp"
+#include "app/services/gps/location_list.hpp"
+#include "app/services/gps/location_view.hpp"
+#include "app/services/gps/tracking_state.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::test {
@@ -101,20 +107,24 @@ TEST(GpsRules, TrackingStateFollowsTheFixedOrderWithStrictAges) {
 
 TEST(GpsRules, SummaryCountsEachLocationOnceAndOffDutyOnlyInTotal) {
     const auto located = [](const char* state, bool outside) {
-        return Json{{"state", state}, {"outside_geofence", outside}};
+        gps::LocationView view;
+        view.tracking.state = state;
+        view.outside_geofence = outside;
+        return view;
     };
-    const auto summary = [](Json list) { return gps::gps_summary(list); };
-    EXPECT_EQ(summary(Json::array({located("Lost", true)})),
+    const auto summary = [](const std::vector<gps::LocationView>& list) {
+        return gps::summary_json(gps::gps_summary(list));
+    };
+    EXPECT_EQ(summary({located("Lost", true)}),
               Json::parse(R"({"total":1,"live":0,"stale":0,"lost":1,"not_sharing":0,
                                "outside_geofence":1,"attention":1})"));
-    EXPECT_EQ(summary(Json::array({located("Live", false), located("Stale", false),
-                                   located("Waiting", false), located("Unavailable", false),
-                                   located("Not Sharing", false),
-                                   located("Permission Denied", false), located("Off Duty", false),
-                                   located("Off Duty", true), located("Live", true)})),
+    EXPECT_EQ(summary({located("Live", false), located("Stale", false), located("Waiting", false),
+                       located("Unavailable", false), located("Not Sharing", false),
+                       located("Permission Denied", false), located("Off Duty", false),
+                       located("Off Duty", true), located("Live", true)}),
               Json::parse(R"({"total":9,"live":2,"stale":1,"lost":0,"not_sharing":4,
                                "outside_geofence":2,"attention":7})"));
-    EXPECT_EQ(summary(Json::array()), Json::parse(R"({"total":0,"live":0,"stale":0,"lost":0,
+    EXPECT_EQ(summary({}), Json::parse(R"({"total":0,"live":0,"stale":0,"lost":0,
                                                       "not_sharing":0,"outside_geofence":0,
                                                       "attention":0})"));
 }
@@ -285,7 +295,7 @@ TEST_P(GpsStore, ALostFixOutsideItsSiteIsCountedLostOutsideAndOnce) {
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0]["state"], "Lost");
     EXPECT_EQ(listed[0]["outside_geofence"], true);
-    EXPECT_EQ(gps::gps_summary(listed),
+    EXPECT_EQ(gps::summary_json(gps::gps_summary(gps::location_views(session, kNow))),
               Json::parse(R"({"total":1,"live":0,"stale":0,"lost":1,"not_sharing":0,
                                "outside_geofence":1,"attention":1})"));
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/heap_settings.hpp"
 #include "app/http/request_workers.hpp"
+#include "app/platform/heap_settings.hpp"
 
 namespace teskar::test {
 namespace {

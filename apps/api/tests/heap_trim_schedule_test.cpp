@@ -1,6 +1,6 @@
 // When the heap is given back: request counts second by second, and the seconds at which
 // the schedule trims.
-#include "app/heap_trim_schedule.hpp"
+#include "app/platform/heap_trim_schedule.hpp"
 
 #include <gtest/gtest.h>
 

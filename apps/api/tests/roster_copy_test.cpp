@@ -1,7 +1,7 @@
 // Copying one day's roster onto another date, with real rows on SQLite and PostgreSQL.
 #include <gtest/gtest.h>
 
-#include "app/services/roster/roster_service.hpp"
+#include "app/services/roster/shift_copy.hpp"
 #include "support/roster_fixture.hpp"
 
 namespace teskar::test {

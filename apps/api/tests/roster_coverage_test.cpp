@@ -2,7 +2,11 @@
 // with real rows on SQLite and PostgreSQL.
 #include <gtest/gtest.h>
 
-#include "app/services/roster/roster_service.hpp"
+#include "app/services/roster/coverage.hpp"
+#include "app/services/roster/duty_window.hpp"
+#include "app/services/roster/on_duty.hpp"
+#include "app/services/roster/roster_counters.hpp"
+#include "app/services/roster/shift_checks.hpp"
 #include "support/roster_fixture.hpp"
 
 namespace teskar::test {

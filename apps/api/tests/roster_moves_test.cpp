@@ -2,7 +2,9 @@
 // status synchronisation and command edits, with real rows on SQLite and PostgreSQL.
 #include <gtest/gtest.h>
 
-#include "app/services/roster/roster_service.hpp"
+#include "app/services/roster/shift_audit.hpp"
+#include "app/services/roster/shift_changes.hpp"
+#include "app/services/roster/shift_checks.hpp"
 #include "support/roster_fixture.hpp"
 
 namespace teskar::test {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "app/errors.hpp"
-#include "app/services/roster/roster_service.hpp"
+#include "app/services/roster/shift_checks.hpp"
+#include "app/services/roster/shift_copy.hpp"
+#include "app/services/roster/shift_state.hpp"
 
 namespace teskar::test {
 namespace {

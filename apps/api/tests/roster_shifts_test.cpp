@@ -4,7 +4,10 @@
 
 #include <future>
 
-#include "app/services/roster/roster_service.hpp"
+#include "app/services/roster/officer_sync.hpp"
+#include "app/services/roster/shift_changes.hpp"
+#include "app/services/roster/shift_checks.hpp"
+#include "app/services/roster/shift_state.hpp"
 #include "support/roster_fixture.hpp"
 #include "support/session_waits.hpp"
 

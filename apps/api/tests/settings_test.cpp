@@ -1,9 +1,9 @@
-#include "app/settings.hpp"
+#include "app/config/settings.hpp"
 
 #include <gtest/gtest.h>
 
-#include "app/dotenv.hpp"
-#include "app/paths.hpp"
+#include "app/config/dotenv.hpp"
+#include "app/config/paths.hpp"
 
 namespace teskar::api {
 namespace {

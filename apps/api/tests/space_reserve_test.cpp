@@ -1,6 +1,6 @@
 // The space reserve on a real folder: written whole (no holes), handed back a chunk at a
 // time and made whole again.
-#include "app/space_reserve.hpp"
+#include "app/platform/space_reserve.hpp"
 
 #include <gtest/gtest.h>
 

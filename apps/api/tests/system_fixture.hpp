@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/config/settings.hpp"
 #include "app/db/engine.hpp"
 #include "app/db/query.hpp"
 #include "app/db/session.hpp"
@@ -27,7 +28,6 @@
 #include "app/models/user.hpp"
 #include "app/security/roles.hpp"
 #include "app/security/tokens.hpp"
-#include "app/settings.hpp"
 #include "support/http_client.hpp"
 #include "support/service_process.hpp"
 #include "support/temp_dir.hpp"

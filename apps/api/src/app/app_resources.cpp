@@ -1,7 +1,7 @@
 #include "app/app_resources.hpp"
 
+#include "app/config/settings.hpp"
 #include "app/services/email/secret_service_vault.hpp"
-#include "app/settings.hpp"
 
 namespace teskar::api {
 namespace {

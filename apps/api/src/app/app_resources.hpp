@@ -6,12 +6,12 @@
 #include "app/bounded_pool.hpp"
 #include "app/db/batch_writer.hpp"
 #include "app/db/engine.hpp"
+#include "app/platform/space_reserve.hpp"
 #include "app/realtime/manager.hpp"
 #include "app/security/tokens.hpp"
 #include "app/services/dispatch/escalation_schedule.hpp"
 #include "app/services/email/credential_vault.hpp"
 #include "app/services/push/push.hpp"
-#include "app/space_reserve.hpp"
 
 namespace teskar::api {
 

@@ -2,11 +2,13 @@
 
 #include <filesystem>
 
+#include "app/config/settings.hpp"
 #include "app/data_model/runtime_schema.hpp"
 #include "app/db/engine.hpp"
 #include "app/docs/docs_routes.hpp"
 #include "app/http/server.hpp"
 #include "app/logging.hpp"
+#include "app/platform/space_reserve.hpp"
 #include "app/probe_routes.hpp"
 #include "app/realtime/manager.hpp"
 #include "app/realtime/operations_socket.hpp"
@@ -14,8 +16,6 @@
 #include "app/routers/routers.hpp"
 #include "app/services/backup/backups.hpp"
 #include "app/services/reports/evidence_leftovers.hpp"
-#include "app/settings.hpp"
-#include "app/space_reserve.hpp"
 
 namespace teskar::api {
 namespace {

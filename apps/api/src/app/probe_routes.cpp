@@ -8,10 +8,10 @@
 
 #include "app/db/engine.hpp"
 #include "app/http/route_context.hpp"
+#include "app/platform/space_reserve.hpp"
 #include "app/schemas/probes.hpp"
 #include "app/services/storage.hpp"
 #include "app/services/system/data_disks.hpp"
-#include "app/space_reserve.hpp"
 
 namespace teskar::api {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/config/settings.hpp"
 #include "app/db/engine.hpp"
-#include "app/settings.hpp"
 
 int main() {
     using namespace teskar::api;

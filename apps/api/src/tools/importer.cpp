@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/config/dotenv.hpp"
+#include "app/config/settings.hpp"
 #include "app/db/engine.hpp"
-#include "app/dotenv.hpp"
 #include "app/importer/import_error.hpp"
 #include "app/importer/import_run.hpp"
-#include "app/settings.hpp"
 #include "app/text.hpp"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/config/settings.hpp"
 #include "app/data_model/runtime_schema.hpp"
 #include "app/db/engine.hpp"
 #include "app/json.hpp"
-#include "app/settings.hpp"
 
 int main(int argc, char**) {
     using namespace teskar::api;

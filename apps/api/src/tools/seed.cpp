@@ -5,10 +5,10 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "app/config/settings.hpp"
 #include "app/db/engine.hpp"
 #include "app/services/accounts/initial_password.hpp"
 #include "app/services/accounts/sample_data.hpp"
-#include "app/settings.hpp"
 
 int main() {
     using namespace teskar::api;

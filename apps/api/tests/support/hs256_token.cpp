@@ -3,7 +3,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
-#include "app/secure_random.hpp"
+#include "app/platform/secure_random.hpp"
 
 namespace teskar::test {
 

@@ -8,10 +8,10 @@
 #include "app/app_resources.hpp"
 #include "app/application.hpp"
 #include "app/clock.hpp"
+#include "app/config/settings.hpp"
 #include "app/http/reply.hpp"
 #include "app/json.hpp"
 #include "app/services/email/memory_credential_vault.hpp"
-#include "app/settings.hpp"
 #include "support/db_test_database.hpp"
 #include "support/temp_dir.hpp"
 

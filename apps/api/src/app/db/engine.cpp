@@ -9,9 +9,9 @@
 
 #include <mutex>
 
+#include "app/config/settings.hpp"
 #include "app/db/statement.hpp"
 #include "app/logging.hpp"
-#include "app/settings.hpp"
 
 namespace teskar::api::db {
 namespace {

@@ -121,6 +121,12 @@ class Session {
     // The row with this key, if any.
     template <class Row, class Key>
     std::optional<Row> get(const Key& key);
+    // The row with this key; without one, switches to writes and adds make() unless
+    // another session adds the row first, whose row then wins (add_if_absent). So the
+    // first readers of a singleton row never add twins, and readers that find it never
+    // take the write lock. The added row is stored at the caller's commit.
+    template <class Row, class Key, class Make>
+    Row get_or_add(const Key& key, Make make);
 
     template <class Row>
     Query<Row> query();
@@ -267,6 +273,16 @@ std::optional<Row> Session::get(const Key& key) {
     const ResultSet result = select(select_rows_sql(table.info(), dialect(), parts));
     if (result.rows.empty()) return std::nullopt;
     return row_from_cells<Row>(result.rows.front());
+}
+
+template <class Row, class Key, class Make>
+Row Session::get_or_add(const Key& key, Make make) {
+    if (auto row = get<Row>(key)) return *row;
+    switch_mode(TransactionMode::Write);
+    Row row = make();
+    if (add_if_absent(row)) return row;
+    if (auto theirs = get<Row>(key)) return *theirs;
+    throw DatabaseError("The row of " + Row::table().name() + " could be neither added nor read");
 }
 
 }  // namespace teskar::api::db

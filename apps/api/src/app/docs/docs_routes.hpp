@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/config/settings.hpp"
 #include "app/http/route.hpp"
-#include "app/settings.hpp"
 
 namespace teskar::api::docs {
 

@@ -5,15 +5,15 @@
 #include <stdexcept>
 
 #include "app/bounded_pool.hpp"
-#include "app/error_trace.hpp"
 #include "app/http/error_status.hpp"
 #include "app/http/form_body.hpp"
 #include "app/http/route_context.hpp"
 #include "app/logging.hpp"
-#include "app/out_of_space.hpp"
+#include "app/platform/error_trace.hpp"
+#include "app/platform/out_of_space.hpp"
+#include "app/platform/space_reserve.hpp"
 #include "app/schemas/writer.hpp"
 #include "app/security/current_user.hpp"
-#include "app/space_reserve.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api::http {

@@ -9,9 +9,6 @@
 #include <thread>
 
 #include "app/bounded_pool.hpp"
-#include "app/error_trace.hpp"
-#include "app/heap_settings.hpp"
-#include "app/heap_trimmer.hpp"
 #include "app/http/connection_context.hpp"
 #include "app/http/delivery_lanes.hpp"
 #include "app/http/head_rules.hpp"
@@ -24,7 +21,10 @@
 #include "app/http/socket_connection.hpp"
 #include "app/http/status_text.hpp"
 #include "app/logging.hpp"
-#include "app/open_file_limit.hpp"
+#include "app/platform/error_trace.hpp"
+#include "app/platform/heap_settings.hpp"
+#include "app/platform/heap_trimmer.hpp"
+#include "app/platform/open_file_limit.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api::http {

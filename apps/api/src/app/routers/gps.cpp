@@ -8,9 +8,11 @@
 #include "app/routers/routers.hpp"
 #include "app/schemas/row_plan.hpp"
 #include "app/services/gps/gps_operations.hpp"
-#include "app/services/gps/gps_service.hpp"
+#include "app/services/gps/gps_settings.hpp"
+#include "app/services/gps/location_list.hpp"
 #include "app/services/gps/location_report.hpp"
 #include "app/services/gps/location_text.hpp"
+#include "app/services/gps/location_view.hpp"
 
 namespace teskar::api::routers {
 namespace {
@@ -33,7 +35,7 @@ http::Answer all_locations(RouteContext& ctx) {
 }
 
 http::Answer my_location(RouteContext& ctx) {
-    return gps::own_location(ctx.session, ctx.user().username, ctx.now());
+    return gps::serialize_location(gps::own_location(ctx.session, ctx.user().username, ctx.now()));
 }
 
 // Fixes arrive many times a second: on SQLite those sent together share one commit,
@@ -75,7 +77,7 @@ http::Answer replace_settings(RouteContext& ctx) {
 }
 
 http::Answer summary(RouteContext& ctx) {
-    return gps::gps_summary(gps::list_locations(ctx.session, ctx.now()));
+    return gps::summary_json(gps::gps_summary(gps::location_views(ctx.session, ctx.now())));
 }
 
 http::Answer officer_board(RouteContext& ctx) {

@@ -1,5 +1,6 @@
 #include "app/schemas/reports.hpp"
 
+#include "app/config/settings.hpp"
 #include "app/db/row_json.hpp"
 #include "app/http/multipart_form.hpp"
 #include "app/http/route_context.hpp"
@@ -14,7 +15,6 @@
 #include "app/services/reports/report_export_files.hpp"
 #include "app/services/reports/report_views.hpp"
 #include "app/services/storage.hpp"
-#include "app/settings.hpp"
 
 namespace teskar::api::routers {
 namespace {

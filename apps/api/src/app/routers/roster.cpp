@@ -5,11 +5,18 @@
 #include "app/realtime/events.hpp"
 #include "app/routers/routers.hpp"
 #include "app/schemas/row_plan.hpp"
+#include "app/services/roster/coverage.hpp"
 #include "app/services/roster/posts.hpp"
+#include "app/services/roster/roster_counters.hpp"
 #include "app/services/roster/roster_csv.hpp"
-#include "app/services/roster/roster_service.hpp"
 #include "app/services/roster/roster_settings.hpp"
+#include "app/services/roster/roster_vocabulary.hpp"
 #include "app/services/roster/shift_access.hpp"
+#include "app/services/roster/shift_audit.hpp"
+#include "app/services/roster/shift_changes.hpp"
+#include "app/services/roster/shift_checks.hpp"
+#include "app/services/roster/shift_copy.hpp"
+#include "app/services/roster/shift_state.hpp"
 
 namespace teskar::api::routers {
 namespace {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/config/settings.hpp"
 #include "app/http/route_context.hpp"
 #include "app/routers/routers.hpp"
 #include "app/services/audit.hpp"
@@ -10,7 +11,6 @@
 #include "app/services/backup/database_target.hpp"
 #include "app/services/system/system_health.hpp"
 #include "app/services/system/system_version.hpp"
-#include "app/settings.hpp"
 
 namespace teskar::api::routers {
 namespace {

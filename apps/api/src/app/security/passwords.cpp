@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/secure_random.hpp"
+#include "app/platform/secure_random.hpp"
 
 namespace teskar::api {
 namespace {

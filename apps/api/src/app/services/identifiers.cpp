@@ -1,7 +1,7 @@
 #include "app/services/identifiers.hpp"
 
 #include "app/datetime.hpp"
-#include "app/secure_random.hpp"
+#include "app/platform/secure_random.hpp"
 
 namespace teskar::api {
 

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "app/secure_random.hpp"
+#include "app/platform/secure_random.hpp"
 
 namespace teskar::api {
 namespace {

@@ -3,11 +3,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/atomic_file.hpp"
-#include "app/dotenv.hpp"
+#include "app/config/dotenv.hpp"
+#include "app/config/settings.hpp"
 #include "app/logging.hpp"
-#include "app/secure_random.hpp"
-#include "app/settings.hpp"
+#include "app/platform/atomic_file.hpp"
+#include "app/platform/secure_random.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api {

@@ -12,17 +12,14 @@ void ensure_preferences(db::Session& session, const std::string& username) {
 }
 
 UserPreference own_preferences(db::Session& session, const std::string& username) {
-    if (auto row = session.get<UserPreference>(username)) return *row;
-    session.switch_mode(db::TransactionMode::Write);
-    try {
-        ensure_preferences(session, username);
-        session.commit();
-    } catch (const db::IntegrityError&) {
-        // A parallel request of the same user created it first.
-        session.rollback();
-    }
-    if (auto row = session.get<UserPreference>(username)) return *row;
-    throw db::DatabaseError("The preference row of " + username + " could not be created");
+    bool made = false;
+    UserPreference row = session.get_or_add<UserPreference>(username, [&] {
+        made = true;
+        return UserPreference{.username = username};
+    });
+    // A reader that had to add it keeps it whatever the rest of its work does.
+    if (made) session.commit();
+    return row;
 }
 
 UserPreference replace_preferences(db::Session& session, User& user,

@@ -3,7 +3,7 @@
 #include "app/db/query.hpp"
 #include "app/errors.hpp"
 #include "app/models/user.hpp"
-#include "app/secure_random.hpp"
+#include "app/platform/secure_random.hpp"
 #include "app/security/passwords.hpp"
 
 namespace teskar::api {

@@ -8,11 +8,11 @@
 #include <system_error>
 #include <vector>
 
-#include "app/atomic_file.hpp"
 #include "app/datetime.hpp"
 #include "app/errors.hpp"
 #include "app/json.hpp"
-#include "app/secure_random.hpp"
+#include "app/platform/atomic_file.hpp"
+#include "app/platform/secure_random.hpp"
 #include "app/services/backup/backup_zip.hpp"
 #include "app/services/backup/database_target.hpp"
 #include "app/services/backup/sqlite_snapshot.hpp"

@@ -95,4 +95,10 @@ RefreshPass refresh_escalations(db::Session& session, DateTime now, std::string_
     return {static_cast<int>(pending.changes.size()), pending.next_change};
 }
 
+void refresh_and_commit(db::Session& session, DateTime now) {
+    refresh_dispatch_escalations(session, now, kSystemTimerActor);
+    session.commit();
+    session.switch_mode(db::TransactionMode::Read);
+}
+
 }  // namespace teskar::api::dispatch

@@ -32,6 +32,10 @@ struct RefreshPass {
 // refresh_dispatch_escalations, with the moment its result stops being current.
 RefreshPass refresh_escalations(db::Session& session, DateTime now, std::string_view actor);
 
+// The read routes' escalation refresh: stores the levels of `now` as "System timer",
+// commits at once (so that a later refusal keeps it), and leaves the session reading.
+void refresh_and_commit(db::Session& session, DateTime now);
+
 // Takes the lock that writing refresh passes are serialised by, until the transaction
 // ends (PostgreSQL: settings row 1 FOR UPDATE; SQLite's write transaction needs none).
 // A request that changes orders and then refreshes takes it before its first order

@@ -52,42 +52,28 @@ bool same_settings(const Settings& a, const Settings& b) {
            a.critical_multiplier == b.critical_multiplier;
 }
 
-// Row 1 with its repairs applied, and whether the stored row must change (or be made).
-struct RepairedRow {
-    Settings row;
-    bool missing = false;
-    bool repaired = false;
-};
-
-RepairedRow read_repaired(db::Session& session, DateTime now) {
-    const auto stored = session.get<Settings>(kEscalationSettingsId);
-    if (!stored)
-        return {Settings{.id = kEscalationSettingsId,
-                         .thresholds = default_thresholds(),
-                         .updated_at = now,
-                         .updated_by = "System"},
-                true, false};
-    Settings row = repaired(*stored);
-    return {row, false, !same_settings(row, *stored)};
+Settings default_settings(DateTime now) {
+    return {.id = kEscalationSettingsId,
+            .thresholds = default_thresholds(),
+            .updated_at = now,
+            .updated_by = "System"};
 }
 
 }  // namespace
 
 DispatchEscalationSettings get_escalation_settings(db::Session& session, DateTime now) {
-    RepairedRow read = read_repaired(session, now);
-    if (!read.missing && !read.repaired) return read.row;
-    // Decided again inside the write transaction, which may see another session's row.
+    const Settings stored = session.get_or_add<Settings>(kEscalationSettingsId,
+                                                         [now] { return default_settings(now); });
+    Settings row = repaired(stored);
+    if (same_settings(row, stored)) return row;
+    // Decided again inside the write transaction, which may see another session's repair.
     session.switch_mode(db::TransactionMode::Write);
-    read = read_repaired(session, now);
-    if (read.missing) {
-        if (session.add_if_absent(read.row)) return read.row;
-        // Another session added it first: use theirs.
-        return session.get<Settings>(kEscalationSettingsId).value();
-    }
-    if (read.repaired)
-        session.update_columns(read.row, &Settings::thresholds, &Settings::watch_percent,
+    const Settings current = session.get<Settings>(kEscalationSettingsId).value();
+    row = repaired(current);
+    if (!same_settings(row, current))
+        session.update_columns(row, &Settings::thresholds, &Settings::watch_percent,
                                &Settings::critical_multiplier);
-    return read.row;
+    return row;
 }
 
 EscalationRules stored_settings_rules(const DispatchEscalationSettings& stored) {

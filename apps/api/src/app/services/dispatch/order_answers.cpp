@@ -5,7 +5,6 @@
 #include "app/db/row_json.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/dispatch/assignment_checks.hpp"
-#include "app/services/dispatch/escalation_refresh.hpp"
 
 namespace teskar::api::dispatch {
 
@@ -46,12 +45,6 @@ OrderDetail order_detail(db::Session& session, const DispatchOrder& order, DateT
         .email_deliveries = order_deliveries(session, order.dispatch_id),
         .assigned_officer = session.get<OfficerStatus>(order.assigned_to),
         .assignment_issues = assignment_issues(session, order.assigned_to, order.dispatch_id, now)};
-}
-
-void refresh_and_commit(db::Session& session, DateTime now) {
-    refresh_dispatch_escalations(session, now, kSystemTimerActor);
-    session.commit();
-    session.switch_mode(db::TransactionMode::Read);
 }
 
 }  // namespace teskar::api::dispatch

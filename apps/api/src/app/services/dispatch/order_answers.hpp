@@ -52,8 +52,4 @@ struct OrderDetail {
 // Reads only.
 OrderDetail order_detail(db::Session& session, const DispatchOrder& order, DateTime now);
 
-// The read routes' escalation refresh: stores the levels of `now` as "System timer",
-// commits at once (so that a later refusal keeps it), and leaves the session reading.
-void refresh_and_commit(db::Session& session, DateTime now);
-
 }  // namespace teskar::api::dispatch

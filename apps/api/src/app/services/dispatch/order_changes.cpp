@@ -13,7 +13,6 @@
 #include "app/services/dispatch/escalation_settings.hpp"
 #include "app/services/dispatch/officer_sync.hpp"
 #include "app/services/dispatch/order_access.hpp"
-#include "app/services/dispatch/order_answers.hpp"
 #include "app/services/identifiers.hpp"
 #include "app/services/roster/shift_checks.hpp"
 #include "app/text.hpp"

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "app/config/settings.hpp"
 #include "app/services/email/smtp_client.hpp"
-#include "app/settings.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api {
@@ -71,18 +71,14 @@ std::vector<std::string> normalize_recipients(const std::vector<std::string>& va
 }
 
 EmailSettings get_email_settings(db::Session& session, const Settings& settings) {
-    if (auto row = session.get<EmailSettings>(1)) return *row;
-    session.switch_mode(db::TransactionMode::Write);
-    EmailSettings row = initial_email_settings(settings);
-    try {
-        session.add(row);
-        session.commit();
-    } catch (const db::IntegrityError&) {
-        // Another request created it first; its row wins.
-        session.rollback();
-        if (auto created = session.get<EmailSettings>(1)) return *created;
-        throw;
-    }
+    bool made = false;
+    EmailSettings row = session.get_or_add<EmailSettings>(std::int64_t{1}, [&] {
+        made = true;
+        return initial_email_settings(settings);
+    });
+    // Stored at once, so that the slow work readers go on to (an SMTP exchange) holds no
+    // write transaction.
+    if (made) session.commit();
     return row;
 }
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/platform/secure_random.hpp"
 #include "app/schemas/email_syntax.hpp"
-#include "app/secure_random.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/smtp_security.hpp"
+#include "app/config/smtp_security.hpp"
 
 namespace teskar::api {
 

@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/config/settings.hpp"
 #include "app/datetime.hpp"
 #include "app/db/session.hpp"
 #include "app/db/table_rows.hpp"
 #include "app/models/audit_event.hpp"
 #include "app/models/end_of_shift.hpp"
 #include "app/models/user.hpp"
-#include "app/settings.hpp"
 
 // End-of-shift reports: submitted with a frozen snapshot, reviewed, never deleted.
 // Dispatchers reach only the reports that name them as dispatcher.

@@ -6,7 +6,11 @@
 #include "app/errors.hpp"
 #include "app/security/roles.hpp"
 #include "app/services/audit.hpp"
-#include "app/services/gps/gps_service.hpp"
+#include "app/services/gps/gps_settings.hpp"
+#include "app/services/gps/location_context.hpp"
+#include "app/services/gps/location_history.hpp"
+#include "app/services/gps/location_view.hpp"
+#include "app/services/gps/tracking_vocabulary.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api::gps {
@@ -26,10 +30,10 @@ void audit_gps(db::Session& session, std::string_view entity_type, const std::st
 
 }  // namespace
 
-Json own_location(db::Session& session, const std::string& username, DateTime now) {
+LocationView own_location(db::Session& session, const std::string& username, DateTime now) {
     const GPSSettings settings = get_settings(session);
-    const TrackedLocation tracked = ensure_location(session, username, now);
-    return serialize_location(tracked.location, tracked.context, settings, now);
+    TrackedLocation tracked = ensure_location(session, username, now);
+    return view_location(std::move(tracked.location), tracked.context, settings, now);
 }
 
 db::TableRows<GPSHistory> history_of(db::Session& session, const User& caller,

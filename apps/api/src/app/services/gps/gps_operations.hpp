@@ -14,7 +14,7 @@
 #include "app/models/settings_tables.hpp"
 #include "app/models/user.hpp"
 #include "app/schemas/validation.hpp"
-#include "app/services/gps/gps_service.hpp"
+#include "app/services/gps/location_view.hpp"
 
 // What the GPS routes do with the tracking rules besides reports (location_report.hpp):
 // reading one's own location, the history with its scope, clearing it, storing the
@@ -22,7 +22,7 @@
 namespace teskar::api::gps {
 
 // The caller's location, created on first use with the context copied.
-Json own_location(db::Session& session, const std::string& username, DateTime now);
+LocationView own_location(db::Session& session, const std::string& username, DateTime now);
 
 // The history points of `username` received at or after now minus `hours`, newest
 // first, at most `limit`. Refusal: 403 "GPS history outside user scope" for another

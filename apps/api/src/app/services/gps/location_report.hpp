@@ -10,7 +10,7 @@
 #include "app/models/gps.hpp"
 #include "app/models/settings_tables.hpp"
 #include "app/schemas/validation.hpp"
-#include "app/services/gps/gps_service.hpp"
+#include "app/services/gps/location_context.hpp"
 
 // Reporting one's own location in three steps, so that the write transaction, which
 // other reports may share, holds only what must be in it: the body read into a fix on

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/services/gps/gps_operations.hpp"
-#include "app/services/gps/gps_service.hpp"
+#include "app/services/gps/location_view.hpp"
 
 namespace teskar::api::gps {
 

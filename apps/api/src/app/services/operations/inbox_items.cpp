@@ -4,7 +4,8 @@
 #include <array>
 
 #include "app/services/dispatch/dispatch_rules.hpp"
-#include "app/services/gps/gps_service.hpp"
+#include "app/services/gps/location_view.hpp"
+#include "app/services/gps/tracking_vocabulary.hpp"
 #include "app/services/roster/roster_vocabulary.hpp"
 #include "app/services/roster/shift_state.hpp"
 #include "app/text.hpp"

@@ -10,7 +10,7 @@
 #include "app/models/emergency_event.hpp"
 #include "app/models/report.hpp"
 #include "app/models/roster.hpp"
-#include "app/services/gps/gps_service.hpp"
+#include "app/services/gps/location_view.hpp"
 #include "app/services/people_time.hpp"
 #include "app/services/roster/coverage.hpp"
 

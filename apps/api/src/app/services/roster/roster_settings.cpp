@@ -7,9 +7,7 @@
 namespace teskar::api::roster {
 
 RosterSettings stored_settings(db::Session& session, DateTime now) {
-    if (session.mode() == db::TransactionMode::Read && !session.get<RosterSettings>(1))
-        session.switch_mode(db::TransactionMode::Write);
-    return get_settings(session, now);
+    return session.get_or_add<RosterSettings>(kSettingsId, [now] { return default_settings(now); });
 }
 
 RosterSettings update_settings(db::Session& session, const RosterSettingsChange& change,

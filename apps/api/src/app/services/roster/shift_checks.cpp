@@ -10,20 +10,16 @@
 #include "app/text.hpp"
 
 namespace teskar::api::roster {
-namespace {
 
-constexpr std::int64_t kSettingsId = 1;
-
-}  // namespace
+RosterSettings default_settings(DateTime now) {
+    return {.id = kSettingsId, .updated_at = now, .updated_by = "System"};
+}
 
 RosterSettings get_settings(db::Session& session, DateTime now) {
-    if (auto stored = session.get<RosterSettings>(kSettingsId)) return *stored;
-    RosterSettings row{.id = kSettingsId, .updated_at = now, .updated_by = "System"};
     // A read-only session cannot add it: the defaults stand in until a writer does.
-    if (session.mode() == db::TransactionMode::Read) return row;
-    if (session.add_if_absent(row)) return row;
-    // Another session added it first: use theirs.
-    return session.get<RosterSettings>(kSettingsId).value();
+    if (session.mode() == db::TransactionMode::Read)
+        return session.get<RosterSettings>(kSettingsId).value_or(default_settings(now));
+    return session.get_or_add<RosterSettings>(kSettingsId, [now] { return default_settings(now); });
 }
 
 std::string validate_clock(std::string_view text, std::string_view field) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,11 @@
 #include "app/models/user.hpp"
 
 namespace teskar::api::roster {
+
+// The key of the one `roster_settings` row.
+inline constexpr std::int64_t kSettingsId = 1;
+// That row as first added: the defaults, by "System" at `now`.
+RosterSettings default_settings(DateTime now);
 
 // Row 1 of `roster_settings`, added with the defaults when missing (kept only by the
 // caller's commit; a row another session adds meanwhile is read instead). A read-only

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/space_reserve.hpp"
+#include "app/platform/space_reserve.hpp"
 
 namespace teskar::api {
 

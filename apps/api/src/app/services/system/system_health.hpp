@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/config/settings.hpp"
 #include "app/datetime.hpp"
 #include "app/db/session.hpp"
+#include "app/platform/space_reserve.hpp"
 #include "app/services/email/email_admin_service.hpp"
-#include "app/settings.hpp"
-#include "app/space_reserve.hpp"
 
 namespace teskar::api {
 

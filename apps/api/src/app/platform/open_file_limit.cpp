@@ -1,4 +1,4 @@
-#include "app/open_file_limit.hpp"
+#include "app/platform/open_file_limit.hpp"
 
 #include <sys/resource.h>
 

@@ -1,6 +1,6 @@
-#include "app/heap_trimmer.hpp"
+#include "app/platform/heap_trimmer.hpp"
 
-#include "app/heap_trim_schedule.hpp"
+#include "app/platform/heap_trim_schedule.hpp"
 
 namespace teskar::api {
 

@@ -1,4 +1,4 @@
-#include "app/space_reserve.hpp"
+#include "app/platform/space_reserve.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <system_error>
 
-#include "app/atomic_file.hpp"
 #include "app/logging.hpp"
+#include "app/platform/atomic_file.hpp"
 
 namespace teskar::api {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/data_root.hpp"
+#include "app/config/data_root.hpp"
 
 namespace teskar::api {
 

@@ -1,4 +1,4 @@
-#include "app/atomic_file.hpp"
+#include "app/platform/atomic_file.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "app/secure_random.hpp"
+#include "app/platform/secure_random.hpp"
 
 namespace teskar::api {
 namespace {

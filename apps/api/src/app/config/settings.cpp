@@ -1,12 +1,12 @@
-#include "app/settings.hpp"
+#include "app/config/settings.hpp"
 
 #include <mutex>
 #include <optional>
 #include <variant>
 
-#include "app/dotenv.hpp"
-#include "app/paths.hpp"
-#include "app/smtp_security.hpp"
+#include "app/config/dotenv.hpp"
+#include "app/config/paths.hpp"
+#include "app/config/smtp_security.hpp"
 #include "app/text.hpp"
 
 extern char** environ;

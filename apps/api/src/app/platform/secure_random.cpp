@@ -1,4 +1,4 @@
-#include "app/secure_random.hpp"
+#include "app/platform/secure_random.hpp"
 
 #include <openssl/rand.h>
 

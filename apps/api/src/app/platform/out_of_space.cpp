@@ -1,4 +1,4 @@
-#include "app/out_of_space.hpp"
+#include "app/platform/out_of_space.hpp"
 
 #include <cerrno>
 #include <system_error>

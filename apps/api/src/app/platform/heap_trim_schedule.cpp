@@ -1,4 +1,4 @@
-#include "app/heap_trim_schedule.hpp"
+#include "app/platform/heap_trim_schedule.hpp"
 
 #include <algorithm>
 

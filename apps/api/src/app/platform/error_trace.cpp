@@ -1,4 +1,4 @@
-#include "app/error_trace.hpp"
+#include "app/platform/error_trace.hpp"
 
 #include <cxxabi.h>
 #include <dlfcn.h>

@@ -1,4 +1,4 @@
-#include "app/heap_settings.hpp"
+#include "app/platform/heap_settings.hpp"
 
 #if defined(__GLIBC__)
 #include <malloc.h>

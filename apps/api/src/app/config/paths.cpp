@@ -1,4 +1,4 @@
-#include "app/paths.hpp"
+#include "app/config/paths.hpp"
 
 #include <pwd.h>
 #include <unistd.h>

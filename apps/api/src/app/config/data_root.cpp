@@ -1,12 +1,12 @@
-#include "app/data_root.hpp"
+#include "app/config/data_root.hpp"
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-#include "app/atomic_file.hpp"
-#include "app/paths.hpp"
-#include "app/secure_random.hpp"
+#include "app/config/paths.hpp"
+#include "app/platform/atomic_file.hpp"
+#include "app/platform/secure_random.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api {

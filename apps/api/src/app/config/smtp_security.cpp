@@ -1,4 +1,4 @@
-#include "app/smtp_security.hpp"
+#include "app/config/smtp_security.hpp"
 
 #include <string>
 

@@ -1,10 +1,10 @@
-#include "app/desktop_environment.hpp"
+#include "app/config/desktop_environment.hpp"
 
 #include <cstdlib>
 #include <set>
 
-#include "app/dotenv.hpp"
-#include "app/settings.hpp"
+#include "app/config/dotenv.hpp"
+#include "app/config/settings.hpp"
 #include "app/text.hpp"
 
 extern char** environ;
