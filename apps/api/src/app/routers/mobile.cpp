@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/db/row_json.hpp"
+#include "app/events/realtime_events.hpp"
 #include "app/http/route_context.hpp"
-#include "app/realtime/events.hpp"
 #include "app/routers/routers.hpp"
 #include "app/schemas/row_plan.hpp"
 #include "app/services/mobile/emergencies.hpp"
@@ -84,21 +84,21 @@ EmergencyEvent change(RouteContext& ctx, mobile::EmergencyAction action) {
 
 http::Answer acknowledge(RouteContext& ctx) {
     const EmergencyEvent emergency = change(ctx, mobile::EmergencyAction::Acknowledge);
-    publish(ctx, realtime::events::sos_acknowledged(emergency.sos_id), {emergency.username},
+    publish(ctx, events::sos_acknowledged(emergency.sos_id), {emergency.username},
             mobile::acknowledged_push(emergency, ctx.user().username));
     return db::row_to_json(emergency);
 }
 
 http::Answer resolve(RouteContext& ctx) {
     const EmergencyEvent emergency = change(ctx, mobile::EmergencyAction::Resolve);
-    publish(ctx, realtime::events::sos_resolved(emergency.sos_id), {emergency.username},
+    publish(ctx, events::sos_resolved(emergency.sos_id), {emergency.username},
             mobile::resolved_push(emergency, ctx.user().username));
     return db::row_to_json(emergency);
 }
 
 http::Answer cancel(RouteContext& ctx) {
     const EmergencyEvent emergency = change(ctx, mobile::EmergencyAction::Cancel);
-    publish(ctx, realtime::events::sos_cancelled(emergency.sos_id));
+    publish(ctx, events::sos_cancelled(emergency.sos_id));
     return db::row_to_json(emergency);
 }
 

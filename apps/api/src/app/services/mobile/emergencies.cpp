@@ -2,8 +2,8 @@
 
 #include "app/db/query.hpp"
 #include "app/errors.hpp"
+#include "app/events/realtime_events.hpp"
 #include "app/models/officer_status.hpp"
-#include "app/realtime/events.hpp"
 #include "app/security/roles.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/identifiers.hpp"
@@ -160,11 +160,11 @@ std::vector<std::string> command_usernames(db::Session& session) {
 }
 
 Json activation_event(const EmergencyEvent& emergency) {
-    return realtime::events::sos_activated(
-        {emergency.sos_id, emergency.username, emergency.status,
-         to_utc_offset_text(emergency.created_at), emergency.site, emergency.post_assignment,
-         emergency.current_dispatch_id, emergency.latitude, emergency.longitude,
-         emergency.accuracy_meters, emergency.note});
+    return events::sos_activated({emergency.sos_id, emergency.username, emergency.status,
+                                  to_utc_offset_text(emergency.created_at), emergency.site,
+                                  emergency.post_assignment, emergency.current_dispatch_id,
+                                  emergency.latitude, emergency.longitude,
+                                  emergency.accuracy_meters, emergency.note});
 }
 
 PushMessage raised_push(const EmergencyEvent& emergency) {
