@@ -9,11 +9,11 @@
 
 #include "app/db/query.hpp"
 #include "app/db/session.hpp"
-#include "app/services/email/memory_credential_vault.hpp"
 #include "app/settings.hpp"
 #include "support/db_test_database.hpp"
 #include "support/document_reader.hpp"
 #include "support/every_script.hpp"
+#include "support/memory_credential_vault.hpp"
 #include "support/smtp_server.hpp"
 #include "support/temp_dir.hpp"
 

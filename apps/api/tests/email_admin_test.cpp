@@ -6,9 +6,9 @@
 
 #include "app/db/schema.hpp"
 #include "app/services/email/email_admin_service.hpp"
-#include "app/services/email/memory_credential_vault.hpp"
 #include "app/settings.hpp"
 #include "support/db_test_database.hpp"
+#include "support/memory_credential_vault.hpp"
 
 namespace teskar::api {
 namespace {

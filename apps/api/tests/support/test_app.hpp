@@ -10,9 +10,9 @@
 #include "app/clock.hpp"
 #include "app/http/reply.hpp"
 #include "app/json.hpp"
-#include "app/services/email/memory_credential_vault.hpp"
 #include "app/settings.hpp"
 #include "support/db_test_database.hpp"
+#include "support/memory_credential_vault.hpp"
 #include "support/temp_dir.hpp"
 
 // The whole service in the test process, without a socket: the real settings,
