@@ -1,6 +1,6 @@
 #include "app/schemas/mobile.hpp"
 
-#include "app/services/mobile/emergencies.hpp"
+#include "app/schemas/sos_words.hpp"
 
 namespace teskar::api::schemas {
 

@@ -14,31 +14,13 @@
 #include "app/models/officer_status.hpp"
 #include "app/models/settings_tables.hpp"
 #include "app/models/site.hpp"
-#include "app/schemas/vocabulary.hpp"
+#include "app/schemas/gps_words.hpp"
 
 // Live location tracking: the GPS settings with their repair, the distance and
 // geofence test, the tracking state derived from a location, the serialised location
 // every GPS answer uses, the history with its retention, and the summary counters.
 // Nothing here commits; the moment `now` is always the caller's.
 namespace teskar::api::gps {
-
-// Tracking states; of the device states a client reports only kUnavailable and
-// kPermissionDenied pass through.
-inline constexpr std::string_view kLive = "Live";
-inline constexpr std::string_view kStale = "Stale";
-inline constexpr std::string_view kLost = "Lost";
-inline constexpr std::string_view kWaiting = "Waiting";
-inline constexpr std::string_view kNotSharing = "Not Sharing";
-inline constexpr std::string_view kUnavailable = "Unavailable";
-inline constexpr std::string_view kPermissionDenied = "Permission Denied";
-inline constexpr std::string_view kOffDuty = "Off Duty";
-inline constexpr std::array kTrackingStates{
-    kLive, kStale, kLost, kWaiting, kNotSharing, kUnavailable, kPermissionDenied, kOffDuty};
-inline constexpr schemas::Vocabulary kTrackingStateWords{"GPSState", kTrackingStates};
-
-// The map styles the settings may choose.
-inline constexpr std::array<std::string_view, 2> kMapStyles{"satellite", "street"};
-inline constexpr schemas::Vocabulary kMapStyleWords{"MapStyle", kMapStyles};
 
 // Radius of the sphere the distance is measured on.
 inline constexpr double kEarthRadiusMeters = 6'371'000.0;

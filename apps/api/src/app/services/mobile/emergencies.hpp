@@ -11,21 +11,14 @@
 #include "app/json.hpp"
 #include "app/models/emergency_event.hpp"
 #include "app/models/user.hpp"
+#include "app/schemas/sos_words.hpp"
 #include "app/schemas/validation.hpp"
-#include "app/schemas/vocabulary.hpp"
 #include "app/services/push/push.hpp"
 
 // SOS emergencies: raised by any user for themself, answered by the command roles.
 // Active and Acknowledged are open; Resolved and Cancelled are final. Nothing here
 // commits.
 namespace teskar::api::mobile {
-
-inline constexpr std::string_view kSosActive = "Active";
-inline constexpr std::string_view kSosAcknowledged = "Acknowledged";
-inline constexpr std::string_view kSosResolved = "Resolved";
-inline constexpr std::string_view kSosCancelled = "Cancelled";
-inline constexpr std::array kSosStatuses{kSosActive, kSosAcknowledged, kSosResolved, kSosCancelled};
-inline constexpr schemas::Vocabulary kSosStatusWords{"EmergencyStatus", kSosStatuses};
 
 // The emergency `sos_id` as `caller` may see it. Refusals: 404 "Emergency event not
 // found"; 403 "Officers may view only their own emergency events" outside the command
