@@ -1,5 +1,7 @@
 // Which failures the request frame takes for a full disk: the database's, the file
 // system's, and either of them nested in another error; nothing else.
+#include "app/out_of_space.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -12,7 +14,6 @@
 #include <system_error>
 
 #include "app/db/errors.hpp"
-#include "app/out_of_space.hpp"
 
 namespace teskar::test {
 namespace {
@@ -51,11 +52,10 @@ TEST(OutOfSpace, FullDisksAreToldApartFromOtherFailures) {
          true},
         {"ENOSPC", [&] { throw std::system_error(no_space, "write"); }, true},
         {"EDQUOT", [] { throw std::system_error(EDQUOT, std::system_category(), "write"); }, true},
-        {"file system ENOSPC",
-         [&] { throw std::filesystem::filesystem_error("rename", no_space); }, true},
+        {"file system ENOSPC", [&] { throw std::filesystem::filesystem_error("rename", no_space); },
+         true},
         {"other database error", [] { throw db::DatabaseError("no such table"); }, false},
-        {"refused constraint", [] { throw db::IntegrityError("UNIQUE constraint failed"); },
-         false},
+        {"refused constraint", [] { throw db::IntegrityError("UNIQUE constraint failed"); }, false},
         {"permission denied", [] { throw std::system_error(EACCES, std::generic_category()); },
          false},
         {"ENOSPC of another category",
