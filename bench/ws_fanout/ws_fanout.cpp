@@ -20,7 +20,7 @@
 #include "app/http/server.hpp"
 #include "app/realtime/manager.hpp"
 #include "app/realtime/operations_socket.hpp"
-#include "app/services/email/memory_credential_vault.hpp"
+#include "support/memory_credential_vault.hpp"
 #include "support/service_process.hpp"
 #include "support/ws_client.hpp"
 

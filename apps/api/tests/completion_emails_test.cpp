@@ -10,10 +10,10 @@
 #include "app/config/settings.hpp"
 #include "app/db/query.hpp"
 #include "app/db/session.hpp"
-#include "app/services/email/memory_credential_vault.hpp"
 #include "support/db_test_database.hpp"
 #include "support/document_reader.hpp"
 #include "support/every_script.hpp"
+#include "support/memory_credential_vault.hpp"
 #include "support/smtp_server.hpp"
 #include "support/temp_dir.hpp"
 

@@ -7,8 +7,8 @@
 #include "app/config/settings.hpp"
 #include "app/db/schema.hpp"
 #include "app/services/email/email_admin_service.hpp"
-#include "app/services/email/memory_credential_vault.hpp"
 #include "support/db_test_database.hpp"
+#include "support/memory_credential_vault.hpp"
 
 namespace teskar::api {
 namespace {

@@ -12,10 +12,10 @@
 #include "app/db/schema.hpp"
 #include "app/models/user.hpp"
 #include "app/services/email/email_admin_service.hpp"
-#include "app/services/email/memory_credential_vault.hpp"
 #include "app/services/net/tls_trust.hpp"
 #include "support/closed_port.hpp"
 #include "support/db_test_database.hpp"
+#include "support/memory_credential_vault.hpp"
 #include "support/smtp_server.hpp"
 
 namespace teskar::api {

@@ -12,9 +12,9 @@
 #include "app/db/query.hpp"
 #include "app/models/user.hpp"
 #include "app/models/user_preference.hpp"
-#include "app/services/email/memory_credential_vault.hpp"
 #include "support/db_test_database.hpp"
 #include "support/document_reader.hpp"
+#include "support/memory_credential_vault.hpp"
 #include "support/smtp_server.hpp"
 
 namespace teskar::test {

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include "app/events/realtime_events.hpp"
 
-#include "app/realtime/events.hpp"
+#include <gtest/gtest.h>
 
 namespace teskar::test {
 namespace {
 
-namespace events = api::realtime::events;
+namespace events = api::events;
 
 // Clients read these frames as they are: names, key order and flat values are the
 // contract with the web interface.

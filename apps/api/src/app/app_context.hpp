@@ -17,6 +17,9 @@ class Engine;
 namespace dispatch {
 class EscalationSchedule;
 }
+namespace events {
+class EventSink;
+}
 namespace realtime {
 class ConnectionManager;
 }
@@ -27,7 +30,9 @@ class ConnectionManager;
 struct AppContext {
     const Settings& settings;
     db::Engine& engine;
+    // The hub of open sockets, and the same hub as where events are published.
     realtime::ConnectionManager& realtime;
+    events::EventSink& events;
     CredentialVault& vault;
     const Clock& clock;
     // Password hashes (sign-ins, account changes).

@@ -25,7 +25,8 @@ AppResources::AppResources(const Settings& settings, AppOverrides overrides,
       push_(settings.push_service_url),
       batch_writer_(settings.database_url, clock_),
       space_reserve_(std::move(space_reserve_file)),
-      context_{settings,   *engine_, realtime_, *vault_,       clock_,       hashing_,
-               documents_, tokens_,  push_,     batch_writer_, escalations_, space_reserve_} {}
+      context_{settings,      *engine_,     realtime_,     realtime_, *vault_,
+               clock_,        hashing_,     documents_,    tokens_,   push_,
+               batch_writer_, escalations_, space_reserve_} {}
 
 }  // namespace teskar::api

@@ -11,8 +11,8 @@
 #include "app/config/settings.hpp"
 #include "app/http/reply.hpp"
 #include "app/json.hpp"
-#include "app/services/email/memory_credential_vault.hpp"
 #include "support/db_test_database.hpp"
+#include "support/memory_credential_vault.hpp"
 #include "support/temp_dir.hpp"
 
 // The whole service in the test process, without a socket: the real settings,

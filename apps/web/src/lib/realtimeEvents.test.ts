@@ -5,7 +5,7 @@ import { eventArea, realtimeEvent } from "./realtimeEvents";
 
 // The event types the service builds (its realtime events header), "roster.post"'s actions aside.
 function serviceEventTypes(): string[] {
-  const header = readFileSync(new URL("../../../api/src/app/realtime/events.hpp", import.meta.url), "utf8");
+  const header = readFileSync(new URL("../../../api/src/app/events/realtime_events.hpp", import.meta.url), "utf8");
   return [...header.matchAll(/constexpr std::string_view (k\w+) =\s*"([^"]+)";/g)]
     .filter(([, name]) => !name.startsWith("kPost"))
     .map(([, , type]) => type);

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/platform/out_of_space.hpp"
+
 namespace teskar::api::db {
 
 // Any failure reported by the database or the pool, with the database's message.
@@ -18,7 +20,7 @@ class IntegrityError : public DatabaseError {
 };
 
 // The database could not grow: the disk that holds it is full.
-class StorageFullError : public DatabaseError {
+class StorageFullError : public DatabaseError, public DiskFullError {
   public:
     using DatabaseError::DatabaseError;
 };

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "app/realtime/manager.hpp"
+#include "app/events/event_sink.hpp"
 
 namespace teskar::api::http {
 
@@ -17,8 +17,7 @@ const schemas::Record& RouteContext::body() const {
 }
 
 void RouteContext::broadcast_after_commit(Json event) {
-    after_commit(
-        [&realtime = app.realtime, event = std::move(event)] { realtime.broadcast(event); });
+    after_commit([&sink = app.events, event = std::move(event)] { sink.broadcast(event); });
 }
 
 }  // namespace teskar::api::http

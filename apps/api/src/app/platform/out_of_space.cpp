@@ -3,12 +3,10 @@
 #include <cerrno>
 #include <system_error>
 
-#include "app/db/errors.hpp"
-
 namespace teskar::api {
 
 bool is_out_of_space(const std::exception& error) {
-    if (dynamic_cast<const db::StorageFullError*>(&error)) return true;
+    if (dynamic_cast<const DiskFullError*>(&error)) return true;
     if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
         const std::error_code& code = system->code();
         const bool errno_value =

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/events/event_sink.hpp"
 #include "app/http/web_socket.hpp"
 #include "app/json.hpp"
 
@@ -19,7 +20,7 @@ inline constexpr std::uint16_t kUnauthorizedCloseCode = 4401;
 // The hub of open operations sockets. Thread-safe: routes publish from worker
 // threads while sockets come and go on the event loop. No call waits for a client.
 // Must outlive the server whose sockets it holds (their ends call disconnect).
-class ConnectionManager {
+class ConnectionManager : public events::EventSink {
   public:
     // Sends `greeting` to the accepted socket of `username` alone and adds the socket,
     // in one step: the greeting comes before every broadcast it gets. A socket already
@@ -33,7 +34,7 @@ class ConnectionManager {
     // Queues `event` as one text frame, serialised once for all, on every socket of a
     // snapshot of the hub and returns without waiting. A socket that refuses it (it has
     // ended, or cut itself off for falling too far behind) is removed. Never throws.
-    void broadcast(const Json& event) noexcept;
+    void broadcast(const Json& event) noexcept override;
 
     // Closes every socket of `username` with `code` and removes them; returns how many.
     std::size_t close_user(std::string_view username, std::uint16_t code);

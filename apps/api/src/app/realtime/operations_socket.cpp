@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "app/realtime/events.hpp"
+#include "app/events/realtime_events.hpp"
 
 namespace teskar::api::realtime {
 namespace {

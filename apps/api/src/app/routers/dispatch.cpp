@@ -1,9 +1,9 @@
 #include "app/schemas/dispatch.hpp"
 
 #include "app/db/row_json.hpp"
+#include "app/events/event_sink.hpp"
+#include "app/events/realtime_events.hpp"
 #include "app/http/route_context.hpp"
-#include "app/realtime/events.hpp"
-#include "app/realtime/manager.hpp"
 #include "app/routers/escalation_step.hpp"
 #include "app/routers/routers.hpp"
 #include "app/schemas/audit.hpp"
@@ -193,8 +193,7 @@ http::Answer create(RouteContext& ctx) {
     const DateTime now = ctx.now();
     const DispatchOrder order =
         dispatch::create_order(ctx.session, new_order_of(ctx.body()), ctx.user(), now);
-    ctx.broadcast_after_commit(
-        realtime::events::dispatch_created(order.dispatch_id, order.assigned_to));
+    ctx.broadcast_after_commit(events::dispatch_created(order.dispatch_id, order.assigned_to));
     ctx.after_answer(http::DeliveryLane::Push, [&app = ctx.app, &session = ctx.session, order] {
         session.switch_mode(db::TransactionMode::Read);  // the push only reads devices
         app.push.send_user_push(session, {order.assigned_to},
@@ -208,7 +207,7 @@ http::Answer update(RouteContext& ctx) {
     const dispatch::OrderUpdate result = dispatch::update_order(
         ctx.session, ctx.path("dispatch_id"), order_edit_of(ctx.body()), ctx.user(), now);
     if (!result.changed) return dispatch::order_answer(ctx.session, result.order, now);
-    Json event = realtime::events::dispatch_updated(result.order.dispatch_id, result.order.status);
+    Json event = events::dispatch_updated(result.order.dispatch_id, result.order.status);
     if (!result.completed && !result.reassigned) {
         ctx.broadcast_after_commit(std::move(event));
         return dispatch::order_answer(ctx.session, result.order, now);
@@ -225,7 +224,7 @@ http::Answer update(RouteContext& ctx) {
             if (result.reassigned)
                 app.push.send_user_push(session, {result.order.assigned_to},
                                         dispatch::assignment_push(result.order, true));
-            app.realtime.broadcast(event);
+            app.events.broadcast(event);
         });
     return dispatch::order_answer(ctx.session, result.order, now);
 }
@@ -234,8 +233,7 @@ http::Answer acknowledge_escalation(RouteContext& ctx) {
     const DateTime now = ctx.now();
     const DispatchOrder order = dispatch::acknowledge_escalation(
         ctx.session, ctx.path("dispatch_id"), ctx.body().text("note"), ctx.user(), now);
-    ctx.broadcast_after_commit(
-        realtime::events::dispatch_escalation_acknowledged(order.dispatch_id));
+    ctx.broadcast_after_commit(events::dispatch_escalation_acknowledged(order.dispatch_id));
     return detail_answer(ctx, order, now);
 }
 

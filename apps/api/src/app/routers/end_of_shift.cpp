@@ -1,8 +1,8 @@
 #include "app/schemas/end_of_shift.hpp"
 
 #include "app/db/row_json.hpp"
+#include "app/events/realtime_events.hpp"
 #include "app/http/route_context.hpp"
-#include "app/realtime/events.hpp"
 #include "app/routers/routers.hpp"
 #include "app/schemas/row_plan.hpp"
 #include "app/services/end_of_shift/end_of_shift_email.hpp"
@@ -72,7 +72,7 @@ http::Answer submit(RouteContext& ctx) {
         else if (auto stored = ctx.session.get<EndOfShift>(report.shift_report_id))
             report = std::move(*stored);
     });
-    ctx.broadcast_after_commit(realtime::events::end_of_shift_created(report.shift_report_id));
+    ctx.broadcast_after_commit(events::end_of_shift_created(report.shift_report_id));
     return db::row_to_json(report);
 }
 
@@ -91,7 +91,7 @@ http::Answer review(RouteContext& ctx) {
     const EndOfShift report =
         eos::review_report(ctx.session, ctx.path("report_id"), ctx.body().text("status"),
                            ctx.body().text("review_notes"), ctx.user());
-    ctx.broadcast_after_commit(realtime::events::end_of_shift_reviewed(report.shift_report_id));
+    ctx.broadcast_after_commit(events::end_of_shift_reviewed(report.shift_report_id));
     return detail_json(eos::report_detail(ctx.session, report));
 }
 
@@ -104,7 +104,7 @@ http::Answer email(RouteContext& ctx) {
     });
     ctx.session.switch_mode(db::TransactionMode::Write);
     eos::audit_email_request(ctx.session, report, ctx.user());
-    ctx.broadcast_after_commit(realtime::events::end_of_shift_email(report.shift_report_id));
+    ctx.broadcast_after_commit(events::end_of_shift_email(report.shift_report_id));
     return detail_json(eos::report_detail(ctx.session, report));
 }
 

@@ -2,9 +2,9 @@
 
 #include "app/db/batch_writer.hpp"
 #include "app/db/row_json.hpp"
+#include "app/events/event_sink.hpp"
+#include "app/events/realtime_events.hpp"
 #include "app/http/route_context.hpp"
-#include "app/realtime/events.hpp"
-#include "app/realtime/manager.hpp"
 #include "app/routers/routers.hpp"
 #include "app/schemas/row_plan.hpp"
 #include "app/services/gps/gps_operations.hpp"
@@ -51,8 +51,8 @@ http::Answer report_my_location(RouteContext& ctx) {
     gps::LocationReport report = gps::answer_report(stored, now);
     // Grouped, the fix is committed already and the request's commit only runs this;
     // otherwise it follows that commit.
-    ctx.session.after_commit([&hub = ctx.app.realtime, username, state = report.state] {
-        hub.broadcast(realtime::events::gps_updated(username, state));
+    ctx.session.after_commit([&sink = ctx.app.events, username, state = report.state] {
+        sink.broadcast(events::gps_updated(username, state));
     });
     return std::move(report.location);
 }

@@ -1,6 +1,6 @@
 #include "app/db/row_json.hpp"
+#include "app/events/realtime_events.hpp"
 #include "app/http/route_context.hpp"
-#include "app/realtime/events.hpp"
 #include "app/routers/escalation_step.hpp"
 #include "app/routers/routers.hpp"
 #include "app/schemas/dashboard.hpp"
@@ -33,7 +33,7 @@ http::Answer update_officer_status(RouteContext& ctx) {
                                            .site = body.text("site"),
                                            .post_assignment = body.text("post_assignment"),
                                            .note = body.text("note")});
-    ctx.broadcast_after_commit(realtime::events::officer_status(row.username, row.status));
+    ctx.broadcast_after_commit(events::officer_status(row.username, row.status));
     return db::row_to_json(row);
 }
 

@@ -2,10 +2,10 @@
 
 #include "app/config/settings.hpp"
 #include "app/db/row_json.hpp"
+#include "app/events/event_sink.hpp"
+#include "app/events/realtime_events.hpp"
 #include "app/http/multipart_form.hpp"
 #include "app/http/route_context.hpp"
-#include "app/realtime/events.hpp"
-#include "app/realtime/manager.hpp"
 #include "app/routers/routers.hpp"
 #include "app/schemas/row_plan.hpp"
 #include "app/services/email/completion_emails.hpp"
@@ -37,7 +37,7 @@ void after_change(RouteContext& ctx, const reports::ReportChange& change, Json e
                                                 event = std::move(event)] {
         send_completed_report(ctx.session, EmailSources{ctx.app.settings, ctx.app.vault},
                               ctx.app.documents, evidence_root(ctx), report, ctx.user().username);
-        ctx.app.realtime.broadcast(event);
+        ctx.app.events.broadcast(event);
     });
 }
 
@@ -124,7 +124,7 @@ reports::NewFollowUp new_follow_up_of(const schemas::Record& body) {
 http::Answer create(RouteContext& ctx) {
     const Report report =
         reports::create_report(ctx.session, new_report_of(ctx.body()), ctx.user(), ctx.now());
-    ctx.broadcast_after_commit(realtime::events::report_created(report.report_id));
+    ctx.broadcast_after_commit(events::report_created(report.report_id));
     return db::row_to_json(report);
 }
 
@@ -146,15 +146,14 @@ http::Answer detail(RouteContext& ctx) {
 http::Answer update(RouteContext& ctx) {
     const reports::ReportChange change = reports::update_report(
         ctx.session, ctx.path("report_id"), report_edit_of(ctx.body()), ctx.user());
-    after_change(ctx, change, realtime::events::report_updated(change.report.report_id));
+    after_change(ctx, change, events::report_updated(change.report.report_id));
     return db::row_to_json(change.report);
 }
 
 http::Answer follow_up(RouteContext& ctx) {
     const reports::FollowUpChange added = reports::add_follow_up(
         ctx.session, ctx.path("report_id"), new_follow_up_of(ctx.body()), ctx.user(), ctx.now());
-    after_change(ctx, added.change,
-                 realtime::events::report_followup(added.change.report.report_id));
+    after_change(ctx, added.change, events::report_followup(added.change.report.report_id));
     return db::row_to_json(added.follow_up);
 }
 
@@ -166,7 +165,7 @@ http::Answer upload(RouteContext& ctx) {
     const std::vector<ReportPhoto> rows =
         reports::upload_evidence(ctx.session, evidence_root(ctx), ctx.app.settings.max_upload_mb,
                                  ctx.user(), report_id, files);
-    ctx.broadcast_after_commit(realtime::events::report_evidence(report_id));
+    ctx.broadcast_after_commit(events::report_evidence(report_id));
     return db::rows_to_json(rows);
 }
 
@@ -193,7 +192,7 @@ http::Answer remove_evidence(RouteContext& ctx) {
             // The row is gone either way; the file stays behind unreferenced.
         }
     });
-    ctx.broadcast_after_commit(realtime::events::report_evidence(report_id));
+    ctx.broadcast_after_commit(events::report_evidence(report_id));
     return Json();
 }
 

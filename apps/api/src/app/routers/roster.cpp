@@ -1,8 +1,8 @@
 #include "app/schemas/roster.hpp"
 
 #include "app/db/row_json.hpp"
+#include "app/events/realtime_events.hpp"
 #include "app/http/route_context.hpp"
-#include "app/realtime/events.hpp"
 #include "app/routers/routers.hpp"
 #include "app/schemas/row_plan.hpp"
 #include "app/services/roster/coverage.hpp"
@@ -27,7 +27,6 @@ using http::RouteContext;
 using http::Transaction;
 
 constexpr const char* kCsvType = "text/csv; charset=utf-8";
-namespace events = realtime::events;
 
 constexpr roles::RoleGroup kCommandRoles = roster::kCommandRoles;
 constexpr roles::RoleGroup kPostManagers = roster::kManageRoles;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/db/row_json.hpp"
+#include "app/events/realtime_events.hpp"
 #include "app/http/route_context.hpp"
-#include "app/realtime/events.hpp"
 #include "app/routers/sos_routes.hpp"
 #include "app/schemas/row_plan.hpp"
 #include "app/services/push/push.hpp"
@@ -56,7 +56,7 @@ http::Answer raise(RouteContext& ctx) {
     const sos::RaisedEmergency raised =
         sos::raise_emergency(ctx.session, ctx.user(), alert_of(ctx.body()), ctx.now());
     if (raised.created)
-        publish(ctx, realtime::events::sos_activated(sos::activation_of(raised.emergency)),
+        publish(ctx, events::sos_activated(sos::activation_of(raised.emergency)),
                 sos::command_usernames(ctx.session), sos::raised_push(raised.emergency));
     return db::row_to_json(raised.emergency);
 }
@@ -68,21 +68,21 @@ EmergencyEvent change(RouteContext& ctx, sos::EmergencyAction action) {
 
 http::Answer acknowledge(RouteContext& ctx) {
     const EmergencyEvent emergency = change(ctx, sos::EmergencyAction::Acknowledge);
-    publish(ctx, realtime::events::sos_acknowledged(emergency.sos_id), {emergency.username},
+    publish(ctx, events::sos_acknowledged(emergency.sos_id), {emergency.username},
             sos::acknowledged_push(emergency, ctx.user().username));
     return db::row_to_json(emergency);
 }
 
 http::Answer resolve(RouteContext& ctx) {
     const EmergencyEvent emergency = change(ctx, sos::EmergencyAction::Resolve);
-    publish(ctx, realtime::events::sos_resolved(emergency.sos_id), {emergency.username},
+    publish(ctx, events::sos_resolved(emergency.sos_id), {emergency.username},
             sos::resolved_push(emergency, ctx.user().username));
     return db::row_to_json(emergency);
 }
 
 http::Answer cancel(RouteContext& ctx) {
     const EmergencyEvent emergency = change(ctx, sos::EmergencyAction::Cancel);
-    publish(ctx, realtime::events::sos_cancelled(emergency.sos_id));
+    publish(ctx, events::sos_cancelled(emergency.sos_id));
     return db::row_to_json(emergency);
 }
 

@@ -1,8 +1,8 @@
 #include "app/schemas/dispatch.hpp"
 
 #include "app/schemas/audit.hpp"
+#include "app/schemas/dispatch_words.hpp"
 #include "app/schemas/email.hpp"
-#include "app/services/dispatch/dispatch_rules.hpp"
 
 namespace teskar::api::schemas {
 

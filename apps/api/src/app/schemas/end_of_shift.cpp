@@ -2,7 +2,7 @@
 
 #include "app/schemas/audit.hpp"
 #include "app/schemas/email.hpp"
-#include "app/services/end_of_shift/end_of_shift_vocabulary.hpp"
+#include "app/schemas/end_of_shift_words.hpp"
 
 namespace teskar::api::schemas {
 

@@ -1,7 +1,7 @@
 #include "app/schemas/gps.hpp"
 
+#include "app/schemas/gps_words.hpp"
 #include "app/schemas/officers.hpp"
-#include "app/services/gps/tracking_vocabulary.hpp"
 
 namespace teskar::api::schemas {
 

@@ -2,8 +2,7 @@
 
 #include "app/schemas/audit.hpp"
 #include "app/schemas/email.hpp"
-#include "app/services/reports/report_evidence.hpp"
-#include "app/services/reports/report_rules.hpp"
+#include "app/schemas/report_words.hpp"
 
 namespace teskar::api::schemas {
 

@@ -1,7 +1,7 @@
 #include "app/schemas/roster.hpp"
 
 #include "app/schemas/audit.hpp"
-#include "app/services/roster/roster_vocabulary.hpp"
+#include "app/schemas/roster_words.hpp"
 
 namespace teskar::api::schemas {
 

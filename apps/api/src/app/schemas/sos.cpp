@@ -1,6 +1,6 @@
 #include "app/schemas/sos.hpp"
 
-#include "app/services/sos/emergencies.hpp"
+#include "app/schemas/sos_words.hpp"
 
 namespace teskar::api::schemas {
 

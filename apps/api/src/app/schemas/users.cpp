@@ -1,6 +1,6 @@
 #include "app/schemas/users.hpp"
 
-#include "app/security/roles.hpp"
+#include "app/schemas/role_words.hpp"
 
 namespace teskar::api::schemas {
 

@@ -5,24 +5,11 @@
 #include <span>
 #include <string_view>
 
-#include "app/schemas/vocabulary.hpp"
+#include "app/schemas/role_words.hpp"
 
 namespace teskar::api::roles {
 
-// The seven role words of users.role, compared exactly.
-inline constexpr std::string_view kSuperAdmin = "super-admin";
-inline constexpr std::string_view kAdmin = "admin";
-inline constexpr std::string_view kManager = "manager";
-inline constexpr std::string_view kSupervisor = "supervisor";
-inline constexpr std::string_view kDispatcher = "dispatcher";
-inline constexpr std::string_view kStaff = "staff";
-inline constexpr std::string_view kClient = "client";
-
 using RoleGroup = std::span<const std::string_view>;
-
-inline constexpr std::array kAllRoles{kSuperAdmin, kAdmin, kManager, kSupervisor,
-                                      kDispatcher, kStaff, kClient};
-inline constexpr schemas::Vocabulary kRoleWords{"Role", kAllRoles};
 
 // Route families name these groups; the members are what counts.
 // Roster, dispatch and SOS command work, end-of-shift routes, the GPS overview,

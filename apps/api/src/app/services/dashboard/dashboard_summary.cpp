@@ -8,10 +8,10 @@
 #include "app/models/officer_status.hpp"
 #include "app/models/report.hpp"
 #include "app/models/roster.hpp"
+#include "app/schemas/gps_words.hpp"
 #include "app/services/dispatch/dispatch_rules.hpp"
 #include "app/services/gps/location_list.hpp"
 #include "app/services/gps/location_view.hpp"
-#include "app/services/gps/tracking_vocabulary.hpp"
 #include "app/services/operations/roster_attention.hpp"
 #include "app/services/roster/roster_vocabulary.hpp"
 

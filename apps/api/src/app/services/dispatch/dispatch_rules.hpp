@@ -11,7 +11,7 @@
 #include "app/json.hpp"
 #include "app/models/dispatch_order.hpp"
 #include "app/models/settings_tables.hpp"
-#include "app/schemas/vocabulary.hpp"
+#include "app/schemas/dispatch_words.hpp"
 
 namespace teskar::api::dispatch {
 
@@ -19,21 +19,8 @@ namespace teskar::api::dispatch {
 inline constexpr std::array<std::string_view, 4> kActiveStatuses{"New", "Acknowledged", "En Route",
                                                                  "On Scene"};
 inline constexpr std::array<std::string_view, 2> kFinalStatuses{"Completed", "Cancelled"};
-// Every status, in the order of the flow.
-inline constexpr std::array<std::string_view, 6> kStatuses{"New",      "Acknowledged", "En Route",
-                                                           "On Scene", "Completed",    "Cancelled"};
-// The only accepted priorities; their order is the threshold table's.
-inline constexpr std::array<std::string_view, 4> kPriorities{"Routine", "Priority", "Urgent",
-                                                             "Emergency"};
-// "None" is a stored word, not a null.
-inline constexpr std::array<std::string_view, 4> kEscalationLevels{"None", "Watch", "Overdue",
-                                                                   "Critical"};
 // What every filter and counter of "escalated" orders counts.
 inline constexpr std::array<std::string_view, 3> kEscalatedLevels{"Watch", "Overdue", "Critical"};
-
-inline constexpr schemas::Vocabulary kStatusWords{"DispatchStatus", kStatuses};
-inline constexpr schemas::Vocabulary kPriorityWords{"DispatchPriority", kPriorities};
-inline constexpr schemas::Vocabulary kEscalationLevelWords{"EscalationLevel", kEscalationLevels};
 
 inline constexpr std::string_view kLevelNone = "None";
 inline constexpr std::string_view kLevelWatch = "Watch";

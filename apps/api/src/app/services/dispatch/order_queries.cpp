@@ -85,10 +85,6 @@ std::vector<DispatchOrder> orders_for_export(db::Session& session, const User& u
     return newest_first(apply_scope(query, user)).all();
 }
 
-std::vector<DispatchOrder> active_orders(db::Session& session, const User& user) {
-    return orders_for_export(session, user, true);
-}
-
 EscalationCounts escalation_summary(db::Session& session, const User& user) {
     const auto count = [&](std::string_view level) {
         Query query = session.query<DispatchOrder>();
@@ -102,16 +98,6 @@ EscalationCounts escalation_summary(db::Session& session, const User& user) {
     counts.critical = count(kLevelCritical);
     counts.total = counts.watch + counts.overdue + counts.critical;
     return counts;
-}
-
-std::int64_t count_active_orders(db::Session& session) {
-    return session.query<DispatchOrder>().where(active_condition()).count();
-}
-
-std::int64_t count_escalated_orders(db::Session& session) {
-    return session.query<DispatchOrder>()
-        .where(db::in(&DispatchOrder::escalation_level, texts(kEscalatedLevels)))
-        .count();
 }
 
 }  // namespace teskar::api::dispatch

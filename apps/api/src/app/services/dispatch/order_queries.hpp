@@ -42,9 +42,6 @@ db::TableRows<DispatchOrder> listed_orders(db::ResultSet read, const OrderFilter
 std::vector<DispatchOrder> orders_for_export(db::Session& session, const User& user,
                                              bool active_only);
 
-// The user's active orders, newest `created_at` first (the inbox's dispatch rows).
-std::vector<DispatchOrder> active_orders(db::Session& session, const User& user);
-
 // Active orders counted by their stored level.
 struct EscalationCounts {
     std::int64_t watch = 0;
@@ -55,12 +52,5 @@ struct EscalationCounts {
 
 // The stored levels of the user's active orders.
 EscalationCounts escalation_summary(db::Session& session, const User& user);
-
-// Orders in an active status, system-wide.
-std::int64_t count_active_orders(db::Session& session);
-
-// Orders whose stored level is Watch, Overdue or Critical, whatever their status (a
-// finished order keeps its last level), system-wide.
-std::int64_t count_escalated_orders(db::Session& session);
 
 }  // namespace teskar::api::dispatch

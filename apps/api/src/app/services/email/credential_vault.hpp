@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,11 +29,5 @@ class CredentialVault {
     // Deletes the entry; a missing entry is a VaultError too.
     virtual void remove(const std::string& service, const std::string& account) = 0;
 };
-
-// The vault the service uses: the platform's, unless replaced.
-std::shared_ptr<CredentialVault> credential_vault();
-
-// Makes `vault` the service's vault (tests); nullptr brings back the platform's.
-void replace_credential_vault(std::shared_ptr<CredentialVault> vault);
 
 }  // namespace teskar::api

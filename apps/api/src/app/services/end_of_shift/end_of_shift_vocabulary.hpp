@@ -1,9 +1,8 @@
 #pragma once
 
-#include <array>
 #include <string_view>
 
-#include "app/schemas/vocabulary.hpp"
+#include "app/schemas/end_of_shift_words.hpp"
 #include "app/security/roles.hpp"
 
 // The words and sentences of end-of-shift summaries, stored and sent exactly so.
@@ -16,13 +15,6 @@ inline constexpr auto& kReviewRoles = roles::kManagerRoles;
 // Filter words that mean no filter.
 inline constexpr std::string_view kAllDispatchers = "All dispatchers";
 inline constexpr std::string_view kAllSites = "All sites";
-
-// Report statuses; a review may set any of them.
-inline constexpr std::string_view kSubmitted = "Submitted";
-inline constexpr std::string_view kReviewed = "Reviewed";
-inline constexpr std::string_view kReturned = "Returned";
-inline constexpr std::array kReportStatuses{kSubmitted, kReviewed, kReturned};
-inline constexpr schemas::Vocabulary kReportStatusWords{"EndOfShiftStatus", kReportStatuses};
 
 // The e-mail status before any delivery attempt.
 inline constexpr std::string_view kEmailNotSent = "Not sent";

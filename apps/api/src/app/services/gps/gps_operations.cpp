@@ -4,13 +4,13 @@
 
 #include "app/db/query.hpp"
 #include "app/errors.hpp"
+#include "app/schemas/gps_words.hpp"
 #include "app/security/roles.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/gps/gps_settings.hpp"
 #include "app/services/gps/location_context.hpp"
 #include "app/services/gps/location_history.hpp"
 #include "app/services/gps/location_view.hpp"
-#include "app/services/gps/tracking_vocabulary.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api::gps {

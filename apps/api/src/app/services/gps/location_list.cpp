@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/db/query.hpp"
+#include "app/schemas/gps_words.hpp"
 #include "app/services/gps/gps_settings.hpp"
-#include "app/services/gps/tracking_vocabulary.hpp"
 
 namespace teskar::api::gps {
 namespace {

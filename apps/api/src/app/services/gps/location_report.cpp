@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "app/schemas/gps_words.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/gps/gps_settings.hpp"
 #include "app/services/gps/location_context.hpp"
 #include "app/services/gps/location_history.hpp"
 #include "app/services/gps/location_view.hpp"
-#include "app/services/gps/tracking_vocabulary.hpp"
 
 namespace teskar::api::gps {
 

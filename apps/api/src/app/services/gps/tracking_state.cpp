@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/services/gps/tracking_vocabulary.hpp"
+#include "app/schemas/gps_words.hpp"
 #include "app/text.hpp"
 
 namespace teskar::api::gps {

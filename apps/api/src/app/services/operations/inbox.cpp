@@ -5,11 +5,11 @@
 
 #include "app/models/dispatch_order.hpp"
 #include "app/models/report.hpp"
+#include "app/schemas/gps_words.hpp"
 #include "app/security/roles.hpp"
 #include "app/services/dispatch/dispatch_rules.hpp"
 #include "app/services/gps/location_list.hpp"
 #include "app/services/gps/location_view.hpp"
-#include "app/services/gps/tracking_vocabulary.hpp"
 #include "app/services/operations/picked_rows.hpp"
 #include "app/services/operations/roster_attention.hpp"
 #include "app/services/people_time.hpp"

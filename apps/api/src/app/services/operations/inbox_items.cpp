@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "app/schemas/gps_words.hpp"
 #include "app/services/dispatch/dispatch_rules.hpp"
 #include "app/services/gps/location_view.hpp"
-#include "app/services/gps/tracking_vocabulary.hpp"
 #include "app/services/roster/roster_vocabulary.hpp"
 #include "app/services/roster/shift_state.hpp"
 #include "app/text.hpp"

@@ -9,14 +9,12 @@
 #include "app/db/session.hpp"
 #include "app/models/report.hpp"
 #include "app/models/user.hpp"
+#include "app/schemas/report_words.hpp"
 
 // Evidence files of a report: upload, download and removal, each file in the evidence
 // store with one report_photos row and its name in the report's image_names.
 namespace teskar::api::reports {
 
-inline constexpr std::size_t kMaxFilesPerUpload = 5;
-// The multipart field that carries an upload's files.
-inline constexpr const char* kUploadField = "files";
 inline constexpr std::string_view kFileCount =
     "Select between one and five evidence files per upload";
 inline constexpr std::string_view kEvidenceNotFound = "Evidence file not found";

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,16 +8,13 @@
 #include "app/db/session.hpp"
 #include "app/models/report.hpp"
 #include "app/models/user.hpp"
-#include "app/schemas/vocabulary.hpp"
+#include "app/schemas/report_words.hpp"
 #include "app/services/people_time.hpp"
 
 // The rules every change of a report follows: who may edit, which workflow steps a role
 // may take, and how follow-up actions are stamped.
 namespace teskar::api::reports {
 
-inline constexpr std::array<std::string_view, 5> kWorkflowStatuses = {
-    "Open", "Under Review", "Monitoring", "Resolved", "Closed"};
-inline constexpr schemas::Vocabulary kWorkflowStatusWords{"ReportStatus", kWorkflowStatuses};
 inline constexpr std::string_view kClosed = "Closed";
 inline constexpr std::string_view kResolved = "Resolved";
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "app/schemas/vocabulary.hpp"
+#include "app/schemas/roster_words.hpp"
 #include "app/security/roles.hpp"
 #include "app/services/dispatch/dispatch_rules.hpp"
 
@@ -18,22 +18,10 @@ inline constexpr auto& kManageRoles = roles::kManagerRoles;
 // Roles that may hold a shift.
 inline constexpr auto& kAssignableRoles = roles::kFieldRoles;
 
-// The shift status words, stored and sent exactly so.
-inline constexpr std::string_view kScheduled = "Scheduled";
-inline constexpr std::string_view kConfirmed = "Confirmed";
-inline constexpr std::string_view kCheckedIn = "Checked In";
-inline constexpr std::string_view kCompleted = "Completed";
-inline constexpr std::string_view kCallOff = "Call-Off";
-inline constexpr std::string_view kNoShow = "No Show";
-inline constexpr std::string_view kCancelled = "Cancelled";
-
 // Statuses that occupy the officer (overlap), count for coverage and make a shift
 // active now.
 inline constexpr std::array kActiveShiftStatuses{kScheduled, kConfirmed, kCheckedIn};
 inline constexpr std::array kTerminalShiftStatuses{kCompleted, kCallOff, kNoShow, kCancelled};
-inline constexpr std::array kAllShiftStatuses{kScheduled, kConfirmed, kCheckedIn, kCompleted,
-                                              kCallOff,   kNoShow,    kCancelled};
-inline constexpr schemas::Vocabulary kShiftStatusWords{"ShiftStatus", kAllShiftStatuses};
 // The moves a shift may make; end states make none, and moving to the current status
 // is no move at all.
 struct ShiftMoves {

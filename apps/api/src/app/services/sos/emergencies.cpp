@@ -2,6 +2,7 @@
 
 #include "app/db/query.hpp"
 #include "app/errors.hpp"
+#include "app/events/realtime_events.hpp"
 #include "app/models/officer_status.hpp"
 #include "app/security/roles.hpp"
 #include "app/services/audit.hpp"
@@ -157,7 +158,7 @@ std::vector<std::string> command_usernames(db::Session& session) {
     return names;
 }
 
-realtime::events::SosActivation activation_of(const EmergencyEvent& emergency) {
+events::SosActivation activation_of(const EmergencyEvent& emergency) {
     return {emergency.sos_id,
             emergency.username,
             emergency.status,

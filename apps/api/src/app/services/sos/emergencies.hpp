@@ -1,31 +1,22 @@
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/datetime.hpp"
 #include "app/db/session.hpp"
 #include "app/db/table_rows.hpp"
+#include "app/events/realtime_events.hpp"
 #include "app/models/emergency_event.hpp"
 #include "app/models/user.hpp"
-#include "app/realtime/events.hpp"
-#include "app/schemas/vocabulary.hpp"
+#include "app/schemas/sos_words.hpp"
 #include "app/services/push/push.hpp"
 
 // SOS emergencies: raised by any user for themself, answered by the command roles.
 // Active and Acknowledged are open; Resolved and Cancelled are final. Nothing here
 // commits.
 namespace teskar::api::sos {
-
-inline constexpr std::string_view kSosActive = "Active";
-inline constexpr std::string_view kSosAcknowledged = "Acknowledged";
-inline constexpr std::string_view kSosResolved = "Resolved";
-inline constexpr std::string_view kSosCancelled = "Cancelled";
-inline constexpr std::array kSosStatuses{kSosActive, kSosAcknowledged, kSosResolved, kSosCancelled};
-inline constexpr schemas::Vocabulary kSosStatusWords{"EmergencyStatus", kSosStatuses};
 
 // The emergency `sos_id` as `caller` may see it. Refusals: 404 "Emergency event not
 // found"; 403 "Officers may view only their own emergency events" outside the command
@@ -72,7 +63,7 @@ EmergencyEvent change_emergency(db::Session& session, EmergencyAction action, co
 std::vector<std::string> command_usernames(db::Session& session);
 
 // What the "sos.activated" event tells of a new emergency.
-realtime::events::SosActivation activation_of(const EmergencyEvent& emergency);
+events::SosActivation activation_of(const EmergencyEvent& emergency);
 
 // The push to the command users about a new emergency, and the pushes to the raiser
 // after `actor` acknowledged or resolved it.

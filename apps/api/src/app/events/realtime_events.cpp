@@ -1,6 +1,6 @@
-#include "app/realtime/events.hpp"
+#include "app/events/realtime_events.hpp"
 
-namespace teskar::api::realtime::events {
+namespace teskar::api::events {
 namespace {
 
 Json about(std::string_view type, std::string_view entity_id) {
@@ -84,4 +84,4 @@ Json report_updated(std::string_view report_id) { return about(kReportUpdated, r
 Json report_followup(std::string_view report_id) { return about(kReportFollowup, report_id); }
 Json report_evidence(std::string_view report_id) { return about(kReportEvidence, report_id); }
 
-}  // namespace teskar::api::realtime::events
+}  // namespace teskar::api::events

@@ -8,7 +8,7 @@
 
 namespace teskar::api {
 
-// A vault in memory, for tests: it can play an absent facility and fail on demand.
+// A vault in memory: it can play an absent facility and fail on demand.
 class MemoryCredentialVault : public CredentialVault {
   public:
     explicit MemoryCredentialVault(bool available = true) : available_(available) {}

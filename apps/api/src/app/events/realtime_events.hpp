@@ -8,7 +8,7 @@
 
 // Every realtime event the service sends. Each builder fixes the event's keys and
 // their order, `type` first; values are flat (text, numbers or null).
-namespace teskar::api::realtime::events {
+namespace teskar::api::events {
 
 inline constexpr std::string_view kConnected = "connected";
 inline constexpr std::string_view kDispatchCreated = "dispatch.created";
@@ -84,4 +84,4 @@ Json report_updated(std::string_view report_id);
 Json report_followup(std::string_view report_id);
 Json report_evidence(std::string_view report_id);
 
-}  // namespace teskar::api::realtime::events
+}  // namespace teskar::api::events

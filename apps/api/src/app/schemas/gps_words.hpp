@@ -5,7 +5,8 @@
 
 #include "app/schemas/vocabulary.hpp"
 
-// The words of live location tracking: the tracking states and the map styles.
+// The words of officers' tracking states and of the map styles, stored and sent exactly
+// so.
 namespace teskar::api::gps {
 
 // Tracking states; of the device states a client reports only kUnavailable and

@@ -1,4 +1,4 @@
-#include "app/services/email/memory_credential_vault.hpp"
+#include "support/memory_credential_vault.hpp"
 
 namespace teskar::api {
 
