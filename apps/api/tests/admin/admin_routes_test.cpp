@@ -13,8 +13,8 @@
 
 #include "app/json.hpp"
 #include "support/api_client.hpp"
+#include "support/system_fixture.hpp"
 #include "support/ws_client.hpp"
-#include "system_fixture.hpp"
 
 namespace teskar::test {
 namespace {

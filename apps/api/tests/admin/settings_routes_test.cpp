@@ -17,7 +17,7 @@
 #include "support/closed_port.hpp"
 #include "support/private_session_bus.hpp"
 #include "support/smtp_server.hpp"
-#include "system_fixture.hpp"
+#include "support/system_fixture.hpp"
 
 namespace teskar::test {
 namespace {

@@ -3,8 +3,8 @@
 #include <random>
 
 #include "app/services/backup/backup_zip.hpp"
+#include "support/system_fixture.hpp"
 #include "support/temp_dir.hpp"
-#include "system_fixture.hpp"
 
 namespace teskar::test {
 namespace {

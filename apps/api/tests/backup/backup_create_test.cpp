@@ -9,8 +9,8 @@
 #include "app/http/http_error.hpp"
 #include "app/json.hpp"
 #include "app/services/backup/backups.hpp"
+#include "support/system_fixture.hpp"
 #include "support/temp_dir.hpp"
-#include "system_fixture.hpp"
 
 namespace teskar::test {
 namespace {

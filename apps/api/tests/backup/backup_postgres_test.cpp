@@ -10,8 +10,8 @@
 #include "app/json.hpp"
 #include "app/services/backup/backups.hpp"
 #include "app/text.hpp"
+#include "support/system_fixture.hpp"
 #include "support/temp_dir.hpp"
-#include "system_fixture.hpp"
 
 namespace teskar::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "system_fixture.hpp"
+#include "support/system_fixture.hpp"
 
 namespace teskar::test {
 namespace {

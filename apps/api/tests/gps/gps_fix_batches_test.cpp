@@ -24,8 +24,8 @@
 #include "app/security/tokens.hpp"
 #include "support/event_recorder.hpp"
 #include "support/http_client.hpp"
+#include "support/system_fixture.hpp"
 #include "support/test_app.hpp"
-#include "system_fixture.hpp"
 
 namespace teskar::test {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/models/officer_status.hpp"
+#include "support/system_fixture.hpp"
 #include "support/ws_client.hpp"
-#include "system_fixture.hpp"
 
 namespace teskar::test {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "support/hs256_token.hpp"
 #include "support/http_client.hpp"
-#include "system_fixture.hpp"
+#include "support/system_fixture.hpp"
 
 namespace teskar::test {
 namespace {

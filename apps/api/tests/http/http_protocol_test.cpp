@@ -11,9 +11,9 @@
 #include "support/raw_tcp.hpp"
 #include "support/report_fixture.hpp"
 #include "support/script_server.hpp"
+#include "support/system_fixture.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_app.hpp"
-#include "system_fixture.hpp"
 
 namespace teskar::test {
 namespace {

@@ -15,8 +15,8 @@
 #include "support/in_process_server.hpp"
 #include "support/process_memory.hpp"
 #include "support/raw_tcp.hpp"
+#include "support/system_fixture.hpp"
 #include "support/test_app.hpp"
-#include "system_fixture.hpp"
 
 namespace teskar::test {
 namespace {

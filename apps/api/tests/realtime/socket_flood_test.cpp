@@ -12,8 +12,8 @@
 
 #include "support/process_memory.hpp"
 #include "support/raw_tcp.hpp"
+#include "support/system_fixture.hpp"
 #include "support/ws_client.hpp"
-#include "system_fixture.hpp"
 
 namespace teskar::test {
 namespace {

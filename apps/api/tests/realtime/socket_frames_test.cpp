@@ -9,7 +9,7 @@
 
 #include "support/process_memory.hpp"
 #include "support/raw_websocket.hpp"
-#include "system_fixture.hpp"
+#include "support/system_fixture.hpp"
 
 namespace teskar::test {
 namespace {

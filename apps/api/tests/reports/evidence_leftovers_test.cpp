@@ -15,8 +15,8 @@
 #include "app/models/report.hpp"
 #include "app/services/storage.hpp"
 #include "support/report_fixture.hpp"
+#include "support/system_fixture.hpp"
 #include "support/test_app.hpp"
-#include "system_fixture.hpp"
 
 namespace teskar::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/raw_tcp.hpp"
-#include "system_fixture.hpp"
+#include "support/system_fixture.hpp"
 
 namespace teskar::test {
 namespace {
