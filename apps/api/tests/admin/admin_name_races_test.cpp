@@ -13,6 +13,7 @@
 
 #include "app/db/session.hpp"
 #include "app/json.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 #include "support/http_client.hpp"
 #include "support/in_process_server.hpp"
@@ -33,12 +34,11 @@ struct Sent {
     Json body;
 };
 
-class AdminNameRaces : public ::testing::TestWithParam<Backend> {
+class AdminNameRaces : public SeededAppTest {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->seed();
+        SeededAppTest::SetUp();
+        if (!app_) return;
         server_.emplace(app_->application().routes(), app_->context());
         token_ = app_->token_for("manager", "manager");
     }
@@ -86,7 +86,6 @@ class AdminNameRaces : public ::testing::TestWithParam<Backend> {
         return Json::parse(answer.body).at("id").get<std::int64_t>();
     }
 
-    std::optional<TestApp> app_;
     std::optional<InProcessServer> server_;
     std::string token_;
 };
@@ -208,9 +207,7 @@ TEST_P(AdminNameRaces, CaseTwinRenamesKeepOneAndAnswer200And409) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, AdminNameRaces,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, AdminNameRaces);
 
 }  // namespace
 }  // namespace teskar::test

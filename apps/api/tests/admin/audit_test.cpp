@@ -9,6 +9,7 @@
 #include "app/datetime.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::test {
@@ -16,13 +17,8 @@ namespace {
 
 using namespace api;
 
-class AuditTrail : public ::testing::TestWithParam<Backend> {
+class AuditTrail : public BackendDatabaseTest<Schema::AllTables> {
   protected:
-    void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam(), Schema::AllTables);
-    }
-
     // What another request would read.
     std::vector<AuditEvent> stored(const std::string& entity_id = "DSP-1") {
         db::Session reader(database_->engine());
@@ -40,8 +36,6 @@ class AuditTrail : public ::testing::TestWithParam<Backend> {
         session.add(row);
         session.commit();
     }
-
-    std::optional<TestDatabase> database_;
 };
 
 TEST_P(AuditTrail, RowsAreKeptOnlyWithTheCallersCommit) {
@@ -139,9 +133,7 @@ TEST_P(AuditTrail, DetailViewsReadNewestFirstAndExportsOldestFirst) {
         audit_trail(reader, audit_entity::kShift, "DSP-1", AuditOrder::NewestFirst).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, AuditTrail,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, AuditTrail);
 
 }  // namespace
 }  // namespace teskar::test

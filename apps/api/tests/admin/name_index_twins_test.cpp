@@ -19,6 +19,7 @@
 #include "app/models/category_definition.hpp"
 #include "app/models/site.hpp"
 #include "app/security/tokens.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 #include "support/http_client.hpp"
 #include "support/in_process_server.hpp"
@@ -85,14 +86,8 @@ std::vector<std::string> store_twins(db::Engine& engine) {
                 "but one"};
 }
 
-class NameIndexTwins : public ::testing::TestWithParam<Backend> {
+class NameIndexTwins : public SeededAppTest {
   protected:
-    void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->seed();
-    }
-
     HttpResponse send(const std::string& method, const std::string& path, const Json& body) {
         return send_request(
             {method,
@@ -110,7 +105,6 @@ class NameIndexTwins : public ::testing::TestWithParam<Backend> {
         return log.text();
     }
 
-    std::optional<TestApp> app_;
     std::optional<InProcessServer> server_;
 };
 
@@ -149,9 +143,7 @@ TEST_P(NameIndexTwins, AStartLogsTwinsKeepsServingAndMakesTheIndexOnceTheyAreRen
     EXPECT_TRUE(has_index(engine, kPairIndex));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, NameIndexTwins,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, NameIndexTwins);
 
 // The real program on its SQLite file: the start that meets twins logs them in its log
 // file and answers.

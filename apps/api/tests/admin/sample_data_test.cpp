@@ -10,6 +10,7 @@
 #include "app/models/roster.hpp"
 #include "app/models/user.hpp"
 #include "app/security/passwords.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::test {
@@ -147,9 +148,7 @@ TEST_P(SampleData, AFailedRunCommitsNothing) {
     EXPECT_EQ(count("sites"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, SampleData,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, SampleData);
 
 }  // namespace
 }  // namespace teskar::test

@@ -15,6 +15,7 @@
 #include "app/db/batch_writer.hpp"
 #include "app/db/query.hpp"
 #include "app/models/gps.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::test {
@@ -28,11 +29,11 @@ GPSHistory point(const std::string& user, double latitude) {
     return GPSHistory{.username = user, .latitude = latitude, .longitude = 2.0};
 }
 
-class BatchWriterTest : public ::testing::TestWithParam<Backend> {
+class BatchWriterTest : public BackendDatabaseTest<Schema::AllTables> {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam(), Schema::AllTables);
+        BackendDatabaseTest::SetUp();
+        if (!database_) return;
         writer_.emplace(database_->url(), system_clock());
     }
     std::int64_t points_of(const std::string& user) {
@@ -51,7 +52,6 @@ class BatchWriterTest : public ::testing::TestWithParam<Backend> {
         return id;
     }
 
-    std::optional<TestDatabase> database_;
     std::optional<db::BatchWriter> writer_;
 };
 
@@ -165,9 +165,7 @@ TEST(BatchWriterSqlite, OnlyTheWritersConnectionCommitsWithoutWaitingForTheDisk)
     EXPECT_EQ(level(caller), 2);              // FULL, as every other connection
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, BatchWriterTest,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Databases, BatchWriterTest);
 
 }  // namespace
 }  // namespace teskar::test

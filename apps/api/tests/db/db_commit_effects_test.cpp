@@ -14,6 +14,7 @@
 #include "app/models/audit_event.hpp"
 #include "app/models/dispatch_order.hpp"
 #include "app/models/gps.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 #include "support/dispatch_rows.hpp"
 
@@ -25,11 +26,11 @@ using db::Session;
 
 const DateTime kCreated = *parse_datetime("2026-04-01 09:00:00");
 
-class DbCommitEffects : public ::testing::TestWithParam<Backend> {
+class DbCommitEffects : public BackendDatabaseTest<Schema::None> {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
+        BackendDatabaseTest::SetUp();
+        if (!database_) return;
         data_model::create_missing_tables(database_->engine());
         store_orders(engine(), {order_row("DSP-T-1", "New", kCreated, "amy")});
     }
@@ -40,8 +41,6 @@ class DbCommitEffects : public ::testing::TestWithParam<Backend> {
     static std::uint64_t audit_commits() {
         return db::committed_writes(AuditEvent::table().name());
     }
-
-    std::optional<TestDatabase> database_;
 };
 
 TEST_P(DbCommitEffects, EveryKindOfWriteCountsForItsTableOnceCommitted) {
@@ -131,9 +130,7 @@ TEST_P(DbCommitEffects, RolledBackAndReadOnlyTransactionsCountNothing) {
     EXPECT_EQ(order_commits(), orders);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DbCommitEffects,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, DbCommitEffects);
 
 }  // namespace
 }  // namespace teskar::test

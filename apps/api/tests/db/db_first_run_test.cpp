@@ -5,6 +5,7 @@
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
 #include "app/models/user.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 #include "support/service_process.hpp"
 
@@ -13,14 +14,7 @@ namespace {
 
 using namespace api;
 
-class DbFirstRun : public ::testing::TestWithParam<Backend> {
-  protected:
-    void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
-    }
-    std::optional<TestDatabase> database_;
-};
+class DbFirstRun : public BackendDatabaseTest<Schema::None> {};
 
 TEST_P(DbFirstRun, SeedsOnlyADatabaseWithoutUsers) {
     int seeded = 0;
@@ -54,9 +48,7 @@ TEST_P(DbFirstRun, AFailingSeedReachesTheCaller) {
                  std::runtime_error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DbFirstRun,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, DbFirstRun);
 
 TEST(DbFirstRunService, TheDesktopServiceCreatesItsDatabaseInTheDataDirectory) {
     TempDir temp;

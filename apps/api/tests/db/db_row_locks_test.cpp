@@ -8,6 +8,7 @@
 #include "app/db/session.hpp"
 #include "app/models/settings_tables.hpp"
 #include "app/models/user.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 #include "support/session_waits.hpp"
 
@@ -17,14 +18,9 @@ namespace {
 using namespace api;
 using db::Session;
 
-class DbRowLocks : public ::testing::TestWithParam<Backend> {
+class DbRowLocks : public BackendDatabaseTest<Schema::AllTables> {
   protected:
-    void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam(), Schema::AllTables);
-    }
     Session session() { return Session(database_->engine()); }
-    std::optional<TestDatabase> database_;
 };
 
 TEST_P(DbRowLocks, AddIfAbsentKeepsAnExistingRow) {
@@ -79,9 +75,7 @@ TEST_P(DbRowLocks, ALockedReadHoldsOtherLockersUntilTheCommit) {
     EXPECT_EQ(other.get(), 42);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DbRowLocks,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, DbRowLocks);
 
 }  // namespace
 }  // namespace teskar::test

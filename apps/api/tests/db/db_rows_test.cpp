@@ -6,6 +6,7 @@
 #include "app/db/row_json.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_all_models.hpp"
 #include "support/db_test_database.hpp"
 
@@ -17,12 +18,8 @@ using db::Session;
 
 DateTime at(const char* text) { return *parse_datetime(text); }
 
-class DbRows : public ::testing::TestWithParam<Backend> {
+class DbRows : public BackendDatabaseTest<Schema::AllTables> {
   protected:
-    void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam(), Schema::AllTables);
-    }
     Session session() { return Session(database_->engine()); }
 
     User add_user(const std::string& name, const std::string& role, bool active = true) {
@@ -32,8 +29,6 @@ class DbRows : public ::testing::TestWithParam<Backend> {
         s.commit();
         return user;
     }
-
-    std::optional<TestDatabase> database_;
 };
 
 TEST_P(DbRows, AUserWithOnlyItsRequiredValuesReadsBackWithTheDefaults) {
@@ -375,8 +370,7 @@ TEST_P(DbRows, TheDriverHandsBackEachColumnTypeInAReadableForm) {
           s.select(db::select_rows_sql(EmailSettings::table().info(), s.dialect(), {})).rows.at(0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DbRows, ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, DbRows);
 
 }  // namespace
 }  // namespace teskar::test

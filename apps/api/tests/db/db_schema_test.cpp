@@ -7,6 +7,7 @@
 #include "app/db/row_json.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_all_models.hpp"
 #include "support/db_listed_schema.hpp"
 #include "support/db_schema_reader.hpp"
@@ -52,16 +53,14 @@ std::optional<std::string> listed_reference(const std::string& rules) {
     return rules.substr(at + marker.size());
 }
 
-class DbSchema : public ::testing::TestWithParam<Backend> {
+class DbSchema : public BackendDatabaseTest<Schema::None> {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
+        BackendDatabaseTest::SetUp();
+        if (!database_) return;
         data_model::create_missing_tables(database_->engine());
     }
     Session session() { return Session(database_->engine()); }
-
-    std::optional<TestDatabase> database_;
 };
 
 TEST_P(DbSchema, EveryListedTableIsStoredWithItsColumnsInOrder) {
@@ -338,9 +337,7 @@ TEST_P(DbSchema, ReadIndexesAreMadeAndAddedToExistingDatabases) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DbSchema,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, DbSchema);
 
 }  // namespace
 }  // namespace teskar::test

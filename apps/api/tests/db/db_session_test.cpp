@@ -19,6 +19,7 @@
 #include "app/models/push_device.hpp"
 #include "app/models/settings_tables.hpp"
 #include "app/models/user.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::test {
@@ -36,18 +37,12 @@ std::int64_t stored_points_in(db::Engine& engine) {
     return s.query<GPSHistory>().count();
 }
 
-class DbSession : public ::testing::TestWithParam<Backend> {
+class DbSession : public BackendDatabaseTest<Schema::AllTables> {
   protected:
-    void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam(), Schema::AllTables);
-    }
     std::int64_t stored_points() {
         Session s(database_->engine());
         return s.query<GPSHistory>().count();
     }
-
-    std::optional<TestDatabase> database_;
 };
 
 TEST_P(DbSession, NothingIsKeptWithoutACommit) {
@@ -548,9 +543,7 @@ TEST(DbSessionSqlite, TheBusyWaitIsOffOnlyForTheCallerThatMustNotWait) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DbSession,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, DbSession);
 
 }  // namespace
 }  // namespace teskar::test

@@ -9,6 +9,7 @@
 #include "app/db/errors.hpp"
 #include "app/db/session.hpp"
 #include "app/db/statement.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::test {
@@ -22,11 +23,11 @@ const std::string kInsert = "INSERT INTO ledger (id, label, amount) VALUES (:id,
 const std::string kById = "SELECT label, amount FROM ledger WHERE id = :id";
 
 // One pooled connection, so every session below runs on the same kept statements.
-class DbStatementCache : public ::testing::TestWithParam<Backend> {
+class DbStatementCache : public BackendDatabaseTest<Schema::None> {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
+        BackendDatabaseTest::SetUp();
+        if (!database_) return;
         engine_ = database_->new_engine(db::PoolOptions{.pool_size = 1, .max_overflow = 0});
         Session s(*engine_);
         s.execute(
@@ -55,7 +56,6 @@ class DbStatementCache : public ::testing::TestWithParam<Backend> {
         return *s.scalar<std::int64_t>("SELECT pg_backend_pid()");
     }
 
-    std::optional<TestDatabase> database_;
     std::unique_ptr<db::Engine> engine_;
 };
 
@@ -199,9 +199,7 @@ TEST_P(DbStatementCache, ASchemaChangeDropsTheKeptStatementsThatDependOnIt) {
     EXPECT_EQ(row(1).at(0), Value{std::string("first")});
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DbStatementCache,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, DbStatementCache);
 
 }  // namespace
 }  // namespace teskar::test

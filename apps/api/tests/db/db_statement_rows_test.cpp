@@ -8,6 +8,7 @@
 #include "app/db/errors.hpp"
 #include "app/db/statement.hpp"
 #include "app/db/statement_cache.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 
 // Rows are read through the drivers themselves; each cell must come out as SOCI's own
@@ -71,11 +72,11 @@ std::vector<std::vector<Value>> soci_rows(soci::session& connection, const std::
     return rows;
 }
 
-class DbStatementRows : public ::testing::TestWithParam<Backend> {
+class DbStatementRows : public BackendDatabaseTest<Schema::None> {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
+        BackendDatabaseTest::SetUp();
+        if (!database_) return;
         connection_.emplace(database_->engine().connect());
         run(sqlite() ? "CREATE TABLE cells (id INTEGER PRIMARY KEY, name VARCHAR(80), body TEXT, "
                        "amount FLOAT, flag BOOLEAN, at DATETIME, doc JSON)"
@@ -114,7 +115,6 @@ class DbStatementRows : public ::testing::TestWithParam<Backend> {
     api::db::StatementCache& statements() { return connection_->statements(); }
     void run(const std::string& sql) { api::db::run_command(statements(), sql); }
 
-    std::optional<TestDatabase> database_;
     std::optional<api::db::PooledConnection> connection_;
 };
 
@@ -265,9 +265,7 @@ TEST_P(DbStatementRows, QueriesReadTogetherInATransactionLeaveItOpen) {
     EXPECT_EQ(counted(api::db::run_query(statements(), count.sql, count.params)), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DbStatementRows,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, DbStatementRows);
 
 }  // namespace
 }  // namespace teskar::test

@@ -22,6 +22,7 @@
 #include "app/schemas/sites.hpp"
 #include "app/schemas/users.hpp"
 #include "app/schemas/validation.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_all_models.hpp"
 #include "support/db_test_database.hpp"
 
@@ -160,14 +161,7 @@ TEST(RecordTables, EveryStoredTextIsBoundedByItsColumnLength) {
     EXPECT_GT(checked, 60u);  // the pairing above really reaches the text columns
 }
 
-class RecordRows : public ::testing::TestWithParam<Backend> {
-  protected:
-    void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam(), Schema::AllTables);
-    }
-    std::optional<TestDatabase> database_;
-};
+class RecordRows : public BackendDatabaseTest<Schema::AllTables> {};
 
 TEST_P(RecordRows, AnswersAreFilledFromStoredRows) {
     db::Session session(database_->engine());
@@ -232,9 +226,7 @@ TEST_P(RecordRows, TheLongestAcceptedTextIsStored) {
     EXPECT_THROW(schemas::validate_json(schemas::SiteCreate, {{"name", name + "e"}}), DomainError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RecordRows,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, RecordRows);
 
 }  // namespace
 }  // namespace teskar::test

@@ -11,6 +11,7 @@
 #include "app/models/audit_event.hpp"
 #include "app/models/gps.hpp"
 #include "app/models/report.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/test_app.hpp"
 
 namespace teskar::test {
@@ -18,13 +19,8 @@ namespace {
 
 using namespace api;
 
-class StorableValues : public ::testing::TestWithParam<Backend> {
+class StorableValues : public SeededAppTest {
   protected:
-    void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->seed();
-    }
     http::Reply call(const std::string& method, const std::string& target, const Json& body,
                      const std::string& who = "manager") const {
         return app_->call(method, "/api/v1" + target, app_->token_for(who, who),
@@ -46,8 +42,6 @@ class StorableValues : public ::testing::TestWithParam<Backend> {
                std::to_string(s.query<AuditEvent>().count()) + "/" +
                std::to_string(s.query<GPSHistory>().count());
     }
-
-    std::optional<TestApp> app_;
 };
 
 TEST_P(StorableValues, DateTimesOutsideYearsOneToNineThousandAreRefused) {
@@ -152,9 +146,7 @@ TEST_P(StorableValues, ClearingTheHistoryOfANameLongerThanAnyAccountFindsNoAccou
     EXPECT_EQ(audit[0].note, "0 point(s) removed");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, StorableValues,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, StorableValues);
 
 }  // namespace
 }  // namespace teskar::test

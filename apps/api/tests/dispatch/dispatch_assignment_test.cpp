@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/services/dispatch/dispatch_service.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/roster_fixture.hpp"
 
 namespace teskar::test {
@@ -373,9 +374,7 @@ TEST_P(DispatchAssignment, ReleaseMovesOnlyAnOfficerStillOnTheOrder) {
               "(Released from reassigned dispatch order DSP-B.) by sue");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DispatchAssignment,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, DispatchAssignment);
 
 }  // namespace
 }  // namespace teskar::test

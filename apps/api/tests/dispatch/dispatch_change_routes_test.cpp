@@ -13,6 +13,7 @@
 #include "app/models/user.hpp"
 #include "app/services/roster/shift_checks.hpp"
 #include "app/text.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/dispatch_rows.hpp"
 #include "support/session_waits.hpp"
 #include "support/test_app.hpp"
@@ -37,12 +38,11 @@ std::string create_body(const std::string& assignee, Json extra = Json::object()
     return body.dump();
 }
 
-class DispatchChanges : public ::testing::TestWithParam<Backend> {
+class DispatchChanges : public SeededAppTest {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->seed();
+        SeededAppTest::SetUp();
+        if (!app_) return;
         app_->clock().set(kStart);
     }
 
@@ -99,8 +99,6 @@ class DispatchChanges : public ::testing::TestWithParam<Backend> {
         api::db::Session session(engine(), api::db::TransactionMode::Read);
         return session.query<api::DispatchEmailDelivery>().count();
     }
-
-    std::optional<TestApp> app_;
 };
 
 TEST_P(DispatchChanges, CreatingAssignsTheOfficerAndAuditsTheOrder) {
@@ -386,9 +384,7 @@ TEST_P(DispatchChanges, SimultaneousCreatesForOneOfficerStoreOne) {
     EXPECT_EQ(session.query<DispatchOrder>().count(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DispatchChanges,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, DispatchChanges);
 
 }  // namespace
 }  // namespace teskar::test

@@ -17,6 +17,7 @@
 #include "app/models/audit_event.hpp"
 #include "app/models/settings_tables.hpp"
 #include "app/services/dispatch/escalation_schedule.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_templates.hpp"
 #include "support/db_test_database.hpp"
 #include "support/dispatch_rows.hpp"
@@ -38,12 +39,11 @@ const std::vector<std::string> kReads = {"/dispatch", "/dispatch/escalations/sum
                                          "/dispatch/export/csv", "/dashboard/summary",
                                          "/operations/inbox"};
 
-class EscalationSchedule : public ::testing::TestWithParam<Backend> {
+class EscalationSchedule : public SeededAppTest {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->seed();
+        SeededAppTest::SetUp();
+        if (!app_) return;
         app_->clock().set(kStart);
         dispatcher_ = app_->token_for("dispatcher", "dispatcher");
     }
@@ -76,7 +76,6 @@ class EscalationSchedule : public ::testing::TestWithParam<Backend> {
             .count();
     }
 
-    std::optional<TestApp> app_;
     std::string dispatcher_;
 };
 
@@ -367,9 +366,7 @@ TEST(EscalationSchedulePostgresql, TwoServicesRefreshingAtOnceAuditEachChangeOnc
             << round;
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, EscalationSchedule,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, EscalationSchedule);
 
 }  // namespace
 }  // namespace teskar::test

@@ -10,6 +10,7 @@
 #include "app/db/session.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/dispatch/dispatch_service.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 #include "support/session_waits.hpp"
 
@@ -32,12 +33,8 @@ const char* const kDefaultSettingsText =
     "'Urgent': {'acknowledge': 3, 'en_route': 5, 'on_scene': 10, 'on_scene_duration': 45}, "
     "'Emergency': {'acknowledge': 1, 'en_route': 3, 'on_scene': 5, 'on_scene_duration': 30}}}";
 
-class DispatchEscalationStore : public ::testing::TestWithParam<Backend> {
+class DispatchEscalationStore : public BackendDatabaseTest<Schema::AllTables> {
   protected:
-    void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam(), Schema::AllTables);
-    }
     Session session() { return Session(database_->engine()); }
 
     void add_order(const std::string& id, const std::string& status = "New",
@@ -98,8 +95,6 @@ class DispatchEscalationStore : public ::testing::TestWithParam<Backend> {
             s.add(row);
         s.commit();
     }
-
-    std::optional<TestDatabase> database_;
 };
 
 void expect_not_acknowledged(const DispatchOrder& row) {
@@ -436,9 +431,7 @@ TEST(DispatchEscalationPostgresql, SimultaneousRefreshesAuditAChangeOnce) {
     EXPECT_EQ(s.get<DispatchOrder>("DSP-1")->escalation_level, "Overdue");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DispatchEscalationStore,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, DispatchEscalationStore);
 
 }  // namespace
 }  // namespace teskar::test

@@ -8,6 +8,7 @@
 #include "app/models/audit_event.hpp"
 #include "app/models/dispatch_order.hpp"
 #include "app/models/settings_tables.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/test_app.hpp"
 
 namespace teskar::test {
@@ -22,12 +23,11 @@ Json full_body() {
                            "thresholds":{"Routine":{"acknowledge":10,"en_route":20,"on_scene":45,"complete":240}}})");
 }
 
-class DispatchSettingsRoutes : public ::testing::TestWithParam<Backend> {
+class DispatchSettingsRoutes : public SeededAppTest {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->seed();
+        SeededAppTest::SetUp();
+        if (!app_) return;
         manager_ = app_->token_for("manager", "manager");
         // The row is made by its first read.
         ASSERT_EQ(app_->call("GET", kPath, manager_).status, 200);
@@ -42,7 +42,6 @@ class DispatchSettingsRoutes : public ::testing::TestWithParam<Backend> {
         return *session.get<DispatchEscalationSettings>(1);
     }
 
-    std::optional<TestApp> app_;
     std::string manager_;
 };
 
@@ -134,9 +133,7 @@ TEST_P(DispatchSettingsRoutes, TurningEscalationOffReturnsAnActiveOrderToNoneAsT
               1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DispatchSettingsRoutes,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, DispatchSettingsRoutes);
 
 }  // namespace
 }  // namespace teskar::test

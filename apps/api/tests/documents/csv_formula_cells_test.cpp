@@ -8,6 +8,7 @@
 
 #include "app/db/session.hpp"
 #include "app/models/roster.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/dispatch_rows.hpp"
 #include "support/test_app.hpp"
 
@@ -34,13 +35,8 @@ const std::vector<Planted> kCells = {
     {"'quoted already", "'quoted already"},
 };
 
-class CsvFormulaCells : public ::testing::TestWithParam<Backend> {
+class CsvFormulaCells : public SeededAppTest {
   protected:
-    void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->seed();
-    }
     http::Reply get(const std::string& path) const {
         return app_->call("GET", "/api/v1" + path, app_->token_for("manager", "manager"));
     }
@@ -51,8 +47,6 @@ class CsvFormulaCells : public ::testing::TestWithParam<Backend> {
             EXPECT_NE(csv.find("," + cell.written + ","), std::string::npos) << csv;
         }
     }
-
-    std::optional<TestApp> app_;
 };
 
 TEST_P(CsvFormulaCells, AReportFiledByAClientCannotPlantAFormula) {
@@ -107,9 +101,7 @@ TEST_P(CsvFormulaCells, DispatchAndRosterExportsWriteTheSameSafeCells) {
     expect_written(roster.body);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, CsvFormulaCells,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, CsvFormulaCells);
 
 }  // namespace
 }  // namespace teskar::test

@@ -16,6 +16,7 @@
 #include "app/db/session.hpp"
 #include "app/models/report.hpp"
 #include "app/models/settings_tables.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/document_reader.hpp"
 #include "support/eventually.hpp"
 #include "support/http_client.hpp"
@@ -225,9 +226,7 @@ TEST_P(DocumentPool, ExportsWithinTheBoundAndEmailsWaitForAThreadAndComplete) {
               std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DocumentPool,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, DocumentPool);
 
 }  // namespace
 }  // namespace teskar::test

@@ -25,6 +25,7 @@
 #include "app/models/settings_tables.hpp"
 #include "app/services/net/tls_trust.hpp"
 #include "app/services/push/push.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/dispatch_rows.hpp"
 #include "support/eventually.hpp"
 #include "support/http_client.hpp"
@@ -301,9 +302,7 @@ TEST_P(DeliveryCapacity, AFullEmergencyLaneLosesNoSosPush) {
         << ::testing::PrintToString(sos_pushes());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DeliveryCapacity,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, DeliveryCapacity);
 
 }  // namespace
 }  // namespace teskar::test

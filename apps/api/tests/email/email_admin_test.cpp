@@ -8,6 +8,7 @@
 #include "app/services/email/email_admin_service.hpp"
 #include "app/services/email/memory_credential_vault.hpp"
 #include "app/settings.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::api {
@@ -201,16 +202,11 @@ TEST(InitialEmailSettings, ComeFromTheSmtpSettings) {
                   db::Value{std::string("never-stored")});
 }
 
-class EmailSettingsRow : public ::testing::TestWithParam<Backend> {
+class EmailSettingsRow : public test::BackendDatabaseTest<test::Schema::AllTables> {
   protected:
-    void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam(), test::Schema::AllTables);
-    }
     db::Session open_session() { return db::Session(database_->engine()); }
 
     const Settings settings_;
-    std::optional<test::TestDatabase> database_;
 };
 
 TEST_P(EmailSettingsRow, MissingRowIsCreatedAndCommittedOnFirstRead) {
@@ -286,9 +282,7 @@ TEST_P(EmailSettingsRow, EffectiveSettingsRepairBlanksAndDefaults) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, EmailSettingsRow,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return test::backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Databases, EmailSettingsRow);
 
 }  // namespace
 }  // namespace teskar::api

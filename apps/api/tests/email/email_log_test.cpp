@@ -11,6 +11,7 @@
 #include "app/models/dispatch_order.hpp"
 #include "app/models/end_of_shift.hpp"
 #include "app/models/report.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::test {
@@ -22,11 +23,11 @@ using Labels = std::vector<std::string>;
 DateTime at(const char* text) { return *parse_datetime(text); }
 
 // One report, one dispatch order and one end-of-shift summary that deliveries point at.
-class EmailLog : public ::testing::TestWithParam<Backend> {
+class EmailLog : public BackendDatabaseTest<Schema::AllTables> {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam(), Schema::AllTables);
+        BackendDatabaseTest::SetUp();
+        if (!database_) return;
         db::Session s(database_->engine());
         Report report{.report_id = "RPT-7", .site = "North"};
         DispatchOrder order{.dispatch_id = "DSP-7",
@@ -83,8 +84,6 @@ class EmailLog : public ::testing::TestWithParam<Backend> {
         add("R2", "2025-03-01 12:00:00");
         add("D1", "2025-03-01 11:00:00");
     }
-
-    std::optional<TestDatabase> database_;
 };
 
 TEST_P(EmailLog, NewestFirstAcrossTheThreeTablesUpToTheLimit) {
@@ -177,9 +176,7 @@ TEST_P(EmailLog, EachDeliveryBecomesAGenericEmailLogOut) {
     EXPECT_EQ(log(std::nullopt, 250), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, EmailLog,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, EmailLog);
 
 }  // namespace
 }  // namespace teskar::test

@@ -13,6 +13,7 @@
 #include "app/models/user_preference.hpp"
 #include "app/services/email/memory_credential_vault.hpp"
 #include "app/settings.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 #include "support/document_reader.hpp"
 #include "support/smtp_server.hpp"
@@ -229,9 +230,7 @@ TEST_P(EndOfShiftEmail, SkippedAndFailedAttemptsAreRecordedAndCopiedToTheReport)
               0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, EndOfShiftEmail,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, EndOfShiftEmail);
 
 }  // namespace
 }  // namespace teskar::test

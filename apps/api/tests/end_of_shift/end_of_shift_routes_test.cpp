@@ -14,6 +14,7 @@
 #include "app/models/roster.hpp"
 #include "app/models/settings_tables.hpp"
 #include "app/models/user_preference.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 #include "support/document_reader.hpp"
 #include "support/test_app.hpp"
@@ -47,14 +48,16 @@ Json window(Json extra = Json::object()) {
     return body;
 }
 
-class EndOfShiftRoutes : public ::testing::TestWithParam<Backend> {
+class EndOfShiftRoutes : public SeededAppTest {
   protected:
-    void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
+    // The application reads its settings when it is made, in SetUp.
+    EndOfShiftRoutes() : SeededAppTest(at("2026-03-02T16:30:00Z")) {
         ::unsetenv("TESKAR_SMTP_PASSWORD");
-        app_.emplace(GetParam());
-        app_->clock().set(at("2026-03-02T16:30:00Z"));
-        app_->seed();
+    }
+
+    void SetUp() override {
+        SeededAppTest::SetUp();
+        if (!app_) return;
         add_order("DSP-OWN", "2026-03-02T09:00:00Z", "dispatcher", "Main Facility");
         add_order("DSP-EVE", "2026-03-02T10:00:00Z", "eve", "Main Facility");
         add_order("DSP-SOUTH", "2026-03-02T11:00:00Z", "dispatcher", "South Yard");
@@ -129,8 +132,6 @@ class EndOfShiftRoutes : public ::testing::TestWithParam<Backend> {
             .order_by(&AuditEvent::id)
             .all();
     }
-
-    std::optional<TestApp> app_;
 };
 
 TEST_P(EndOfShiftRoutes, APreviewAnswersTheSnapshotOfAnyDispatcherAndStoresNothing) {
@@ -528,9 +529,7 @@ TEST_P(EndOfShiftRoutes, ReviewsAndEmailRequestsAtOnceLoseNothing) {
     EXPECT_EQ(detail["audit"].size(), static_cast<std::size_t>(2 * kRounds + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, EndOfShiftRoutes,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, EndOfShiftRoutes);
 
 }  // namespace
 }  // namespace teskar::test

@@ -12,6 +12,7 @@
 #include "app/models/roster.hpp"
 #include "app/services/end_of_shift/snapshot.hpp"
 #include "app/services/end_of_shift/snapshot_json.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::test {
@@ -64,13 +65,8 @@ std::vector<std::string> keys_of(const Json& object) {
     return keys;
 }
 
-class EndOfShiftSnapshot : public ::testing::TestWithParam<Backend> {
+class EndOfShiftSnapshot : public BackendDatabaseTest<Schema::AllTables> {
   protected:
-    void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam(), Schema::AllTables);
-    }
-
     db::Session session() { return db::Session(database_->engine()); }
 
     void add_order(DispatchOrder order) {
@@ -112,8 +108,6 @@ class EndOfShiftSnapshot : public ::testing::TestWithParam<Backend> {
         return {end_of_shift::rows_json(built.orders), end_of_shift::rows_json(built.roster),
                 end_of_shift::metrics_json(built.metrics)};
     }
-
-    std::optional<TestDatabase> database_;
 };
 
 TEST_P(EndOfShiftSnapshot, TakesTheOrdersOfTheWindowAndEveryOpenOrderThatExistedByItsEnd) {
@@ -381,9 +375,7 @@ TEST_P(EndOfShiftSnapshot, OrdersOfOneMomentKeepOneOrder) {
               (std::vector<std::string>{"DSP-0", "DSP-A", "DSP-B", "DSP-C"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, EndOfShiftSnapshot,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, EndOfShiftSnapshot);
 
 TEST(EndOfShiftRounding, RoundsTheExactBinaryValueWithTiesToEven) {
     struct Case {

@@ -22,6 +22,7 @@
 #include "app/models/officer_status.hpp"
 #include "app/models/site.hpp"
 #include "app/security/tokens.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/event_recorder.hpp"
 #include "support/http_client.hpp"
 #include "support/system_fixture.hpp"
@@ -321,9 +322,7 @@ TEST_P(GpsFixBatches, AFailingReportIsRefusedAloneAndTheOthersOfItsTransactionAr
                                                "staff staff GPS sharing started"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, GpsFixBatches,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Databases, GpsFixBatches);
 
 // Officers report in a loop until the service is killed; every answered fix must be
 // stored afterwards. Only a power cut may take back committed fixes (see

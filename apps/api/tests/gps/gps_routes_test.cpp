@@ -12,6 +12,7 @@
 #include "app/models/gps.hpp"
 #include "app/models/officer_status.hpp"
 #include "app/models/settings_tables.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/test_app.hpp"
 
 namespace teskar::test {
@@ -28,14 +29,9 @@ Json fix(double latitude, double longitude, Json extra = Json::object()) {
     return body;
 }
 
-class GpsRoutes : public ::testing::TestWithParam<Backend> {
+class GpsRoutes : public SeededAppTest {
   protected:
-    void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->clock().set(kStart);
-        app_->seed();
-    }
+    GpsRoutes() : SeededAppTest(kStart) {}
 
     std::string token(const std::string& username) const {
         const std::string role = username == "admin" ? "super-admin" : username;
@@ -71,8 +67,6 @@ class GpsRoutes : public ::testing::TestWithParam<Backend> {
         db::Session s = session();
         return s.query<GPSHistory>().where(db::eq(&GPSHistory::username, username)).count();
     }
-
-    std::optional<TestApp> app_;
 };
 
 TEST_P(GpsRoutes, AReportReplacesTheWholeLocationAndLeftOutFieldsTakeTheirDefaults) {
@@ -292,9 +286,7 @@ TEST_P(GpsRoutes, SettingsAreReadRepairedAndStoredWithTheirAudit) {
     EXPECT_EQ(audit[0].actor, "manager");
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, GpsRoutes,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Databases, GpsRoutes);
 
 }  // namespace
 }  // namespace teskar::test

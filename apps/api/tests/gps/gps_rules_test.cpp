@@ -11,6 +11,7 @@
 #include "app/db/session.hpp"
 #include "app/models/user.hpp"
 #include "app/services/gps/gps_service.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::test {
@@ -119,11 +120,11 @@ TEST(GpsRules, SummaryCountsEachLocationOnceAndOffDutyOnlyInTotal) {
                                                       "attention":0})"));
 }
 
-class GpsStore : public ::testing::TestWithParam<Backend> {
+class GpsStore : public BackendDatabaseTest<Schema::AllTables> {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam(), Schema::AllTables);
+        BackendDatabaseTest::SetUp();
+        if (!database_) return;
         Session session = write();
         for (const char* name : {"kim", "lee"}) {
             User user{.username = name, .password_hash = "unused", .role = "staff"};
@@ -161,8 +162,6 @@ class GpsStore : public ::testing::TestWithParam<Backend> {
         session.add(row);
         session.commit();
     }
-
-    std::optional<TestDatabase> database_;
 };
 
 TEST_P(GpsStore, SettingsAreCreatedAndRepairedAndStoredOnlyByAWriteSession) {
@@ -404,9 +403,7 @@ TEST_P(GpsStore, HistoryPointsCopyTheFixAndPruningDeletesByReceivedTime) {
     EXPECT_EQ(read().query<GPSHistory>().count(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, GpsStore,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Databases, GpsStore);
 
 }  // namespace
 }  // namespace teskar::test

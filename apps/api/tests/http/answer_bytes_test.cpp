@@ -59,6 +59,7 @@
 #include "app/services/roster/shift_checks.hpp"
 #include "app/services/roster/shift_state.hpp"
 #include "app/text.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/stored_rows.hpp"
 #include "support/test_app.hpp"
 
@@ -107,13 +108,13 @@ const std::vector<DateTime> kAwkwardTimes = {
     at("2026-03-01 12:00:00"), at("2026-03-01 11:59:59.000001"), at("2026-03-01 11:30:00.5"),
     at("0001-01-01 00:00:00"), at("9999-12-31 23:59:59.999999"), at("2024-02-29 06:07:08.123456")};
 
-class AnswerBytes : public ::testing::TestWithParam<Backend> {
+class AnswerBytes : public SeededAppTest {
   protected:
+    AnswerBytes() : SeededAppTest(at("2026-03-01 12:00:00")) {}
+
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->clock().set(at("2026-03-01 12:00:00"));
-        app_->seed();
+        SeededAppTest::SetUp();
+        if (!app_) return;
         store_awkward_rows();
     }
 
@@ -253,8 +254,6 @@ class AnswerBytes : public ::testing::TestWithParam<Backend> {
         for (std::size_t i = 0; i < rows.size(); ++i) list.push_back(rows.row(i));
         return list;
     }
-
-    std::optional<TestApp> app_;
 };
 
 TEST_P(AnswerBytes, UsersAndTheSignedInUser) {
@@ -406,9 +405,7 @@ TEST_P(AnswerBytes, OperationsInbox) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, AnswerBytes,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, AnswerBytes);
 
 // The dispatch order sub-lists (its audit trail and its completion e-mails), over an
 // order with many of each, one order with none, and awkward cells.
@@ -490,9 +487,7 @@ TEST_P(DispatchTrailBytes, AuditTrailsAndEmailDeliveries) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DispatchTrailBytes,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, DispatchTrailBytes);
 
 // ---- End-of-shift: the preview written from the snapshot, the list from the rows ----
 
@@ -658,9 +653,7 @@ TEST_P(EndOfShiftAnswerBytes, ListsReportsAsTheRecordWriterWroteTheirRows) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, EndOfShiftAnswerBytes,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, EndOfShiftAnswerBytes);
 
 // The inbox and the dashboard read only the columns and rows they use, and the roster's
 // and the GPS sources once: their answers are those of the full reads (whole rows, the
@@ -925,9 +918,7 @@ TEST_P(InboxReads, InboxAndDashboardAsFromTheFullReads) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, InboxReads,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, InboxReads);
 
 // The lists of the administration, GPS and mobile routes: categories, sites, push
 // devices, open emergencies, live locations, location history and the officer board.
@@ -1274,9 +1265,7 @@ TEST_P(ListAnswerBytes, EmailLog) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ListAnswerBytes,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, ListAnswerBytes);
 
 // The dispatch list under settings other than the defaults, read twice: the first read
 // refreshes and reads the settings, the second keeps the rules of that refresh's look.

@@ -4,6 +4,7 @@
 
 #include "app/docs/openapi.hpp"
 #include "support/api_client.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 #include "support/dispatch_rows.hpp"
 #include "support/in_process_server.hpp"
@@ -69,9 +70,7 @@ TEST_P(ApiContract, EveryOperationAnswersAsItsDeclarationSays) {
         << run.both();
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ApiContract,
-                         testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, ApiContract);
 
 TEST(ApiDescriptionLint, RecommendedRulesFindNoError) {
     if (const std::string reason = missing_runner(); !reason.empty()) FAIL() << reason;

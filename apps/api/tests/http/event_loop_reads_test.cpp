@@ -13,6 +13,7 @@
 
 #include "app/db/session.hpp"
 #include "app/models/user.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/http_client.hpp"
 #include "support/in_process_server.hpp"
 #include "support/raw_tcp.hpp"
@@ -87,12 +88,11 @@ class HeldRecovery {
     bool held_ = false;
 };
 
-class EventLoopReads : public ::testing::TestWithParam<Backend> {
+class EventLoopReads : public SeededAppTest {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->seed();
+        SeededAppTest::SetUp();
+        if (!app_) return;
         api::db::Session s(app_->engine());
         auto staff = s.query<api::User>()
                          .where(api::db::eq(&api::User::username, std::string("staff")))
@@ -134,7 +134,6 @@ class EventLoopReads : public ::testing::TestWithParam<Backend> {
         return app_->call("GET", target, user.empty() ? "" : app_->token_for(user));
     }
 
-    std::optional<TestApp> app_;
     std::optional<InProcessServer> server_;
 };
 
@@ -224,11 +223,9 @@ TEST_P(EventLoopReads, WithEveryConnectionTakenTheReadWaitsForOneOnAWorker) {
     EXPECT_EQ(answered.body(), want.body);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, EventLoopReads,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, EventLoopReads);
 INSTANTIATE_TEST_SUITE_P(Backends, EventLoopReadsOnSqlite, ::testing::Values(Backend::Sqlite),
-                         [](const auto& info) { return backend_name(info.param); });
+                         backend_param_name);
 
 }  // namespace
 }  // namespace teskar::test

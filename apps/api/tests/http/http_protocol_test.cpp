@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/backend_fixtures.hpp"
 #include "support/in_process_server.hpp"
 #include "support/raw_tcp.hpp"
 #include "support/report_fixture.hpp"
@@ -25,12 +26,11 @@ constexpr const char* kReport = "RPT-20260301-0000H001";
 constexpr std::size_t kMebibyte = 1024 * 1024;
 constexpr auto kPatience = 60s;
 
-class HttpProtocol : public ::testing::TestWithParam<Backend> {
+class HttpProtocol : public SeededAppTest {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->seed();
+        SeededAppTest::SetUp();
+        if (!app_) return;
         server_.emplace(app_->application().routes(), app_->context());
     }
 
@@ -54,7 +54,6 @@ class HttpProtocol : public ::testing::TestWithParam<Backend> {
         return Json::parse(output);
     }
 
-    std::optional<TestApp> app_;
     std::optional<InProcessServer> server_;
 };
 
@@ -323,9 +322,7 @@ TEST_P(HttpProtocol, AbsoluteFormTargetsAreServed) {
     EXPECT_EQ(raw.status(), 200) << raw.bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, HttpProtocol,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, HttpProtocol);
 
 // What no route's database is asked about: the router's 405 and heads the server
 // refuses before any route runs.

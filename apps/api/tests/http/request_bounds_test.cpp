@@ -12,6 +12,7 @@
 #include "app/models/report.hpp"
 #include "app/models/roster.hpp"
 #include "app/models/user.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/in_process_server.hpp"
 #include "support/process_memory.hpp"
 #include "support/raw_tcp.hpp"
@@ -159,12 +160,11 @@ TEST_F(RequestBounds, ARefusalEchoesAShortFormOfALongValue) {
 }
 
 // The largest bodies the routes take, through the server on both databases.
-class LargeBodies : public ::testing::TestWithParam<Backend> {
+class LargeBodies : public SeededAppTest {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->seed();
+        SeededAppTest::SetUp();
+        if (!app_) return;
         server_.emplace(app_->application().routes(), app_->context());
     }
     HttpResponse post(const std::string& path, const std::string& user, const Json& body) const {
@@ -176,7 +176,6 @@ class LargeBodies : public ::testing::TestWithParam<Backend> {
              body.dump()});
     }
 
-    std::optional<TestApp> app_;
     std::optional<InProcessServer> server_;
 };
 
@@ -236,9 +235,7 @@ TEST_P(LargeBodies, AReportWithEveryFieldAndALongNarrativeIsFiled) {
     EXPECT_EQ(session.query<api::Report>().count(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, LargeBodies,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, LargeBodies);
 
 }  // namespace
 }  // namespace teskar::test

@@ -4,6 +4,7 @@
 #include "app/db/query.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_all_models.hpp"
 #include "support/db_test_database.hpp"
 #include "support/legacy_import.hpp"
@@ -18,11 +19,11 @@ using namespace api;
 
 DateTime at(const char* text) { return *parse_datetime(text); }
 
-class ImporterCases : public ::testing::TestWithParam<Backend> {
+class ImporterCases : public BackendDatabaseTest<Schema::None> {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
+        BackendDatabaseTest::SetUp();
+        if (!database_) return;
         fs::create_directories(source_);
         fs::create_directories(temp_ / "work");
     }
@@ -46,7 +47,6 @@ class ImporterCases : public ::testing::TestWithParam<Backend> {
 
     TempDir temp_;
     fs::path source_ = temp_ / "old";
-    std::optional<TestDatabase> database_;
 };
 
 TEST_P(ImporterCases, ShiftStatusesAreReadWithTheOldCallOffSpellings) {
@@ -271,9 +271,7 @@ TEST_P(ImporterCases, CaseTwinsOfSitesAndCategoryPairsAreSkipped) {
     EXPECT_EQ(pairs, (std::vector<std::string>{"Theft / Shop", "Fire / ", "THEFT / Car park"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ImporterCases,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, ImporterCases);
 
 }  // namespace
 }  // namespace teskar::test

@@ -15,6 +15,7 @@
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
 #include "app/models/report.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 #include "support/legacy_import.hpp"
 #include "support/temp_dir.hpp"
@@ -40,11 +41,11 @@ void write_sparse(const fs::path& file, const std::string& head, std::uintmax_t 
     ::close(fd);
 }
 
-class ImporterDataFileReads : public ::testing::TestWithParam<Backend> {
+class ImporterDataFileReads : public BackendDatabaseTest<Schema::None> {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
+        BackendDatabaseTest::SetUp();
+        if (!database_) return;
         fs::create_directories(source_ / "data");
         fs::create_directories(temp_ / "work");
     }
@@ -61,7 +62,6 @@ class ImporterDataFileReads : public ::testing::TestWithParam<Backend> {
 
     TempDir temp_;
     fs::path source_ = temp_ / "old";
-    std::optional<TestDatabase> database_;
 };
 
 TEST_P(ImporterDataFileReads, LargeAndSparseFilesAreRefusedBeforeTheyAreHeld) {
@@ -135,9 +135,7 @@ TEST_P(ImporterDataFileReads, CharactersCutByThePiecesReadAreReadWhole) {
     EXPECT_EQ(reports[0].comments, comments);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ImporterDataFileReads,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, ImporterDataFileReads);
 
 }  // namespace
 }  // namespace teskar::test

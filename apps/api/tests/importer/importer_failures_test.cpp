@@ -5,6 +5,7 @@
 #include "app/db/query.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_all_models.hpp"
 #include "support/db_test_database.hpp"
 #include "support/legacy_import.hpp"
@@ -38,13 +39,8 @@ struct FailureCase {
     std::string message;  // the error stream holds it
 };
 
-class ImporterFailures : public ::testing::TestWithParam<Backend> {
+class ImporterFailures : public BackendDatabaseTest<Schema::AllTables> {
   protected:
-    void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam(), Schema::AllTables);
-    }
-
     // Every table is as empty as before the run.
     void expect_nothing_kept() {
         db::Session s(database_->engine());
@@ -54,8 +50,6 @@ class ImporterFailures : public ::testing::TestWithParam<Backend> {
     static void expect_empty(db::Session& s, const Row&) {
         EXPECT_EQ(s.query<Row>().count(), 0) << Row::table().name();
     }
-
-    std::optional<TestDatabase> database_;
 };
 
 std::string long_text(std::size_t count) { return std::string(count, 'x'); }
@@ -187,9 +181,7 @@ TEST_P(ImporterFailures, EndWithAReasonAndKeepNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ImporterFailures,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, ImporterFailures);
 
 }  // namespace
 }  // namespace teskar::test

@@ -8,6 +8,7 @@
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
 #include "app/security/passwords.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_all_models.hpp"
 #include "support/db_test_database.hpp"
 #include "support/legacy_import.hpp"
@@ -73,11 +74,11 @@ const char* const kSecondSummary = R"({
 }
 )";
 
-class ImporterFixture : public ::testing::TestWithParam<Backend> {
+class ImporterFixture : public BackendDatabaseTest<Schema::None> {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
+        BackendDatabaseTest::SetUp();
+        if (!database_) return;
         // A folder name outside ASCII shows the summary's escapes.
         source_ = temp_ / "sauvegarde \xC3\xA9t\xC3\xA9";
         copy_legacy_fixture(source_);
@@ -116,7 +117,6 @@ class ImporterFixture : public ::testing::TestWithParam<Backend> {
     void expect_end_of_shift_reports();
 
     TempDir temp_;
-    std::optional<TestDatabase> database_;
     fs::path source_;
     DateTime before_, after_;
 };
@@ -665,9 +665,7 @@ TEST_P(ImporterFixture, TwoRunsAtOnceImportTheFolderOnce) {
     EXPECT_EQ(files_below(temp_ / "store").size(), 4u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ImporterFixture,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, ImporterFixture);
 
 }  // namespace
 }  // namespace teskar::test

@@ -13,6 +13,7 @@
 #include "app/db/query.hpp"
 #include "app/db/session.hpp"
 #include "app/models/user.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_all_models.hpp"
 #include "support/db_test_database.hpp"
 #include "support/legacy_import.hpp"
@@ -27,11 +28,11 @@ using namespace std::chrono_literals;
 
 constexpr const char* kIntruder = R"({"users": [{"username": "mallory", "role": "super-admin"}]})";
 
-class ImporterSourceFiles : public ::testing::TestWithParam<Backend> {
+class ImporterSourceFiles : public BackendDatabaseTest<Schema::AllTables> {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam(), Schema::AllTables);
+        BackendDatabaseTest::SetUp();
+        if (!database_) return;
         source_ = temp_ / "old";
         copy_legacy_fixture(source_);
         fs::create_directories(temp_ / "work");
@@ -61,7 +62,6 @@ class ImporterSourceFiles : public ::testing::TestWithParam<Backend> {
         EXPECT_EQ(s.query<Row>().count(), 0) << Row::table().name();
     }
 
-    std::optional<TestDatabase> database_;
     TempDir temp_;
     fs::path source_;
 };
@@ -141,9 +141,7 @@ TEST_P(ImporterSourceFiles, ALinkThatStaysInsideTheSourceFolderIsRead) {
     EXPECT_TRUE(s.query<User>().where(db::eq(&User::username, std::string("alice"))).first());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ImporterSourceFiles,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, ImporterSourceFiles);
 
 }  // namespace
 }  // namespace teskar::test

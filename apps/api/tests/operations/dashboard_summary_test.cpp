@@ -14,6 +14,7 @@
 #include "app/models/report.hpp"
 #include "app/models/roster.hpp"
 #include "support/api_client.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/dispatch_rows.hpp"
 #include "support/stored_rows.hpp"
 #include "support/test_app.hpp"
@@ -48,13 +49,13 @@ Shift shift(const std::string& id, const std::string& username, DateTime start, 
             .status = status};
 }
 
-class DashboardSummary : public ::testing::TestWithParam<Backend> {
+class DashboardSummary : public SeededAppTest {
   protected:
+    DashboardSummary() : SeededAppTest(kNow) {}
+
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->clock().set(kNow);
-        app_->seed();
+        SeededAppTest::SetUp();
+        if (!app_) return;
         auto& engine = app_->engine();
         store_rows(engine, std::vector<Report>{report("R-1", "Open"), report("R-2", "Under Review"),
                                                report("R-3", "Monitoring"),
@@ -113,8 +114,6 @@ class DashboardSummary : public ::testing::TestWithParam<Backend> {
         EXPECT_EQ(answer.status, 200) << answer.body;
         return Json::parse(answer.body);
     }
-
-    std::optional<TestApp> app_;
 };
 
 TEST_P(DashboardSummary, CountsTheWholeOperationAndTheCallersRosterExceptions) {
@@ -218,9 +217,7 @@ TEST_P(DashboardSummary, RefusesARequestWithoutAValidToken) {
     EXPECT_EQ(forged.body, R"({"detail":"Could not validate credentials"})");
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, DashboardSummary,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Databases, DashboardSummary);
 
 }  // namespace
 }  // namespace teskar::test

@@ -15,6 +15,7 @@
 #include "app/models/roster.hpp"
 #include "app/models/site.hpp"
 #include "app/models/user_preference.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/dispatch_rows.hpp"
 #include "support/stored_rows.hpp"
 #include "support/test_app.hpp"
@@ -95,13 +96,13 @@ std::string line(const Json& item) {
            (item["occurred_at"].is_null() ? "-" : item["occurred_at"].get<std::string>());
 }
 
-class OperationsInbox : public ::testing::TestWithParam<Backend> {
+class OperationsInbox : public SeededAppTest {
   protected:
+    OperationsInbox() : SeededAppTest(kNow) {}
+
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->clock().set(kNow);
-        app_->seed();
+        SeededAppTest::SetUp();
+        if (!app_) return;
         auto& engine = app_->engine();
 
         DispatchOrder overdue = order("D-URGENT", "Acknowledged", "Urgent", -30, "manager");
@@ -212,8 +213,6 @@ class OperationsInbox : public ::testing::TestWithParam<Backend> {
         for (const Json& item : answer.at("items")) out.push_back(line(item));
         return out;
     }
-
-    std::optional<TestApp> app_;
 };
 
 TEST_P(OperationsInbox, ACommandUserSeesEverySourceSortedBySeverityAndTime) {
@@ -385,9 +384,7 @@ TEST_P(OperationsInbox, AnEmptyOperationGivesAnEmptyInbox) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, OperationsInbox,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Databases, OperationsInbox);
 
 }  // namespace
 }  // namespace teskar::test

@@ -13,6 +13,7 @@
 #include "app/models/audit_event.hpp"
 #include "app/models/officer_status.hpp"
 #include "support/api_client.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/http_client.hpp"
 #include "support/in_process_server.hpp"
 #include "support/stored_rows.hpp"
@@ -33,13 +34,13 @@ std::string role_of(const std::string& account) {
     return account;
 }
 
-class OfficerStatusRoutes : public ::testing::TestWithParam<Backend> {
+class OfficerStatusRoutes : public SeededAppTest {
   protected:
+    OfficerStatusRoutes() : SeededAppTest(kStart) {}
+
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->clock().set(kStart);
-        app_->seed();
+        SeededAppTest::SetUp();
+        if (!app_) return;
         // The sample officers' rows aside, so that each case says which rows exist.
         replace_rows(app_->engine(), std::vector<api::OfficerStatus>{});
         server_.emplace(app_->application().routes(), app_->context());
@@ -104,7 +105,6 @@ class OfficerStatusRoutes : public ::testing::TestWithParam<Backend> {
         s.commit();
     }
 
-    std::optional<TestApp> app_;
     std::optional<InProcessServer> server_;
     WsLoop loop_;
     std::unique_ptr<WsClient> socket_;
@@ -278,9 +278,7 @@ TEST_P(OfficerStatusRoutes, TwoFirstUpdatesAtOnceBothSucceedOnOneRow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, OfficerStatusRoutes,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Databases, OfficerStatusRoutes);
 
 }  // namespace
 }  // namespace teskar::test

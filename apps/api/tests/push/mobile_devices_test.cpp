@@ -12,6 +12,7 @@
 #include "app/db/query.hpp"
 #include "app/db/session.hpp"
 #include "app/models/push_device.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/test_app.hpp"
 
 namespace teskar::test {
@@ -38,14 +39,9 @@ std::string percent_encoded(const std::string& text) {
     return encoded;
 }
 
-class MobileDevices : public ::testing::TestWithParam<Backend> {
+class MobileDevices : public SeededAppTest {
   protected:
-    void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->clock().set(kStart);
-        app_->seed();
-    }
+    MobileDevices() : SeededAppTest(kStart) {}
 
     http::Reply call(const std::string& method, const std::string& target,
                      const std::string& username, const std::string& body = "") const {
@@ -69,8 +65,6 @@ class MobileDevices : public ::testing::TestWithParam<Backend> {
         db::Session s(app_->engine(), db::TransactionMode::Read);
         return s.query<PushDevice>().count();
     }
-
-    std::optional<TestApp> app_;
 };
 
 TEST_P(MobileDevices, RegistrationTrimsAndFillsDefaultsAndBindsTheCaller) {
@@ -215,9 +209,7 @@ TEST_P(MobileDevices, RacingRegistrationsOfOneTokenLeaveOneDevice) {
     EXPECT_EQ(device_rows(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, MobileDevices,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Databases, MobileDevices);
 
 }  // namespace
 }  // namespace teskar::test

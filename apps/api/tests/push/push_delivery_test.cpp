@@ -13,6 +13,7 @@
 #include "app/models/user.hpp"
 #include "app/services/net/tls_trust.hpp"
 #include "app/services/push/push.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/closed_port.hpp"
 #include "support/db_test_database.hpp"
 #include "support/https_server.hpp"
@@ -82,9 +83,7 @@ TEST_P(ActiveTokens, OnlyActiveDevicesOfTheNamedUsers) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, ActiveTokens,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return test::backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Databases, ActiveTokens);
 
 class PushDelivery : public ::testing::Test {
   protected:

@@ -14,6 +14,7 @@
 #include "app/db/session.hpp"
 #include "app/models/report.hpp"
 #include "app/services/storage.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/report_fixture.hpp"
 #include "support/system_fixture.hpp"
 #include "support/test_app.hpp"
@@ -95,9 +96,7 @@ TEST_P(EvidenceLeftovers, AStoreWithoutReportsOrLeftoversIsLeftAlone) {
     EXPECT_TRUE(fs::exists(root_ / kept.storage_key));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, EvidenceLeftovers,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, EvidenceLeftovers);
 
 TEST(EvidenceLeftoversAtStart, TheServiceLogsHowManyItRemoved) {
     std::vector<fs::path> planted;

@@ -9,6 +9,7 @@
 #include "app/db/session.hpp"
 #include "app/models/audit_event.hpp"
 #include "support/api_client.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/event_recorder.hpp"
 #include "support/legacy_import.hpp"
 #include "support/report_fixture.hpp"
@@ -26,12 +27,11 @@ constexpr const char* kReport = "RPT-20260301-0000E001";
 constexpr const char* kOtherReport = "RPT-20260301-0000E002";
 constexpr std::size_t kTenMiB = 10 * 1024 * 1024;
 
-class ReportEvidence : public ::testing::TestWithParam<Backend> {
+class ReportEvidence : public SeededAppTest {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->seed();
+        SeededAppTest::SetUp();
+        if (!app_) return;
         add_report(*app_, kReport, "staff");
         add_report(*app_, kOtherReport, "dispatcher");
         add_evidence(*app_, kReport, "old.txt", "kept");
@@ -48,8 +48,6 @@ class ReportEvidence : public ::testing::TestWithParam<Backend> {
         return app_->call(method, "/api/v1/reports" + path, app_->token_for(who, who));
     }
     std::filesystem::path root() const { return app_->settings().report_storage_path(); }
-
-    std::optional<TestApp> app_;
 };
 
 TEST_P(ReportEvidence, ARefusedUploadLeavesNoTrace) {
@@ -356,9 +354,7 @@ TEST_P(ReportEvidence, AnUploadRefusedAfterItsFilesWereWrittenLeavesNoFile) {
     EXPECT_EQ(after.image_names, before.image_names);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ReportEvidence,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, ReportEvidence);
 
 // The real service: a form sent over the wire, the event on the operations socket, the
 // file streamed back with its headers, and its removal.

@@ -4,6 +4,7 @@
 
 #include "app/db/session.hpp"
 #include "app/models/report.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/test_app.hpp"
 
 namespace teskar::test {
@@ -11,12 +12,11 @@ namespace {
 
 using namespace api;
 
-class ReportExportRoutes : public ::testing::TestWithParam<Backend> {
+class ReportExportRoutes : public SeededAppTest {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->seed();
+        SeededAppTest::SetUp();
+        if (!app_) return;
         db::Session session(app_->engine());
         int hours_ago = 4;
         for (const auto& [id, submitter, assignee, status, site] : std::vector<
@@ -39,8 +39,6 @@ class ReportExportRoutes : public ::testing::TestWithParam<Backend> {
     http::Reply get(const std::string& path, const std::string& who) {
         return app_->call("GET", "/api/v1/reports" + path, app_->token_for(who, who));
     }
-
-    std::optional<TestApp> app_;
 };
 
 TEST_P(ReportExportRoutes, DocumentsFollowScopeAndFormatNames) {
@@ -104,9 +102,7 @@ TEST_P(ReportExportRoutes, TheCsvKeepsScopeAndExactFilters) {
     EXPECT_TRUE(ids_of(get("/export/csv?site=north%20gate", "manager").body).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ReportExportRoutes,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, ReportExportRoutes);
 
 }  // namespace
 }  // namespace teskar::test

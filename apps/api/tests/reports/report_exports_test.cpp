@@ -10,6 +10,7 @@
 #include "app/errors.hpp"
 #include "app/models/user_preference.hpp"
 #include "app/services/reports/report_export_files.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 #include "support/document_reader.hpp"
 #include "support/every_script.hpp"
@@ -36,11 +37,11 @@ std::size_t count_of(const std::string& text, const std::string& part) {
     return count;
 }
 
-class ReportExports : public ::testing::TestWithParam<Backend> {
+class ReportExports : public BackendDatabaseTest<Schema::AllTables> {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam(), Schema::AllTables);
+        BackendDatabaseTest::SetUp();
+        if (!database_) return;
         root_ = folder_ / "storage";
         fs::create_directories(root_);
         add_user("berlin", "staff", "Europe/Berlin");
@@ -152,7 +153,6 @@ class ReportExports : public ::testing::TestWithParam<Backend> {
         return file;
     }
 
-    std::optional<TestDatabase> database_;
     TempDir folder_;
     fs::path root_;
     BoundedPool documents_{4, 4};
@@ -801,9 +801,7 @@ TEST_P(ReportExports, TheCsvExportFiltersExactlyKeepsStaffToTheirOwnAndPutsNewes
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ReportExports,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, ReportExports);
 
 }  // namespace
 }  // namespace teskar::test

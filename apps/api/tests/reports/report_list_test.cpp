@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/db/session.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/report_fixture.hpp"
 
 namespace teskar::test {
@@ -10,12 +11,11 @@ namespace {
 
 using namespace api;
 
-class ReportList : public ::testing::TestWithParam<Backend> {
+class ReportList : public SeededAppTest {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->seed();
+        SeededAppTest::SetUp();
+        if (!app_) return;
         struct Seed {
             const char* id;
             const char* submitted_by;
@@ -65,8 +65,6 @@ class ReportList : public ::testing::TestWithParam<Backend> {
         for (const Json& report : Json::parse(answer.body)) found.push_back(report["report_id"]);
         return found;
     }
-
-    std::optional<TestApp> app_;
 };
 
 std::vector<std::string> numbered(std::initializer_list<int> numbers) {
@@ -116,9 +114,7 @@ TEST_P(ReportList, FiltersSearchScopeAndLimit) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ReportList,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, ReportList);
 
 }  // namespace
 }  // namespace teskar::test

@@ -15,6 +15,7 @@
 #include "app/services/reports/report_search.hpp"
 #include "app/services/reports/report_views.hpp"
 #include "app/text.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::test {
@@ -128,13 +129,8 @@ const std::vector<std::string> kPeople = {"staff", "officer", "dispatcher", ""};
 // More than the newest rows PostgreSQL reads before it asks the index.
 constexpr int kReports = 2200;
 
-class ReportSearchIndex : public ::testing::TestWithParam<Backend> {
+class ReportSearchIndex : public BackendDatabaseTest<Schema::None> {
   protected:
-    void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam());
-    }
-
     db::Engine& engine() { return database_->engine(); }
 
     // Reports with random texts, out of submission order, some submitted at the same
@@ -261,7 +257,6 @@ class ReportSearchIndex : public ::testing::TestWithParam<Backend> {
         add_reports(kReports, 300);
     }
 
-    std::optional<TestDatabase> database_;
     std::mt19937 random_{20261217};
     const DateTime base_ = *parse_datetime("2026-03-01 08:00:00");
 };
@@ -303,9 +298,7 @@ TEST_P(ReportSearchIndex, AnUpgradedDatabaseGetsTheIndexOverItsReports) {
     expect_index_answers_as_the_scan();
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ReportSearchIndex,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, ReportSearchIndex);
 
 TEST(ReportSearchIndexQuery, ServesOnlyWhatTheIndexCanFind) {
     struct Case {

@@ -11,6 +11,7 @@
 #include "app/models/settings_tables.hpp"
 #include "app/models/user.hpp"
 #include "app/models/user_preference.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/closed_port.hpp"
 #include "support/document_reader.hpp"
 #include "support/event_recorder.hpp"
@@ -26,12 +27,11 @@ constexpr const char* kReport = "RPT-20260105-0000C0DE";
 
 DateTime at(const char* text) { return parse_datetime(text).value(); }
 
-class ReportWorkflow : public ::testing::TestWithParam<Backend> {
+class ReportWorkflow : public SeededAppTest {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->seed();
+        SeededAppTest::SetUp();
+        if (!app_) return;
         app_->clock().set(at("2026-01-05T14:12:00Z"));
     }
 
@@ -73,8 +73,6 @@ class ReportWorkflow : public ::testing::TestWithParam<Backend> {
             .order_by(&ReportFollowUp::id)
             .all();
     }
-
-    std::optional<TestApp> app_;
 };
 
 TEST_P(ReportWorkflow, FilingAReportStoresTheBodyAndAuditsItsStart) {
@@ -392,9 +390,7 @@ TEST_P(ReportWorkflow, TheDetailListsEverythingNewestFirst) {
     EXPECT_EQ(detail_of(call("GET", "/RPT-20990101-00000000", "client").body), "Report not found");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ReportWorkflow,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, ReportWorkflow);
 
 // The closed-report e-mail through the routes, against a real SMTP server.
 class ReportClosureEmail : public ::testing::Test {

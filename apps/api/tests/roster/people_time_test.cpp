@@ -5,6 +5,7 @@
 #include "app/db/schema.hpp"
 #include "app/models/user.hpp"
 #include "app/models/user_preference.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::test {
@@ -42,14 +43,7 @@ TEST(PeopleTime, ShowsTheMomentInTheNamedZoneElseNewYork) {
               "2026-01-15 12:00 UTC");
 }
 
-class PeopleTimeOfUsers : public ::testing::TestWithParam<Backend> {
-  protected:
-    void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam(), Schema::AllTables);
-    }
-    std::optional<TestDatabase> database_;
-};
+class PeopleTimeOfUsers : public BackendDatabaseTest<Schema::AllTables> {};
 
 TEST_P(PeopleTimeOfUsers, ComeFromTheirPreferenceRowWithNewYorkForAnythingMissing) {
     db::Session session(database_->engine());
@@ -76,9 +70,7 @@ TEST_P(PeopleTimeOfUsers, ComeFromTheirPreferenceRowWithNewYorkForAnythingMissin
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, PeopleTimeOfUsers,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, PeopleTimeOfUsers);
 
 }  // namespace
 }  // namespace teskar::test

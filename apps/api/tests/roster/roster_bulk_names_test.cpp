@@ -7,6 +7,7 @@
 #include "app/db/session.hpp"
 #include "app/models/audit_event.hpp"
 #include "app/models/roster.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/test_app.hpp"
 
 namespace teskar::test {
@@ -14,12 +15,11 @@ namespace {
 
 using namespace api;
 
-class RosterBulkNames : public ::testing::TestWithParam<Backend> {
+class RosterBulkNames : public SeededAppTest {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->seed();
+        SeededAppTest::SetUp();
+        if (!app_) return;
         app_->clock().set(*parse_datetime("2026-03-02 07:00:00"));
     }
     http::Reply bulk(const std::vector<std::string>& names) const {
@@ -40,8 +40,6 @@ class RosterBulkNames : public ::testing::TestWithParam<Backend> {
         for (const Json& shift : Json::parse(body)) names.push_back(shift["username"]);
         return names;
     }
-
-    std::optional<TestApp> app_;
 };
 
 TEST_P(RosterBulkNames, RepeatsAndBlanksAmongManyNamesLeaveOneShiftEachInFirstOrder) {
@@ -102,9 +100,7 @@ TEST_P(RosterBulkNames, TheFirstFailingNameRefusesTheWholeList) {
     EXPECT_EQ(stored(), with_one);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RosterBulkNames,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, RosterBulkNames);
 
 }  // namespace
 }  // namespace teskar::test

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/services/roster/roster_service.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/roster_fixture.hpp"
 
 namespace teskar::test {
@@ -126,9 +127,7 @@ TEST_P(RosterCopy, AnOfficerDeactivatedSinceRefusesTheWholeCopy) {
     EXPECT_EQ(count_shifts(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RosterCopy,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, RosterCopy);
 
 }  // namespace
 }  // namespace teskar::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/services/roster/roster_service.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/roster_fixture.hpp"
 
 namespace teskar::test {
@@ -340,9 +341,7 @@ TEST_P(RosterCoverage, TheCheckedInShiftIsFoundAroundTheMomentAtItsBounds) {
     EXPECT_EQ(checked_in_shift("amy", "2026-03-02 12:00:00")->post_name, "Main Gate");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RosterCoverage,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, RosterCoverage);
 
 }  // namespace
 }  // namespace teskar::test

@@ -5,6 +5,7 @@
 
 #include "app/db/session.hpp"
 #include "app/models/roster.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/recording_socket.hpp"
 #include "support/test_app.hpp"
 
@@ -15,12 +16,11 @@ using namespace api;
 
 DateTime at(const char* text) { return *parse_datetime(text); }
 
-class RosterCsv : public ::testing::TestWithParam<Backend> {
+class RosterCsv : public SeededAppTest {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->seed();
+        SeededAppTest::SetUp();
+        if (!app_) return;
         app_->clock().set(at("2026-03-02 09:04:05.5"));
         db::Session session(app_->engine());
         Shift confirmed{.shift_id = "SHF-20260302-0000000A",
@@ -61,8 +61,6 @@ class RosterCsv : public ::testing::TestWithParam<Backend> {
         for (Shift* shift : {&confirmed, &done, &elsewhere}) session.add(*shift);
         session.commit();
     }
-
-    std::optional<TestApp> app_;
 };
 
 TEST_P(RosterCsv, TheExportWritesTheListAsStored) {
@@ -109,9 +107,7 @@ TEST_P(RosterCsv, TheExportWritesTheListAsStored) {
               422);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RosterCsv,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, RosterCsv);
 
 }  // namespace
 }  // namespace teskar::test

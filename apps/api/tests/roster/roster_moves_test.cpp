@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/services/roster/roster_service.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/roster_fixture.hpp"
 
 namespace teskar::test {
@@ -425,9 +426,7 @@ TEST_P(RosterMoves, ACommandEditIsRefusedByItsChecksAndChangesNothing) {
     EXPECT_EQ(shift("SHF-DONE").start_at, at("2026-03-02 18:00:00"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RosterMoves,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, RosterMoves);
 
 }  // namespace
 }  // namespace teskar::test

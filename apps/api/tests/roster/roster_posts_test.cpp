@@ -15,6 +15,7 @@
 #include "app/models/site.hpp"
 #include "app/schemas/roster.hpp"
 #include "app/services/roster/posts.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/recording_socket.hpp"
 #include "support/session_waits.hpp"
 #include "support/test_app.hpp"
@@ -26,12 +27,11 @@ using namespace api;
 
 constexpr const char* kSite = "Main Facility";
 
-class RosterPosts : public ::testing::TestWithParam<Backend> {
+class RosterPosts : public SeededAppTest {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->seed();
+        SeededAppTest::SetUp();
+        if (!app_) return;
         manager_ = app_->token_for("manager", "manager");
         add_site("Harbour", true);
         add_site("Closed Depot", false);
@@ -88,7 +88,6 @@ class RosterPosts : public ::testing::TestWithParam<Backend> {
             .all();
     }
 
-    std::optional<TestApp> app_;
     std::string manager_;
     std::shared_ptr<RecordingSocket> socket_;
 };
@@ -339,9 +338,7 @@ TEST_P(RosterPosts, TwoRacingCreationsStoreOnePost) {
     EXPECT_EQ(session.query<Post>().where(db::eq(&Post::site, std::string("Harbour"))).count(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RosterPosts,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, RosterPosts);
 
 }  // namespace
 }  // namespace teskar::test

@@ -7,6 +7,7 @@
 #include "app/db/session.hpp"
 #include "app/models/roster.hpp"
 #include "app/models/settings_tables.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/test_app.hpp"
 
 namespace teskar::test {
@@ -16,12 +17,11 @@ using namespace api;
 
 DateTime at(const char* text) { return *parse_datetime(text); }
 
-class RosterReadingRoutes : public ::testing::TestWithParam<Backend> {
+class RosterReadingRoutes : public SeededAppTest {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->seed();
+        SeededAppTest::SetUp();
+        if (!app_) return;
         app_->clock().set(at("2026-03-02 12:00:00"));
         staff_ = app_->token_for("staff", "staff");
         supervisor_ = app_->token_for("supervisor", "supervisor");
@@ -47,7 +47,6 @@ class RosterReadingRoutes : public ::testing::TestWithParam<Backend> {
         return Json::parse(reply.body);
     }
 
-    std::optional<TestApp> app_;
     std::string staff_;
     std::string supervisor_;
 };
@@ -127,9 +126,7 @@ TEST_P(RosterReadingRoutes, TheSummaryCountsTodayOrTheRangeAskedForInTheCallersS
     EXPECT_EQ(session.query<RosterSettings>().count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RosterReadingRoutes,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, RosterReadingRoutes);
 
 }  // namespace
 }  // namespace teskar::test

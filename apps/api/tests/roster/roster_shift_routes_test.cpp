@@ -11,6 +11,7 @@
 #include "app/models/officer_status.hpp"
 #include "app/models/roster.hpp"
 #include "app/models/settings_tables.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/recording_socket.hpp"
 #include "support/test_app.hpp"
 
@@ -21,12 +22,11 @@ using namespace api;
 
 DateTime at(const char* text) { return *parse_datetime(text); }
 
-class RosterShiftRoutes : public ::testing::TestWithParam<Backend> {
+class RosterShiftRoutes : public SeededAppTest {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->seed();
+        SeededAppTest::SetUp();
+        if (!app_) return;
         app_->clock().set(at("2026-03-02 07:00:00"));
         for (const char* role : {"staff", "client", "dispatcher", "manager", "supervisor"})
             tokens_[role] = app_->token_for(role, role);
@@ -85,7 +85,6 @@ class RosterShiftRoutes : public ::testing::TestWithParam<Backend> {
         return {{"type", "roster.updated"}, {"entity_id", shift_id}, {"status", status}};
     }
 
-    std::optional<TestApp> app_;
     std::map<std::string, std::string> tokens_;
     std::string own_;    // staff's shift
     std::string other_;  // the supervisor's shift
@@ -364,9 +363,7 @@ TEST(RosterRouteDescription, OnlyTheCheckInBodyIsOptional) {
     EXPECT_FALSE(paths["/api/v1/roster/{shift_id}/confirm"]["post"].contains("requestBody"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RosterShiftRoutes,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, RosterShiftRoutes);
 
 }  // namespace
 }  // namespace teskar::test

@@ -5,6 +5,7 @@
 #include <future>
 
 #include "app/services/roster/roster_service.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/roster_fixture.hpp"
 #include "support/session_waits.hpp"
 
@@ -285,9 +286,7 @@ TEST_P(RosterShifts, SimultaneousOverlappingCreationsStoreOne) {
     EXPECT_EQ(count_shifts(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RosterShifts,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, RosterShifts);
 
 }  // namespace
 }  // namespace teskar::test

@@ -16,6 +16,7 @@
 #include "app/security/current_user.hpp"
 #include "app/security/tokens.hpp"
 #include "app/security/verified_tokens.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::test {
@@ -197,11 +198,11 @@ TEST(VerifiedTokensTest, KeepsAtMostItsCapacityDroppingTheOldest) {
     EXPECT_EQ(kept.find("c")->claims.sub, "cy");
 }
 
-class Guard : public ::testing::TestWithParam<Backend> {
+class Guard : public BackendDatabaseTest<Schema::AllTables> {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam(), Schema::AllTables);
+        BackendDatabaseTest::SetUp();
+        if (!database_) return;
         add_user("ann", "dispatcher");
         add_user("root", "super-admin");
     }
@@ -242,8 +243,6 @@ class Guard : public ::testing::TestWithParam<Backend> {
     }
 
     static std::string bearer(const std::string& token) { return "Bearer " + token; }
-
-    std::optional<TestDatabase> database_;
 };
 
 TEST_P(Guard, AValidTokenGivesTheUserRow) {
@@ -366,8 +365,7 @@ TEST_P(Guard, AKeptTokenFollowsItsUserRow) {
     EXPECT_EQ(refusal(token).status, 401);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Guard, ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, Guard);
 
 }  // namespace
 }  // namespace teskar::test

@@ -17,6 +17,7 @@
 #include "app/schemas/validation.hpp"
 #include "app/services/admin/users.hpp"
 #include "support/api_client.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 #include "support/test_app.hpp"
 
@@ -166,12 +167,11 @@ TEST(SuperAdminRules, RoleTableThroughTheService) {
 // One writer demotes the second super-admin and has not committed yet; meanwhile a
 // request demotes the first. The request must wait and then see the commit, or both
 // would count the other and no super-admin would be left.
-class SuperAdminRace : public ::testing::TestWithParam<Backend> {
+class SuperAdminRace : public SeededAppTest {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->seed();
+        SeededAppTest::SetUp();
+        if (!app_) return;
         const auto created =
             app_->call("POST", "/api/v1/users", app_->token_for("admin", "super-admin"),
                        json{{"username", "second.owner"},
@@ -188,8 +188,6 @@ class SuperAdminRace : public ::testing::TestWithParam<Backend> {
                    api::db::eq(&api::User::active, true))
             .count();
     }
-
-    std::optional<TestApp> app_;
 };
 
 TEST_P(SuperAdminRace, TwoDemotionsAtOnceLeaveOneSuperAdmin) {
@@ -216,9 +214,7 @@ TEST_P(SuperAdminRace, TwoDemotionsAtOnceLeaveOneSuperAdmin) {
     EXPECT_EQ(active_super_admins(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, SuperAdminRace,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Backends, SuperAdminRace);
 
 }  // namespace
 }  // namespace teskar::test

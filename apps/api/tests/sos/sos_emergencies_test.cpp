@@ -13,6 +13,7 @@
 #include "app/models/audit_event.hpp"
 #include "app/models/emergency_event.hpp"
 #include "app/models/officer_status.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/test_app.hpp"
 
 namespace teskar::test {
@@ -23,13 +24,13 @@ using namespace std::chrono_literals;
 
 const DateTime kStart = *parse_datetime("2025-03-01T12:00:00Z");
 
-class SosEmergencies : public ::testing::TestWithParam<Backend> {
+class SosEmergencies : public SeededAppTest {
   protected:
+    SosEmergencies() : SeededAppTest(kStart) {}
+
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        app_.emplace(GetParam());
-        app_->clock().set(kStart);
-        app_->seed();
+        SeededAppTest::SetUp();
+        if (!app_) return;
         db::Session s = session(db::TransactionMode::Write);
         OfficerStatus staff = *s.get<OfficerStatus>(std::string("staff"));
         staff.site = "North Gate";
@@ -74,8 +75,6 @@ class SosEmergencies : public ::testing::TestWithParam<Backend> {
             rows.push_back(e.actor + "|" + e.action + "|" + e.note);
         return rows;
     }
-
-    std::optional<TestApp> app_;
 };
 
 TEST_P(SosEmergencies, ARaiseCopiesTheStatusRowAndASecondRaiseAnswersTheSameEmergency) {
@@ -254,9 +253,7 @@ TEST_P(SosEmergencies, RacingRaisesOfOneUserLeaveOneEmergency) {
     EXPECT_EQ(sos_audit(*ids.begin()).size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, SosEmergencies,
-                         ::testing::Values(Backend::Sqlite, Backend::Postgresql),
-                         [](const auto& info) { return backend_name(info.param); });
+TESKAR_ON_BOTH_BACKENDS(Databases, SosEmergencies);
 
 }  // namespace
 }  // namespace teskar::test
