@@ -31,6 +31,7 @@
 #include "support/http_client.hpp"
 #include "support/https_server.hpp"
 #include "support/in_process_server.hpp"
+#include "support/sample_accounts.hpp"
 #include "support/test_app.hpp"
 
 namespace teskar::test {
@@ -127,11 +128,10 @@ class DeliveryCapacity : public ::testing::TestWithParam<Backend> {
 
     HttpResponse call(const std::string& method, const std::string& path, const std::string& user,
                       const Json& body) const {
-        const std::string role = user == "admin" ? "super-admin" : user;
         HttpRequest request{
             .method = method,
             .url = "http://127.0.0.1:" + std::to_string(server_->port()) + "/api/v1" + path,
-            .headers = {"Authorization: Bearer " + app_->token_for(user, role),
+            .headers = {"Authorization: Bearer " + app_->token_for(user, sample_role(user)),
                         "Content-Type: application/json"},
             .body = body.is_null() ? "" : body.dump()};
         return send_request(request);

@@ -13,6 +13,7 @@
 #include "app/models/officer_status.hpp"
 #include "app/models/settings_tables.hpp"
 #include "support/backend_fixtures.hpp"
+#include "support/sample_accounts.hpp"
 #include "support/test_app.hpp"
 
 namespace teskar::test {
@@ -34,8 +35,7 @@ class GpsRoutes : public SeededAppTest {
     GpsRoutes() : SeededAppTest(kStart) {}
 
     std::string token(const std::string& username) const {
-        const std::string role = username == "admin" ? "super-admin" : username;
-        return app_->token_for(username, role);
+        return app_->token_for(username, sample_role(username));
     }
     http::Reply call(const std::string& method, const std::string& target,
                      const std::string& username, const Json& body = nullptr) const {

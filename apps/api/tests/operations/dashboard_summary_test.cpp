@@ -16,6 +16,7 @@
 #include "support/api_client.hpp"
 #include "support/backend_fixtures.hpp"
 #include "support/dispatch_rows.hpp"
+#include "support/sample_accounts.hpp"
 #include "support/stored_rows.hpp"
 #include "support/test_app.hpp"
 
@@ -28,12 +29,6 @@ using namespace api;
 const DateTime kNow = *parse_datetime("2025-03-01T20:00:00Z");
 
 DateTime minutes(double offset) { return kNow.plus_seconds(offset * 60); }
-
-std::string role_of(const std::string& account) {
-    if (account == "admin") return "super-admin";
-    if (account == "user1") return "admin";
-    return account;
-}
 
 Report report(const std::string& id, const std::string& status) {
     return {.report_id = id, .submitted_at = minutes(-600), .site = "North Gate", .status = status};
@@ -110,7 +105,7 @@ class DashboardSummary : public SeededAppTest {
 
     Json summary(const std::string& account) const {
         const auto answer = app_->call("GET", "/api/v1/dashboard/summary",
-                                       app_->token_for(account, role_of(account)));
+                                       app_->token_for(account, sample_role(account)));
         EXPECT_EQ(answer.status, 200) << answer.body;
         return Json::parse(answer.body);
     }

@@ -17,6 +17,7 @@
 #include "app/models/user_preference.hpp"
 #include "support/backend_fixtures.hpp"
 #include "support/dispatch_rows.hpp"
+#include "support/sample_accounts.hpp"
 #include "support/stored_rows.hpp"
 #include "support/test_app.hpp"
 
@@ -30,12 +31,6 @@ using Lines = std::vector<std::string>;
 const DateTime kNow = *parse_datetime("2025-03-01T20:00:00Z");
 
 DateTime minutes(double offset) { return kNow.plus_seconds(offset * 60); }
-
-std::string role_of(const std::string& account) {
-    if (account == "admin") return "super-admin";
-    if (account == "user1") return "admin";
-    return account;
-}
 
 DispatchOrder order(const std::string& id, const std::string& status, const std::string& priority,
                     double created, const std::string& assignee) {
@@ -204,7 +199,7 @@ class OperationsInbox : public SeededAppTest {
 
     Json inbox(const std::string& account) const {
         const auto answer = app_->call("GET", "/api/v1/operations/inbox",
-                                       app_->token_for(account, role_of(account)));
+                                       app_->token_for(account, sample_role(account)));
         EXPECT_EQ(answer.status, 200) << answer.body;
         return Json::parse(answer.body);
     }

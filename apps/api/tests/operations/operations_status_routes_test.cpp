@@ -16,6 +16,7 @@
 #include "support/backend_fixtures.hpp"
 #include "support/http_client.hpp"
 #include "support/in_process_server.hpp"
+#include "support/sample_accounts.hpp"
 #include "support/stored_rows.hpp"
 #include "support/test_app.hpp"
 #include "support/ws_client.hpp"
@@ -27,12 +28,6 @@ using namespace std::chrono_literals;
 using api::Json;
 
 const api::DateTime kStart = *api::parse_datetime("2025-03-01T12:00:00Z");
-
-std::string role_of(const std::string& account) {
-    if (account == "admin") return "super-admin";
-    if (account == "user1") return "admin";
-    return account;
-}
 
 class OfficerStatusRoutes : public SeededAppTest {
   protected:
@@ -52,7 +47,7 @@ class OfficerStatusRoutes : public SeededAppTest {
     }
 
     std::string token(const std::string& account) const {
-        return app_->token_for(account, role_of(account));
+        return app_->token_for(account, sample_role(account));
     }
     HttpResponse call(const std::string& method, const std::string& path,
                       const std::string& account, const std::string& body = "") const {

@@ -8,7 +8,9 @@
 
 #include "support/api_client.hpp"
 #include "support/event_recorder.hpp"
+#include "support/placeholders.hpp"
 #include "support/report_fixture.hpp"
+#include "support/sample_accounts.hpp"
 #include "support/test_pictures.hpp"
 
 namespace teskar::test {
@@ -78,19 +80,6 @@ const std::vector<RouteCase>& route_cases() {
     return cases;
 }
 
-std::string role_of(const std::string& account) {
-    if (account == "admin") return "super-admin";
-    if (account == "user1") return "admin";
-    return account;
-}
-
-std::string replaced(std::string text, const std::map<std::string, std::string>& values) {
-    for (const auto& [placeholder, value] : values)
-        for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder))
-            text.replace(at, placeholder.size(), value);
-    return text;
-}
-
 TEST(ReportRoles, EachRouteAdmitsAndRefusesByTheReportRules) {
     TestApp app;
     app.seed();
@@ -139,8 +128,9 @@ TEST(ReportRoles, EachRouteAdmitsAndRefusesByTheReportRules) {
             }
             const ReportState before = report_state(app, kOwn);
             events.clear();
-            const http::Reply answer = app.call(c.method, "/api/v1/reports" + path,
-                                                app.token_for(who, role_of(who)), body, headers);
+            const http::Reply answer =
+                app.call(c.method, "/api/v1/reports" + path, app.token_for(who, sample_role(who)),
+                         body, headers);
             const Expect& expected = c.expected[i];
             ASSERT_EQ(answer.status, expected.status) << answer.body;
             const bool changing = std::string(c.method) != "GET";

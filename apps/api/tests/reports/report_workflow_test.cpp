@@ -16,6 +16,7 @@
 #include "support/document_reader.hpp"
 #include "support/event_recorder.hpp"
 #include "support/report_fixture.hpp"
+#include "support/sample_accounts.hpp"
 #include "support/smtp_server.hpp"
 
 namespace teskar::test {
@@ -54,7 +55,7 @@ class ReportWorkflow : public SeededAppTest {
 
     http::Reply call(const std::string& method, const std::string& path, const std::string& who,
                      const Json& body = nullptr) {
-        const std::string role = who == "admin" ? "super-admin" : who == "jdoe" ? "staff" : who;
+        const std::string role = who == "jdoe" ? "staff" : sample_role(who);
         return app_->call(method, "/api/v1/reports" + path, app_->token_for(who, role),
                           body.is_null() ? "" : body.dump());
     }

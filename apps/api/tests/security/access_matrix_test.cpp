@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/api_client.hpp"
+#include "support/placeholders.hpp"
 
 namespace teskar::test {
 namespace {
@@ -72,13 +73,6 @@ const std::vector<RouteCase>& route_cases() {
     };
     // clang-format on
     return cases;
-}
-
-std::string replaced(std::string text, const std::map<std::string, std::string>& values) {
-    for (const auto& [placeholder, value] : values)
-        for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder))
-            text.replace(at, placeholder.size(), value);
-    return text;
 }
 
 // One seeded service and one real sign-in per sample account for the whole suite.

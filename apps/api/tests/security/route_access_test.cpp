@@ -9,6 +9,7 @@
 #include "app/http/route.hpp"
 #include "app/http/route_context.hpp"
 #include "support/api_client.hpp"
+#include "support/sample_accounts.hpp"
 #include "support/test_app.hpp"
 
 namespace teskar::test {
@@ -41,12 +42,6 @@ std::string name_of(const http::Route& route) {
 std::string missing_records(const std::string& path) {
     static const std::regex parameter(R"(\{[A-Za-z_][A-Za-z0-9_]*\})");
     return std::regex_replace(path, parameter, "999999");
-}
-
-std::string role_of(const std::string& account) {
-    if (account == "admin") return "super-admin";
-    if (account == "user1") return "admin";
-    return account;
 }
 
 class RouteAccess : public ::testing::Test {
@@ -93,7 +88,7 @@ TEST_F(RouteAccess, EveryDeclaredRouteAdmitsExactlyItsRoleGroup) {
                 app_->call(http::method_name(route.method), path, tokens_[account], body);
             const bool refused_for_role =
                 answer.status == 403 && answer.body == R"({"detail":"Insufficient role"})";
-            EXPECT_EQ(refused_for_role, !route.access.admits(role_of(account))) << answer.body;
+            EXPECT_EQ(refused_for_role, !route.access.admits(sample_role(account))) << answer.body;
             EXPECT_NE(answer.status, 401);
             EXPECT_NE(answer.status, 500) << answer.body;
         }

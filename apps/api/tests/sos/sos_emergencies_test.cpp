@@ -14,6 +14,7 @@
 #include "app/models/emergency_event.hpp"
 #include "app/models/officer_status.hpp"
 #include "support/backend_fixtures.hpp"
+#include "support/sample_accounts.hpp"
 #include "support/test_app.hpp"
 
 namespace teskar::test {
@@ -41,7 +42,7 @@ class SosEmergencies : public SeededAppTest {
     }
 
     std::string token(const std::string& username) const {
-        return app_->token_for(username, username == "admin" ? "super-admin" : username);
+        return app_->token_for(username, sample_role(username));
     }
     http::Reply call(const std::string& method, const std::string& target,
                      const std::string& username, const Json& body = Json::object()) const {
