@@ -27,12 +27,12 @@ using end_of_shift::send_end_of_shift;
 
 constexpr const char* kId = "EOS-20260302-0000FEED";
 
-class EndOfShiftEmail : public ::testing::TestWithParam<Backend> {
+class EndOfShiftEmail : public BackendDatabaseTest<Schema::AllTables> {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
+        BackendDatabaseTest::SetUp();
+        if (!database_) return;
         ::unsetenv("TESKAR_SMTP_PASSWORD");
-        database_.emplace(GetParam(), Schema::AllTables);
         add_user("dan", "dispatcher", "", false);
         add_user("sue", "supervisor", "", false, "Europe/Berlin");
         add_user("max", "manager", "Max@X.org", true, "Atlantis/Capital");
@@ -110,7 +110,6 @@ class EndOfShiftEmail : public ::testing::TestWithParam<Backend> {
     }
     std::int64_t deliveries() { return session().query<EndOfShiftEmailDelivery>().count(); }
 
-    std::optional<TestDatabase> database_;
     const Settings settings_;
     BoundedPool documents_{1, 1};
     MemoryCredentialVault vault_;
