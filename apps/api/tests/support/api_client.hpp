@@ -1,25 +1,17 @@
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "support/http_client.hpp"
+#include "support/sample_accounts.hpp"
 #include "support/service_process.hpp"
 #include "support/temp_dir.hpp"
 
 // The real teskar-api as the web interface meets it: seeded sample accounts, real
 // sign-ins, JSON bodies and bearer tokens.
 namespace teskar::test {
-
-// The password every sample account gets on a seeded first start.
-inline constexpr const char* kSamplePassword = "night-shift-password";
-
-// The seven sample accounts of a seeded start (super-admin, admin, manager, supervisor,
-// dispatcher, client, staff), in the order they are created.
-inline constexpr std::array<const char*, 7> kSampleAccounts{
-    "admin", "user1", "manager", "supervisor", "dispatcher", "client", "staff"};
 
 // teskar-api on a fresh data directory holding a copy of the sample data (as a seeded
 // first start leaves it; the first start itself is tested on its own). Throws when the

@@ -22,6 +22,7 @@
 #include "app/models/site.hpp"
 #include "app/models/user.hpp"
 #include "app/services/audit.hpp"
+#include "support/backend_fixtures.hpp"
 #include "support/db_test_database.hpp"
 
 namespace teskar::test {
@@ -32,11 +33,11 @@ inline api::DateTime at(const char* text) { return *api::parse_datetime(text); }
 // cal a client. Sites "North Gate" and "South Yard" are active, "Old Depot" is not.
 // Posts: POST-1 "Main Gate" and POST-3 "Back Door" (inactive) at North Gate, POST-2
 // "Dock" at South Yard.
-class RosterStore : public ::testing::TestWithParam<Backend> {
+class RosterStore : public BackendDatabaseTest<Schema::AllTables> {
   protected:
     void SetUp() override {
-        TESKAR_REQUIRE_BACKEND(GetParam());
-        database_.emplace(GetParam(), Schema::AllTables);
+        BackendDatabaseTest::SetUp();
+        if (!database_) return;
         api::db::Session s = session();
         for (const auto& [name, role, active] :
              std::vector<std::tuple<std::string, std::string, bool>>{{"amy", "staff", true},
@@ -175,8 +176,6 @@ class RosterStore : public ::testing::TestWithParam<Backend> {
         }
         EXPECT_EQ(snapshot(), before) << detail;
     }
-
-    std::optional<TestDatabase> database_;
 };
 
 }  // namespace teskar::test

@@ -45,7 +45,7 @@ class TestApp {
     const std::filesystem::path& folder() const { return folder_.path(); }
 
     // The seven sample accounts, their rows and the first-run records (password
-    // kSamplePassword of api_client.hpp). Before anything has used the application (the
+    // kSamplePassword of sample_accounts.hpp). Before anything has used the application (the
     // clock and the vault aside), the database is swapped for a copy of a seeded one and
     // the application opened on it again; afterwards the seeder runs here.
     void seed();
