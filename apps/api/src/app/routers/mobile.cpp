@@ -8,7 +8,7 @@
 #include "app/http/route_context.hpp"
 #include "app/realtime/events.hpp"
 #include "app/routers/routers.hpp"
-#include "app/schemas/row_plan.hpp"
+#include "app/schemas/answer_rows.hpp"
 #include "app/services/mobile/emergencies.hpp"
 #include "app/services/mobile/push_devices.hpp"
 #include "app/services/push/push.hpp"
@@ -44,9 +44,7 @@ http::Answer register_device(RouteContext& ctx) {
 }
 
 http::Answer my_devices(RouteContext& ctx) {
-    static const schemas::RowPlan plan(schemas::PushDeviceOut, PushDevice::table().info());
-    return http::Reply::json_text(
-        schemas::rows_text(plan, mobile::own_devices(ctx.session, ctx.user().username)));
+    return schemas::answer_rows(mobile::own_devices(ctx.session, ctx.user().username));
 }
 
 http::Answer deactivate_device(RouteContext& ctx) {
@@ -59,9 +57,7 @@ http::Answer test_push(RouteContext& ctx) {
 }
 
 http::Answer active_emergencies(RouteContext& ctx) {
-    static const schemas::RowPlan plan(schemas::EmergencyOut, EmergencyEvent::table().info());
-    return http::Reply::json_text(
-        schemas::rows_text(plan, mobile::active_emergency_rows(ctx.session, ctx.user())));
+    return schemas::answer_rows(mobile::active_emergency_rows(ctx.session, ctx.user()));
 }
 
 http::Answer emergency(RouteContext& ctx) {
@@ -124,7 +120,8 @@ void mount_mobile_routes(http::RouteTable& routes) {
          .transaction = Transaction::Read,
          .handler = my_devices,
          .answer = &schemas::PushDeviceOut,
-         .answer_is_list = true},
+         .answer_is_list = true,
+         .answer_rows = schemas::rows_of<PushDevice>()},
         {.method = Method::Delete,
          .path = "/devices/current",
          .summary = "Stop pushes to this device",
@@ -147,7 +144,8 @@ void mount_mobile_routes(http::RouteTable& routes) {
          .transaction = Transaction::Read,
          .handler = active_emergencies,
          .answer = &schemas::EmergencyOut,
-         .answer_is_list = true},
+         .answer_is_list = true,
+         .answer_rows = schemas::rows_of<EmergencyEvent>()},
         {.method = Method::Get,
          .path = "/sos/{sos_id}",
          .summary = "An emergency",
