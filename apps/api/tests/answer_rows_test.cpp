@@ -192,13 +192,18 @@ TEST(AnswerRowsDeclaration, WhatCannotBePlannedIsRefused) {
     without_record.answer = nullptr;
     http::Route unfilled_record = route("/unfilled", nothing, schemas::rows_of<Site>());
     unfilled_record.answer = &unfilled;
-    // An extra the record has no field for (misspelt), or one named twice, would leave
-    // the field to its column.
-    static const schemas::Extras<SiteMark> misspelt{
-        {"lable", [](const SiteMark& mark, JsonWriter& value) { value.string(mark.label); }}};
-    static const schemas::Extras<SiteMark> twice{
-        {"label", [](const SiteMark& mark, JsonWriter& value) { value.string(mark.label); }},
-        {"label", [](const SiteMark& mark, JsonWriter& value) { value.string(mark.label); }}};
+    // Beside the extras that fill the record: one the record has no field for
+    // (misspelt), or one named twice, would leave a field to its column.
+    static const schemas::Extras<SiteMark> misspelt = [] {
+        schemas::Extras<SiteMark> extras = kMarks;
+        extras.push_back({"lable", kMarks.back().write});
+        return extras;
+    }();
+    static const schemas::Extras<SiteMark> twice = [] {
+        schemas::Extras<SiteMark> extras = kMarks;
+        extras.push_back(kMarks.front());
+        return extras;
+    }();
     http::Route misspelt_extra = route("/misspelt", nothing, schemas::rows_of<Site>(misspelt));
     http::Route twice_named = route("/twice", nothing, schemas::rows_of<Site>(twice));
     for (const http::Route& declared :
