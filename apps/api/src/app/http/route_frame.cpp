@@ -92,16 +92,22 @@ std::function<Reply()> guarded(const Route& route, std::string path, std::functi
 
 // The rows' text through the route's plan.
 std::string planned(const Route& route, const schemas::AnswerRows& rows) {
-    const std::string name = method_name(route.method) + std::string(" ") + route.path;
+    const auto refused = [&route](const char* what) {
+        return std::logic_error(method_name(route.method) + std::string(" ") + route.path + what);
+    };
     if (!route.answer_plan || !rows.of(route.answer_rows))
-        throw std::logic_error(name + " answered rows it does not declare");
+        throw refused(" answered rows it does not declare");
     if (route.answer_is_list) {
         std::string out;
         schemas::write_rows(*route.answer_plan, rows.cells, out, rows.write_extra);
         return out;
     }
-    if (rows.cells.size() != 1) throw std::logic_error(name + " answered other than one row");
+    if (rows.cells.size() != 1) throw refused(" answered other than one row");
     std::string out;
+    if (!rows.write_extra) {
+        route.answer_plan->write(rows.cells.front(), out);
+        return out;
+    }
     route.answer_plan->write(rows.cells.front(), out, [&](std::size_t extra, JsonWriter& value) {
         rows.write_extra(0, extra, value);
     });
