@@ -197,7 +197,7 @@ struct SocketRoute {
 class RouteTable {
   public:
     // Throws std::logic_error for a route without transaction kind or handler, or whose
-    // answer rows have no plan.
+    // answer record cannot be planned over its answer rows.
     void add(Route route);
     void add_socket(SocketRoute route) { socket_routes_.push_back(std::move(route)); }
     const std::vector<Route>& routes() const { return routes_; }

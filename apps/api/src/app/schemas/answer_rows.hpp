@@ -58,7 +58,9 @@ AnswerRows answer_rows(db::TableRows<Row> rows) {
 
 template <class Row>
 AnswerRows answer_row(const Row& row) {
-    return {&Row::table().info(), nullptr, {db::cells_of(row)}, nullptr};
+    AnswerRows rows{&Row::table().info(), nullptr, {}, nullptr};
+    rows.cells.push_back(db::cells_of(row));  // moved: a braced list would copy every cell
+    return rows;
 }
 
 // `sources`: one per row, in order; `extras`: the route's declared ones.
