@@ -31,6 +31,12 @@ class JsonWriter {
     void null();
     // Any value, through Json::dump.
     void value(const Json& value);
+    // The text written to, for one value that another writer appends whole: the
+    // separator before it is placed first.
+    std::string& value_text() {
+        separate();
+        return out_;
+    }
 
   private:
     void open(char bracket);

@@ -122,6 +122,25 @@ TEST(JsonWriter, NumbersAndContainersMatchTheLibrary) {
     EXPECT_EQ(out, dumped(expected));
 }
 
+// A value another writer appends whole gets the comma or the key before it, and what
+// follows it gets its own.
+TEST(JsonWriter, AValueAppendedWholeTakesItsPlaceAmongTheOthers) {
+    std::string out;
+    JsonWriter writer(out);
+    writer.begin_array();
+    writer.value_text() += R"({"whole":1})";
+    writer.value_text() += "2";
+    writer.string("after");
+    writer.begin_object();
+    writer.key("k");
+    writer.value_text() += "[3]";
+    writer.key("next");
+    writer.null();
+    writer.end_object();
+    writer.end_array();
+    EXPECT_EQ(out, R"([{"whole":1},2,"after",{"k":[3],"next":null}])");
+}
+
 // A stored list is copied into an answer only when its bytes are the library's own
 // writing of it; every other text (blanks, other escapes, other values, broken UTF-8,
 // not JSON at all) is left to be read and written again.

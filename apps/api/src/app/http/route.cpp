@@ -1,6 +1,7 @@
 #include "app/http/route.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <regex>
 #include <stdexcept>
 
@@ -60,6 +61,11 @@ void RouteTable::add(Route route) {
     for (const std::string& whole : route.integer_path)
         if (std::find(parameters.begin(), parameters.end(), whole) == parameters.end())
             throw std::logic_error(name + " has no path parameter " + whole);
+    if (route.answer_rows) {
+        if (!route.answer) throw std::logic_error(name + " answers rows of no record");
+        route.answer_plan = std::make_shared<const schemas::RowPlan>(
+            *route.answer, *route.answer_rows.table, route.answer_rows.extra_names);
+    }
     if (!route.body)
         route.body_kind =
             route.body_kind == BodyKind::Multipart ? BodyKind::Multipart : BodyKind::None;

@@ -12,6 +12,7 @@
 #include "app/http/request.hpp"
 #include "app/http/web_socket.hpp"
 #include "app/json.hpp"
+#include "app/schemas/answer_rows.hpp"
 #include "app/security/roles.hpp"
 
 namespace teskar::api {
@@ -136,8 +137,8 @@ struct RouteRefusal {
 
 // What a handler returns: a JSON value written with the route's status (through the
 // `answer` record when it declares one), a reply it built itself (files, CSV, another
-// status), or a document to draw.
-using Answer = std::variant<Json, Reply, DocumentBuild>;
+// status), a document to draw, or the rows its `answer_rows` declares.
+using Answer = std::variant<Json, Reply, DocumentBuild, schemas::AnswerRows>;
 using Handler = std::function<Answer(RouteContext&)>;
 
 // One route. Paths use "{name}" for a path parameter. Declared with designated
@@ -154,6 +155,9 @@ struct RouteSpec {
     std::vector<QueryParam> query = {};
     const schemas::RecordSpec* answer = nullptr;
     bool answer_is_list = false;
+    // Set, the handler answers these rows (schemas::AnswerRows), written through the plan
+    // of `answer` over them that the route table makes once.
+    schemas::RowSource answer_rows = {};
     int status = 200;
     Execution execution = Execution::WorkerPool;
     bool listed = true;  // off for the documentation pages themselves
@@ -173,6 +177,8 @@ struct RouteSpec {
 // A declared route with its family's prefix and documentation tag.
 struct Route : RouteSpec {
     std::string tag;
+    // Made by RouteTable::add from `answer` over `answer_rows`.
+    std::shared_ptr<const schemas::RowPlan> answer_plan = nullptr;
 };
 
 // A WebSocket route. The server checks that the request asks for an upgrade and
@@ -190,7 +196,8 @@ struct SocketRoute {
 // first route whose method and path match; WebSocket routes come after all others.
 class RouteTable {
   public:
-    // Throws std::logic_error for a route without transaction kind or handler.
+    // Throws std::logic_error for a route without transaction kind or handler, or whose
+    // answer record cannot be planned over its answer rows.
     void add(Route route);
     void add_socket(SocketRoute route) { socket_routes_.push_back(std::move(route)); }
     const std::vector<Route>& routes() const { return routes_; }

@@ -90,8 +90,34 @@ std::function<Reply()> guarded(const Route& route, std::string path, std::functi
     };
 }
 
+// The rows' text through the route's plan.
+std::string planned(const Route& route, const schemas::AnswerRows& rows) {
+    const auto refused = [&route](const char* what) {
+        return std::logic_error(method_name(route.method) + std::string(" ") + route.path + what);
+    };
+    if (!route.answer_plan || !rows.of(route.answer_rows))
+        throw refused(" answered rows it does not declare");
+    if (route.answer_is_list) {
+        std::string out;
+        schemas::write_rows(*route.answer_plan, rows.cells, out, rows.write_extra);
+        return out;
+    }
+    if (rows.cells.size() != 1) throw refused(" answered other than one row");
+    std::string out;
+    if (!rows.write_extra) {
+        route.answer_plan->write(rows.cells.front(), out);
+        return out;
+    }
+    route.answer_plan->write(rows.cells.front(), out, [&](std::size_t extra, JsonWriter& value) {
+        rows.write_extra(0, extra, value);
+    });
+    return out;
+}
+
 Reply written(const Route& route, Answer answer) {
     if (auto* reply = std::get_if<Reply>(&answer)) return std::move(*reply);
+    if (auto* rows = std::get_if<schemas::AnswerRows>(&answer))
+        return Reply::json_text(planned(route, *rows), route.status);
     if (route.status == 204) return Reply::no_content();
     Json& value = std::get<Json>(answer);
     if (route.answer)

@@ -1,8 +1,8 @@
 #include "app/db/row_json.hpp"
 #include "app/http/route_context.hpp"
 #include "app/routers/admin_routes.hpp"
+#include "app/schemas/answer_rows.hpp"
 #include "app/schemas/categories.hpp"
-#include "app/schemas/row_plan.hpp"
 #include "app/services/admin/categories.hpp"
 
 namespace teskar::api::routers {
@@ -32,9 +32,8 @@ CategoryEdit category_edit_of(const schemas::Record& body) {
 }
 
 http::Answer list(RouteContext& ctx) {
-    static const schemas::RowPlan plan(schemas::CategoryOut, CategoryDefinition::table().info());
-    return http::Reply::json_text(schemas::rows_text(
-        plan, list_categories(ctx.session, ctx.query().boolean("include_inactive"))));
+    return schemas::answer_rows(
+        list_categories(ctx.session, ctx.query().boolean("include_inactive")));
 }
 
 http::Answer create(RouteContext& ctx) {
@@ -58,7 +57,8 @@ std::vector<http::RouteSpec> category_routes() {
          .handler = list,
          .query = {http::boolean_param("include_inactive", false)},
          .answer = &schemas::CategoryOut,
-         .answer_is_list = true},
+         .answer_is_list = true,
+         .answer_rows = schemas::rows_of<CategoryDefinition>()},
         {.method = Method::Post,
          .path = "/categories",
          .summary = "Create an incident category",

@@ -1,7 +1,7 @@
 #include "app/db/row_json.hpp"
 #include "app/http/route_context.hpp"
 #include "app/routers/admin_routes.hpp"
-#include "app/schemas/row_plan.hpp"
+#include "app/schemas/answer_rows.hpp"
 #include "app/schemas/sites.hpp"
 #include "app/services/admin/sites.hpp"
 
@@ -41,9 +41,7 @@ SiteEdit site_edit_of(const schemas::Record& body) {
 }
 
 http::Answer list(RouteContext& ctx) {
-    static const schemas::RowPlan plan(schemas::SiteOut, Site::table().info());
-    return http::Reply::json_text(
-        schemas::rows_text(plan, list_sites(ctx.session, ctx.query().boolean("include_inactive"))));
+    return schemas::answer_rows(list_sites(ctx.session, ctx.query().boolean("include_inactive")));
 }
 
 http::Answer create(RouteContext& ctx) {
@@ -67,7 +65,8 @@ std::vector<http::RouteSpec> site_routes() {
          .handler = list,
          .query = {http::boolean_param("include_inactive", false)},
          .answer = &schemas::SiteOut,
-         .answer_is_list = true},
+         .answer_is_list = true,
+         .answer_rows = schemas::rows_of<Site>()},
         {.method = Method::Post,
          .path = "/sites",
          .summary = "Create a site",

@@ -3,7 +3,7 @@
 #include "app/http/route_context.hpp"
 #include "app/realtime/manager.hpp"
 #include "app/routers/admin_routes.hpp"
-#include "app/schemas/row_plan.hpp"
+#include "app/schemas/answer_rows.hpp"
 #include "app/schemas/users.hpp"
 #include "app/security/passwords.hpp"
 #include "app/services/admin/users.hpp"
@@ -47,9 +47,7 @@ UserEdit user_edit_of(const schemas::Record& body) {
 }
 
 http::Answer list(RouteContext& ctx) {
-    static const schemas::RowPlan plan(schemas::UserOut, User::table().info());
-    return http::Reply::json_text(
-        schemas::rows_text(plan, list_users(ctx.session, ctx.query().boolean("include_inactive"))));
+    return schemas::answer_rows(list_users(ctx.session, ctx.query().boolean("include_inactive")));
 }
 
 http::Answer create(RouteContext& ctx) {
@@ -90,6 +88,7 @@ std::vector<http::RouteSpec> user_routes() {
          .query = {http::boolean_param("include_inactive", false)},
          .answer = &schemas::UserOut,
          .answer_is_list = true,
+         .answer_rows = schemas::rows_of<User>(),
          .execution = http::Execution::EventLoopRead},
         {.method = Method::Post,
          .path = "/users",

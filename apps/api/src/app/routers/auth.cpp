@@ -2,7 +2,7 @@
 
 #include "app/http/route_context.hpp"
 #include "app/routers/routers.hpp"
-#include "app/schemas/row_plan.hpp"
+#include "app/schemas/answer_rows.hpp"
 #include "app/schemas/users.hpp"
 #include "app/services/accounts/sign_in.hpp"
 
@@ -20,12 +20,7 @@ http::Answer sign_in_with(RouteContext& ctx) {
                 {"token_type", "bearer"}};
 }
 
-http::Answer me(RouteContext& ctx) {
-    static const schemas::RowPlan plan(schemas::UserOut, User::table().info());
-    std::string body;
-    plan.write(db::cells_of(ctx.user()), body);
-    return http::Reply::json_text(std::move(body));
-}
+http::Answer me(RouteContext& ctx) { return schemas::answer_row(ctx.user()); }
 
 }  // namespace
 
@@ -62,6 +57,7 @@ void mount_auth_routes(http::RouteTable& routes) {
          .transaction = Transaction::Read,
          .handler = me,
          .answer = &schemas::UserOut,
+         .answer_rows = schemas::rows_of<User>(),
          .execution = http::Execution::EventLoopRead},
     });
 }

@@ -6,9 +6,9 @@
 #include "app/http/route_context.hpp"
 #include "app/routers/escalation_step.hpp"
 #include "app/routers/routers.hpp"
+#include "app/schemas/answer_rows.hpp"
 #include "app/schemas/audit.hpp"
 #include "app/schemas/officers.hpp"
-#include "app/schemas/row_plan.hpp"
 #include "app/schemas/writer.hpp"
 #include "app/services/audit.hpp"
 #include "app/services/dispatch/assignment_checks.hpp"
@@ -27,10 +27,36 @@
 namespace teskar::api::routers {
 namespace {
 
+using dispatch::OrderState;
 using http::Access;
 using http::Method;
 using http::RouteContext;
 using http::Transaction;
+
+// What a listed order's DispatchOut lays over its stored columns.
+const schemas::Extras<OrderState> kOrderExtras{
+    {"escalation_level",
+     [](const OrderState& state, JsonWriter& value) { value.string(state.level); }},
+    {"escalation_reason",
+     [](const OrderState& state, JsonWriter& value) { value.string(state.reason); }},
+    {"escalation_timer",
+     [](const OrderState& state, JsonWriter& value) {
+         dispatch::TimerBuffer timer;
+         value.string(dispatch::timer_text(state, timer));
+     }},
+    {"escalation_stage",
+     [](const OrderState& state, JsonWriter& value) { value.string(state.stage); }},
+    {"elapsed_minutes",
+     [](const OrderState& state, JsonWriter& value) { value.number(state.elapsed_minutes); }},
+    {"threshold_minutes",
+     [](const OrderState& state, JsonWriter& value) { value.integer(state.threshold_minutes); }},
+    {"allowed_next_statuses",
+     [](const OrderState& state, JsonWriter& value) {
+         value.begin_array();
+         for (const std::string_view status : state.allowed_next_statuses) value.string(status);
+         value.end_array();
+     }},
+};
 
 http::Answer list(RouteContext& ctx) {
     const DateTime now = ctx.now();
@@ -44,36 +70,9 @@ http::Answer list(RouteContext& ctx) {
                                          .limit = query.integer("limit")};
     RulesAndRows read = refresh_escalations_then_read(
         ctx, now, dispatch::list_orders_statement(ctx.session, ctx.user(), filters));
-    const dispatch::OrderList list = dispatch::order_list(
+    dispatch::OrderList list = dispatch::order_list(
         read.rules, dispatch::listed_orders(std::move(read.rows), filters), now);
-    static const schemas::RowPlan plan(
-        schemas::DispatchOut, DispatchOrder::table().info(),
-        {"escalation_level", "escalation_reason", "escalation_timer", "escalation_stage",
-         "elapsed_minutes", "threshold_minutes", "allowed_next_statuses"});
-    const auto supply = [&list](std::size_t row, std::size_t field, JsonWriter& value) {
-        const dispatch::OrderState& state = list.states[row];
-        dispatch::TimerBuffer timer;
-        switch (field) {
-            case 0:
-                return value.string(state.level);
-            case 1:
-                return value.string(state.reason);
-            case 2:
-                return value.string(dispatch::timer_text(state, timer));
-            case 3:
-                return value.string(state.stage);
-            case 4:
-                return value.number(state.elapsed_minutes);
-            case 5:
-                return value.integer(state.threshold_minutes);
-            default:
-                value.begin_array();
-                for (const std::string_view status : state.allowed_next_statuses)
-                    value.string(status);
-                value.end_array();
-        }
-    };
-    return http::Reply::json_text(schemas::rows_text(plan, list.rows, supply));
+    return schemas::answer_rows(std::move(list.rows), std::move(list.states), kOrderExtras);
 }
 
 http::Answer export_csv(RouteContext& ctx) {
@@ -143,19 +142,14 @@ http::Answer detail(RouteContext& ctx) {
 http::Answer audit_events(RouteContext& ctx) {
     const DispatchOrder order =
         dispatch::get_order(ctx.session, ctx.path("dispatch_id"), ctx.user());
-    static const schemas::RowPlan plan(schemas::AuditEventOut, AuditEvent::table().info());
-    return http::Reply::json_text(
-        schemas::rows_text(plan, audit_trail_rows(ctx.session, audit_entity::kDispatch,
-                                                  order.dispatch_id, AuditOrder::NewestFirst)));
+    return schemas::answer_rows(audit_trail_rows(ctx.session, audit_entity::kDispatch,
+                                                 order.dispatch_id, AuditOrder::NewestFirst));
 }
 
 http::Answer email_deliveries(RouteContext& ctx) {
     const DispatchOrder order =
         dispatch::get_order(ctx.session, ctx.path("dispatch_id"), ctx.user());
-    static const schemas::RowPlan plan(schemas::DispatchEmailDeliveryOut,
-                                       DispatchEmailDelivery::table().info());
-    return http::Reply::json_text(
-        schemas::rows_text(plan, dispatch::order_deliveries(ctx.session, order.dispatch_id)));
+    return schemas::answer_rows(dispatch::order_deliveries(ctx.session, order.dispatch_id));
 }
 
 dispatch::NewOrder new_order_of(const schemas::Record& body) {
@@ -255,7 +249,8 @@ void mount_dispatch_routes(http::RouteTable& routes) {
                    http::text_param("search"), http::boolean_param("escalated_only", false),
                    http::integer_param("limit", 250, 1, 1000)},
          .answer = &schemas::DispatchOut,
-         .answer_is_list = true},  // the handler refreshes: it keeps the rules
+         .answer_is_list = true,  // the handler refreshes: it keeps the rules
+         .answer_rows = schemas::rows_of<DispatchOrder>(kOrderExtras)},
         {.method = Method::Get,
          .path = "/export/csv",
          .summary = "Dispatch history as CSV",
@@ -325,6 +320,7 @@ void mount_dispatch_routes(http::RouteTable& routes) {
          .handler = audit_events,
          .answer = &schemas::AuditEventOut,
          .answer_is_list = true,
+         .answer_rows = schemas::rows_of<AuditEvent>(),
          .refusals = {Refusal::NotFound, Refusal::Forbidden}},
         {.method = Method::Get,
          .path = "/{dispatch_id}/email-deliveries",
@@ -334,6 +330,7 @@ void mount_dispatch_routes(http::RouteTable& routes) {
          .handler = email_deliveries,
          .answer = &schemas::DispatchEmailDeliveryOut,
          .answer_is_list = true,
+         .answer_rows = schemas::rows_of<DispatchEmailDelivery>(),
          .refusals = {Refusal::NotFound, Refusal::Forbidden}},
         {.method = Method::Post,
          .path = "/{dispatch_id}/acknowledge-escalation",

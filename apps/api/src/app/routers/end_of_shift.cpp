@@ -4,7 +4,7 @@
 #include "app/events/realtime_events.hpp"
 #include "app/http/route_context.hpp"
 #include "app/routers/routers.hpp"
-#include "app/schemas/row_plan.hpp"
+#include "app/schemas/answer_rows.hpp"
 #include "app/services/end_of_shift/end_of_shift_email.hpp"
 #include "app/services/end_of_shift/end_of_shift_pdf.hpp"
 #include "app/services/end_of_shift/end_of_shift_reports.hpp"
@@ -52,12 +52,10 @@ eos::Submission submission_of(const schemas::Record& body) {
 
 http::Answer list(RouteContext& ctx) {
     const http::QueryValues& query = ctx.query();
-    static const schemas::RowPlan plan(schemas::EndOfShiftOut, EndOfShift::table().info());
-    return http::Reply::json_text(schemas::rows_text(
-        plan,
+    return schemas::answer_rows(
         eos::list_reports(ctx.session, ctx.user(),
                           {query.text("status"), query.text("site"), query.text("dispatcher")},
-                          query.integer("limit"))));
+                          query.integer("limit")));
 }
 
 // Stored and committed first; the optional e-mail follows (it commits its own record);
@@ -145,7 +143,8 @@ void mount_end_of_shift_routes(http::RouteTable& routes) {
                    http::text_param("dispatcher", 80),
                    http::integer_param("limit", kDefaultListLimit, 1, kMaxListLimit)},
          .answer = &schemas::EndOfShiftOut,
-         .answer_is_list = true},
+         .answer_is_list = true,
+         .answer_rows = schemas::rows_of<EndOfShift>()},
         {.method = Method::Post,
          .path = "",
          .summary = "Submit an end-of-shift report",

@@ -6,7 +6,7 @@
 #include "app/events/realtime_events.hpp"
 #include "app/http/route_context.hpp"
 #include "app/routers/routers.hpp"
-#include "app/schemas/row_plan.hpp"
+#include "app/schemas/answer_rows.hpp"
 #include "app/services/gps/gps_operations.hpp"
 #include "app/services/gps/gps_settings.hpp"
 #include "app/services/gps/location_list.hpp"
@@ -58,11 +58,9 @@ http::Answer report_my_location(RouteContext& ctx) {
 }
 
 http::Answer history(RouteContext& ctx) {
-    static const schemas::RowPlan plan(schemas::GPSHistoryOut, GPSHistory::table().info());
-    return http::Reply::json_text(schemas::rows_text(
-        plan,
-        gps::history_of(ctx.session, ctx.user(), ctx.path("username"), ctx.query().integer("hours"),
-                        ctx.query().integer("limit"), ctx.now())));
+    return schemas::answer_rows(gps::history_of(ctx.session, ctx.user(), ctx.path("username"),
+                                                ctx.query().integer("hours"),
+                                                ctx.query().integer("limit"), ctx.now()));
 }
 
 http::Answer clear_history(RouteContext& ctx) {
@@ -124,6 +122,7 @@ void mount_gps_routes(http::RouteTable& routes) {
                    http::integer_param("limit", kDefaultHistoryLimit, 1, kMaxHistoryLimit)},
          .answer = &schemas::GPSHistoryOut,
          .answer_is_list = true,
+         .answer_rows = schemas::rows_of<GPSHistory>(),
          .refusals = {Refusal::Forbidden}},
         {.method = Method::Delete,
          .path = "/gps/history/{username}",

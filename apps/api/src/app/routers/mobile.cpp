@@ -4,7 +4,7 @@
 #include "app/http/route_context.hpp"
 #include "app/routers/routers.hpp"
 #include "app/routers/sos_routes.hpp"
-#include "app/schemas/row_plan.hpp"
+#include "app/schemas/answer_rows.hpp"
 #include "app/services/mobile/push_devices.hpp"
 #include "app/services/push/push.hpp"
 
@@ -32,9 +32,7 @@ http::Answer register_device(RouteContext& ctx) {
 }
 
 http::Answer my_devices(RouteContext& ctx) {
-    static const schemas::RowPlan plan(schemas::PushDeviceOut, PushDevice::table().info());
-    return http::Reply::json_text(
-        schemas::rows_text(plan, mobile::own_devices(ctx.session, ctx.user().username)));
+    return schemas::answer_rows(mobile::own_devices(ctx.session, ctx.user().username));
 }
 
 http::Answer deactivate_device(RouteContext& ctx) {
@@ -68,7 +66,8 @@ void mount_mobile_routes(http::RouteTable& routes) {
          .transaction = Transaction::Read,
          .handler = my_devices,
          .answer = &schemas::PushDeviceOut,
-         .answer_is_list = true},
+         .answer_is_list = true,
+         .answer_rows = schemas::rows_of<PushDevice>()},
         {.method = Method::Delete,
          .path = "/devices/current",
          .summary = "Stop pushes to this device",

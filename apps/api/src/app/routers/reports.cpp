@@ -7,7 +7,7 @@
 #include "app/http/multipart_form.hpp"
 #include "app/http/route_context.hpp"
 #include "app/routers/routers.hpp"
-#include "app/schemas/row_plan.hpp"
+#include "app/schemas/answer_rows.hpp"
 #include "app/services/email/completion_emails.hpp"
 #include "app/services/reports/report_access.hpp"
 #include "app/services/reports/report_changes.hpp"
@@ -48,12 +48,10 @@ http::Reply download(reports::ExportFile file) {
 
 http::Answer list(RouteContext& ctx) {
     const http::QueryValues& query = ctx.query();
-    static const schemas::RowPlan plan(schemas::ReportOut, Report::table().info());
-    return http::Reply::json_text(schemas::rows_text(
-        plan,
+    return schemas::answer_rows(
         reports::list_reports(ctx.session, ctx.user(),
                               {query.text("status"), query.text("site"), query.text("assigned_to"),
-                               query.text("search"), query.integer("limit")})));
+                               query.text("search"), query.integer("limit")}));
 }
 
 http::Answer export_csv(RouteContext& ctx) {
@@ -224,7 +222,8 @@ void mount_reports_routes(http::RouteTable& routes) {
                    http::text_param("assigned_to", 80), http::text_param("search", 500),
                    http::integer_param("limit", 100, 1, 1000)},
          .answer = &schemas::ReportOut,
-         .answer_is_list = true},
+         .answer_is_list = true,
+         .answer_rows = schemas::rows_of<Report>()},
         {.method = Method::Get,
          .path = "/export/csv",
          .summary = "Reports as CSV",

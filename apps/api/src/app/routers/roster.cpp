@@ -4,7 +4,7 @@
 #include "app/events/realtime_events.hpp"
 #include "app/http/route_context.hpp"
 #include "app/routers/routers.hpp"
-#include "app/schemas/row_plan.hpp"
+#include "app/schemas/answer_rows.hpp"
 #include "app/services/roster/coverage.hpp"
 #include "app/services/roster/posts.hpp"
 #include "app/services/roster/roster_counters.hpp"
@@ -181,37 +181,33 @@ http::Answer export_csv(RouteContext& ctx) {
 
 // ---- shifts ----
 
+using roster::RosterState;
+
+// What a listed shift's ShiftOut lays over its stored columns.
+const schemas::Extras<RosterState> kShiftExtras{
+    {"roster_state",
+     [](const RosterState& state, JsonWriter& value) { value.string(state.roster_state); }},
+    {"is_late", [](const RosterState& state, JsonWriter& value) { value.boolean(state.is_late); }},
+    {"is_active_now",
+     [](const RosterState& state, JsonWriter& value) { value.boolean(state.is_active_now); }},
+    {"minutes_to_start",
+     [](const RosterState& state, JsonWriter& value) { value.integer(state.minutes_to_start); }},
+    {"can_confirm",
+     [](const RosterState& state, JsonWriter& value) { value.boolean(state.can_confirm); }},
+    {"can_check_in",
+     [](const RosterState& state, JsonWriter& value) { value.boolean(state.can_check_in); }},
+    {"can_check_out",
+     [](const RosterState& state, JsonWriter& value) { value.boolean(state.can_check_out); }},
+    {"can_call_off",
+     [](const RosterState& state, JsonWriter& value) { value.boolean(state.can_call_off); }},
+};
+
 http::Answer list_shifts(RouteContext& ctx) {
     roster::ShiftFilter filter = range_filter(ctx);
     filter.username = ctx.query().text("username").value_or("");
     filter.status = ctx.query().text("status").value_or("");
-    const roster::ShiftList list = roster::list_shifts(ctx.session, ctx.user(), filter, ctx.now());
-    static const schemas::RowPlan plan(
-        schemas::ShiftOut, Shift::table().info(),
-        {"roster_state", "is_late", "is_active_now", "minutes_to_start", "can_confirm",
-         "can_check_in", "can_check_out", "can_call_off"});
-    const auto supply = [&list](std::size_t row, std::size_t field, JsonWriter& value) {
-        const roster::RosterState* state = &list.states[row];
-        switch (field) {
-            case 0:
-                return value.string(state->roster_state);
-            case 1:
-                return value.boolean(state->is_late);
-            case 2:
-                return value.boolean(state->is_active_now);
-            case 3:
-                return value.integer(state->minutes_to_start);
-            case 4:
-                return value.boolean(state->can_confirm);
-            case 5:
-                return value.boolean(state->can_check_in);
-            case 6:
-                return value.boolean(state->can_check_out);
-            default:
-                return value.boolean(state->can_call_off);
-        }
-    };
-    return http::Reply::json_text(schemas::rows_text(plan, list.rows, supply));
+    roster::ShiftList list = roster::list_shifts(ctx.session, ctx.user(), filter, ctx.now());
+    return schemas::answer_rows(std::move(list.rows), std::move(list.states), kShiftExtras);
 }
 
 http::Answer create_shift(RouteContext& ctx) {
@@ -373,6 +369,7 @@ void mount_roster_routes(http::RouteTable& routes) {
          .query = list_query,
          .answer = &schemas::ShiftOut,
          .answer_is_list = true,
+         .answer_rows = schemas::rows_of<Shift>(kShiftExtras),
          .refusals = {Refusal::Invalid}},
         {.method = Method::Post,
          .path = "/roster",

@@ -8,7 +8,7 @@
 #include "app/events/realtime_events.hpp"
 #include "app/http/route_context.hpp"
 #include "app/routers/sos_routes.hpp"
-#include "app/schemas/row_plan.hpp"
+#include "app/schemas/answer_rows.hpp"
 #include "app/services/push/push.hpp"
 #include "app/services/sos/emergencies.hpp"
 
@@ -43,9 +43,7 @@ sos::EmergencyAlert alert_of(const schemas::Record& body) {
 }
 
 http::Answer active_emergencies(RouteContext& ctx) {
-    static const schemas::RowPlan plan(schemas::EmergencyOut, EmergencyEvent::table().info());
-    return http::Reply::json_text(
-        schemas::rows_text(plan, sos::active_emergency_rows(ctx.session, ctx.user())));
+    return schemas::answer_rows(sos::active_emergency_rows(ctx.session, ctx.user()));
 }
 
 http::Answer emergency(RouteContext& ctx) {
@@ -96,7 +94,8 @@ std::vector<http::RouteSpec> sos_routes() {
              .transaction = Transaction::Read,
              .handler = active_emergencies,
              .answer = &schemas::EmergencyOut,
-             .answer_is_list = true},
+             .answer_is_list = true,
+             .answer_rows = schemas::rows_of<EmergencyEvent>()},
             {.method = Method::Get,
              .path = "/sos/{sos_id}",
              .summary = "An emergency",

@@ -60,6 +60,14 @@ bool is_json_field(FieldType type) {
 RowPlan::RowPlan(const RecordSpec& spec, const db::TableInfo& table,
                  std::vector<std::string_view> supplied)
     : spec_(&spec) {
+    // A misspelt or repeated name would leave its field to a column or its default.
+    for (auto name = supplied.begin(); name != supplied.end(); ++name) {
+        const bool known = std::any_of(spec.fields.begin(), spec.fields.end(),
+                                       [&](const Field& field) { return field.name == *name; });
+        if (!known || std::find(supplied.begin(), name, *name) != name)
+            throw std::logic_error(spec.name + " has no field " + std::string(*name) +
+                                   " to supply, or supplies it twice");
+    }
     for (const Field& field : spec.fields) {
         Step& step = steps_.emplace_back();
         step.key = steps_.size() == 1 ? "" : ",";
@@ -108,6 +116,25 @@ void RowPlan::write(const std::vector<db::Value>& cells, std::string& out,
         }
     }
     out += '}';
+}
+
+void write_rows(const RowPlan& plan, const std::vector<std::vector<db::Value>>& cells,
+                std::string& out, const RowSupply& supply) {
+    const std::size_t start = out.size();
+    out.reserve(start + cells.size() * 768);
+    out += '[';
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        // Room for the rest at the first row's length, so the text is not copied as it grows.
+        if (i == 1) out.reserve(start + (out.size() - start) * (cells.size() + cells.size() / 8));
+        if (i) out += ',';
+        if (!supply) {
+            plan.write(cells[i], out);
+            continue;
+        }
+        plan.write(cells[i], out,
+                   [&](std::size_t field, JsonWriter& value) { supply(i, field, value); });
+    }
+    out += ']';
 }
 
 void RowPlan::write_cell(const Step& step, const db::Value& cell, std::string& out) const {

@@ -22,7 +22,8 @@ class RowPlan {
   public:
     // `supplied`: fields whose values the caller writes (also when the table has a
     // column of that name). A field that is neither a column, supplied, defaulted nor
-    // nullable is a programming error: std::logic_error.
+    // nullable, and a supplied name that is no field or comes twice, are programming
+    // errors: std::logic_error.
     RowPlan(const RecordSpec& spec, const db::TableInfo& table,
             std::vector<std::string_view> supplied = {});
 
@@ -52,36 +53,62 @@ class RowPlan {
     std::vector<Step> steps_;
 };
 
-// Writes the supplied field `field` of row `row` of a list.
+// Writes supplied field `field` (its place in the plan's `supplied`) of row `row`.
 using RowSupply = std::function<void(std::size_t row, std::size_t field, JsonWriter& value)>;
 
-// A list of answers, one per row, as one JSON array appended to `out`.
-template <class Row>
-void write_rows(const RowPlan& plan, const db::TableRows<Row>& rows, std::string& out,
-                const RowSupply& supply = nullptr) {
-    const std::size_t start = out.size();
-    out.reserve(start + rows.size() * 768);
-    out += '[';
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        // Room for the rest at the first row's length, so the text is not copied as it grows.
-        if (i == 1) out.reserve(start + (out.size() - start) * (rows.size() + rows.size() / 8));
-        if (i) out += ',';
-        if (!supply) {
-            plan.write(rows.cells[i], out);
-            continue;
-        }
-        plan.write(rows.cells[i], out,
-                   [&](std::size_t field, JsonWriter& value) { supply(i, field, value); });
-    }
-    out += ']';
+// A list of answers, one per row of `cells`, as one JSON array appended to `out`.
+void write_rows(const RowPlan& plan, const std::vector<std::vector<db::Value>>& cells,
+                std::string& out, const RowSupply& supply = nullptr);
+
+// A field of an answer written from what was computed beside a row (its state at the
+// moment of the answer) rather than from a column: its name and its writer.
+template <class Source>
+struct Extra {
+    std::string_view name;
+    void (*write)(const Source& source, JsonWriter& value);
+};
+
+template <class Source>
+using Extras = std::vector<Extra<Source>>;
+
+template <class Source>
+std::vector<std::string_view> names_of(const Extras<Source>& extras) {
+    std::vector<std::string_view> names;
+    for (const Extra<Source>& extra : extras) names.push_back(extra.name);
+    return names;
 }
+
+// A RowPlan with its extras: each answer object is written from a row's cells and the
+// Source computed beside that row.
+template <class Source>
+class ExtrasPlan {
+  public:
+    ExtrasPlan(const RecordSpec& spec, const db::TableInfo& table, Extras<Source> extras)
+        : extras_(std::move(extras)), plan_(spec, table, names_of(extras_)) {}
+
+    void write(const std::vector<db::Value>& cells, const Source& source, std::string& out) const {
+        plan_.write(cells, out, [&](std::size_t extra, JsonWriter& value) {
+            extras_[extra].write(source, value);
+        });
+    }
+    // One answer per row, as one JSON array appended to `out`; `sources` has one per row.
+    void write_list(const std::vector<std::vector<db::Value>>& cells,
+                    const std::vector<Source>& sources, std::string& out) const {
+        write_rows(plan_, cells, out, [&](std::size_t row, std::size_t extra, JsonWriter& value) {
+            extras_[extra].write(sources[row], value);
+        });
+    }
+
+  private:
+    Extras<Source> extras_;
+    RowPlan plan_;
+};
 
 // write_rows into a new text.
 template <class Row>
-std::string rows_text(const RowPlan& plan, const db::TableRows<Row>& rows,
-                      const RowSupply& supply = nullptr) {
+std::string rows_text(const RowPlan& plan, const db::TableRows<Row>& rows) {
     std::string out;
-    write_rows(plan, rows, out, supply);
+    write_rows(plan, rows.cells, out);
     return out;
 }
 

@@ -11,17 +11,27 @@
 namespace teskar::api::dispatch {
 namespace {
 
+using Stamp = std::optional<DateTime> EscalationInput::*;
+
 // The stage of each active status, in kActiveStatuses order.
 struct StageRule {
     std::string_view status;
     std::string_view key;
     std::string_view reason;
+    // What the stage is measured from: the first of these set, else the creation.
+    std::array<Stamp, 2> since;
 };
 constexpr std::array<StageRule, 4> kStageRules{{
-    {"New", "acknowledge", "Acknowledgement overdue"},
-    {"Acknowledged", "en_route", "En-route update overdue"},
-    {"En Route", "on_scene", "Arrival / on-scene update overdue"},
-    {"On Scene", "on_scene_duration", "On-scene assignment running long"},
+    {"New", "acknowledge", "Acknowledgement overdue", {}},
+    {"Acknowledged", "en_route", "En-route update overdue", {&EscalationInput::acknowledged_at}},
+    {"En Route",
+     "on_scene",
+     "Arrival / on-scene update overdue",
+     {&EscalationInput::en_route_at, &EscalationInput::acknowledged_at}},
+    {"On Scene",
+     "on_scene_duration",
+     "On-scene assignment running long",
+     {&EscalationInput::on_scene_at, &EscalationInput::en_route_at}},
 }};
 
 template <std::size_t N>
@@ -95,24 +105,11 @@ const StageRule* stage_rule(std::string_view status) {
 }
 
 std::optional<DateTime> stage_start(const StageRule& rule, const EscalationInput& order) {
+    for (const Stamp stamp : rule.since)
+        if (stamp && order.*stamp) return order.*stamp;
     // A creation time never set (the zero time) counts as missing.
-    std::optional<DateTime> created;
-    if (order.created_at != DateTime{}) created = order.created_at;
-    const auto first_set = [](std::initializer_list<std::optional<DateTime>> stamps) {
-        for (const auto& stamp : stamps)
-            if (stamp) return stamp;
-        return std::optional<DateTime>{};
-    };
-    switch (&rule - kStageRules.data()) {
-        case 0:
-            return created;
-        case 1:
-            return first_set({order.acknowledged_at, created});
-        case 2:
-            return first_set({order.en_route_at, order.acknowledged_at, created});
-        default:
-            return first_set({order.on_scene_at, order.en_route_at, created});
-    }
+    if (order.created_at == DateTime{}) return std::nullopt;
+    return order.created_at;
 }
 
 // Where an order's time stands against its threshold, or why it is not measured.

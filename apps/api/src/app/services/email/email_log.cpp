@@ -42,28 +42,42 @@ void write_list_cell(const db::TableInfo& table, const std::vector<db::Value>& c
     value.end_array();
 }
 
+// A delivery row as the log shows it: its cells and the record it is of.
+struct Delivery {
+    const db::TableInfo& table;
+    const std::vector<db::Value>& cells;
+    std::string_view record_type;
+    std::size_t record_index;  // of the record's key among the cells
+};
+
+// What GenericEmailLogOut lays over the columns of every delivery table.
+const schemas::Extras<Delivery> kDeliveryExtras{
+    {"record_type",
+     [](const Delivery& delivery, JsonWriter& value) { value.string(delivery.record_type); }},
+    {"record_id",
+     [](const Delivery& delivery, JsonWriter& value) {
+         value.string(db::read_text(delivery.cells.at(delivery.record_index), "record_id"));
+     }},
+    {"recipients",
+     [](const Delivery& delivery, JsonWriter& value) {
+         write_list_cell(delivery.table, delivery.cells, "recipients", value);
+     }},
+    {"attachment_names",
+     [](const Delivery& delivery, JsonWriter& value) {
+         write_list_cell(delivery.table, delivery.cells, "attachment_names", value);
+     }},
+};
+
 // One delivery of the table whose record column is `record_column`.
 template <class Row>
 void write_delivery(const db::TableRows<Row>& rows, std::size_t row, std::string_view record_type,
                     std::string_view record_column, std::string& out) {
     const db::TableInfo& table = Row::table().info();
-    static const schemas::RowPlan plan(
-        schemas::GenericEmailLogOut, table,
-        {"record_type", "record_id", "recipients", "attachment_names"});
+    static const schemas::ExtrasPlan<Delivery> plan(schemas::GenericEmailLogOut, table,
+                                                    kDeliveryExtras);
     static const std::size_t record_index = column_index(table, *table.find(record_column));
     const std::vector<db::Value>& cells = rows.cells[row];
-    plan.write(cells, out, [&](std::size_t field, JsonWriter& value) {
-        switch (field) {
-            case 0:
-                return value.string(record_type);
-            case 1:
-                return value.string(db::read_text(cells.at(record_index), "record_id"));
-            case 2:
-                return write_list_cell(table, cells, "recipients", value);
-            default:
-                return write_list_cell(table, cells, "attachment_names", value);
-        }
-    });
+    plan.write(cells, {table, cells, record_type, record_index}, out);
 }
 
 }  // namespace

@@ -10,34 +10,45 @@ void optional_number(JsonWriter& value, const std::optional<double>& number) {
     return number ? value.number(*number) : value.null();
 }
 
+// What GPSOut lays over a location's stored columns. Made on first use: the record is
+// a constant of another file.
+const schemas::ExtrasPlan<LocationView>& location_plan() {
+    static const schemas::ExtrasPlan<LocationView> plan(
+        schemas::GPSOut, GPSLocation::table().info(),
+        {
+            {"state", [](const LocationView& view,
+                         JsonWriter& value) { value.string(view.tracking.state); }},
+            {"post_assignment", [](const LocationView& view,
+                                   JsonWriter& value) { value.string(view.post_assignment); }},
+            {"age_seconds", [](const LocationView& view,
+                               JsonWriter& value) { value.number(view.tracking.age_seconds); }},
+            {"distance_from_site_m",
+             [](const LocationView& view, JsonWriter& value) {
+                 optional_number(value, view.distance_from_site_m);
+             }},
+            {"outside_geofence", [](const LocationView& view,
+                                    JsonWriter& value) { value.boolean(view.outside_geofence); }},
+            {"site_latitude",
+             [](const LocationView& view, JsonWriter& value) {
+                 optional_number(value, view.site_latitude);
+             }},
+            {"site_longitude",
+             [](const LocationView& view, JsonWriter& value) {
+                 optional_number(value, view.site_longitude);
+             }},
+            {"geofence_radius_m",
+             [](const LocationView& view, JsonWriter& value) {
+                 return view.geofence_radius_m ? value.integer(*view.geofence_radius_m)
+                                               : value.null();
+             }},
+        });
+    return plan;
+}
+
 }  // namespace
 
 void write_location(const LocationView& view, std::string& out) {
-    static const schemas::RowPlan plan(
-        schemas::GPSOut, GPSLocation::table().info(),
-        {"state", "post_assignment", "age_seconds", "distance_from_site_m", "outside_geofence",
-         "site_latitude", "site_longitude", "geofence_radius_m"});
-    plan.write(db::cells_of(view.location), out, [&view](std::size_t field, JsonWriter& value) {
-        switch (field) {
-            case 0:
-                return value.string(view.tracking.state);
-            case 1:
-                return value.string(view.post_assignment);
-            case 2:
-                return value.number(view.tracking.age_seconds);
-            case 3:
-                return optional_number(value, view.distance_from_site_m);
-            case 4:
-                return value.boolean(view.outside_geofence);
-            case 5:
-                return optional_number(value, view.site_latitude);
-            case 6:
-                return optional_number(value, view.site_longitude);
-            default:
-                return view.geofence_radius_m ? value.integer(*view.geofence_radius_m)
-                                              : value.null();
-        }
-    });
+    location_plan().write(db::cells_of(view.location), view, out);
 }
 
 std::string locations_text(const std::vector<LocationView>& views) {
@@ -51,17 +62,14 @@ std::string locations_text(const std::vector<LocationView>& views) {
 }
 
 std::string officer_board_text(const OfficerBoard& board) {
-    static const schemas::RowPlan plan(schemas::OfficerBoardOut, OfficerStatus::table().info(),
-                                       {"gps"});
+    static const schemas::ExtrasPlan<std::optional<LocationView>> plan(
+        schemas::OfficerBoardOut, OfficerStatus::table().info(),
+        {{"gps", [](const std::optional<LocationView>& location, JsonWriter& value) {
+              if (!location) return value.null();
+              write_location(*location, value.value_text());
+          }}});
     std::string out;
-    schemas::write_rows(plan, board.rows, out,
-                        [&](std::size_t row, std::size_t, JsonWriter& value) {
-                            // The field's writer holds nothing pending: the object goes straight
-                            // after the key.
-                            if (const std::optional<LocationView>& location = board.locations[row])
-                                return write_location(*location, out);
-                            value.null();
-                        });
+    plan.write_list(board.rows.cells, board.locations, out);
     return out;
 }
 
