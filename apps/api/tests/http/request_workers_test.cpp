@@ -197,6 +197,37 @@ TEST(RequestWorkers, AThrowingJobLeavesItsThreadWorking) {
     }
 }
 
+// As many jobs as threads, each waiting for all the others (the heap give-back does
+// so): they all run at once, whether the burst finds threads looking for work, asleep,
+// or some of each. A job left queued while a thread sleeps would keep the others waiting.
+TEST(RequestWorkers, AsManyJobsAsThreadsAllRunAtOnce) {
+    constexpr std::size_t kThreads = 8;
+    RequestWorkers workers(kThreads);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        if (round % 4 == 0) std::this_thread::sleep_for(2ms);  // every thread asleep
+        // Short jobs just before, so that threads are still looking when the burst comes.
+        Finished warmed;
+        for (int i = 0; i < round % 3; ++i) workers.post([&] { warmed.one(); });
+        ASSERT_TRUE(warmed.reached(round % 3));
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::size_t arrived = 0, met = 0;
+        for (std::size_t i = 0; i < kThreads; ++i)
+            workers.post([&] {
+                std::unique_lock lock(mutex);
+                ++arrived;
+                changed.notify_all();
+                if (changed.wait_for(lock, 10s, [&] { return arrived == kThreads; })) ++met;
+                changed.notify_all();
+            });
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 30s, [&] { return met == kThreads; }))
+            << met << " of " << kThreads << " jobs met the others (" << arrived << " ran)";
+    }
+}
+
 std::set<std::string> thread_ids() {
     std::set<std::string> ids;
     const std::unique_ptr<DIR, int (*)(DIR*)> tasks(::opendir("/proc/self/task"), ::closedir);

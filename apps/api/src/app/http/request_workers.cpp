@@ -71,9 +71,9 @@ void RequestWorkers::post(std::function<void()> job) {
     Bed* sleeper = nullptr;
     {
         std::lock_guard lock(mutex_);
-        // A looking thread takes a queued job: it stops looking only under this lock,
-        // after seeing the queue empty.
-        if (looking_ == 0 && !sleeping_.empty()) {
+        // Each looking thread takes one queued job (it stops looking only under this
+        // lock, after seeing the queue empty); a job more than they take wakes a sleeper.
+        if (jobs_.size() >= looking_ && !sleeping_.empty()) {
             sleeper = sleeping_.back();
             sleeping_.pop_back();
             sleeper->job = std::move(job);
@@ -98,7 +98,7 @@ void RequestWorkers::join() {
 }
 
 RequestWorkers::Bed* RequestWorkers::hand_on_queued() {
-    if (jobs_.empty() || looking_ > 0 || sleeping_.empty()) return nullptr;
+    if (jobs_.size() <= looking_ || sleeping_.empty()) return nullptr;
     Bed* sleeper = sleeping_.back();
     sleeping_.pop_back();
     sleeper->job = std::move(jobs_.front());

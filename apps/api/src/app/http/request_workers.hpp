@@ -18,7 +18,9 @@ namespace teskar::api::http {
 // thread that finished a job looks for the next one a moment before it sleeps, and a
 // new job wakes a sleeping thread only when no thread is looking. Under load, requests
 // pass to the workers without waking anyone; an idle service sleeps as before. At most
-// a few threads look at once, so looking never takes the cores the work needs.
+// a few threads look at once, so looking never takes the cores the work needs, and each
+// takes one job: a job more than the looking threads take wakes a sleeping one, so no
+// job waits in the queue while a thread sleeps.
 //
 // A sleeping thread waits on a word of its own: a job is handed straight to the one
 // thread chosen to run it and wakes only that thread, which then needs no lock to
