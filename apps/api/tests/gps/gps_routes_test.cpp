@@ -268,12 +268,12 @@ TEST_P(GpsRoutes, SettingsAreReadRepairedAndStoredWithTheirAudit) {
                       {"critical_after_seconds", 61},
                       {"history_retention_days", 7},
                       {"default_map_style", "street"},
-                      {"show_accuracy_circles", false}};
+                      {"show_accuracy_circles", true}};
     const auto stored = call("PUT", "/api/v1/gps/settings", "manager", update);
     ASSERT_EQ(stored.status, 200) << stored.body;
     const Json answer = Json::parse(stored.body);
-    EXPECT_EQ(answer["critical_after_seconds"], 61);
-    EXPECT_EQ(answer["default_map_style"], "street");
+    // Each setting lands under its own name: the values differ, the two flags too.
+    for (const auto& [name, value] : update.items()) EXPECT_EQ(answer[name], value) << name;
     EXPECT_EQ(answer["updated_by"], "manager");
     EXPECT_EQ(answer["updated_at"], "2025-03-01T12:00:00Z");
     db::Session s = session();

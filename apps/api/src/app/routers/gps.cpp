@@ -7,6 +7,7 @@
 #include "app/http/route_context.hpp"
 #include "app/routers/routers.hpp"
 #include "app/schemas/answer_rows.hpp"
+#include "app/schemas/validation.hpp"
 #include "app/services/gps/gps_operations.hpp"
 #include "app/services/gps/gps_settings.hpp"
 #include "app/services/gps/location_list.hpp"
@@ -30,6 +31,30 @@ constexpr int kMaxHistoryHours = 720;
 constexpr int kDefaultHistoryLimit = 1000;
 constexpr int kMaxHistoryLimit = 5000;
 
+gps::LocationFix fix_of(const schemas::Record& body) {
+    return {body.optional_number("latitude"),
+            body.optional_number("longitude"),
+            body.optional_number("accuracy_meters"),
+            body.optional_number("altitude_meters"),
+            body.optional_number("speed_mps"),
+            body.optional_number("heading_degrees"),
+            body.optional_datetime("captured_at"),
+            body.boolean("sharing_enabled"),
+            body.text("device_state"),
+            body.text("error_message"),
+            body.text("source")};
+}
+
+gps::GPSSettingsChange settings_change_of(const schemas::Record& body) {
+    return {.enabled = body.boolean("enabled"),
+            .update_interval_seconds = static_cast<int>(body.integer("update_interval_seconds")),
+            .stale_after_seconds = body.integer("stale_after_seconds"),
+            .critical_after_seconds = body.integer("critical_after_seconds"),
+            .history_retention_days = static_cast<int>(body.integer("history_retention_days")),
+            .show_accuracy_circles = body.boolean("show_accuracy_circles"),
+            .default_map_style = body.text("default_map_style")};
+}
+
 http::Answer all_locations(RouteContext& ctx) {
     return http::Reply::json_text(gps::locations_text(gps::location_views(ctx.session, ctx.now())));
 }
@@ -43,7 +68,7 @@ http::Answer my_location(RouteContext& ctx) {
 http::Answer report_my_location(RouteContext& ctx) {
     const std::string& username = ctx.user().username;
     const DateTime now = ctx.now();
-    const gps::LocationFix fix = gps::read_fix(ctx.body());
+    const gps::LocationFix fix = fix_of(ctx.body());
     const gps::StoredReport stored = ctx.app.batch_writer.run(
         ctx.session, [&](db::Session& session, db::TransactionShares& shares) {
             return gps::store_report(session, shares, username, fix, now);
@@ -71,7 +96,8 @@ http::Answer clear_history(RouteContext& ctx) {
 http::Answer settings(RouteContext& ctx) { return db::row_to_json(gps::get_settings(ctx.session)); }
 
 http::Answer replace_settings(RouteContext& ctx) {
-    return db::row_to_json(gps::replace_settings(ctx.session, ctx.body(), ctx.user(), ctx.now()));
+    return db::row_to_json(
+        gps::replace_settings(ctx.session, settings_change_of(ctx.body()), ctx.user(), ctx.now()));
 }
 
 http::Answer summary(RouteContext& ctx) {

@@ -13,7 +13,6 @@
 #include "app/models/officer_status.hpp"
 #include "app/models/settings_tables.hpp"
 #include "app/models/user.hpp"
-#include "app/schemas/validation.hpp"
 #include "app/services/gps/location_view.hpp"
 
 // What the GPS routes do with the tracking rules besides reports (location_report.hpp):
@@ -36,11 +35,22 @@ db::TableRows<GPSHistory> history_of(db::Session& session, const User& caller,
 // found".
 std::int64_t clear_history(db::Session& session, const User& actor, const std::string& username);
 
-// Stores a GPSSettingsUpdate body, prunes by the new retention and audits "GPS settings
-// updated". Refusals (nothing written): 400 "Critical timeout must be greater than
-// stale timeout", then 400 "Map style must be satellite or street".
-GPSSettings replace_settings(db::Session& session, const schemas::Record& update, const User& actor,
-                             DateTime now);
+// A GPSSettingsUpdate body: every setting replaced at once.
+struct GPSSettingsChange {
+    bool enabled = false;
+    int update_interval_seconds = 0;
+    std::int64_t stale_after_seconds = 0;
+    std::int64_t critical_after_seconds = 0;
+    int history_retention_days = 0;
+    bool show_accuracy_circles = false;
+    std::string default_map_style;
+};
+
+// Stores the change, prunes by the new retention and audits "GPS settings updated".
+// Refusals (nothing written): 400 "Critical timeout must be greater than stale
+// timeout", then 400 "Map style must be satellite or street".
+GPSSettings replace_settings(db::Session& session, const GPSSettingsChange& change,
+                             const User& actor, DateTime now);
 
 // The officer board: status rows by user name, every one for the command roles, else
 // the caller's own only; beside each, the officer's location when there is one.

@@ -11,20 +11,6 @@
 
 namespace teskar::api::gps {
 
-LocationFix read_fix(const schemas::Record& update) {
-    return {update.optional_number("latitude"),
-            update.optional_number("longitude"),
-            update.optional_number("accuracy_meters"),
-            update.optional_number("altitude_meters"),
-            update.optional_number("speed_mps"),
-            update.optional_number("heading_degrees"),
-            update.optional_datetime("captured_at"),
-            update.boolean("sharing_enabled"),
-            update.text("device_state"),
-            update.text("error_message"),
-            update.text("source")};
-}
-
 ReportShare::ReportShare(db::Session& session) : settings_(get_settings(session)) {}
 
 void ReportShare::add_report(DateTime now) { newest_ = newest_ ? std::max(*newest_, now) : now; }

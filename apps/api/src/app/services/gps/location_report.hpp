@@ -9,7 +9,6 @@
 #include "app/json.hpp"
 #include "app/models/gps.hpp"
 #include "app/models/settings_tables.hpp"
-#include "app/schemas/validation.hpp"
 #include "app/services/gps/location_context.hpp"
 
 // Reporting one's own location in three steps, so that the write transaction, which
@@ -34,8 +33,6 @@ struct LocationFix {
     std::string error_message;
     std::string source;
 };
-
-LocationFix read_fix(const schemas::Record& update);
 
 // What the reports of one transaction share: the settings, read (and repaired) once,
 // and the pruning of every user's history, run once after the last report by the
