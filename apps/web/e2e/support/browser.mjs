@@ -261,6 +261,10 @@ export async function runGateToFailure(page, origin, tries, pauseMs) {
     const deadline = Date.now() + 60_000;
     while (failed < n + 1) {
       if (Date.now() > deadline) throw new Error(`try ${n + 1} of ${tries} to ${origin}/health never failed`);
+      // A slow page load can outlast the clock's first second: React's timers for the gate's
+      // first draw then wait on the stopped clock. No pause of the gate's is due before its
+      // first try, so the clock may run on until then.
+      if (n === 0) await page.clock.runFor(50);
       await page.waitForTimeout(10);
     }
     if (n === tries - 1) break;
