@@ -62,17 +62,16 @@ std::int64_t clear_history(db::Session& session, const User& actor, const std::s
 
 GPSSettings replace_settings(db::Session& session, const GPSSettingsChange& change,
                              const User& actor, DateTime now) {
-    const std::int64_t stale = change.stale_after_seconds;
-    const std::int64_t critical = change.critical_after_seconds;
-    if (critical <= stale) throw bad_request("Critical timeout must be greater than stale timeout");
+    if (change.critical_after_seconds <= change.stale_after_seconds)
+        throw bad_request("Critical timeout must be greater than stale timeout");
     const std::string& map_style = change.default_map_style;
     if (std::find(kMapStyles.begin(), kMapStyles.end(), map_style) == kMapStyles.end())
         throw bad_request("Map style must be satellite or street");
     GPSSettings settings = get_settings(session);
     settings.enabled = change.enabled;
     settings.update_interval_seconds = change.update_interval_seconds;
-    settings.stale_after_seconds = static_cast<int>(stale);
-    settings.critical_after_seconds = static_cast<int>(critical);
+    settings.stale_after_seconds = static_cast<int>(change.stale_after_seconds);
+    settings.critical_after_seconds = static_cast<int>(change.critical_after_seconds);
     settings.history_retention_days = change.history_retention_days;
     settings.show_accuracy_circles = change.show_accuracy_circles;
     settings.default_map_style = map_style;
