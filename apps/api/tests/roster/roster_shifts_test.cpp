@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <set>
 
 #include "app/services/roster/officer_sync.hpp"
 #include "app/services/roster/shift_changes.hpp"
@@ -290,6 +291,25 @@ TEST_P(RosterShifts, SimultaneousOverlappingCreationsStoreOne) {
 }
 
 TESKAR_ON_BOTH_BACKENDS(Backends, RosterShifts);
+
+// A batch whose ids repeat (as 32 random bits do about once in a hundred batches of
+// 10,000) keeps the first of each and draws the others again, in the same form.
+TEST(ShiftBatchIds, RepeatedIdsAreDrawnAgainAndTheFirstIsKept) {
+    std::vector<Shift> batch(6);
+    for (std::size_t i = 0; i < batch.size(); ++i)
+        batch[i].shift_id = i % 2 ? "SHF-20260301-0000000B" : "SHF-20260301-0000000A";
+    redraw_repeated_ids(batch, kNow);
+
+    std::set<std::string> ids;
+    for (const Shift& shift : batch) {
+        ids.insert(shift.shift_id);
+        EXPECT_EQ(shift.shift_id.substr(0, 13), "SHF-20260301-");
+        EXPECT_EQ(shift.shift_id.size(), 21u);
+    }
+    EXPECT_EQ(ids.size(), batch.size());
+    EXPECT_EQ(batch[0].shift_id, "SHF-20260301-0000000A");
+    EXPECT_EQ(batch[1].shift_id, "SHF-20260301-0000000B");
+}
 
 }  // namespace
 }  // namespace teskar::test

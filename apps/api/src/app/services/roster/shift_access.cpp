@@ -75,6 +75,7 @@ std::vector<Shift> create_shifts_for(db::Session& session, const NewShift& shift
         one.username = name;
         created.push_back(checked_new_shift(session, one, actor, now));
     }
+    redraw_repeated_ids(created, now);
     for (Shift& added : created) schedule_shift(session, added, shift.note, actor);
     return created;
 }

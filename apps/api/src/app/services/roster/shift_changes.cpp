@@ -1,5 +1,6 @@
 #include "app/services/roster/shift_changes.hpp"
 
+#include <unordered_set>
 #include <vector>
 
 #include "app/errors.hpp"
@@ -110,6 +111,13 @@ void schedule_shift(db::Session& session, Shift& shift, std::string_view note_as
     session.add(shift);
     audit_shift(session, shift, actor, audit_action::kShiftScheduled, "", kScheduled,
                 note_as_given);
+}
+
+void redraw_repeated_ids(std::vector<Shift>& batch, DateTime now) {
+    std::unordered_set<std::string> drawn;
+    for (Shift& shift : batch)
+        while (!drawn.insert(shift.shift_id).second)
+            shift.shift_id = public_id(kShiftIdPrefix, now);
 }
 
 Shift create_shift_record(db::Session& session, const NewShift& spec, std::string_view actor,

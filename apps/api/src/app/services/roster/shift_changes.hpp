@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/datetime.hpp"
 #include "app/db/session.hpp"
@@ -37,6 +38,11 @@ Shift checked_new_shift(db::Session& session, const NewShift& shift, std::string
                         DateTime now);
 void schedule_shift(db::Session& session, Shift& shift, std::string_view note_as_given,
                     std::string_view actor);
+
+// 32 random bits per id make a repeat within one batch of thousands likely enough to
+// matter (about 1 % at 10,000), and a repeat fails the whole batch at commit: ids that
+// repeat an earlier one of the batch are drawn again.
+void redraw_repeated_ids(std::vector<Shift>& batch, DateTime now);
 
 // Moves the shift to `new_status` at `now` and answers the stored shift: an unknown
 // word 422, the current status unchanged (no stamp, sync or audit), a move outside

@@ -96,6 +96,7 @@ std::vector<Shift> copy_day(db::Session& session, std::chrono::year_month_day so
     std::vector<Shift> created;
     for (const NewShift& proposal : proposals)
         created.push_back(checked_new_shift(session, proposal, actor, now));
+    redraw_repeated_ids(created, now);
     for (std::size_t i = 0; i < created.size(); ++i)
         schedule_shift(session, created[i], proposals[i].note, actor);
     return created;
