@@ -61,8 +61,9 @@ class NameLetterCase : public SeededAppTest {
         return s.scalar<std::int64_t>(sql).value_or(-1);
     }
     std::int64_t records() const {
-        return count("SELECT (SELECT count(*) FROM sites) + (SELECT count(*) FROM "
-                     "category_definitions) + (SELECT count(*) FROM audit_events)");
+        return count(
+            "SELECT (SELECT count(*) FROM sites) + (SELECT count(*) FROM "
+            "category_definitions) + (SELECT count(*) FROM audit_events)");
     }
 
     std::optional<InProcessServer> server_;
@@ -104,15 +105,16 @@ TEST_P(NameLetterCase, TwinsInEveryScriptAreStoredOnceAndRefusedWith409) {
         created("/categories",
                 {{"category", twins.first.category}, {"subcategory", twins.first.subcategory}});
         const std::int64_t before = records();
-        expect_refused(send("POST", "/categories",
-                            {{"category", twins.second.category},
-                             {"subcategory", twins.second.subcategory}}),
-                       kDuplicatePair);
+        expect_refused(
+            send("POST", "/categories",
+                 {{"category", twins.second.category}, {"subcategory", twins.second.subcategory}}),
+            kDuplicatePair);
         EXPECT_EQ(records(), before);
     }
 
     // Other letters are other names, even where they look alike.
-    for (const char* name : {"Cafe", "Café", "Omega", "Ωmega 2"}) created("/sites", {{"name", name}});
+    for (const char* name : {"Cafe", "Café", "Omega", "Ωmega 2"})
+        created("/sites", {{"name", name}});
     created("/categories", {{"category", "Кат"}, {"subcategory", "Ф"}});
 }
 
@@ -120,7 +122,8 @@ TEST_P(NameLetterCase, RenamesOntoATwinAreRefusedAndOntoTheirOwnNameAllowed) {
     const std::int64_t east = created("/sites", {{"name", "Восток"}});
     const std::int64_t west = created("/sites", {{"name", "Запад"}});
     const std::int64_t theft = created("/categories", {{"category", "Κλοπή"}, {"subcategory", ""}});
-    const std::int64_t loss = created("/categories", {{"category", "Απώλεια"}, {"subcategory", ""}});
+    const std::int64_t loss =
+        created("/categories", {{"category", "Απώλεια"}, {"subcategory", ""}});
     const std::int64_t before = records();
 
     expect_refused(send("PATCH", "/sites/" + std::to_string(west), {{"name", "ВОСТОК"}}),

@@ -143,10 +143,10 @@ TEST(ApiDescription, TheDeclaredAccessNamesTheRolesThatMayCall) {
         SCOPED_TRACE(c.path);
         const Json& op = paths.at(c.path).at("delete");
         EXPECT_EQ(op.at("description"), c.description);
-        if (c.roles)
-            EXPECT_EQ(op.at("x-roles"), Json(*c.roles));
-        else
-            EXPECT_FALSE(op.contains("x-roles"));
+        EXPECT_EQ(op.contains("x-roles"), c.roles.has_value());
+        if (c.roles) {
+            EXPECT_EQ(op.value("x-roles", Json()), Json(*c.roles));
+        }
         EXPECT_EQ(op.at("responses").contains("403"), c.forbidden);
     }
 }

@@ -152,8 +152,9 @@ TEST(ReportRoles, EachRouteAdmitsAndRefusesByTheReportRules) {
             ASSERT_EQ(answer.status, expected.status) << answer.body;
             // What the API description declares of the route agrees with its rules.
             const http::Access& access = route_of(app, c.method, "/api/v1/reports" + path).access;
-            if (expected.by_role || !expected.detail)
+            if (expected.by_role || !expected.detail) {
                 EXPECT_EQ(access.admits(sample_role(who)), !expected.by_role);
+            }
             const bool changing = std::string(c.method) != "GET";
             if (expected.detail) {
                 EXPECT_EQ(detail_of(answer.body), expected.detail);

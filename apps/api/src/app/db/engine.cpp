@@ -47,12 +47,12 @@ void configure_sqlite() {
     });
 }
 
-// How long SQLite waits for another connection's lock on this connection: set anew at
-// every hand-out, since a caller that must not wait turned it off.
 sqlite_api::sqlite3* sqlite_handle(soci::session& connection) {
     return static_cast<soci::sqlite3_session_backend*>(connection.get_backend())->conn_;
 }
 
+// How long SQLite waits for another connection's lock on this connection: set anew at
+// every hand-out, since a caller that must not wait turned it off.
 void set_busy_wait(soci::session& connection, int milliseconds) {
     sqlite_api::sqlite3_busy_timeout(sqlite_handle(connection), milliseconds);
 }
