@@ -210,6 +210,22 @@ def pgbench_rate(service, statements, clients=16, seconds=5, pipelined=()):
     return float(re.search(r"tps = ([\d.]+)", output).group(1))
 
 
+def _case_fold(text):
+    """The service's teskar_case_fold: each letter as the lower case of its upper case
+    (simple mappings only). Python's Unicode tables may differ from the C library's on a
+    few recent letters: data sets loaded here keep to older ones."""
+    if text is None:
+        return None
+
+    def letter(c):
+        upper = c.upper()
+        upper = upper if len(upper) == 1 else c
+        lower = upper.lower()
+        return lower if len(lower) == 1 else upper
+
+    return "".join(letter(c) for c in str(text))
+
+
 class SqliteDatabase:
     """The service's own SQLite file, for loading data sets."""
 
@@ -218,15 +234,21 @@ class SqliteDatabase:
     def __init__(self, path):
         self.path = path
 
+    def _connect(self):
+        """A connection that may write the tables the service's unique name indexes fold."""
+        db = sqlite3.connect(self.path, timeout=30)
+        db.create_function("teskar_case_fold", 1, _case_fold, deterministic=True)
+        return db
+
     def columns(self, table):
         """(name, declared type, filled only by the row: NOT NULL, no default, not a key)."""
-        with sqlite3.connect(self.path, timeout=30) as db:
+        with self._connect() as db:
             return [(name, declared, bool(not_null and default is None and not primary))
                     for _, name, declared, not_null, default, primary
                     in db.execute(f"PRAGMA table_info({table})")]
 
     def select(self, table, **equal):
-        with sqlite3.connect(self.path, timeout=30) as db:
+        with self._connect() as db:
             db.row_factory = sqlite3.Row
             where = " AND ".join(f"{column} = ?" for column in equal)
             return [dict(row) for row in db.execute(
@@ -234,19 +256,19 @@ class SqliteDatabase:
                 tuple(equal.values()))]
 
     def execute(self, sql):
-        with sqlite3.connect(self.path, timeout=30) as db:
+        with self._connect() as db:
             db.execute(sql)
 
     def insert(self, table, rows):
         """Rows (dicts with the same keys) in one transaction."""
         columns = list(rows[0])
-        with sqlite3.connect(self.path, timeout=30) as db:
+        with self._connect() as db:
             db.executemany(f"INSERT INTO {table} ({', '.join(columns)}) VALUES "
                            f"({', '.join('?' for _ in columns)})",
                            [tuple(row[c] for c in columns) for row in rows])
 
     def count(self, table, where=None):
-        with sqlite3.connect(self.path, timeout=30) as db:
+        with self._connect() as db:
             return db.execute(f"SELECT count(*) FROM {table}" +
                               (f" WHERE {where}" if where else "")).fetchone()[0]
 

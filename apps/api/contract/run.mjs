@@ -1,7 +1,7 @@
 // Calls every operation of the service's /openapi.json and checks each answer's status,
 // media type and body against what the operation declares: the valid request as an allowed
-// role, and the refusals it declares (no token, a bad token, each role outside its roles, an
-// unknown value for each path parameter, bodies that do not fit). The operations come from
+// role, and the refusals it declares (no token, a bad token, each role outside its x-roles,
+// an unknown value for each path parameter, bodies that do not fit). The operations come from
 // the document, so a new route is checked without changing this runner.
 //   TESKAR_CONTRACT_ORIGIN=http://127.0.0.1:PORT TESKAR_CONTRACT_ACCOUNT=<super-admin>
 //   TESKAR_CONTRACT_PASSWORD=<its password, and every sample account's> node run.mjs
@@ -56,16 +56,28 @@ const validationList = (answer) =>
 
 const successStatus = (operation) => Number(Object.keys(operation.responses).find((status) => status < "300"));
 
-async function checkAccess(method, path, operation, roles) {
+async function checkAccess(method, path, operation, roles, body) {
   // Refused before any record is looked at: the path values need not exist.
   const nowhere = {};
   for (const parameter of operation.parameters ?? [])
     if (parameter.in === "path") nowhere[parameter.name] = parameter.schema.type === "integer" ? 987654321 : "x";
-  const target = requests.target(path, operation, nowhere);
-  judge(`${method} ${path} without a token`, operation, await client.call(method, target), 401);
-  judge(`${method} ${path} with a bad token`, operation, await client.call(method, target, { token: "not-a-token" }), 401);
-  for (const role of document.components.schemas.Role.enum.filter((role) => !roles.includes(role)))
-    judge(`${method} ${path} as ${role}`, operation, await client.call(method, target, { token: world.as(role) }), 403);
+  const anywhere = requests.target(path, operation, nowhere);
+  judge(`${method} ${path} without a token`, operation, await client.call(method, anywhere), 401);
+  judge(`${method} ${path} with a bad token`, operation, await client.call(method, anywhere, { token: "not-a-token" }), 401);
+  const refused = document.components.schemas.Role.enum.filter((role) => !roles.includes(role));
+  if (!refused.length) return;
+  // A role outside the declared ones is refused whether the frame checks it or the route's
+  // rules do once they found the record: asked with real records and a valid body, so that
+  // nothing else can answer first.
+  const target = requests.target(path, operation, await requests.pathValues(path, operation));
+  const value = await requests.body(operation);
+  for (const role of refused)
+    judge(
+      `${method} ${path} as ${role}`,
+      operation,
+      await client.call(method, target, { token: world.as(role), media: body?.media, value }),
+      403,
+    );
 }
 
 async function checkUnknownValues(method, path, operation, token, body) {
@@ -107,7 +119,7 @@ async function checkInvalidBodies(method, path, operation, token, body) {
 async function check({ method, path, operation }) {
   const roles = operation["x-roles"];
   const body = requestBody(operation);
-  if (roles) await checkAccess(method, path, operation, roles);
+  if (roles) await checkAccess(method, path, operation, roles, body);
   const token = roles ? world.as(roles.includes("super-admin") ? "super-admin" : roles[0]) : "";
   if (!roles && operation.responses["401"] && body)
     judge(`${method} ${path} naming no account`, operation,

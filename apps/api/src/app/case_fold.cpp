@@ -14,12 +14,15 @@ locale_t unicode_ctype() {
     return locale;
 }
 
-char32_t lower_case(char32_t code_point) {
+// The lower case of the upper case: letters that share a capital fold alike ("ς" and
+// "σ" both to "σ", as their capital is "Σ").
+char32_t fold_letter(char32_t code_point) {
     if (code_point < 0x80)
         return code_point >= U'A' && code_point <= U'Z' ? code_point + 32 : code_point;
     const locale_t locale = unicode_ctype();
     if (!locale) return code_point;
-    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(code_point), locale));
+    const wint_t upper = towupper_l(static_cast<wint_t>(code_point), locale);
+    return static_cast<char32_t>(towlower_l(upper, locale));
 }
 
 }  // namespace
@@ -28,7 +31,7 @@ std::string fold_case(std::string_view text) {
     std::string folded;
     folded.reserve(text.size());
     for (const char32_t code_point : documents::decode_utf8(text))
-        documents::append_utf8(folded, lower_case(code_point));
+        documents::append_utf8(folded, fold_letter(code_point));
     return folded;
 }
 

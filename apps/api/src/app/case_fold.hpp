@@ -6,8 +6,10 @@
 // Text compared without regard to letter case, the same way whatever database holds it.
 namespace teskar::api {
 
-// Every letter of UTF-8 text in its lower-case form (Unicode simple mappings: "É" to
-// "é", "Ж" to "ж"); bytes that are not UTF-8 read as U+FFFD.
+// Every letter of UTF-8 text as the lower case of its upper case (the C library's
+// Unicode simple mappings in C.UTF-8: "É" to "é", "Ж" to "ж", "ς" and "Σ" to "σ"), so
+// that letters sharing a capital compare alike; bytes that are not UTF-8 read as
+// U+FFFD. The databases fold with the same tables (db/case_fold_sql.hpp).
 std::string fold_case(std::string_view text);
 
 // True for a letter or digit by the same Unicode tables.

@@ -123,6 +123,15 @@ TEST_P(AdminNameRaces, CaseTwinCreatesStoreOneRowAndAnswer201And409) {
                                       {"POST", "/sites", {{"name", "Race Site " + n}}}};
          },
          kDuplicateSite, "SELECT count(*) FROM sites WHERE lower(name) = lower(:t)", "Race Site "},
+        // Twins SQLite's lower() cannot tell: the database's own fold refuses them.
+        {"site in Greek",
+         [](const std::string& n) {
+             return std::vector<Sent>{{"POST", "/sites", {{"name", "Οδός " + n}}},
+                                      {"POST", "/sites", {{"name", "ΟΔΌΣ " + n}}},
+                                      {"POST", "/sites", {{"name", "οδός " + n}}}};
+         },
+         kDuplicateSite,
+         "SELECT count(*) FROM sites WHERE teskar_case_fold(name) = teskar_case_fold(:t)", "Οδός "},
         {"category pair",
          [](const std::string& n) {
              return std::vector<Sent>{

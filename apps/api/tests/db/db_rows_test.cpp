@@ -238,7 +238,7 @@ TEST_P(DbRows, QueryConditionsSelectTheExpectedRows) {
         {"boolean", db::eq(&User::active, false), {"carol"}},
         {"in", db::in(&User::username, {"alice", "erin", "nobody"}), {"alice", "erin"}},
         {"empty in", db::in(&User::username, {}), {}},
-        {"lower_eq", db::lower_eq(&User::username, "BOB"), {"Bob"}},
+        {"folded_eq", db::folded_eq(&User::username, "BOB"), {"Bob"}},
         {"contains ignores case", db::contains(&User::username, "E_X"), {"dave_x"}},
         {"contains treats _ literally", db::contains(&User::username, "v_y"), {}},
         {"like", db::like(&User::username, "dav%"), {"dave_x", "davey"}},

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/docs/openapi.hpp"
 #include "app/http/route_context.hpp"
@@ -109,6 +111,44 @@ TEST(ApiDescription, EachStatusComesFromWhatTheRouteDeclares) {
     EXPECT_FALSE(paths["/sign-in"]["post"]["responses"]["401"].contains("headers"));
     EXPECT_EQ(paths["/sign-in"]["post"]["security"], Json::array());
     EXPECT_EQ(paths["/paint/{id}/mix"]["post"]["x-roles"].size(), api::roles::kAllRoles.size());
+}
+
+// Who may call: x-roles and the sentence come from the one declaration, whether the
+// frame checks the role or the route's rules do once the record is found.
+TEST(ApiDescription, TheDeclaredAccessNamesTheRolesThatMayCall) {
+    struct Case {
+        std::string path;
+        Access access;
+        std::optional<std::vector<std::string>> roles;  // x-roles; none for a public route
+        std::string description;
+        bool forbidden;  // a 403 is declared
+    };
+    const std::vector<std::string> all(api::roles::kAllRoles.begin(), api::roles::kAllRoles.end());
+    const std::vector<Case> cases = {
+        {"/open", Access::public_route(), std::nullopt, "Public.", false},
+        {"/mine", Access::any_user(), all, "Any signed-in user.", false},
+        {"/settings", Access::roles(api::roles::kSettingsEditors),
+         std::vector<std::string>{"super-admin", "admin", "manager"},
+         "Roles: super-admin, admin, manager.", true},
+        {"/records/{id}", Access::roles_in_rules(api::roles::kManagerRoles),
+         std::vector<std::string>{"super-admin", "admin", "manager", "supervisor"},
+         "Roles: super-admin, admin, manager, supervisor; the others are refused once the "
+         "record is found.",
+         true},
+    };
+    std::vector<api::http::RouteSpec> specs;
+    for (const Case& c : cases) specs.push_back(route(Method::Delete, c.path, c.access));
+    const Json paths = describe(specs)["paths"];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Json& op = paths.at(c.path).at("delete");
+        EXPECT_EQ(op.at("description"), c.description);
+        EXPECT_EQ(op.contains("x-roles"), c.roles.has_value());
+        if (c.roles) {
+            EXPECT_EQ(op.value("x-roles", Json()), Json(*c.roles));
+        }
+        EXPECT_EQ(op.at("responses").contains("403"), c.forbidden);
+    }
 }
 
 TEST(ApiDescription, FileAnswersNameTheirMediaTypesAsBinaryStrings) {

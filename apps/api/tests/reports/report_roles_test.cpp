@@ -1,10 +1,13 @@
 // Who may do what in the report family: the ten routes against the seven sample
 // accounts, on a report the staff member filed and on one filed by someone else. A
-// refusal changes no record and sends no event; every accepted change sends one.
+// refusal changes no record and sends no event; every accepted change sends one. The
+// roles each route declares are those its rules admit.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <map>
+#include <regex>
+#include <stdexcept>
 
 #include "support/api_client.hpp"
 #include "support/event_recorder.hpp"
@@ -21,15 +24,16 @@ using namespace api;
 struct Expect {
     long status;
     const char* detail = nullptr;
+    bool by_role = false;  // refused for the role alone, whatever the report
 };
 
 constexpr Expect OK{200}, NEW{201}, GONE{204};
-constexpr Expect RO{403, "This account has read-only report access"};
+constexpr Expect RO{403, "This account has read-only report access", true};
 constexpr Expect SCOPE{403, "Report outside officer scope"};
 constexpr Expect NO_CLOSE{403, "Your role cannot close reports"};
 constexpr Expect NO_ASSIGN{403, "Your role cannot change report assignments"};
 constexpr Expect NO_SUBMIT_ASSIGN{403, "Your role cannot assign a report during submission"};
-constexpr Expect NO_REMOVE{403, "Only supervisors and administrators can remove evidence"};
+constexpr Expect NO_REMOVE{403, "Only supervisors and administrators can remove evidence", true};
 
 // In the order of kSampleAccounts: admin (super-admin), user1 (admin), manager,
 // supervisor, dispatcher, client, staff.
@@ -78,6 +82,19 @@ const std::vector<RouteCase>& route_cases() {
     };
     // clang-format on
     return cases;
+}
+
+// The declared route that answers `method` on `path` (under /api/v1/reports): the first
+// whose path, with each "{name}" standing for one segment, matches.
+const http::Route& route_of(const TestApp& app, const std::string& method,
+                            const std::string& path) {
+    for (const http::Route& route : app.application().routes().routes()) {
+        const std::regex pattern(
+            std::regex_replace(route.path, std::regex(R"(\{[A-Za-z_]+\})"), "[^/]+"));
+        if (http::method_name(route.method) == method && std::regex_match(path, pattern))
+            return route;
+    }
+    throw std::logic_error("no route answers " + method + " " + path);
 }
 
 TEST(ReportRoles, EachRouteAdmitsAndRefusesByTheReportRules) {
@@ -133,6 +150,11 @@ TEST(ReportRoles, EachRouteAdmitsAndRefusesByTheReportRules) {
                          body, headers);
             const Expect& expected = c.expected[i];
             ASSERT_EQ(answer.status, expected.status) << answer.body;
+            // What the API description declares of the route agrees with its rules.
+            const http::Access& access = route_of(app, c.method, "/api/v1/reports" + path).access;
+            if (expected.by_role || !expected.detail) {
+                EXPECT_EQ(access.admits(sample_role(who)), !expected.by_role);
+            }
             const bool changing = std::string(c.method) != "GET";
             if (expected.detail) {
                 EXPECT_EQ(detail_of(answer.body), expected.detail);

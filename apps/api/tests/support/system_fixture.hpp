@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/config/settings.hpp"
+#include "app/db/case_fold_sql.hpp"
 #include "app/db/engine.hpp"
 #include "app/db/query.hpp"
 #include "app/db/session.hpp"
@@ -67,13 +68,15 @@ inline std::string unzip_member(const std::filesystem::path& zip, const std::str
     return output;
 }
 
-// One SQLite connection of the test's own.
+// One SQLite connection of the test's own, with the service's case fold, so that it may
+// write and check the tables indexed over it.
 class SqliteFile {
   public:
     explicit SqliteFile(const std::filesystem::path& path) {
         if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK)
             throw std::runtime_error("cannot open " + path.string());
         sqlite3_busy_timeout(db_, 10'000);
+        api::db::register_case_fold(db_);
     }
     ~SqliteFile() { sqlite3_close_v2(db_); }
     SqliteFile(const SqliteFile&) = delete;

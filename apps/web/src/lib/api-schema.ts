@@ -183,7 +183,7 @@ export interface paths {
         head?: never;
         /**
          * Change a report
-         * @description Any signed-in user.
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher, staff; the others are refused once the record is found.
          */
         patch: operations["patch_api_v1_reports_report_id"];
         trace?: never;
@@ -199,7 +199,7 @@ export interface paths {
         put?: never;
         /**
          * Add a follow-up
-         * @description Any signed-in user.
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher, staff; the others are refused once the record is found.
          */
         post: operations["post_api_v1_reports_report_id_follow_ups"];
         delete?: never;
@@ -219,7 +219,7 @@ export interface paths {
         put?: never;
         /**
          * Upload evidence files
-         * @description Any signed-in user.
+         * @description Roles: super-admin, admin, manager, supervisor, dispatcher, staff; the others are refused once the record is found.
          */
         post: operations["post_api_v1_reports_report_id_evidence"];
         delete?: never;
@@ -244,7 +244,7 @@ export interface paths {
         post?: never;
         /**
          * Remove an evidence file
-         * @description Any signed-in user.
+         * @description Roles: super-admin, admin, manager, supervisor; the others are refused once the record is found.
          */
         delete: operations["delete_api_v1_reports_report_id_evidence_evidence_id"];
         options?: never;

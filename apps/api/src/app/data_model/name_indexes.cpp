@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/db/case_fold_sql.hpp"
 #include "app/db/errors.hpp"
 #include "app/db/schema.hpp"
 #include "app/db/session.hpp"
@@ -17,6 +18,9 @@ namespace {
 
 struct NameIndex {
     const char* name;
+    // The index of earlier versions over lower(), which folds only ASCII on SQLite:
+    // dropped once this one is made.
+    const char* replaced;
     const char* table;
     std::vector<std::string> columns;
     const char* records;  // what a log line calls the table's rows
@@ -24,8 +28,9 @@ struct NameIndex {
 
 const std::vector<NameIndex>& name_indexes() {
     static const std::vector<NameIndex> all = {
-        {"ux_sites_name_folded", "sites", {"name"}, "Sites"},
-        {"ux_category_definitions_pair_folded",
+        {"ux_sites_name_case_fold", "ux_sites_name_folded", "sites", {"name"}, "Sites"},
+        {"ux_category_definitions_pair_case_fold",
+         "ux_category_definitions_pair_folded",
          "category_definitions",
          {"category", "subcategory"},
          "Category definitions"},
@@ -47,7 +52,7 @@ std::string each_column(const NameIndex& index,
 std::string folded_columns(const NameIndex& index) {
     return each_column(
         index,
-        [](const std::string& column, const std::string&) { return "lower(" + column + ")"; },
+        [](const std::string& column, const std::string&) { return db::case_folded(column); },
         ", ");
 }
 
@@ -60,10 +65,10 @@ db::ResultSet twin_rows(db::Session& session, const NameIndex& index) {
     const std::string names =
         with(", ", [](const std::string& column, const std::string&) { return "t." + column; });
     const std::string keys = with(", ", [](const std::string& column, const std::string& key) {
-        return "lower(" + column + ") AS " + key;
+        return db::case_folded(column) + " AS " + key;
     });
     const std::string joined = with(" AND ", [](const std::string& column, const std::string& key) {
-        return "lower(t." + column + ") = twins." + key;
+        return db::case_folded("t." + column) + " = twins." + key;
     });
     const std::string order =
         with(", ", [](const std::string&, const std::string& key) { return "twins." + key; });
@@ -107,14 +112,20 @@ void ensure_name_indexes(db::Engine& engine) {
     std::set<std::string> present;
     {
         db::Session session(engine);
+        if (engine.dialect() == db::Dialect::Postgresql) db::ensure_case_fold_function(session);
         present = db::existing_indexes(session);
+        session.commit();
     }
     for (const NameIndex& index : name_indexes()) {
-        if (present.count(index.name)) continue;
+        const bool made = present.count(index.name) > 0;
+        if (made && !present.count(index.replaced)) continue;
         db::Session session(engine);
         try {
-            session.execute(std::string("CREATE UNIQUE INDEX ") + index.name + " ON " +
-                            index.table + " (" + folded_columns(index) + ")");
+            if (!made)
+                session.execute(std::string("CREATE UNIQUE INDEX ") + index.name + " ON " +
+                                index.table + " (" + folded_columns(index) + ")");
+            if (present.count(index.replaced))
+                session.execute(std::string("DROP INDEX ") + index.replaced);
             session.commit();
         } catch (const db::IntegrityError&) {
             session.rollback();

@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/db/case_fold_sql.hpp"
 #include "app/db/sql_text.hpp"
 #include "app/db/table.hpp"
 
@@ -106,10 +107,11 @@ Condition<Row> like(M Row::*member, const std::string& pattern) {
     return {{detail::quoted_column(member) + " LIKE ?", {Value{pattern}}}};
 }
 
-// Lower-cased column equals lower-cased `text`, on both databases.
+// The column equals `text` without regard to letter case, folded as fold_case folds on
+// both databases (the fold a unique index over case_folded(column) compares).
 template <class Row, class M>
-Condition<Row> lower_eq(M Row::*member, const std::string& text) {
-    return {{"lower(" + detail::quoted_column(member) + ") = lower(?)", {Value{text}}}};
+Condition<Row> folded_eq(M Row::*member, const std::string& text) {
+    return {{case_folded(detail::quoted_column(member)) + " = " + case_folded("?"), {Value{text}}}};
 }
 
 // The column contains `text` literally, without regard to case, on both databases.

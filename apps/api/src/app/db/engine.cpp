@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "app/config/settings.hpp"
+#include "app/db/case_fold_sql.hpp"
 #include "app/db/statement.hpp"
 #include "app/logging.hpp"
 
@@ -46,11 +47,14 @@ void configure_sqlite() {
     });
 }
 
+sqlite_api::sqlite3* sqlite_handle(soci::session& connection) {
+    return static_cast<soci::sqlite3_session_backend*>(connection.get_backend())->conn_;
+}
+
 // How long SQLite waits for another connection's lock on this connection: set anew at
 // every hand-out, since a caller that must not wait turned it off.
 void set_busy_wait(soci::session& connection, int milliseconds) {
-    auto* sqlite = static_cast<soci::sqlite3_session_backend*>(connection.get_backend());
-    sqlite_api::sqlite3_busy_timeout(sqlite->conn_, milliseconds);
+    sqlite_api::sqlite3_busy_timeout(sqlite_handle(connection), milliseconds);
 }
 
 bool is_memory_database(const DatabaseTarget& target) {
@@ -114,6 +118,8 @@ std::unique_ptr<soci::session> Engine::open_connection() const {
         // The time-out first: switching the journal waits for other connections' locks.
         set_busy_wait(*connection, kSqliteBusyTimeoutMs);
         run_query(*connection, "PRAGMA journal_mode = WAL");
+        // The unique name indexes fold over it.
+        register_case_fold(reinterpret_cast<::sqlite3*>(sqlite_handle(*connection)));
     }
     for (const std::string& statement : setup_) run_command(*connection, statement);
     return connection;

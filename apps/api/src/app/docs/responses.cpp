@@ -119,7 +119,7 @@ Json route_responses(const http::Route& route, Json& components) {
     const Json sentence = shared(kSentence, sentence_schema(), components);
     Refusals refusals;
     if (!route.access.is_public()) refusals.add(401, sentence);
-    if (route.access.checks_role()) refusals.add(403, sentence);
+    if (route.access.limits_roles()) refusals.add(403, sentence);
     if (validates_request(route))
         refusals.add(422, shared(kValidation, validation_schema(), components));
     for (const http::RouteRefusal& refusal : route.refusals) {

@@ -38,6 +38,7 @@ bool Access::admits(std::string_view role) const {
         case Kind::AnyUser:
             return true;
         case Kind::Roles:
+        case Kind::RolesInRules:
             return roles::in_group(role, group_);
     }
     return false;
@@ -49,7 +50,9 @@ std::string Access::description() const {
     std::string text = "Roles: ";
     for (std::size_t i = 0; i < group_.size(); ++i)
         text += (i ? ", " : "") + std::string(group_[i]);
-    return text + ".";
+    return text + (kind_ == Kind::RolesInRules
+                       ? "; the others are refused once the record is found."
+                       : ".");
 }
 
 void RouteTable::add(Route route) {

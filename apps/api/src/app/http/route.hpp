@@ -43,17 +43,26 @@ class Access {
     static Access any_user() { return Access(Kind::AnyUser, {}); }
     // Signed in with one of these roles; others get 403 "Insufficient role".
     static Access roles(roles::RoleGroup group) { return Access(Kind::Roles, group); }
+    // One of these roles, checked by the route's rules once they found the record the
+    // path names (so a missing one is 404 for every role): others get the rules' own 403.
+    static Access roles_in_rules(roles::RoleGroup group) {
+        return Access(Kind::RolesInRules, group);
+    }
 
     bool is_public() const { return kind_ == Kind::Public; }
+    // The frame checks the role before the handler runs.
     bool checks_role() const { return kind_ == Kind::Roles; }
+    // Some roles are refused with 403, by the frame or by the rules.
+    bool limits_roles() const { return kind_ == Kind::Roles || kind_ == Kind::RolesInRules; }
     roles::RoleGroup group() const { return group_; }
-    // True when a user of `role` passes the check (false for public routes).
+    // True when a user of `role` may call the route (false for public routes).
     bool admits(std::string_view role) const;
-    // "Public.", "Any signed-in user." or "Roles: a, b, c."
+    // "Public.", "Any signed-in user.", "Roles: a, b, c." or, checked by the rules,
+    // "Roles: a, b, c; the others are refused once the record is found."
     std::string description() const;
 
   private:
-    enum class Kind { Public, AnyUser, Roles };
+    enum class Kind { Public, AnyUser, Roles, RolesInRules };
     Access(Kind kind, roles::RoleGroup group) : kind_(kind), group_(group) {}
 
     Kind kind_;

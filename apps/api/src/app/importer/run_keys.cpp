@@ -6,7 +6,8 @@
 namespace teskar::api::importer {
 
 std::string database_fold(db::Session& session, const std::string& text) {
-    return session.scalar<std::string>("SELECT lower(:text)", {db::Value{text}}).value_or("");
+    return session.scalar<std::string>("SELECT " + db::case_folded(":text"), {db::Value{text}})
+        .value_or("");
 }
 
 bool RunKeys::admit(const std::string& key, const std::string& file, const std::string& place) {

@@ -4,13 +4,14 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "app/db/case_fold_sql.hpp"
 #include "app/db/session.hpp"
 #include "app/db/sql_text.hpp"
 
 namespace teskar::api::importer {
 
-// `text` in lower case as the database's lower() makes it, the fold its unique indexes
-// over lower-cased names compare.
+// `text` folded as the database folds it (db::case_folded), the fold its unique indexes
+// over names compare.
 std::string database_fold(db::Session& session, const std::string& text);
 
 // The keys of one keyed table during a run: those stored before it and those it added.
@@ -27,7 +28,7 @@ class RunKeys {
     // compared as database_fold gives them, so a case twin of a key counts as that key.
     template <class Row, class M>
     static RunKeys load_folded(db::Session& session, M Row::*member) {
-        RunKeys keys(stored_keys<Row>(session, "lower(" + column_of(member) + ")"));
+        RunKeys keys(stored_keys<Row>(session, db::case_folded(column_of(member))));
         keys.folding_ = &session;
         return keys;
     }

@@ -45,8 +45,8 @@ void import_categories(RunState& state) {
                               database_fold(state.session, subcategory))
                      .second ||
                 state.session.query<CategoryDefinition>()
-                    .where(db::lower_eq(&CategoryDefinition::category, category) &&
-                           db::lower_eq(&CategoryDefinition::subcategory, subcategory))
+                    .where(db::folded_eq(&CategoryDefinition::category, category) &&
+                           db::folded_eq(&CategoryDefinition::subcategory, subcategory))
                     .first())
                 continue;
             CategoryDefinition definition;

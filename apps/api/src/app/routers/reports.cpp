@@ -207,8 +207,9 @@ http::Answer export_document(RouteContext& ctx) {
 }  // namespace
 
 // Paths under /api/v1/reports; documentation tag "reports". The CSV export comes before
-// the report paths, so "export" is never read as a report id. Every role may call each
-// route: the report rules decide inside (scope, edit right, workflow).
+// the report paths, so "export" is never read as a report id. The report rules decide
+// inside (scope, edit right, workflow): the routes that change a report name the roles
+// those rules let through, which they check once the report is found.
 void mount_reports_routes(http::RouteTable& routes) {
     http::RouteFamily reports(routes, std::string(kApiPrefix) + "/reports", "reports");
     reports.add({
@@ -253,7 +254,7 @@ void mount_reports_routes(http::RouteTable& routes) {
         {.method = Method::Patch,
          .path = "/{report_id}",
          .summary = "Change a report",
-         .access = Access::any_user(),
+         .access = Access::roles_in_rules(roles::kReportEditors),
          .transaction = Transaction::Write,
          .handler = update,
          .body = &schemas::ReportUpdate,
@@ -262,7 +263,7 @@ void mount_reports_routes(http::RouteTable& routes) {
         {.method = Method::Post,
          .path = "/{report_id}/follow-ups",
          .summary = "Add a follow-up",
-         .access = Access::any_user(),
+         .access = Access::roles_in_rules(roles::kReportEditors),
          .transaction = Transaction::Write,
          .handler = follow_up,
          .body = &schemas::FollowUpCreate,
@@ -272,7 +273,7 @@ void mount_reports_routes(http::RouteTable& routes) {
         {.method = Method::Post,
          .path = "/{report_id}/evidence",
          .summary = "Upload evidence files",
-         .access = Access::any_user(),
+         .access = Access::roles_in_rules(roles::kReportEditors),
          .transaction = Transaction::None,
          .handler = upload,
          .body = &schemas::EvidenceUpload,
@@ -295,7 +296,7 @@ void mount_reports_routes(http::RouteTable& routes) {
         {.method = Method::Delete,
          .path = "/{report_id}/evidence/{evidence_id}",
          .summary = "Remove an evidence file",
-         .access = Access::any_user(),
+         .access = Access::roles_in_rules(roles::kManagerRoles),
          .transaction = Transaction::Write,
          .handler = remove_evidence,
          .status = 204,

@@ -18,8 +18,8 @@ constexpr const char* kDuplicatePair = "This category and subcategory combinatio
 void require_unique_pair(db::Session& session, const std::string& category,
                          const std::string& subcategory, std::int64_t except_id = 0) {
     if (session.query<CategoryDefinition>()
-            .where(db::lower_eq(&CategoryDefinition::category, category) &&
-                   db::lower_eq(&CategoryDefinition::subcategory, subcategory) &&
+            .where(db::folded_eq(&CategoryDefinition::category, category) &&
+                   db::folded_eq(&CategoryDefinition::subcategory, subcategory) &&
                    db::ne(&CategoryDefinition::id, except_id))
             .first())
         throw conflict(kDuplicatePair);

@@ -22,7 +22,7 @@ std::string site_name(const std::string& sent) {
 void require_unique_name(db::Session& session, const std::string& name,
                          std::int64_t except_id = 0) {
     if (session.query<Site>()
-            .where(db::lower_eq(&Site::name, name) && db::ne(&Site::id, except_id))
+            .where(db::folded_eq(&Site::name, name) && db::ne(&Site::id, except_id))
             .first())
         throw conflict(kDuplicateSite);
 }
