@@ -308,6 +308,13 @@ std::string order_id_faults(const std::vector<DrawnLine>& lines) {
     return faults;
 }
 
+// What qpdf finds wrong with the file and what poppler says while reading it.
+std::string soundness_faults(const PdfFile& file) {
+    std::string report;
+    if (file.passes_qpdf_check(report)) report.clear();
+    return report + file.poppler_messages();
+}
+
 TEST(RightToLeftPdf, AReportShowsItsArabicSiteNarrativeAndHebrewNamesAsTyped) {
     const PdfFile file(api::reports::build_report_pdf(arabic_report(), "/nonexistent"));
     const std::string text = typed_text(file);
@@ -321,6 +328,7 @@ TEST(RightToLeftPdf, AReportShowsItsArabicSiteNarrativeAndHebrewNamesAsTyped) {
     const std::vector<DrawnLine> lines = file.drawn_lines();
     EXPECT_EQ(right_to_left(lines, kDrawnWords), "");
     EXPECT_EQ(order_id_faults(lines), "");
+    EXPECT_EQ(soundness_faults(file), "");
 }
 
 TEST(RightToLeftPdf, AnEndOfShiftSummaryShowsArabicAndHebrewAsTyped) {
@@ -351,6 +359,7 @@ TEST(RightToLeftPdf, AnEndOfShiftSummaryShowsArabicAndHebrewAsTyped) {
     const std::vector<DrawnLine> lines = file.drawn_lines();
     EXPECT_EQ(right_to_left(lines, kDrawnWords), "");
     EXPECT_EQ(order_id_faults(lines), "");
+    EXPECT_EQ(soundness_faults(file), "");
 }
 
 }  // namespace
