@@ -125,6 +125,26 @@ std::vector<PdfWord> PdfFile::words() const {
     return words;
 }
 
+std::vector<DrawnLine> PdfFile::drawn_lines() const {
+    const std::string xml = run({"mutool", "draw", "-F", "stext", "-o", "-", path_.string()});
+    pugi::xml_document document;
+    if (!document.load_buffer(xml.data(), xml.size()))
+        throw std::runtime_error("mutool's structured text does not parse");
+    std::vector<DrawnLine> lines;
+    int page = 0;
+    for (const pugi::xml_node& page_node : document.child("document").children("page")) {
+        ++page;
+        for (const pugi::xpath_node& line : page_node.select_nodes(".//line")) {
+            DrawnLine drawn{.page = page, .characters = {}};
+            for (const pugi::xpath_node& character : line.node().select_nodes(".//char"))
+                drawn.characters.push_back({character.node().attribute("c").value(),
+                                            character.node().attribute("x").as_double()});
+            lines.push_back(std::move(drawn));
+        }
+    }
+    return lines;
+}
+
 std::string PdfFile::fonts() const { return run({"pdffonts", path_.string()}); }
 
 bool PdfFile::passes_qpdf_check(std::string& report) const {

@@ -6,8 +6,8 @@
 
 #include "support/temp_dir.hpp"
 
-// Reading finished documents back the way people's tools do: PDFs with poppler-utils and
-// qpdf, Word files with LibreOffice and as ZIP archives.
+// Reading finished documents back the way people's tools do: PDFs with poppler-utils, mupdf
+// and qpdf, Word files with LibreOffice and as ZIP archives.
 namespace teskar::test {
 
 struct PdfImage {
@@ -34,6 +34,19 @@ struct PdfWord {
     std::string text;
 };
 
+// One character as mutool places it: its text and the left end of its glyph's advance,
+// points from the left of the page.
+struct DrawnCharacter {
+    std::string text;
+    double x = 0;
+};
+
+// A line as mutool reads it, its characters in the order the page draws them.
+struct DrawnLine {
+    int page = 0;  // from 1
+    std::vector<DrawnCharacter> characters;
+};
+
 // A PDF in a temporary file.
 class PdfFile {
   public:
@@ -52,6 +65,8 @@ class PdfFile {
     // the order of images().
     std::vector<std::string> image_files() const;
     std::vector<PdfWord> words() const;
+    // Every line of every page, from mutool draw -F stext.
+    std::vector<DrawnLine> drawn_lines() const;
     // pdffonts' table.
     std::string fonts() const;
     // qpdf --check: true when it found no error; `report` receives its output.

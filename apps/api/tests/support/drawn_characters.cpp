@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "app/documents/unicode_text.hpp"
 
@@ -55,6 +57,39 @@ double difference(const GreyImage& image, const Cell& a, const Cell& b) {
 }
 
 }  // namespace
+
+int ink_strokes(const GreyImage& image, int least_pixels) {
+    std::vector<bool> seen(image.pixels.size());
+    const auto index = [&](int x, int y) {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+               static_cast<std::size_t>(x);
+    };
+    int strokes = 0;
+    std::vector<std::pair<int, int>> pending;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            if (seen[index(x, y)] || image.at(x, y) >= kInk) continue;
+            seen[index(x, y)] = true;
+            pending.assign({{x, y}});
+            int pixels = 0;
+            while (!pending.empty()) {
+                const auto [px, py] = pending.back();
+                pending.pop_back();
+                ++pixels;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = px + dx, ny = py + dy;
+                        if (nx < 0 || ny < 0 || nx >= image.width || ny >= image.height ||
+                            seen[index(nx, ny)] || image.at(nx, ny) >= kInk)
+                            continue;
+                        seen[index(nx, ny)] = true;
+                        pending.push_back({nx, ny});
+                    }
+            }
+            strokes += pixels >= least_pixels;
+        }
+    return strokes;
+}
 
 std::string undrawn_characters(const PdfFile& file, const std::string& word) {
     const std::size_t characters = api::documents::decode_utf8(word).size();

@@ -14,4 +14,8 @@ namespace teskar::test {
 // what did not (also when the word is not in the file).
 std::string undrawn_characters(const PdfFile& file, const std::string& word);
 
+// The separate strokes of ink in `image`: groups of dark pixels that touch, each of at least
+// `least_pixels` (dots and marks are smaller). Joined letters make one stroke.
+int ink_strokes(const GreyImage& image, int least_pixels);
+
 }  // namespace teskar::test

@@ -21,11 +21,18 @@ constexpr double kDefaultWidth = 1000;
 // Well within libharu's largest array (HPDF_LIMIT_MAX_ARRAY).
 constexpr std::size_t kWidthsPerRun = 4096;
 
-std::string utf16_hex(char32_t code_point) {
-    if (code_point < 0x10000) return fmt::format("{:04X}", static_cast<unsigned>(code_point));
-    const char32_t offset = code_point - 0x10000;
-    return fmt::format("{:04X}{:04X}", static_cast<unsigned>(0xD800 + (offset >> 10)),
-                       static_cast<unsigned>(0xDC00 + (offset & 0x3FF)));
+std::string utf16_hex(std::u32string_view text) {
+    std::string hex;
+    for (const char32_t code_point : text) {
+        if (code_point < 0x10000) {
+            hex += fmt::format("{:04X}", static_cast<unsigned>(code_point));
+            continue;
+        }
+        const char32_t offset = code_point - 0x10000;
+        hex += fmt::format("{:04X}{:04X}", static_cast<unsigned>(0xD800 + (offset >> 10)),
+                           static_cast<unsigned>(0xDC00 + (offset & 0x3FF)));
+    }
+    return hex;
 }
 
 }  // namespace
@@ -34,15 +41,17 @@ EmbeddedFont::EmbeddedFont(PdfObjects& objects, const documents::TrueTypeFont& f
                            const documents::FontFile& file)
     : objects_(objects), font_file_(font), name_(file.name), font_(objects.object()) {}
 
-std::uint16_t EmbeddedFont::code(char32_t code_point, documents::GlyphId glyph, double width) {
-    if (const auto found = code_of_.find(code_point); found != code_of_.end()) return found->second;
+std::uint16_t EmbeddedFont::code(std::u32string_view text, documents::GlyphId glyph, double width) {
+    std::u32string key(1, glyph);
+    key += text;
+    if (const auto found = code_of_.find(key); found != code_of_.end()) return found->second;
     if (codes_.size() == kMaxCodes) {
         const auto same_glyph = code_of_glyph_.find(glyph);
         return same_glyph == code_of_glyph_.end() ? 0 : same_glyph->second;
     }
-    codes_.push_back({code_point, glyph, width});
+    codes_.push_back({std::u32string(text), glyph, width});
     const auto code = static_cast<std::uint16_t>(codes_.size());
-    code_of_.emplace(code_point, code);
+    code_of_.emplace(std::move(key), code);
     code_of_glyph_.emplace(glyph, code);
     return code;
 }
@@ -71,7 +80,7 @@ std::string EmbeddedFont::to_unicode_map() const {
         const std::size_t count = std::min(kCmapSection, codes_.size() - first);
         map += fmt::format("{} beginbfchar\n", count);
         for (std::size_t i = first; i < first + count; ++i)
-            map += fmt::format("<{:04X}> <{}>\n", i + 1, utf16_hex(codes_[i].code_point));
+            map += fmt::format("<{:04X}> <{}>\n", i + 1, utf16_hex(codes_[i].text));
         map += "endbfchar\n";
     }
     map +=

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -10,8 +11,9 @@
 #include "app/documents/truetype_font.hpp"
 
 // One TrueType font as a document embeds it: a subset of the glyphs drawn, and for every
-// character drawn a two-byte code of its own that maps back to that character, so text
-// is extracted as typed even where one glyph stands for several characters.
+// glyph drawn for a text a two-byte code of its own that maps back to that text, so text
+// is extracted as typed even where one glyph stands for several characters or one
+// character is drawn by several glyphs (an Arabic letter's joined forms).
 namespace teskar::api::pdf {
 
 class EmbeddedFont {
@@ -22,10 +24,11 @@ class EmbeddedFont {
 
     HPDF_Dict font() const { return font_; }
 
-    // The code that draws `glyph`, `width` thousandths of the size wide, for `code_point`;
-    // the same code point always gets the same code. Past 65,535 characters a new one
-    // shares the code of its glyph, or draws .notdef (code 0) when its glyph has none.
-    std::uint16_t code(char32_t code_point, documents::GlyphId glyph, double width);
+    // The code that draws `glyph`, `width` thousandths of the size wide, for `text` (one
+    // character or a few); the same glyph for the same text always gets the same code. Past
+    // 65,535 codes a new one shares the code of its glyph, or draws .notdef (code 0) when
+    // its glyph has none.
+    std::uint16_t code(std::u32string_view text, documents::GlyphId glyph, double width);
 
     // Writes the subset font, the widths and the map back to Unicode. Once, before the
     // document is saved; throws PdfError.
@@ -33,7 +36,7 @@ class EmbeddedFont {
 
   private:
     struct Code {
-        char32_t code_point;
+        std::u32string text;
         documents::GlyphId glyph;
         double width;
     };
@@ -46,7 +49,8 @@ class EmbeddedFont {
     std::string name_;
     HPDF_Dict font_ = nullptr;
     std::vector<Code> codes_;  // code i + 1 (code 0 is .notdef)
-    std::unordered_map<char32_t, std::uint16_t> code_of_;
+    // By the glyph followed by the text.
+    std::unordered_map<std::u32string, std::uint16_t> code_of_;
     std::unordered_map<documents::GlyphId, std::uint16_t> code_of_glyph_;
 };
 

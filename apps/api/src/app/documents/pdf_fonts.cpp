@@ -140,16 +140,24 @@ FontSet::Drawn FontSet::drawn(Face face, char32_t code_point) {
     return drawn;
 }
 
-void FontSet::encode(Face face, char32_t code_point, std::string& out) {
+bool FontSet::has_glyph(Face face, char32_t code_point) {
     if (is_embedded(face)) {
-        const Drawn d = drawn(face, code_point);
-        const std::uint16_t code = embedded(face).code(code_point, d.glyph, d.width);
+        const documents::TrueTypeFont* file = font_file(face);
+        return file && file->glyph(code_point) != 0;
+    }
+    return face == Face::Symbol ? code_point == kRightArrow : win_ansi_.contains(code_point);
+}
+
+void FontSet::encode(Face face, char32_t shown, std::u32string_view text, std::string& out) {
+    if (is_embedded(face)) {
+        const Drawn d = drawn(face, shown);
+        const std::uint16_t code = embedded(face).code(text, d.glyph, d.width);
         out += static_cast<char>(code >> 8);
         out += static_cast<char>(code & 0xFF);
     } else if (face == Face::Symbol) {
         out += static_cast<char>(kSymbolRightArrow);
     } else {
-        out += static_cast<char>(win_ansi_.at(code_point));
+        out += static_cast<char>(win_ansi_.at(shown));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "app/documents/pdf_embedded_font.hpp"
@@ -40,11 +41,13 @@ class FontSet {
     FontSet& operator=(const FontSet&) = delete;
 
     Face face_for(char32_t code_point, bool bold, bool oblique = false);
+    // Whether `face` has a glyph of its own for the character.
+    bool has_glyph(Face face, char32_t code_point);
     // Advance width in thousandths of the font size.
     double width(Face face, char32_t code_point);
-    // Appends the character's code in the face's encoding: one byte for the base fonts,
-    // two for the embedded ones.
-    void encode(Face face, char32_t code_point, std::string& out);
+    // Appends the code that draws `shown` and reads as `text` in the face's encoding: one
+    // byte for the base fonts (where `text` is `shown`), two for the embedded ones.
+    void encode(Face face, char32_t shown, std::u32string_view text, std::string& out);
     bool is_embedded(Face face) const { return face >= Face::Unicode; }
     HPDF_Dict font(Face face);
     // Writes the embedded fonts' subsets; once, before the document is saved.

@@ -25,6 +25,7 @@ Color hex_color(std::string_view text);
 inline constexpr Color kBlack{0, 0, 0};
 inline constexpr Color kWhite{1, 1, 1};
 
+// Lines that read right to left align the same way, as in the Word files.
 enum class Align { Left, Center, Right };
 
 // Font is Helvetica (bold or regular, upright or oblique); characters it lacks come from
@@ -51,8 +52,9 @@ struct StandardStyles {
 };
 const StandardStyles& standard_styles();
 
-// Text of one weight. "\n", "\r\n" and "\r" break the line, a tab shows as a blank,
-// other control characters are dropped.
+// Text of one weight. "\n", "\r\n" and "\r" break the line (and end a paragraph), a tab
+// shows as a blank, other control characters are dropped. Arabic and Hebrew read right to
+// left, Arabic letters joined.
 struct Run {
     std::string text{};
     bool bold = false;

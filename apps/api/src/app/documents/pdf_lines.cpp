@@ -1,36 +1,33 @@
 #include "app/documents/pdf_lines.hpp"
 
+#include <algorithm>
+#include <string>
+
+#include "app/documents/bidi_text.hpp"
 #include "app/documents/line_breaks.hpp"
-#include "app/documents/unicode_text.hpp"
 
 namespace teskar::api::pdf {
 namespace {
 
-constexpr char32_t kLineBreak = U'\n';
 // Helvetica's ascender, in thousandths of the size.
 constexpr double kAscent = 718;
 
-// The characters of the runs with their faces and advances; line breaks as kLineBreak.
-std::vector<Glyph> shape(const std::vector<Run>& runs, const ParagraphStyle& style,
-                         FontSet& fonts) {
-    const double size = style.font_size;
-    std::vector<Glyph> glyphs;
-    for (const Run& run : runs) {
-        const std::u32string text = documents::decode_utf8(run.text);
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            char32_t c = text[i];
-            if (c == U'\r' || c == U'\n') {
-                if (c == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
-                glyphs.push_back({kLineBreak, Face::Helvetica, 0});
-                continue;
-            }
-            if (c == U'\t') c = U' ';
-            if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;
-            const Face face = fonts.face_for(c, run.bold || style.bold, style.oblique);
-            glyphs.push_back({c, face, fonts.width(face, c) * size / 1000.0});
-        }
+// Right-to-left text of `line` in the order drawn; text that is all left to right as it is.
+void put_in_drawing_order(Line& line) {
+    if (std::all_of(line.glyphs.begin(), line.glyphs.end(),
+                    [](const Glyph& glyph) { return glyph.level == 0; }))
+        return;
+    std::u32string characters;
+    std::vector<std::uint8_t> levels;
+    for (const Glyph& glyph : line.glyphs) {
+        characters += glyph.code_point;
+        levels.push_back(glyph.level);
     }
-    return glyphs;
+    std::vector<Glyph> drawn;
+    drawn.reserve(line.glyphs.size());
+    for (const std::size_t i : documents::display_order(characters, levels, line.right_to_left))
+        drawn.push_back(line.glyphs[i]);
+    line.glyphs = std::move(drawn);
 }
 
 class LineBuilder {
@@ -63,6 +60,9 @@ class LineBuilder {
         after_wrap_ = false;
     }
 
+    // The direction of the lines to come.
+    void set_direction(bool right_to_left) { right_to_left_ = right_to_left; }
+
     std::vector<Line> finish() {
         if (!current_.glyphs.empty() || !blanks_.empty()) finish_line();
         return std::move(lines_);
@@ -89,6 +89,7 @@ class LineBuilder {
     }
     void finish_line() {
         blanks_.clear();
+        current_.right_to_left = right_to_left_;
         lines_.push_back(std::move(current_));
         current_ = Line{};
         has_word_ = false;
@@ -100,18 +101,23 @@ class LineBuilder {
     std::vector<Glyph> blanks_;
     bool has_word_ = false;
     bool after_wrap_ = false;
+    bool right_to_left_ = false;
 };
 
 }  // namespace
 
 std::vector<Line> break_lines(const std::vector<Run>& runs, const ParagraphStyle& style,
                               double width, FontSet& fonts) {
-    const std::vector<Glyph> glyphs = shape(runs, style, fonts);
+    const ShapedText shaped = shape(runs, style, fonts);
+    const std::vector<Glyph>& glyphs = shaped.glyphs;
     LineBuilder builder(width);
+    std::size_t paragraph = 0;
+    builder.set_direction(shaped.right_to_left[paragraph]);
     for (std::size_t i = 0; i < glyphs.size();) {
         const char32_t c = glyphs[i].code_point;
         if (c == kLineBreak) {
             builder.line_break();
+            builder.set_direction(shaped.right_to_left[++paragraph]);
             ++i;
         } else if (c == U' ') {
             builder.add_blank(glyphs[i]);
@@ -133,7 +139,9 @@ std::vector<Line> break_lines(const std::vector<Run>& runs, const ParagraphStyle
             i = end;
         }
     }
-    return builder.finish();
+    std::vector<Line> lines = builder.finish();
+    for (Line& line : lines) put_in_drawing_order(line);
+    return lines;
 }
 
 double baseline_offset(const ParagraphStyle& style) {

@@ -163,7 +163,8 @@ struct PdfWriter::State {
             double advance = 0;
             bytes.clear();
             for (; i < line.glyphs.size() && line.glyphs[i].face == face; ++i) {
-                fonts.encode(face, line.glyphs[i].code_point, bytes);
+                char32_t text[2];
+                fonts.encode(face, line.glyphs[i].shown, read_as(line.glyphs[i], text), bytes);
                 advance += line.glyphs[i].advance;
             }
             content +=
