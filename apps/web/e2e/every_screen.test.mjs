@@ -48,11 +48,14 @@ async function adminContext(theme) {
   return context;
 }
 
-/** Opens `path` and waits until the page has its data and the frame its stored theme. */
+/** Opens `path` and waits until the page has its data and the frame its stored theme and attention line. */
 async function openScreen(context, path, theme) {
   const page = await context.newPage();
   await page.goto(path);
   await page.locator(`.app.${theme} main h1`).waitFor();
+  // The night shift has priority items: until the frame's attention answer lands its line reads
+  // "No priority alerts", and a check run on that line finds it gone when it reads it again.
+  await page.locator(".app aside .sidebar-alert").waitFor();
   await settled(page);
   return page;
 }
