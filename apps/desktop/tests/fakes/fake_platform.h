@@ -39,7 +39,7 @@ struct Machine {
     std::deque<bool> scripted_probes;
     int probes = 0;
     std::set<int> live_services;
-    // The port stays taken after the service's tree is ended (an escaped grandchild).
+    // The port stays taken after the service has ended (an escaped grandchild holds it).
     bool port_outlives_tree = false;
     // The image-name clean-up frees a port that outlived the tree.
     bool image_cleanup_frees_port = true;
