@@ -5,31 +5,7 @@ import { fileURLToPath } from "node:url";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vitest/config";
 import { pageDocuments } from "./scripts/page-documents.ts";
-
-// The route each document of the build opens: a served folder without fallback rules (and the
-// desktop program's table) finds each route's document under its own name, and each document
-// preloads what its page draws first.
-export const PAGE_DOCUMENTS: Readonly<Record<string, string>> = {
-  "index.html": "/",
-  "login/index.html": "/login",
-  "inbox/index.html": "/inbox",
-  "dispatch/index.html": "/dispatch",
-  "sos/index.html": "/sos",
-  "gps/index.html": "/gps",
-  "roster/index.html": "/roster",
-  "end-of-shift/index.html": "/end-of-shift",
-  "reports/index.html": "/reports",
-  "reports/new/index.html": "/reports/new",
-  "report-detail/index.html": "/report-detail",
-  "follow-up/index.html": "/follow-up",
-  "admin/users/index.html": "/admin/users",
-  "admin/sites/index.html": "/admin/sites",
-  "admin/categories/index.html": "/admin/categories",
-  "settings/index.html": "/settings",
-  "404.html": "/404",
-  "404/index.html": "/404",
-  "_not-found/index.html": "/_not-found",
-};
+import { PAGE_DOCUMENTS } from "./src/pages/documents.ts";
 
 const source = (path: string) => fileURLToPath(new URL(path, import.meta.url));
 

@@ -21,6 +21,8 @@ const std::string kPoisoned = "poisoned lock: another task failed inside";
 const std::string kPortBusy =
     "Port 8765 is already in use by an unmanaged process. Close the other TESKAR instance or "
     "stop the process using that port, then reopen TESKAR Operations.";
+const std::string kUnanswered =
+    "API process 4242 did not end within 10 s of the stop request; ending its process tree.";
 const std::string kStaleWarning =
     "Port 8765 is occupied before the managed API starts; removing a stale teskar-api.exe "
     "process.";
@@ -102,7 +104,9 @@ TEST_F(Supervision, StoredServiceThatDiedIsStoppedAndReplaced) {
     ASSERT_TRUE(start_local_api(*app));
 
     ASSERT_EQ(fake.children.started.size(), 1u);
-    EXPECT_THAT(fake.machine.calls, ElementsAre("tree 4242", "kill 4242", "release 4242"));
+    EXPECT_THAT(fake.machine.calls, ElementsAre("stop 4242", "release 4242"))
+        << "an ended service is released without a kill";
+    EXPECT_EQ(fake.clock.slept.count(), 0);
     EXPECT_TRUE(has_child(*app));
     EXPECT_FALSE(fake.files.files.count(kStartupLog));
 }
@@ -137,7 +141,7 @@ TEST_F(Supervision, SiteServerModeStopsTheStoredServiceAndStartsNone) {
 
     ASSERT_TRUE(start_local_api(*app));
 
-    EXPECT_THAT(fake.machine.calls, ElementsAre("tree 4242", "release 4242"));
+    EXPECT_THAT(fake.machine.calls, ElementsAre("stop 4242", "release 4242"));
     EXPECT_THAT(fake.children.started, IsEmpty());
     EXPECT_FALSE(has_child(*app));
     EXPECT_THAT(fake.console.lines, IsEmpty());
@@ -324,15 +328,53 @@ TEST_F(Supervision, StopWithAnEmptySlotSucceedsWithoutKilling) {
     EXPECT_EQ(fake.machine.probes, 0);
 }
 
-TEST_F(Supervision, StopEndsTheTreeReleasesTheHandleAndWaitsForThePort) {
+TEST_F(Supervision, StopAsksTheServiceToEndReleasesTheHandleAndWaitsForThePort) {
     start_running_service();
 
     ASSERT_TRUE(stop_local_api(*app));
 
-    EXPECT_THAT(fake.machine.calls, ElementsAre("tree 4242", "release 4242"));
+    EXPECT_THAT(fake.machine.calls, ElementsAre("stop 4242", "release 4242"));
     EXPECT_FALSE(has_child(*app));
     EXPECT_THAT(fake.console.lines, IsEmpty());
     EXPECT_EQ(fake.machine.holder, PortHolder::nobody);
+    EXPECT_EQ(fake.clock.slept.count(), 0) << "the port is free as soon as the service ended";
+}
+
+TEST_F(Supervision, ServiceIgnoringTheStopRequestHasItsTreeEndedAfterTenSeconds) {
+    start_running_service();
+    fake.machine.service_stops_when_asked = false;
+
+    ASSERT_TRUE(stop_local_api(*app));
+
+    EXPECT_THAT(fake.machine.calls, ElementsAre("stop 4242", "tree 4242", "release 4242"));
+    EXPECT_THAT(fake.console.lines, ElementsAre(kUnanswered));
+    EXPECT_EQ(fake.clock.slept, std::chrono::milliseconds(10000));
+    EXPECT_FALSE(has_child(*app));
+    EXPECT_EQ(fake.machine.holder, PortHolder::nobody);
+}
+
+TEST_F(Supervision, StopRequestThatCannotBeSentEndsTheTreeAtOnce) {
+    start_running_service();
+    fake.machine.stop_request_error = "Operation not permitted";
+
+    ASSERT_TRUE(stop_local_api(*app));
+
+    EXPECT_THAT(fake.machine.calls, ElementsAre("stop 4242", "tree 4242", "release 4242"));
+    EXPECT_THAT(fake.console.lines,
+                ElementsAre("The stop request to API process 4242 failed: Operation not "
+                            "permitted; ending its process tree."));
+    EXPECT_EQ(fake.clock.slept.count(), 0);
+}
+
+TEST_F(Supervision, ServiceThatEndedByItselfIsReleasedWithoutAKill) {
+    start_running_service();
+    fake.machine.live_services.clear();
+    fake.machine.holder = PortHolder::nobody;
+
+    ASSERT_TRUE(stop_local_api(*app));
+
+    EXPECT_THAT(fake.machine.calls, ElementsAre("stop 4242", "release 4242"));
+    EXPECT_THAT(fake.console.lines, IsEmpty());
 }
 
 // One row per failure of ending the process tree.
@@ -355,8 +397,9 @@ TEST_P(TreeKillFailures, FallBackToTheFacilityKill) {
     fake.children.kill_error = row.facility_kill_error;
     ASSERT_TRUE(start_local_api(*app));
     fake.machine.calls.clear();
+    fake.machine.service_stops_when_asked = false;
     fake.processes.tree_outcome = row.tree_outcome;
-    fake.machine.holder = PortHolder::nobody;  // the service is already gone
+    fake.machine.holder = PortHolder::nobody;  // gone by the time the killer runs
 
     EXPECT_TRUE(stop_local_api(*app)) << "the port is free, so the stop succeeds";
 
@@ -367,20 +410,22 @@ TEST_P(TreeKillFailures, FallBackToTheFacilityKill) {
 INSTANTIATE_TEST_SUITE_P(
     EveryRow, TreeKillFailures,
     ::testing::Values(
-        TreeKillFailure{"ServiceDiedByItself",
+        TreeKillFailure{"TreeEndedBeforeTheKiller",
                         Result<int>(128),
                         std::nullopt,
-                        {"taskkill.exe could not terminate API process tree 4242 (exit code "
+                        {kUnanswered,
+                         "taskkill.exe could not terminate API process tree 4242 (exit code "
                          "128). Falling back to killing the API child process directly."},
-                        {"tree 4242", "kill 4242", "release 4242"}},
+                        {"stop 4242", "tree 4242", "kill 4242", "release 4242"}},
         TreeKillFailure{"KillerCannotRunAndDirectKillFails",
                         Result<int>(make_error("No such file or directory")),
                         std::string("No such process"),
-                        {"Unable to run taskkill.exe: No such file or directory "
+                        {kUnanswered,
+                         "Unable to run taskkill.exe: No such file or directory "
                          "Falling back to killing the API child process directly.",
                          "The direct kill of API child process 4242 also failed: No such "
                          "process"},
-                        {"tree 4242", "kill 4242", "release 4242"}}),
+                        {"stop 4242", "tree 4242", "kill 4242", "release 4242"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Supervision, PortOutlivingTheTreeGetsTheImageNameCleanup) {
@@ -393,7 +438,7 @@ TEST_F(Supervision, PortOutlivingTheTreeGetsTheImageNameCleanup) {
                 ElementsAre("Local API port remained active after terminating process 4242; "
                             "applying image-name fallback cleanup."));
     EXPECT_THAT(fake.machine.calls,
-                ElementsAre("tree 4242", "release 4242", "image teskar-api.exe"));
+                ElementsAre("stop 4242", "release 4242", "image teskar-api.exe"));
     EXPECT_GE(fake.clock.slept, std::chrono::milliseconds(5000));
 }
 
@@ -428,7 +473,7 @@ TEST_F(Supervision, ClosingTheWindowEndsTheServiceOnceAcrossTheThreeEvents) {
     on_run_event(*app, RunEvent::exit_requested);
     on_run_event(*app, RunEvent::exit);
 
-    EXPECT_THAT(fake.machine.calls, ElementsAre("tree 4242", "release 4242"));
+    EXPECT_THAT(fake.machine.calls, ElementsAre("stop 4242", "release 4242"));
     EXPECT_THAT(fake.console.lines, IsEmpty());
 }
 
@@ -448,7 +493,7 @@ TEST_F(Supervision, DroppingTheStateEndsAStoredService) {
 
     app.reset();
 
-    EXPECT_THAT(fake.machine.calls, ElementsAre("tree 4242", "release 4242"));
+    EXPECT_THAT(fake.machine.calls, ElementsAre("stop 4242", "release 4242"));
     EXPECT_THAT(fake.console.lines, IsEmpty());
 }
 

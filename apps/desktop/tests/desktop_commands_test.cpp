@@ -200,7 +200,7 @@ TEST_F(Commands, SwitchingToASiteServerSavesPrivatelyStopsTheLocalServiceAndAnsw
     EXPECT_EQ(context["api_url"], "https://ops.example.com/teskar/api/v1");
     EXPECT_EQ(context["ws_url"], "wss://ops.example.com/teskar/api/v1/ws/operations");
     EXPECT_EQ(context["api_running"], false);
-    EXPECT_THAT(fake.machine.calls, ElementsAre("tree 4242", "release 4242"));
+    EXPECT_THAT(fake.machine.calls, ElementsAre("stop 4242", "release 4242"));
     EXPECT_TRUE(fake.files.private_files.count(kConfigFile));
     EXPECT_EQ(nlohmann::json::parse(fake.files.files.at(kConfigFile)),
               nlohmann::json::parse(R"({"connection_mode":"site_server",)"

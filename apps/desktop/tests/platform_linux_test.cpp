@@ -187,6 +187,54 @@ TEST(ChildProcesses, FacilityKillEndsTheChild) {
     EXPECT_FALSE(drained.terminations[0].exit_code);
 }
 
+TEST(ChildProcesses, StopRequestLetsTheChildEndItself) {
+    TempDir dir;
+    SpawnedChildProcesses children(dir.path);
+    const std::string script = "trap 'exit 3' TERM\necho ready\nwhile :; do sleep 0.05; done";
+    auto spawned = children.spawn_sidecar({write_script(dir.path, "gentle", script), {}, {}});
+    ASSERT_TRUE(spawned);
+    auto& handle = spawned.value().handle;
+    ASSERT_EQ(first_line(*spawned.value().events), "ready");
+    EXPECT_FALSE(handle->wait_for_exit(0ms));
+
+    ASSERT_TRUE(handle->request_stop());
+    EXPECT_TRUE(handle->wait_for_exit(20s));
+    handle.reset();
+    const Drained drained = drain(*spawned.value().events);
+
+    ASSERT_EQ(drained.terminations.size(), 1u);
+    EXPECT_EQ(drained.terminations[0].exit_code, 3) << "its own handler ended it";
+}
+
+TEST(ChildProcesses, ChildIgnoringTheStopRequestOutlivesTheWaitUntilKilled) {
+    TempDir dir;
+    SpawnedChildProcesses children(dir.path);
+    auto spawned = children.spawn_sidecar(
+        {write_script(dir.path, "stubborn", "trap '' TERM\necho ready\nexec sleep 30"), {}, {}});
+    ASSERT_TRUE(spawned);
+    auto& handle = spawned.value().handle;
+    ASSERT_EQ(first_line(*spawned.value().events), "ready");
+
+    ASSERT_TRUE(handle->request_stop());
+    EXPECT_FALSE(handle->wait_for_exit(300ms));
+    EXPECT_FALSE(ended(handle->child_pid()));
+    ASSERT_TRUE(handle->kill_child());
+    EXPECT_TRUE(handle->wait_for_exit(20s));
+}
+
+TEST(ChildProcesses, AnEndedChildTakesTheStopRequestAndIsFoundEndedAtOnce) {
+    TempDir dir;
+    SpawnedChildProcesses children(dir.path);
+    auto spawned = children.spawn_sidecar({write_script(dir.path, "quick", "exit 0"), {}, {}});
+    ASSERT_TRUE(spawned);
+    while (auto event = spawned.value().events->next_child_event()) {
+        if (event->kind == ChildEvent::Kind::terminated) break;
+    }
+
+    EXPECT_TRUE(spawned.value().handle->request_stop());
+    EXPECT_TRUE(spawned.value().handle->wait_for_exit(0ms));
+}
+
 TEST(ProcessList, EndingTheTreeEndsTheChildAndItsDescendants) {
     TempDir dir;
     SpawnedChildProcesses children(dir.path);

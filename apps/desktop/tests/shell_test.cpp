@@ -76,7 +76,7 @@ TEST_F(Shell, OpensTheMainWindowStartsTheServiceAndStopsItOnClose) {
     EXPECT_EQ(host.spec->origin.text(), "teskar://localhost");
     EXPECT_THAT(fake.tasks.thread_stacks, ElementsAre(8u * 1024u * 1024u));
     EXPECT_EQ(fake.children.started.size(), 1u) << "the setup step started the service";
-    EXPECT_THAT(fake.machine.calls, ElementsAre("tree 4242", "release 4242"));
+    EXPECT_THAT(fake.machine.calls, ElementsAre("stop 4242", "release 4242"));
     EXPECT_TRUE(fake.files.held_locks.count(kDataDir / "teskar-operations-desktop.lock"));
     EXPECT_THAT(fake.console.lines, IsEmpty());
 }

@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { after, describe, test } from "node:test";
 import { promisify } from "node:util";
 import { apiOk, countRequests, sql } from "./support/api.mjs";
-import { axeViolations, eventually, rowsInView } from "./support/browser.mjs";
+import { axeViolations, eventually, inView, rowsInView } from "./support/browser.mjs";
 import { startSmtpSink } from "./support/smtp.mjs";
 import { openSuite, signedInPage } from "./support/suite.mjs";
 
@@ -386,6 +386,38 @@ describe("no realtime", () => {
     await page.getByRole("tab", { name: `Submitted summaries ${loaded + 1}` }).waitFor();
     await page.locator(".eos-record", { hasText: other.shift_report_id }).waitFor();
     assert.equal(lists(await since()).length, 1);
+    await context.close();
+  });
+});
+
+describe("the review box", () => {
+  test("comes into view, inside 1280x720, when a summary is opened from the list", async () => {
+    // A record long enough to put the box below the window: a dozen orders in the snapshot.
+    for (let n = 0; n < 12; n += 1) {
+      await apiOk(service, token.supervisor, "POST", "/dispatch", {
+        priority: "Routine",
+        site: "Main Facility",
+        title: `Round ${n}`,
+        assigned_to: "staff",
+        assignment_override_reason: "Test coverage",
+      });
+    }
+    const summary = await submitThroughRoute("supervisor", { narrative: "Quiet.\nTwelve rounds walked." });
+    const { context, page } = await signedInPage(browser, service, "supervisor", {
+      path: "/end-of-shift",
+      viewport: { width: 1280, height: 720 },
+    });
+    await page.getByRole("tab", { name: /^Submitted summaries \d+$/ }).click();
+    await page.locator(".eos-record", { hasText: summary.shift_report_id }).click();
+    await detail(page).getByRole("heading", { name: summary.shift_report_id }).waitFor();
+    const review = detail(page).locator(".eos-review-box");
+    await eventually(() => inView(review), "the review box in view");
+    // Where it stands in the page and the panel unscrolled: below the window's bottom.
+    const unscrolled = await review.evaluate((box) => {
+      const panel = box.closest(".eos-detail-panel");
+      return box.getBoundingClientRect().top + panel.scrollTop + window.scrollY;
+    });
+    assert.ok(unscrolled > 720, `the box starts at ${unscrolled}px`);
     await context.close();
   });
 });

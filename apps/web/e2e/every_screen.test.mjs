@@ -1,11 +1,13 @@
 // Every framed screen against the real service, on a night shift's data, as an administrator
-// (who is offered every page): the skip link is the first Tab stop and hands the focus to the
-// page; axe-core finds nothing in the night theme, and in the day theme only its palette's own
-// tones (the tone colours both themes share, and its secondary text); every drop-down and its
-// choices read at 4.5:1 in both themes.
+// (who is offered every page): each page document of the build, opened by its own file name,
+// draws its page; the skip link is the first Tab stop and hands the focus to the page; axe-core
+// finds nothing in the night theme, and in the day theme only its palette's own tones (the tone
+// colours both themes share, and its secondary text); every drop-down and its choices read at
+// 4.5:1 in both themes.
 import assert from "node:assert/strict";
 import { before, describe, test } from "node:test";
-import { axeResults, settled } from "./support/browser.mjs";
+import { readdir } from "node:fs/promises";
+import { axeResults, distDir, settled } from "./support/browser.mjs";
 import { apiOk } from "./support/api.mjs";
 import { routeMap } from "./support/map.mjs";
 import { fillOperations } from "./support/operations.mjs";
@@ -46,14 +48,53 @@ async function adminContext(theme) {
   return context;
 }
 
-/** Opens `path` and waits until the page has its data and the frame its stored theme. */
+/** Opens `path` and waits until the page has its data and the frame its stored theme and attention line. */
 async function openScreen(context, path, theme) {
   const page = await context.newPage();
   await page.goto(path);
   await page.locator(`.app.${theme} main h1`).waitFor();
+  // The night shift has priority items: until the frame's attention answer lands its line reads
+  // "No priority alerts", and a check run on that line finds it gone when it reads it again.
+  await page.locator(".app aside .sidebar-alert").waitFor();
   await settled(page);
   return page;
 }
+
+/** Every HTML document of the build, by its path ("index.html", "inbox/index.html", "404.html"…). */
+async function pageDocuments() {
+  const files = await readdir(distDir, { recursive: true });
+  return files.filter((file) => file.endsWith(".html")).sort();
+}
+
+/** The route a document's file name stands for: its folder, or its name without ".html". */
+const routeOf = (file) => `/${file.replace(/(^|\/)index\.html$/, "").replace(/\.html$/, "")}`;
+
+describe("page documents", () => {
+  test("each document the build writes, opened by its file name, draws its page under its route", async () => {
+    const context = await adminContext("night");
+    const page = await context.newPage();
+    const documents = await pageDocuments();
+    assert.equal(documents.length, 19, documents.join(", "));
+    const report = `?reportId=${encodeURIComponent(reportId)}`;
+    // The page's heading: the frame's page or the sign-in page, once the start-up gate let it through.
+    const heading = page.locator("main:not(.desktop-startup-screen) h1").first();
+    for (const file of documents) {
+      const route = routeOf(file);
+      const query = route === "/report-detail" ? report : "";
+      await page.goto(`/${file}${query}`, { waitUntil: "commit" });
+      await heading.waitFor();
+      const shown = {
+        path: await page.evaluate(() => location.pathname + location.search),
+        heading: await heading.innerText(),
+      };
+      assert.equal(shown.path, route + query, `${file}: the address`);
+      // The router draws the route's own page: the not-found page only where the route has none.
+      const pageless = /^(404|_not-found)\b/.test(file);
+      assert.equal(shown.heading === "Page not found", pageless, `${file} shows "${shown.heading}"`);
+    }
+    await context.close();
+  });
+});
 
 describe("the skip link", () => {
   test("is the first Tab stop of every screen and moves the focus to the page's content", async () => {

@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { createHmac } from "node:crypto";
 import { describe, test } from "node:test";
-import { eventually, signIn } from "./support/browser.mjs";
+import { WEB_ORIGIN, eventually, signIn } from "./support/browser.mjs";
 import { desktopContext, openSuite } from "./support/suite.mjs";
 
 const { service, browser } = await openSuite();
@@ -72,6 +72,59 @@ describe("expired tokens", () => {
     await page.waitForURL("**/login", { timeout: 10_000 });
     await page.getByRole("heading", { name: "Secure sign in" }).waitFor();
     assert.equal(await page.evaluate(() => localStorage.getItem("teskar_token")), null);
+    await context.close();
+  });
+});
+
+describe("a refused stored token", () => {
+  test("leads to one load of the sign-in page, however many of the page's requests are refused", async () => {
+    const unsigned = `${base64url({ alg: "HS256", typ: "JWT" })}.${base64url({ sub: "admin", role: "super-admin", exp: 4102444800 })}`;
+    const forged = `${unsigned}.${createHmac("sha256", "not-the-key").update(unsigned).digest("base64url")}`;
+    const { context, page } = await pageWithToken(forged);
+    // Refused answers the page has acted on: reported once the caller has gone on with them.
+    let refusalsHandled = 0;
+    let refusalsIn;
+    const threeMore = new Promise((done) => (refusalsIn = done));
+    await context.exposeBinding("refusalHandled", () => {
+      refusalsHandled += 1;
+      if (refusalsHandled === 4) refusalsIn();
+    });
+    await context.addInitScript(() => {
+      const fetched = window.fetch;
+      window.fetch = async (...request) => {
+        const answer = await fetched(...request);
+        if (answer.status === 401) setTimeout(() => window.refusalHandled(), 0);
+        return answer;
+      };
+    });
+    // The frame's /auth/me is refused first; the dashboard's own requests are answered only once
+    // the load of /login it started has begun, and that load is held until the page has acted
+    // on three more refusals.
+    let loginBegan;
+    const loginBeginning = new Promise((begin) => (loginBegan = begin));
+    await context.route(`${service.apiUrl}/**`, async (route) => {
+      if (!route.request().url().endsWith("/auth/me")) await loginBeginning;
+      await route.fallback();
+    });
+    const signInLoads = [];
+    await context.route(`${WEB_ORIGIN}/login`, async (route) => {
+      signInLoads.push(route.request());
+      loginBegan();
+      await threeMore;
+      // A load the page cancelled by starting another is gone.
+      await route.fallback().catch(() => {});
+    });
+    await page.goto("/");
+    await page.getByRole("heading", { name: "Secure sign in" }).waitFor();
+    // A document of /login loaded (the frame's own move there changes only the address).
+    await page.waitForFunction(
+      () =>
+        performance.getEntriesByType("navigation")[0]?.name.endsWith("/login") && document.readyState === "complete",
+      null,
+      { timeout: 30_000 },
+    );
+    assert.equal(await page.evaluate(() => localStorage.getItem("teskar_token")), null);
+    assert.equal(signInLoads.length, 1, `${signInLoads.length} loads of /login`);
     await context.close();
   });
 });

@@ -65,6 +65,32 @@ Status ensure_local_api(DesktopApp& app) {
     return launch_service(app);
 }
 
+// Asks the service to stop and gives it kStopRequestDeadline to end on its own, so that its own
+// stop lets deliveries in flight finish; false when it has not ended.
+bool stopped_on_request(Console& console, ChildHandle& child, int pid) {
+    if (Status asked = child.request_stop(); !asked) {
+        console.print_stderr(messages::stop_request_failed(pid, asked.error()));
+        return false;
+    }
+    if (child.wait_for_exit(kStopRequestDeadline)) return true;
+    console.print_stderr(messages::stop_request_unanswered(pid));
+    return false;
+}
+
+// Ends the process tree of `child` forcibly, the child-process facility's kill standing in when
+// the process killer fails; the handle is released either way.
+void end_process_tree(DesktopApp& app, std::unique_ptr<ChildHandle> child, int pid) {
+    Console& console = app.platform().console;
+    auto killed = run_taskkill(app, TaskkillTarget::tree_of(pid));
+    if (killed && killed.value() == 0) return;
+    const std::string failure =
+        killed ? messages::taskkill_failed(pid, killed.value()) : killed.error();
+    console.print_stderr(messages::falling_back_to_facility_kill(failure));
+    if (Status direct = child->kill_child(); !direct) {
+        console.print_stderr(messages::facility_kill_failed(pid, direct.error()));
+    }
+}
+
 std::string termination_code(const ChildEvent& event) {
     if (event.exit_code) return std::to_string(*event.exit_code);
     if (event.signal) return "signal " + std::to_string(*event.signal);
@@ -97,16 +123,10 @@ Status stop_local_api(DesktopApp& app) {
 Status terminate_api_process(DesktopApp& app, std::unique_ptr<ChildHandle> child) {
     Console& console = app.platform().console;
     const int pid = child->child_pid();
-    auto killed = run_taskkill(app, TaskkillTarget::tree_of(pid));
-    if (killed && killed.value() == 0) {
+    if (stopped_on_request(console, *child, pid)) {
         child.reset();
     } else {
-        const std::string failure =
-            killed ? messages::taskkill_failed(pid, killed.value()) : killed.error();
-        console.print_stderr(messages::falling_back_to_facility_kill(failure));
-        Status direct = child->kill_child();
-        child.reset();
-        if (!direct) console.print_stderr(messages::facility_kill_failed(pid, direct.error()));
+        end_process_tree(app, std::move(child), pid);
     }
     if (wait_for_port_release(app)) return Status::success();
 

@@ -18,7 +18,8 @@ Status start_local_api(DesktopApp& app);
 // Takes the stored child out and ends its process tree; success when there is none.
 Status stop_local_api(DesktopApp& app);
 
-// Ends the process tree of `child` and waits until the port is released.
+// Asks `child` to stop and, when it has not ended within kStopRequestDeadline, ends its process
+// tree; then waits until the port is released.
 Status terminate_api_process(DesktopApp& app, std::unique_ptr<ChildHandle> child);
 
 // Replaces logs/desktop-startup-error.log of the data directory (of the current directory when

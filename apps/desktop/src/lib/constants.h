@@ -14,6 +14,9 @@ inline constexpr std::string_view kApiPortText = "8765";
 inline constexpr std::chrono::milliseconds kProbeTimeout{250};
 inline constexpr std::chrono::milliseconds kReleaseDeadline{5000};
 inline constexpr std::chrono::milliseconds kProbePause{100};
+// How long a stop waits for the service to end on its own before its tree is ended: a little
+// above the few seconds the service's own stop gives deliveries in flight.
+inline constexpr std::chrono::milliseconds kStopRequestDeadline{10000};
 
 inline constexpr std::string_view kSidecarName = "teskar-api";
 inline constexpr std::string_view kSidecarImageName = "teskar-api.exe";

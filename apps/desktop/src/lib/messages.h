@@ -40,6 +40,15 @@ inline std::string cannot_lock_state_when_storing() {
 inline std::string cannot_lock_state_during_shutdown(std::string_view error) {
     return join("Unable to lock the local API process state during shutdown: ", error);
 }
+inline std::string stop_request_failed(int pid, std::string_view error) {
+    return "The stop request to API process " + std::to_string(pid) +
+           " failed: " + std::string(error) + "; ending its process tree.";
+}
+inline std::string stop_request_unanswered(int pid) {
+    return "API process " + std::to_string(pid) + " did not end within " +
+           std::to_string(kStopRequestDeadline.count() / 1000) +
+           " s of the stop request; ending its process tree.";
+}
 inline std::string cannot_run_taskkill(std::string_view error) {
     return join("Unable to run taskkill.exe: ", error);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,11 @@ class ChildHandle {
   public:
     virtual ~ChildHandle() = default;
     virtual int child_pid() const = 0;
+    // Asks the child to end itself, the platform's gentle way (SIGTERM on Linux, to the child
+    // alone); the child may take its time or not end at all.
+    virtual Status request_stop() = 0;
+    // Waits at most `within` for the child to end; true once it has ended (at once when it had).
+    virtual bool wait_for_exit(std::chrono::milliseconds within) = 0;
     // Kills the child; the caller then releases the handle.
     virtual Status kill_child() = 0;
 };

@@ -12,13 +12,16 @@ bool FakeTcp::connect_with_timeout(std::string_view, std::uint16_t, std::chrono:
     return machine.holder != PortHolder::nobody;
 }
 
+void Machine::end_service(int pid) {
+    live_services.erase(pid);
+    if (holder == PortHolder::our_service && !port_outlives_tree) holder = PortHolder::nobody;
+}
+
 Result<int> FakeProcessList::end_process_tree(int pid) {
     machine.calls.push_back("tree " + std::to_string(pid));
     if (tree_outcome) return *tree_outcome;
-    if (machine.live_services.erase(pid) == 0) return 128;
-    if (machine.holder == PortHolder::our_service && !machine.port_outlives_tree) {
-        machine.holder = PortHolder::nobody;
-    }
+    if (machine.live_services.count(pid) == 0) return 128;
+    machine.end_service(pid);
     return 0;
 }
 
@@ -36,6 +39,21 @@ std::optional<ChildEvent> FakeEvents::next_child_event() {
     ChildEvent event = events.front();
     events.pop_front();
     return event;
+}
+
+Status FakeChildHandle::request_stop() {
+    machine.calls.push_back("stop " + std::to_string(pid));
+    if (machine.stop_request_error) return make_error(*machine.stop_request_error);
+    if (machine.service_stops_when_asked && machine.live_services.count(pid) > 0) {
+        machine.end_service(pid);
+    }
+    return Status::success();
+}
+
+bool FakeChildHandle::wait_for_exit(std::chrono::milliseconds within) {
+    if (machine.live_services.count(pid) == 0) return true;
+    clock.sleep_for(within);
+    return false;
 }
 
 Status FakeChildHandle::kill_child() {
@@ -56,7 +74,7 @@ Result<SpawnedChild> FakeChildren::spawn_sidecar(const ChildCommand& command) {
     auto events = std::make_shared<FakeEvents>();
     events->events = std::exchange(events_of_next_child, {});
     if (on_spawn) on_spawn();
-    return SpawnedChild{events, std::make_unique<FakeChildHandle>(machine, pid, kill_error)};
+    return SpawnedChild{events, std::make_unique<FakeChildHandle>(machine, clock, pid, kill_error)};
 }
 
 Status FakeTasks::spawn_thread_with_stack(std::size_t stack_size, std::function<void()> work) {

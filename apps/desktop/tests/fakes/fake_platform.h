@@ -39,11 +39,18 @@ struct Machine {
     std::deque<bool> scripted_probes;
     int probes = 0;
     std::set<int> live_services;
-    // The port stays taken after the service's tree is ended (an escaped grandchild).
+    // The port stays taken after the service has ended (an escaped grandchild holds it).
     bool port_outlives_tree = false;
     // The image-name clean-up frees a port that outlived the tree.
     bool image_cleanup_frees_port = true;
-    std::vector<std::string> calls;  // "tree <pid>", "image <name>", "kill <pid>", "release <pid>"
+    // A stop request ends the service (as its own signal handling does), or is ignored.
+    bool service_stops_when_asked = true;
+    std::optional<std::string> stop_request_error;  // the platform cannot ask at all
+    // "stop <pid>", "tree <pid>", "image <name>", "kill <pid>", "release <pid>"
+    std::vector<std::string> calls;
+
+    // The service `pid` ends; its port is freed unless a leftover of it holds it.
+    void end_service(int pid);
 };
 
 struct FakeTcp final : TcpProbe {
@@ -66,19 +73,25 @@ struct FakeEvents final : ChildEventReceiver {
 };
 
 struct FakeChildHandle final : ChildHandle {
-    FakeChildHandle(Machine& machine, int pid, std::optional<std::string> kill_error)
-        : machine(machine), pid(pid), kill_error(std::move(kill_error)) {}
+    FakeChildHandle(Machine& machine, FakeClock& clock, int pid,
+                    std::optional<std::string> kill_error)
+        : machine(machine), clock(clock), pid(pid), kill_error(std::move(kill_error)) {}
     ~FakeChildHandle() override { machine.calls.push_back("release " + std::to_string(pid)); }
     Machine& machine;
+    FakeClock& clock;
     int pid;
     std::optional<std::string> kill_error;
     int child_pid() const override { return pid; }
+    Status request_stop() override;
+    // At once when the service has ended; otherwise after the whole of `within` on the clock.
+    bool wait_for_exit(std::chrono::milliseconds within) override;
     Status kill_child() override;
 };
 
 struct FakeChildren final : ChildProcessFacility {
-    explicit FakeChildren(Machine& machine) : machine(machine) {}
+    FakeChildren(Machine& machine, FakeClock& clock) : machine(machine), clock(clock) {}
     Machine& machine;
+    FakeClock& clock;
     Result<std::string> located{std::string("/opt/teskar/teskar-api")};
     std::optional<std::string> spawn_error;
     std::optional<std::string> kill_error;  // of every child started from now on
@@ -134,7 +147,7 @@ struct FakePlatform {
     FakeClock clock;
     FakeTcp tcp{machine};
     FakeProcessList processes{machine};
-    FakeChildren children{machine};
+    FakeChildren children{machine, clock};
     FakeTasks tasks;
     FakeEnvironment environment;
     FakeFileSystem files;

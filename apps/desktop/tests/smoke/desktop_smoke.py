@@ -31,6 +31,9 @@ PORT_MESSAGE = ("Port 8765 is already in use by an unmanaged process. Close the 
                 "instance or stop the process using that port, then reopen TESKAR Operations.")
 STALE_WARNING = ("Port 8765 is occupied before the managed API starts; removing a stale "
                  "teskar-api.exe process.")
+# The line the desktop program writes before it ends a service that the stop request did not end.
+UNANSWERED_STOP = "did not end within 10 s of the stop request; ending its process tree."
+STOP_REQUEST_DEADLINE = 10
 CONTEXT_KEYS = ["version", "connection_mode", "api_url", "ws_url", "site_server_url",
                 "data_directory", "config_path", "api_running", "configuration_locked"]
 
@@ -234,6 +237,9 @@ def scenario_lifecycle(display, install, artifacts):
 
     close_and_expect_clean_exit(display, install, window, process)
     check(install.startup_log() is None, f"start-up log written: {install.startup_log()!r}")
+    # The process tree is ended only after that line: the service ended on its own.
+    check(UNANSWERED_STOP not in install.stderr(),
+          f"the service did not end on the stop request; stderr:\n{install.stderr()}")
 
 
 def sign_in(display, window, password):
@@ -294,6 +300,109 @@ def scenario_signed_in_close(display, install, artifacts, rounds):
     finally:
         pictures.stop()
     check(pictures.taken > 0, "no screenshot was taken while the rounds ran")
+
+
+def scenario_signed_in_restart(display, install, artifacts):
+    """Signed in, closed and started again, the window opens on the dashboard: the token its web
+    view kept leads past the sign-in page, and the start page index.html is the dashboard's
+    document (the probe's F9 reports the path and the page's heading)."""
+    process = install.start()
+    window = open_window(display, install)
+    sign_in(display, window, install.password)
+    close_and_expect_clean_exit(display, install, window, process)
+
+    process = install.start()
+    window = open_window(display, install, 1)
+    check(wait_until(lambda: framed(display, window), 30, 0.2),
+          f"the signed-in frame did not show after the restart; stderr:\n{install.stderr(1)}")
+    display.press("F9")
+    where = wait_for_json(os.path.join(install.downloads, "where.json"), 30)
+    display.screenshot(window, os.path.join(artifacts, "desktop-signed-in-restart.png"))
+    check(where == {"path": "/", "heading": "Operational Dashboard"},
+          f"the restarted window shows {where}")
+    close_and_expect_clean_exit(display, install, window, process, 1)
+
+
+# A stand-in for the service that notes each stop request and goes on serving the port.
+STUBBORN_SERVICE = """#!/usr/bin/python3
+import os, signal, socket
+
+notes = os.path.join(os.environ["TESKAR_DESKTOP_DATA_DIR"], "stop-requests")
+
+def noted(number, frame):
+    with open(notes, "a") as file:
+        file.write(signal.Signals(number).name + "\\n")
+
+signal.signal(signal.SIGTERM, noted)
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", 8765))
+server.listen(16)
+while True:
+    connection, _ = server.accept()
+    connection.close()
+"""
+
+
+def arguments_or_none(pid):
+    """The arguments of `pid`, or none once it has gone."""
+    try:
+        return arguments_of(pid)
+    except OSError:
+        return []
+
+
+def children_of(pid):
+    """Process ids whose parent is `pid`."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                if int(stat.read().rsplit(")", 1)[1].split()[1]) == pid:
+                    found.append(int(entry))
+        except OSError:
+            continue
+    return found
+
+
+def scenario_stubborn_service(display, install, artifacts):
+    """A service that ignores the stop request is asked first, given 10 s, and then ended with
+    its tree; the window still closes and the port is freed."""
+    with open(install.api, "w") as program:
+        program.write(STUBBORN_SERVICE)
+    process = install.start()
+    window = open_window(display, install)
+    check(wait_until(port_taken, 15, 0.1), f"the stand-in never took the port; stderr:\n{install.stderr()}")
+    # The web view's own processes are children of the desktop program too.
+    services = [pid for pid in children_of(process.pid) if install.api in arguments_or_none(pid)]
+    try:
+        check(len(services) == 1, f"expected one stand-in service, found {services}")
+        started = time.monotonic()
+        display.close_window(window)
+        try:
+            code = process.wait(timeout=STOP_REQUEST_DEADLINE + 20)
+        except subprocess.TimeoutExpired:
+            raise Failure("the desktop program did not exit after ending the stubborn service")
+        waited = time.monotonic() - started
+        check(code == 0, f"the desktop program exited with {code}; stderr:\n{install.stderr()}")
+        notes = os.path.join(install.data, "stop-requests")
+        asked = []
+        if os.path.exists(notes):
+            with open(notes) as file:
+                asked = file.read().split()
+        check(asked == ["SIGTERM"], f"the service was asked to stop {asked}, not once")
+        check(waited >= STOP_REQUEST_DEADLINE,
+              f"the service was ended {waited:.1f} s after the close")
+        check(f"API process {services[0]} {UNANSWERED_STOP}" in install.stderr().splitlines(),
+              f"no line about the unanswered stop request; stderr:\n{install.stderr()}")
+        check(not process_alive(services[0]), "the stubborn service still runs")
+        check(not port_taken(), "port 8765 is still taken after the desktop program exited")
+    finally:
+        for pid in services:  # a failed check must not leave the stand-in on the port
+            if process_alive(pid):
+                os.kill(pid, 9)
 
 
 def scenario_bridge(display, install, artifacts):
@@ -583,6 +692,8 @@ SCENARIOS = {
     "stale-service": scenario_stale_service,
     "second-instance": scenario_second_instance,
     "signed-in-close": scenario_signed_in_close,
+    "signed-in-restart": scenario_signed_in_restart,
+    "stubborn-service": scenario_stubborn_service,
     "screens": scenario_screens,
 }
 

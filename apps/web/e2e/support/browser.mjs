@@ -293,14 +293,21 @@ export async function settled(page) {
 }
 
 /**
- * Whether `locator`'s element shows whole in the window: inside the viewport and below the
- * frame's sticky top bar.
+ * Whether `locator`'s element shows whole in the window: inside the viewport, below the frame's
+ * sticky top bar, and inside every box that scrolls it (a sticky detail panel).
  */
 export function inView(locator) {
   return locator.evaluate((element) => {
     const { top, bottom } = element.getBoundingClientRect();
-    const bar = document.querySelector(".topbar")?.getBoundingClientRect().bottom ?? 0;
-    return top >= bar && bottom <= window.innerHeight;
+    let shownFrom = document.querySelector(".topbar")?.getBoundingClientRect().bottom ?? 0;
+    let shownTo = window.innerHeight;
+    for (let box = element.parentElement; box && box !== document.body; box = box.parentElement) {
+      if (getComputedStyle(box).overflowY === "visible") continue;
+      const edges = box.getBoundingClientRect();
+      shownFrom = Math.max(shownFrom, edges.top);
+      shownTo = Math.min(shownTo, edges.bottom);
+    }
+    return top >= shownFrom && bottom <= shownTo;
   });
 }
 

@@ -16,6 +16,7 @@ import {
   healthUrl,
   saveDownload,
   setApiEndpoints,
+  signOut,
 } from "./api";
 import { fakeService } from "../testing/fakeService";
 
@@ -242,6 +243,24 @@ describe("answers", () => {
     expect(getToken()).toBe("");
     expect(window.localStorage.getItem("teskar_theme")).toBe("day");
     expect(assign).toHaveBeenCalledWith("/login");
+  });
+
+  it("loads the sign-in page once for all the refused requests and sockets of one page", async () => {
+    window.localStorage.setItem(TOKEN_KEY, "refused");
+    stubFetch(() => answer('{"detail":"Could not validate credentials"}', 401, "Unauthorized"));
+    const refused = ["/auth/me", "/operations/inbox", "/officers/status"].map((path) => apiJson(path).catch(() => {}));
+    await Promise.all(refused);
+    signOut();
+    expect(assign).toHaveBeenCalledTimes(1);
+    expect(getToken()).toBe("");
+
+    // The sign-in page is a page of its own: a token refused there signs out again.
+    const nextPage = vi.fn();
+    vi.stubGlobal("location", { ...window.location, assign: nextPage });
+    window.localStorage.setItem(TOKEN_KEY, "refused again");
+    await apiJson("/auth/me").catch(() => {});
+    expect(nextPage).toHaveBeenCalledExactlyOnceWith("/login");
+    expect(getToken()).toBe("");
   });
 
   it("passes a network failure on as the browser's error", async () => {

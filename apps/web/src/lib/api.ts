@@ -56,11 +56,20 @@ export function getToken(): string {
   return window.localStorage.getItem(TOKEN_KEY) ?? "";
 }
 
-const loadSignInPage = (path: string) => window.location.assign(path);
+// The page (its Location lives as long as its document) that has started loading the sign-in
+// page: its other refused requests and sockets find the token gone and leave it at one load.
+let leavingPage: Location | null = null;
+
+const loadSignInPage = (path: string) => {
+  if (leavingPage === window.location) return;
+  leavingPage = window.location;
+  window.location.assign(path);
+};
 
 /**
  * Ends the session: drops the stored token, then `leave`s for the sign-in page at `LOGIN_PATH`,
- * by default a full page load (which also ends whatever the page was running).
+ * by default a full page load (which also ends whatever the page was running), started once
+ * per page however many of its requests and sockets are refused.
  */
 export function signOut(leave: (loginPath: string) => void = loadSignInPage): void {
   window.localStorage.removeItem(TOKEN_KEY);

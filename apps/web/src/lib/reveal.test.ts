@@ -33,4 +33,22 @@ describe("bringIntoView", () => {
     if (block === null) expect(scroll).not.toHaveBeenCalled();
     else expect(scroll).toHaveBeenCalledWith({ block });
   });
+
+  // A sticky panel that scrolls on its own, from 86 px to 700 px of the 720 px window.
+  it.each<[string, number, number, boolean]>([
+    ["in view inside the panel: the page stays", 300, 600, false],
+    ["below the panel's bottom, though above the window's: scrolled", 600, 710, true],
+    ["far down the panel's content: scrolled", 952, 1_200, true],
+    ["above the panel's top: scrolled", 40, 200, true],
+  ])("%s", (_case, top, bottom, scrolled) => {
+    vi.stubGlobal("innerHeight", 720);
+    const panel = document.createElement("section");
+    panel.style.overflowY = "auto";
+    panel.getBoundingClientRect = () => ({ top: 86, bottom: 700 }) as DOMRect;
+    document.body.append(panel);
+    const { element, scroll } = placed(top, bottom);
+    panel.append(element);
+    bringIntoView(element);
+    expect(scroll).toHaveBeenCalledTimes(scrolled ? 1 : 0);
+  });
 });

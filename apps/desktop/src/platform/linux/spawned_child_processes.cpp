@@ -1,11 +1,14 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <set>
@@ -76,6 +79,26 @@ class SpawnedHandle final : public ChildHandle {
     }
 
     int child_pid() const override { return state_->pid; }
+
+    Status request_stop() override {
+        if (send_signal_through_pidfd(state_->pidfd, SIGTERM) != 0) {
+            return make_error(error_text(errno));
+        }
+        return Status::success();
+    }
+
+    // The pidfd turns readable once the child has ended; the pidfd lives as long as the handle.
+    bool wait_for_exit(std::chrono::milliseconds within) override {
+        const auto deadline = std::chrono::steady_clock::now() + within;
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ended{state_->pidfd, POLLIN, 0};
+            const int ready =
+                ::poll(&ended, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+            if (ready != -1 || errno != EINTR) return ready > 0;
+        }
+    }
 
     Status kill_child() override {
         if (send_signal_through_pidfd(state_->pidfd, SIGKILL) != 0) {

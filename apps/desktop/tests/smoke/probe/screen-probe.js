@@ -3,7 +3,8 @@
 // the day theme, from inside the desktop window: F8 (pressed by the test) starts the walk on a
 // signed-in page and moves on to the next screen. On each screen it waits until the page is
 // still, runs axe-core, measures the first drop-downs, saves what it found as the download
-// probe-<n>.json, and waits for the test's F8.
+// probe-<n>.json, and waits for the test's F8. F9 saves where the window is (its path and its
+// page's heading) as where.json.
 (() => {
   const PLAN_KEY = "teskar-screen-probe";
   const SCREENS = [
@@ -183,9 +184,24 @@
     requestAnimationFrame(() => requestAnimationFrame(() => save(`probe-${plan.index}.json`, report)));
   }
 
+  /** Saves the window's path and its page's heading once the framed page shows one. */
+  function saveWhere() {
+    const heading = document.querySelector(".app main h1");
+    if (!heading) {
+      setTimeout(saveWhere, 100);
+      return;
+    }
+    save("where.json", { path: window.location.pathname, heading: heading.textContent });
+  }
+
   window.addEventListener(
     "keydown",
     (event) => {
+      if (event.key === "F9") {
+        event.preventDefault();
+        saveWhere();
+        return;
+      }
       if (event.key !== "F8") return;
       event.preventDefault();
       const plan = readPlan();

@@ -42,7 +42,7 @@ export function DispatchHistory({ orders, onOpen, onExport }: DispatchHistoryPro
           <tbody>
             {orders.map((order) => (
               <tr key={order.dispatch_id}>
-                <td>
+                <td className="history-text">
                   <strong>{order.dispatch_id}</strong>
                   <br />
                   <small>{order.title}</small>
@@ -51,7 +51,7 @@ export function DispatchHistory({ orders, onOpen, onExport }: DispatchHistoryPro
                 <td>
                   <PriorityChip priority={order.priority} />
                 </td>
-                <td>
+                <td className="history-text">
                   {order.site}
                   <br />
                   <small>{order.location_area}</small>

@@ -40,6 +40,9 @@ export default function EndOfShiftPage() {
   const { error, success, answered, busy, setError, answerSuccess, run, attempt } = usePageActions();
   // Answers that replace the opened summary count here; only the latest request's answer shows.
   const detailRequest = useRef(0);
+  // A new object each time the user opens a summary from the list, for its review box to come
+  // into view; after a submit the notice answers the action instead.
+  const [reviewReveal, setReviewReveal] = useState<object | null>(null);
 
   const { reload, changed } = useReload(async () => {
     try {
@@ -71,12 +74,14 @@ export default function EndOfShiftPage() {
     }, FALLBACK.preview);
 
   const openSummary = useCallback(
-    (id: string) => {
+    (id: string, fromList = false) => {
       const request = ++detailRequest.current;
       return run(async () => {
         try {
           const answer = await apiJson<EndOfShiftDetailOut>(apiPath`/end-of-shift/${id}`);
-          if (request === detailRequest.current) setDetail(answer);
+          if (request !== detailRequest.current) return;
+          setDetail(answer);
+          setReviewReveal(fromList ? {} : null);
         } catch (failure) {
           // Only the latest request's failure shows.
           if (request === detailRequest.current) throw failure;
@@ -85,6 +90,7 @@ export default function EndOfShiftPage() {
     },
     [run],
   );
+  const openFromList = useCallback((id: string) => void openSummary(id, true), [openSummary]);
 
   const submit = () =>
     run(async () => {
@@ -205,11 +211,12 @@ export default function EndOfShiftPage() {
       </TabPanel>
       <TabPanel label="Submitted summaries" shown={tab === "history"}>
         <div className="grid eos-history-layout">
-          <SummaryList summaries={summaries} selectedId={openedId} onOpen={openSummary} />
+          <SummaryList summaries={summaries} selectedId={openedId} onOpen={openFromList} />
           <ShiftSummaryDetail
             detail={detail}
             busy={busy}
             reviewer={roleIn(MANAGERS_AND_REVIEWERS, role)}
+            reviewReveal={reviewReveal}
             onDownloadPdf={downloadPdf}
             onSendEmail={sendEmail}
             onSaveReview={saveReview}

@@ -20,6 +20,8 @@ interface ShiftSummaryDetailProps {
   detail: EndOfShiftDetailOut | null;
   busy: boolean;
   reviewer: boolean;
+  // The user's opening of the summary from the list, for the review box to come into view.
+  reviewReveal: object | null;
   onDownloadPdf: () => void;
   onSendEmail: () => void;
   // Answers the reviewed summary, or null when the review was not saved.
@@ -75,6 +77,7 @@ export function ShiftSummaryDetail({
   detail,
   busy,
   reviewer,
+  reviewReveal,
   onDownloadPdf,
   onSendEmail,
   onSaveReview,
@@ -130,7 +133,15 @@ export function ShiftSummaryDetail({
           ))}
         </div>
         <Snapshots report={report} />
-        {reviewer ? <ReviewBox key={report.shift_report_id} report={report} busy={busy} onSave={onSaveReview} /> : null}
+        {reviewer ? (
+          <ReviewBox
+            key={report.shift_report_id}
+            report={report}
+            busy={busy}
+            reveal={reviewReveal}
+            onSave={onSaveReview}
+          />
+        ) : null}
         <h3 className="section-title">Audit history</h3>
         <ul className="compact-timeline">
           {audit.map((event) => (
