@@ -37,7 +37,8 @@ void HeldBodies::answered(BodyBudget& budget) {
 }
 
 void HeldBodies::release_all(BodyBudget& budget) {
-    for (; count_ > 0; --count_, first_ = (first_ + 1) % kHeld) budget.give_back(held_[first_].bytes);
+    for (; count_ > 0; --count_, first_ = (first_ + 1) % kHeld)
+        budget.give_back(held_[first_].bytes);
     answered_ = begun_;
 }
 

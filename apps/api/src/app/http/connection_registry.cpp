@@ -29,7 +29,8 @@ bool waits_on_client(const ConnectionContext& context) {
            context.activity.phase() != Phase::Taken;
 }
 
-bool overdue(const ConnectionActivity& activity, const ClientBounds& bounds, Clock::time_point now) {
+bool overdue(const ConnectionActivity& activity, const ClientBounds& bounds,
+             Clock::time_point now) {
     switch (activity.phase()) {
         case Phase::Waiting:
             return now - activity.since() >= bounds.idle;

@@ -62,7 +62,7 @@ class ConnectionRegistry {
     // On the strand of a chosen connection that turned out to have answers to write.
     void keep(ConnectionContext& context);
 
-    const std::size_t crowded_;   // open connections that make room
+    const std::size_t crowded_;    // open connections that make room
     const std::size_t uncrowded_;  // what room is made down to
     const ClientBounds bounds_;
     BodyBudget bodies_;

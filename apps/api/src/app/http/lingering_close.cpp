@@ -42,10 +42,10 @@ class Lingering : public std::enable_shared_from_this<Lingering> {
   private:
     void wait() {
         socket_.async_wait(asio::socket_base::wait_read,
-                           asio::bind_executor(strand_, [self = shared_from_this()](
-                                                            const asio::error_code& error) {
-                               self->readable(error);
-                           }));
+                           asio::bind_executor(
+                               strand_, [self = shared_from_this()](const asio::error_code& error) {
+                                   self->readable(error);
+                               }));
     }
 
     void readable(const asio::error_code& error) {
