@@ -140,7 +140,7 @@ TEST_F(HttpLimits, RequestsAtTheLimitsAreServed) {
          login_head("Content-Length: " + std::to_string(kBodyLimit) + "\r\nConnection: close\r\n") +
              body,
          422},
-        // Read whole by the server: refused by the route (no token).
+        // Refused from its head (no token); the body sent meanwhile is read and dropped.
         {"upload of exactly the upload limit",
          "POST /api/v1/reports/RPT-1/evidence HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
          "multipart/form-data; boundary=x\r\nConnection: close\r\nContent-Length: " +

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "support/backend_fixtures.hpp"
+#include "support/http_clients.hpp"
 #include "support/in_process_server.hpp"
 #include "support/raw_tcp.hpp"
 #include "support/report_fixture.hpp"
-#include "support/script_server.hpp"
 #include "support/system_fixture.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_app.hpp"
@@ -43,16 +43,7 @@ class HttpProtocol : public SeededAppTest {
         return "Authorization: Bearer " + token(who) + "\r\n";
     }
 
-    // The answer of support/http_clients.py to `job`.
-    Json python(const Json& job) const {
-        const TempDir folder;
-        write_file(folder / "job.json", job.dump());
-        const auto [output, status] =
-            shell("/usr/bin/python3 " + quoted(support_directory() / "http_clients.py") + " " +
-                  std::to_string(port()) + " " + quoted(folder / "job.json"));
-        if (status != 0) throw std::runtime_error("http_clients.py failed: " + output);
-        return Json::parse(output);
-    }
+    Json python(const Json& job) const { return python_clients(port(), job); }
 
     std::optional<InProcessServer> server_;
 };
@@ -358,6 +349,46 @@ TEST_F(HttpHeads, EveryMethodNotAllowedNamesTheAllowedOnes) {
         EXPECT_EQ(answers[0].body(),
                   c.method == "HEAD" ? "" : R"({"detail":"Method Not Allowed"})");
     }
+}
+
+// The parser knows each method by its exact spelling in capitals and refuses any other
+// request line before a request begins: each is answered 400 before the close, on a new
+// connection or after an answered request, with its body (sent whole before reading)
+// read and dropped. A method the parser knows but no route takes stays 405.
+TEST_F(HttpHeads, RequestLinesTheParserRefusesAreAnswered) {
+    const std::string unreadable = R"({"detail":"The request is not valid HTTP/1.1"})";
+    const std::string body(kMebibyte, 'x');
+    struct Case {
+        std::string name, request;
+    };
+    std::vector<Case> cases;
+    for (const std::string method : {"get", "put", "gEt", "GETX", "BREW", "FETCH", "ZAP", "1GET"})
+        cases.push_back({method, method + " /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"});
+    cases.push_back({"post with a body of 1 MiB",
+                     "post /api/v1/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                         std::to_string(body.size()) + "\r\n\r\n" + body});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RawAnswer answer = raw_exchange(server_.port(), c.request, kPatience);
+        EXPECT_EQ(answer.status(), 400) << answer.bytes.substr(0, 300);
+        EXPECT_EQ(answer.header("connection"), "close");
+        EXPECT_EQ(answer.body(), unreadable);
+    }
+
+    // The same once a request was answered on the connection.
+    TcpConnection client(server_.port());
+    ASSERT_TRUE(client.send_all(get("/health")));
+    ASSERT_EQ(client.read_answers(1, kPatience).at(0).status(), 200);
+    ASSERT_TRUE(client.send_all("get /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    const RawAnswer after{client.read_until_closed(kPatience)};
+    EXPECT_EQ(after.status(), 400) << after.bytes;
+    EXPECT_EQ(after.body(), unreadable);
+
+    const RawAnswer known = raw_exchange(
+        server_.port(), "PROPFIND /health HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
+        kPatience);
+    EXPECT_EQ(known.status(), 405) << known.bytes;
+    EXPECT_EQ(known.header("allow"), "GET, HEAD");
 }
 
 TEST_F(HttpHeads, MalformedHeadsAre400AndEndTheConnection) {

@@ -10,10 +10,17 @@ http_clients.py <port> <job.json> prints a JSON answer for the job:
     "status", "headers" (name, value pairs) and "body_length".
   {"absolute": [urls], "token": t}: GET with each absolute URL as the request target
     on one http.client connection; answers [{"status", "body"}].
+  {"refusals": [{"path", "content_type", "size", "tries", "at_once"}]}: per entry,
+    `tries` POSTs of a body of `size` bytes through urllib (which sends the whole body
+    before it reads), `at_once` of them at a time; answers per entry the outcome of each
+    try: {"status", "body"} as read, or {"error"}, what urllib raised instead.
 """
+import concurrent.futures
 import http.client
 import json
 import sys
+import urllib.error
+import urllib.request
 
 import requests
 
@@ -59,6 +66,30 @@ def absolute(port, urls, token):
     return [exchange(connection, "GET", url, token) for url in urls]
 
 
+def post_with_urllib(url, body, content_type):
+    request = urllib.request.Request(url, data=body, method="POST",
+                                     headers={"Content-Type": content_type})
+    try:
+        with urllib.request.urlopen(request, timeout=120) as answer:
+            return {"status": answer.status, "body": answer.read().decode("utf-8", "replace")}
+    except urllib.error.HTTPError as error:
+        return {"status": error.code, "body": error.read().decode("utf-8", "replace")}
+    except (urllib.error.URLError, OSError) as error:
+        return {"error": repr(error)}
+
+
+def refusals(port, entries):
+    results = []
+    for entry in entries:
+        url = f"http://127.0.0.1:{port}{entry['path']}"
+        body = b"x" * entry["size"]
+        with concurrent.futures.ThreadPoolExecutor(entry["at_once"]) as pool:
+            outcomes = pool.map(lambda _: post_with_urllib(url, body, entry["content_type"]),
+                                range(entry["tries"]))
+            results.append(list(outcomes))
+    return results
+
+
 def main():
     port = int(sys.argv[1])
     with open(sys.argv[2], encoding="utf-8") as job_file:
@@ -67,6 +98,8 @@ def main():
         result = sign_in(port, job["sign_in"])
     elif "get_then_head" in job:
         result = get_then_head(port, job["get_then_head"], job.get("token"))
+    elif "refusals" in job:
+        result = refusals(port, job["refusals"])
     else:
         result = absolute(port, job["absolute"], job.get("token"))
     print(json.dumps(result))

@@ -93,9 +93,6 @@ bool TcpConnection::peer_closed(std::chrono::milliseconds timeout) {
     }
 }
 
-namespace {
-
-// The length of the first answer in `bytes` when all of it is there; 0 otherwise.
 std::size_t answer_length(std::string_view bytes, bool bodiless) {
     const auto head_end = bytes.find("\r\n\r\n");
     if (head_end == std::string_view::npos) return 0;
@@ -105,8 +102,6 @@ std::size_t answer_length(std::string_view bytes, bool bodiless) {
     const std::size_t body = bodiless || length.empty() ? 0 : std::stoull(length);
     return bytes.size() >= head + body ? head + body : 0;
 }
-
-}  // namespace
 
 std::vector<RawAnswer> TcpConnection::read_answers(std::size_t count,
                                                    std::chrono::milliseconds timeout,

@@ -18,6 +18,10 @@ struct RawAnswer {
     std::string body() const;
 };
 
+// The length of the first answer in `bytes` (cut after the body its Content-Length
+// gives; no body when `bodiless`) when all of it is there; 0 otherwise.
+std::size_t answer_length(std::string_view bytes, bool bodiless = false);
+
 // A TCP connection to 127.0.0.1:`port`, closed when the object goes.
 class TcpConnection {
   public:

@@ -25,24 +25,31 @@ std::uint64_t BodyLimits::of(BodyKind kind) const {
 
 std::uint64_t BodyLimits::largest() const { return std::max({json, form, upload}); }
 
+std::uint64_t BodyLimits::held_bound() const {
+    return std::max(held ? held : kHeldUploads * upload, largest());
+}
+
 HeadRules::HeadRules(const RouteTable& routes, BodyLimits limits, HeadChecks checks)
     : index_(routes), limits_(limits), checks_(checks) {}
 
-std::uint64_t HeadRules::body_limit(std::string_view method, std::string_view target) const {
-    const RouteIndex::Match match = index_.find(method, target_path(target));
-    return limits_.of(match.route ? match.route->body_kind : BodyKind::None);
+HeadDecision HeadRules::decide(std::string_view method,
+                               const restinio::http_request_header_t& head) const {
+    const std::string_view path = target_path(head.request_target());
+    const RouteIndex::Match match = index_.find(method, path);
+    return {limits_.of(match.route ? match.route->body_kind : BodyKind::None),
+            refusal(method, head, match, path)};
 }
 
 std::optional<HttpError> HeadRules::refusal(std::string_view method,
-                                            const restinio::http_request_header_t& head) const {
+                                            const restinio::http_request_header_t& head,
+                                            const RouteIndex::Match& match,
+                                            std::string_view path) const {
     // A cross-origin preflight is answered by its own filter, before any route.
     if (method == "OPTIONS") return std::nullopt;
     if (auto refused = host_count_refusal(head)) return refused;
     const auto* host = head.try_get_field(restinio::http_field::host);
     if (!checks_.hosts.accepts(host ? std::optional<std::string_view>(*host) : std::nullopt))
         return HttpError(400, "Invalid host header");
-    const std::string_view path = target_path(head.request_target());
-    const RouteIndex::Match match = index_.find(method, path);
     if (!match.decodable || match.socket) return std::nullopt;
     if (!match.route) {
         if (match.known_path) return method_not_allowed(index_, path);

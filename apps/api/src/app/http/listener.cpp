@@ -5,6 +5,7 @@
 #include <chrono>
 #include <restinio/impl/connection.hpp>
 
+#include "app/http/connection_registry.hpp"
 #include "app/http/message_limits.hpp"
 
 namespace teskar::api::http {
@@ -66,9 +67,15 @@ struct Listener::Connections {
     std::shared_ptr<impl::connection_factory_t<ServerTraits>> factory;
 };
 
-Listener::Listener(asio::io_context& loop, ConnectionBudget& budget, const HeadRules& rules,
-                   restinio::server_settings_t<ServerTraits> settings)
-    : loop_(loop), budget_(budget), rules_(rules), acceptor_(loop), socket_(loop), retry_(loop) {
+Listener::Listener(asio::io_context& loop, ConnectionBudget& budget, ConnectionRegistry& registry,
+                   const HeadRules& rules, restinio::server_settings_t<ServerTraits> settings)
+    : loop_(loop),
+      budget_(budget),
+      registry_(registry),
+      rules_(rules),
+      acceptor_(loop),
+      socket_(loop),
+      retry_(loop) {
     prepare_socket();
     // Our callbacks stop storing a head at its limits; the parser only counts its bytes.
     http_parser_set_max_header_size(kMaxHeadBytes);
@@ -154,15 +161,19 @@ void Listener::accepted(const asio::error_code& error) {
         messages_.info([] { return std::string("accepting connections again"); });
     }
     context_->descriptor = socket_.native_handle();
+    context_->activity.enter(ConnectionActivity::Phase::Waiting, ConnectionActivity::now());
     try {
-        connections_->factory
-            ->create_new_connection(std::move(socket_), remote, LifetimeMonitor{&budget_.limiter()})
-            ->init();
+        auto connection = connections_->factory->create_new_connection(
+            std::move(socket_), remote, LifetimeMonitor{&budget_.limiter()});
+        context_->http = connection;
+        registry_.add(*context_);
+        connection->init();
     } catch (const std::exception& failure) {
         messages_.error(
             [&] { return std::string("cannot start a connection: ") + failure.what(); });
     }
     prepare_socket();
+    registry_.make_room(ConnectionActivity::now());
     if (acceptor_.is_open()) accept_next_locked();
 }
 

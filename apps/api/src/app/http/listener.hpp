@@ -24,6 +24,7 @@ std::size_t connection_budget_for(std::size_t open_files);
 
 class Listener;
 class HeadRules;
+class ConnectionRegistry;
 
 // Counts the open connections against their budget. Connections report their end to
 // it, so it must outlive the event loop that runs them.
@@ -50,14 +51,15 @@ class ConnectionBudget final
 };
 
 // Accepts connections on one address while `budget` allows and starts RESTinio's
-// handling of each, with a context that carries `rules` (connection_context.hpp). A
-// failed accept (descriptors or memory exhausted) is logged once, retried after a short
-// pause, and logged again when accepting works once more. Must be destroyed before
-// `loop`; `rules` must outlive the connections.
+// handling of each, with a context that carries `rules` (connection_context.hpp), in
+// `registry`, which makes room as the budget fills. A failed accept (descriptors or
+// memory exhausted) is logged once, retried after a short pause, and logged again when
+// accepting works once more. Must be destroyed before `loop`; `rules` and `registry`
+// must outlive the connections.
 class Listener {
   public:
-    Listener(asio::io_context& loop, ConnectionBudget& budget, const HeadRules& rules,
-             restinio::server_settings_t<ServerTraits> settings);
+    Listener(asio::io_context& loop, ConnectionBudget& budget, ConnectionRegistry& registry,
+             const HeadRules& rules, restinio::server_settings_t<ServerTraits> settings);
     ~Listener();
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
@@ -82,6 +84,7 @@ class Listener {
 
     asio::io_context& loop_;
     ConnectionBudget& budget_;
+    ConnectionRegistry& registry_;
     const HeadRules& rules_;
     std::unique_ptr<Connections> connections_;
     ServerMessages messages_;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/http/connection_context.hpp"
+#include "app/http/connection_registry.hpp"
 #include "app/http/head_rules.hpp"
 #include "app/http/request_head.hpp"
 #include "app/http/server_traits.hpp"
@@ -26,7 +27,15 @@ enum class Fault {
     HeaderFields,
     FieldName,  // white space before the colon or inside the name
     Decided,    // the head's own refusal, in the connection's context
+    Busy,       // no room for the body in the server's budget of held bodies
 };
+
+// How long a client refused for the bodies held is asked to wait.
+constexpr const char* kBusyRetryAfterSeconds = "1";
+constexpr const char* kBodiesBusy =
+    "The service is busy receiving other uploads. Try again shortly.";
+
+using Phase = ConnectionActivity::Phase;
 
 ParserContext& context_of(http_parser* parser) {
     return *static_cast<ParserContext*>(parser->data);
@@ -47,23 +56,21 @@ int on_message_begin(http_parser* parser) {
         connection->parser = parser;
         connection->body_limit = context_of(parser).m_limits.max_body_size();
         connection->refusal.reset();
+        connection->bodies.begin();
+        connection->activity.enter(Phase::Head, ConnectionActivity::now());
     }
     return 0;
-}
-
-// The bound of the body of the request whose head the parser has read: its route's,
-// or the server's largest where no connection context is known.
-std::uint64_t body_limit_of(http_parser* parser) {
-    const ParserContext& context = context_of(parser);
-    const ConnectionContext* connection = current_connection();
-    if (!connection || !connection->rules) return context.m_limits.max_body_size();
-    return connection->rules->body_limit(http_method_str(static_cast<http_method>(parser->method)),
-                                         context.m_header.request_target());
 }
 
 std::uint64_t current_body_limit(http_parser* parser) {
     if (const ConnectionContext* connection = current_connection()) return connection->body_limit;
     return context_of(parser).m_limits.max_body_size();
+}
+
+// The request's body, if any, counts against the server's budget; false when there is
+// no room for it. A chunked body is counted as its chunks come.
+bool hold_body(ConnectionContext& connection, std::uint64_t bytes) {
+    return !connection.registry || connection.bodies.hold(connection.registry->bodies(), bytes);
 }
 
 int on_url(http_parser* parser, const char* at, std::size_t length) {
@@ -101,17 +108,28 @@ int on_header_value(http_parser* parser, const char* at, std::size_t length) {
     return impl::restinio_header_value_cb(parser, at, length);
 }
 
-// A client that waits before sending its body gets the answer its head already decides,
-// or "100 Continue" when nothing was left unanswered before it on the connection (an
+// Before any of a body is read: its bound, the refusal the head already decides, then
+// its room in the server's budget. A client that waits before sending its body gets
+// "100 Continue" when nothing was left unanswered before it on the connection (an
 // interim answer goes with the last request the client sent).
-void answer_expectation(http_parser* parser, ParserContext& context) {
-    ConnectionContext* connection = current_connection();
-    if (!connection || !connection->rules || !expects_continue(*parser, context.m_header)) return;
+void check_before_body(http_parser* parser, ParserContext& context, ConnectionContext* connection) {
+    const bool length_known = parser->content_length != ULLONG_MAX;
+    if (!connection || !connection->rules) {
+        if (length_known && parser->content_length > context.m_limits.max_body_size())
+            mark(context, Fault::BodyTooLarge);
+        return;
+    }
     const char* method = http_method_str(static_cast<http_method>(parser->method));
-    if (auto refusal = connection->rules->refusal(method, context.m_header)) {
-        connection->refusal = std::move(refusal);
+    HeadDecision decision = connection->rules->decide(method, context.m_header);
+    connection->body_limit = decision.body_limit;
+    if (length_known && parser->content_length > decision.body_limit) {
+        mark(context, Fault::BodyTooLarge);
+    } else if (decision.refusal) {
+        connection->refusal = std::move(decision.refusal);
         mark(context, Fault::Decided);
-    } else if (connection->answers_pending == 0) {
+    } else if (!hold_body(*connection, length_known ? parser->content_length : 0)) {
+        mark(context, Fault::Busy);
+    } else if (expects_continue(*parser, context.m_header) && connection->answers_pending == 0) {
         send_continue(connection->descriptor);
     }
 }
@@ -122,27 +140,42 @@ int on_headers_complete(http_parser* parser) {
     take_absolute_form(context.m_header);
     // Most requests have no body, and their route's bound does not matter.
     if (has_body(*parser)) {
-        const std::uint64_t limit = body_limit_of(parser);
-        if (ConnectionContext* connection = current_connection()) connection->body_limit = limit;
-        if (!is_marked(context) && parser->content_length != ULLONG_MAX &&
-            parser->content_length > limit)
-            mark(context, Fault::BodyTooLarge);
-        if (!is_marked(context)) answer_expectation(parser, context);
+        ConnectionContext* connection = current_connection();
+        check_before_body(parser, context, connection);
+        if (connection && !is_marked(context))
+            connection->activity.enter(Phase::Body, ConnectionActivity::now());
     }
     if (!is_marked(context)) return impl::restinio_headers_complete_cb(parser);
     context.m_leading_headers_completed = true;
     return 1;
 }
 
-// A chunked body has no length up front: once it passes its bound, the request ends
-// there (what it has sent is dropped) and is answered while the client still sends.
+int on_message_complete(http_parser* parser) {
+    if (ConnectionContext* connection = current_connection())
+        connection->activity.enter(Phase::Waiting, ConnectionActivity::now());
+    return impl::restinio_message_complete_cb<ServerTraits::http_methods_mapper_t>(parser);
+}
+
+// A request refused while its body comes ends there (what it has sent is dropped) and is
+// answered while the client still sends.
+int refuse_during_body(http_parser* parser, Fault fault) {
+    ParserContext& context = context_of(parser);
+    std::string().swap(context.m_body);
+    mark(context, fault);
+    return on_message_complete(parser);
+}
+
+// A chunked body has no length up front: it is checked against its bound and the
+// budget as it comes.
 int on_body(http_parser* parser, const char* at, std::size_t length) {
     ParserContext& context = context_of(parser);
     if (is_marked(context)) return 0;
-    if (context.m_body.size() + length > current_body_limit(parser)) {
-        std::string().swap(context.m_body);
-        mark(context, Fault::BodyTooLarge);
-        return impl::restinio_message_complete_cb<ServerTraits::http_methods_mapper_t>(parser);
+    if (context.m_body.size() + length > current_body_limit(parser))
+        return refuse_during_body(parser, Fault::BodyTooLarge);
+    if (ConnectionContext* connection = current_connection()) {
+        if ((parser->flags & F_CHUNKED) && !hold_body(*connection, length))
+            return refuse_during_body(parser, Fault::Busy);
+        connection->activity.received(length, ConnectionActivity::now());
     }
     return impl::restinio_body_cb(parser, at, length);
 }
@@ -167,6 +200,8 @@ HttpError fault_refusal(Fault fault) {
                 connection && connection->refusal)
                 return *connection->refusal;
             break;
+        case Fault::Busy:
+            return HttpError(503, kBodiesBusy, {{"Retry-After", kBusyRetryAfterSeconds}});
     }
     return HttpError(431, "The request has too many or too large header fields");
 }
@@ -193,6 +228,7 @@ http_parser_settings limited_parser_settings() {
     settings.on_headers_complete = on_headers_complete;
     settings.on_body = on_body;
     settings.on_chunk_header = on_chunk_header;
+    settings.on_message_complete = on_message_complete;
     return settings;
 }
 

@@ -12,9 +12,11 @@
 // Bounds and checks of one request, done while it is parsed. A request beyond a bound
 // or with a malformed head is read on without storing more, its body skipped (a chunked
 // body ends where it passes its bound), so that it can be answered (400, 413, 414, 431)
-// instead of having its connection dropped. The body's bound is its route's, and a
-// client waiting to send its body is answered from the head (HeadRules, through the
-// connection's context).
+// instead of having its connection dropped. At the end of a head announcing a body, the
+// body's bound (its route's), the refusal the head alone decides (HeadRules) and the
+// room for the body in the server's budget of held bodies (BodyBudget, through the
+// connection's context) are checked before any of the body is read, whether or not the
+// client waits for "100 Continue".
 namespace teskar::api::http {
 
 struct MessageLimits {
@@ -38,9 +40,10 @@ restinio::incoming_http_msg_limits_t parser_limits(const MessageLimits& limits);
 http_parser_settings limited_parser_settings();
 
 // The refusal owed to a request marked by the parser (413 body, 414 target, 431 header
-// fields, 400 a malformed head, or the refusal its head decided for a client waiting to
-// send its body) or one with more than one Host header (400); nothing for any other.
-// The connection ends after it: the body, if any, is not read.
+// fields, 400 a malformed head, the refusal its head decided, or 503 with Retry-After
+// when the bodies held leave no room for its body) or one with more than one Host header
+// (400); nothing for any other. The connection ends after it: the body, if any, is not
+// read.
 std::optional<HttpError> message_refusal(const restinio::request_handle_t& req);
 
 }  // namespace teskar::api::http

@@ -6,16 +6,12 @@
 
 #include "app/http/connection_context.hpp"
 #include "app/http/http_error.hpp"
+#include "app/http/lingering_close.hpp"
 #include "app/http/reply.hpp"
 #include "app/http/status_text.hpp"
 
 namespace teskar::api::http {
 namespace {
-
-// Of what the client sent after the refused request, at most this much is read off the
-// socket before it closes: closing with unread bytes resets the connection, and the
-// client may lose the answer.
-constexpr std::size_t kMaxDrainedBytes = 64 * 1024;
 
 HttpError refusal_of(http_errno error) {
     switch (error) {
@@ -42,27 +38,27 @@ std::string answer_bytes(const Reply& reply) {
            "\r\nContent-Type: " + reply.content_type + "\r\n\r\n" + reply.body;
 }
 
-void drain(int descriptor) {
-    char buffer[16 * 1024];
-    for (std::size_t drained = 0; drained < kMaxDrainedBytes;) {
-        const ssize_t got = ::recv(descriptor, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got <= 0) return;
-        drained += static_cast<std::size_t>(got);
-    }
+// The parser's error on the connection. The parser refuses a request line whose method
+// it does not know (lower case included) before the request begins, so on a connection
+// whose first request never began there is no parser to ask: what failed there is that
+// method, or else the socket itself, where the answer's bytes go nowhere.
+http_errno parser_error(const ConnectionContext& connection) {
+    if (!connection.parser) return HPE_INVALID_METHOD;
+    return static_cast<http_errno>(connection.parser->http_errno);
 }
 
 }  // namespace
 
 void answer_parse_failure() {
     ConnectionContext* connection = current_connection();
-    if (!connection || !connection->parser || connection->parse_failure_answered) return;
-    const auto error = static_cast<http_errno>(connection->parser->http_errno);
+    if (!connection || connection->parse_failure_answered) return;
+    const http_errno error = parser_error(*connection);
     if (error == HPE_OK || error == HPE_PAUSED) return;
     connection->parse_failure_answered = true;
     if (connection->answers_pending > 0 || connection->descriptor < 0) return;
     const std::string bytes = answer_bytes(Reply::error(refusal_of(error)));
     ::send(connection->descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    drain(connection->descriptor);
+    close_lingering(*connection);
 }
 
 }  // namespace teskar::api::http

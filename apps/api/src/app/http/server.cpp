@@ -10,6 +10,7 @@
 
 #include "app/bounded_pool.hpp"
 #include "app/http/connection_context.hpp"
+#include "app/http/connection_registry.hpp"
 #include "app/http/delivery_lanes.hpp"
 #include "app/http/head_rules.hpp"
 #include "app/http/listener.hpp"
@@ -36,6 +37,10 @@ using Traits = ServerTraits;
 // read again only as answers are written.
 constexpr std::size_t kMaxPipelinedRequests = 16;
 
+// A request whose client keeps sending, never stopping long enough for a deadline of
+// ClientBounds, is read for at most this long (an upload of 51 MiB at 15 KiB/s).
+constexpr auto kRequestReadLimit = std::chrono::hours(1);
+
 std::optional<std::string_view> header_value(const restinio::request_handle_t& req,
                                              std::string_view name) {
     if (const auto* value = req->header().try_get_field(name)) return std::string_view(*value);
@@ -46,8 +51,10 @@ std::optional<std::string_view> header_value(const restinio::request_handle_t& r
 void answer_written(const asio::error_code& error) {
     if (error) return;
     if (ConnectionContext* connection = current_connection();
-        connection && connection->answers_pending > 0)
+        connection && connection->answers_pending > 0) {
         --connection->answers_pending;
+        answer_done(*connection);
+    }
 }
 
 // The answer's head: status line and headers, the body's length left to the caller.
@@ -305,8 +312,7 @@ class Dispatcher {
         if (!req->header().has_field(restinio::http_field::sec_websocket_key))
             return refuse(req, 400, "Malformed WebSocket handshake");
 
-        // RESTinio's connection, its parser with it, ends with the upgrade.
-        if (ConnectionContext* context = current_connection()) context->parser = nullptr;
+        if (ConnectionContext* context = current_connection()) context->upgraded();
         auto connection = std::make_shared<SocketConnection>(loop_, route.on_close);
         connection->upgrade(*req);
         sockets_.add(connection);
@@ -439,9 +445,13 @@ void serve(const RouteTable& routes, const AppContext& app, const ServerOptions&
            const std::function<void()>& on_listening, ServerControl* control) {
     // Answers are built on one thread and freed on another: freed memory stays for reuse.
     keep_freed_heap_for_reuse();
-    // Before the loop: connections report their end to it until the loop is gone.
-    ConnectionBudget budget(options.max_connections ? options.max_connections
-                                                    : connection_budget_for(open_file_limit()));
+    // Before the loop: connections report their end to them until the loop is gone.
+    const std::size_t max_connections = options.max_connections
+                                            ? options.max_connections
+                                            : connection_budget_for(open_file_limit());
+    ConnectionBudget budget(max_connections);
+    ConnectionRegistry connections(max_connections, options.client_bounds,
+                                   options.body_limits.held_bound());
     asio::io_context io;
     SocketRegistry sockets;
     const TrustedHostFilter hosts(options.trusted_hosts);
@@ -449,12 +459,14 @@ void serve(const RouteTable& routes, const AppContext& app, const ServerOptions&
     Dispatcher dispatcher(app, head_rules.routes(), options.worker_threads, options.delivery_lanes,
                           options.cors_origins, io, sockets);
 
-    // Requests over a limit are answered and their connection ends: the rest of what
-    // they sent is not read.
+    // Requests over a limit or refused from their head are answered and their connection
+    // ends with a lingering close: the rest of what they sent is read and dropped.
     auto limits_filter = [](const restinio::request_handle_t& req) {
-        if (ConnectionContext* connection = current_connection()) ++connection->answers_pending;
+        ConnectionContext* connection = current_connection();
+        if (connection) ++connection->answers_pending;
         const auto refusal = message_refusal(req);
         if (!refusal) return restinio::request_not_handled();
+        if (connection) connection->linger_after_answer = true;
         send(req, Reply::error(*refusal), {}, true);
         return restinio::request_accepted();
     };
@@ -484,7 +496,7 @@ void serve(const RouteTable& routes, const AppContext& app, const ServerOptions&
 
     MessageLimits limits;
     limits.max_body_bytes = options.body_limits.largest();
-    Listener listener(io, budget, head_rules,
+    Listener listener(io, budget, connections, head_rules,
                       restinio::server_settings_t<Traits>{}
                           .incoming_http_msg_limits(parser_limits(limits))
                           .max_pipelined_requests(kMaxPipelinedRequests)
@@ -494,11 +506,16 @@ void serve(const RouteTable& routes, const AppContext& app, const ServerOptions&
                               asio::error_code ignored;
                               socket.set_option(asio::ip::tcp::no_delay(true), ignored);
                           })
+                          // The registry's deadlines bound a client's reading; this only
+                          // ends a request that is read, slowly, for longer.
+                          .read_next_http_message_timelimit(kRequestReadLimit)
                           // Backups and exports may work for minutes before answering.
                           .handle_request_timeout(std::chrono::minutes(15))
                           .write_http_response_timelimit(std::chrono::minutes(5))
                           .request_handler(limits_filter, host_filter, cors_filter, route));
     listener.open(options.host, options.port);
+    ConnectionWatch watch(io, connections);
+    watch.start();
     if (on_listening) on_listening();
 
     auto stop_server = [&] {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_context.hpp"
+#include "app/http/client_bounds.hpp"
 #include "app/http/delivery_lanes.hpp"
 #include "app/http/head_rules.hpp"
 #include "app/http/route.hpp"
@@ -27,6 +28,7 @@ struct ServerOptions {
     BodyLimits body_limits;
     // Connections open at once; 0: as many as the descriptor limit leaves room for.
     std::size_t max_connections = 0;
+    ClientBounds client_bounds;
     std::vector<std::string> trusted_hosts;
     std::vector<std::string> cors_origins;
 };
